@@ -1,0 +1,10 @@
+# Size check for a user-supplied ROM dump given at configure time.
+function(korvex_check_rom_size path size what)
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "${what}: ${path} does not exist")
+  endif()
+  file(SIZE "${path}" actual)
+  if(NOT actual EQUAL size)
+    message(FATAL_ERROR "${what}: ${path} is ${actual} bytes, expected ${size}")
+  endif()
+endfunction()

@@ -1,0 +1,116 @@
+// The VG5000 machine: memory map, resets, port map and scheduler state.
+//
+// Address space: 0x0000-0x3FFF the ROM in force; RAM from 0x4000 up to ramTop
+// (0x7FFF, 0xBFFF or 0xFFFF). With the VY5040 interface on, all of
+// 0x4000-0xFFFF is RAM except 0xE000-0xEFFF, which reads the DOS ROM and
+// ignores writes.
+#pragma once
+
+#include <cstdint>
+
+#include "core/shell/settings.h"
+
+constexpr int kRomSize = 16384;
+constexpr int kRamSize = 49152;  // Z80 addresses 0x4000-0xFFFF
+constexpr int kDosRomSize = 4096;
+
+// Addresses the ROM loader patches; 0 means unused.
+struct RomPatches {
+    uint16_t tapeWriteTrap;  // ED FE
+    uint16_t tapeStartTrap;  // ED FE
+    uint16_t tapeReadTrap;   // ED FE
+    uint16_t jumpPatch;      // AF 1F
+    uint16_t retPatch;       // C9
+};
+
+// Built-in patch addresses, the same for both built-in ROMs.
+constexpr RomPatches kBuiltinRomPatches = {0x3AA9, 0x3AF3, 0x3B48, 0x1E00, 0x3A81};
+
+struct Machine {
+    // Memory (see the map above).
+    uint8_t* rom;  // the image in force: a built-in one or externalRom
+    uint8_t externalRom[kRomSize];
+    uint8_t ram[kRamSize];
+    int writeFloor;  // lowest address MemWrite accepts: 0x4000, 0 while the debugger patches
+    int ramTop;
+    RomPatches romPatches;
+
+    // Last byte written to each port; also the keyboard rows (0x80-0x87)
+    // and the joystick bytes (7 and 8), 0 bits meaning pressed.
+    uint8_t portLatch[256];
+
+    // Scheduler, in Z80 cycles.
+    int32_t frameCounter;
+    int32_t framePeriod;
+    int32_t lineCounter;
+    int32_t linePeriod;
+    int32_t lineIndex;
+    int32_t blinkCounter;
+    int32_t blinkPeriod;
+    int32_t soundLevel;        // 0 or 1
+    int32_t soundAccumulator;  // sum of soundLevel x cycles over the last RunCycles
+
+    bool paused;
+};
+
+extern Machine machine;
+
+// Built-in images, produced from firmware/ by the build.
+extern uint8_t basicRom10[kRomSize];
+extern uint8_t basicRom11[kRomSize];
+extern uint8_t sdDosRom[kDosRomSize];
+
+// What the core needs of the front end. Any hook may be null.
+struct FrontEndHooks {
+    void (*pauseChanged)(bool paused);     // after SetPause changed machine.paused
+    void (*refreshStatusBar)();            // the status texts changed
+    void (*presentFrame)();                // a whole picture is in the frame buffer
+    void (*postWarning)(int messageNumber);  // deferred warning box
+};
+extern FrontEndHooks frontEnd;
+
+// Memory map. Inline so the Z80 loop sees them.
+inline uint8_t MemRead(uint16_t address) {
+    if (address < 0x4000) return machine.rom[address];
+    if (settings.sdInterface) {
+        if ((address & 0xF000) == 0xE000) return sdDosRom[address - 0xE000];
+        return machine.ram[address - 0x4000];
+    }
+    if (address > machine.ramTop) return 0;
+    return machine.ram[address - 0x4000];
+}
+
+inline void MemWrite(uint16_t address, uint8_t value) {
+    if (address < machine.writeFloor) return;
+    if (settings.sdInterface) {
+        if ((address & 0xF000) == 0xE000) return;
+    } else if (address > machine.ramTop) {
+        return;
+    }
+    if (address < 0x4000)
+        machine.rom[address] = value;
+    else
+        machine.ram[address - 0x4000] = value;
+}
+
+void LoadRom();
+void ClearRam();
+void ColdStart();
+void InitProgram();
+// Pause flag of the emulation; the front end is told through pauseChanged.
+void SetPause(bool paused);
+// ramTop from settings.ramExtension.
+int RamTopFor(int ramExtension);
+
+// Ports (low 8 bits decide).
+void PortOut(uint16_t port, uint8_t value);
+uint8_t PortIn(uint16_t port);
+void SetJoystickPosition(int joystick, int x, int y);
+void PrinterOutput(uint8_t value);
+// Closes the printer file if a line is still open (program exit).
+void PrinterClose();
+// Printer output file; null or empty: startDirectory + "korvex-printer.txt".
+void PrinterSetPath(const char* path);
+
+// Scheduler: runs at least one instruction and at least budget cycles.
+int RunCycles(int budget);

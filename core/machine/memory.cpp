@@ -1,0 +1,94 @@
+// ROM selection and patching, RAM clearing, the two resets.
+#include <cstdio>
+#include <cstring>
+
+#include "core/machine/machine.h"
+#include "core/z80/z80.h"
+
+Machine machine;
+FrontEndHooks frontEnd;
+Settings settings;
+char startDirectory[kPathSize];
+
+int RamTopFor(int ramExtension) { return 0x7FFF + 0x4000 * ramExtension; }
+
+void SetPause(bool paused) {
+    machine.paused = paused;
+    if (frontEnd.pauseChanged) frontEnd.pauseChanged(paused);
+}
+
+static void WriteRomByte(uint16_t address, uint8_t value) {
+    if (address < kRomSize) machine.rom[address] = value;
+}
+
+void LoadRom() {
+    RomPatches& p = machine.romPatches;
+    if (settings.romChoice == 0 || settings.romChoice == 1) {
+        machine.rom = settings.romChoice == 0 ? basicRom10 : basicRom11;
+        p = kBuiltinRomPatches;
+    } else {
+        machine.rom = machine.externalRom;
+        p = RomPatches{0, 0, 0, 0, 0};
+        if (FILE* f = std::fopen("korvex.rom", "rb")) {
+            size_t got = std::fread(machine.externalRom, 1, kRomSize, f);
+            if (got == static_cast<size_t>(kRomSize)) {
+                // Trailing addresses, high byte first; a missing one stays 0
+                // and so does every later one.
+                uint16_t* order[5] = {&p.tapeReadTrap, &p.tapeWriteTrap, &p.tapeStartTrap,
+                                      &p.jumpPatch, &p.retPatch};
+                for (uint16_t* field : order) {
+                    uint8_t b[2];
+                    if (std::fread(b, 1, 2, f) != 2) break;
+                    *field = static_cast<uint16_t>(b[0] << 8 | b[1]);
+                }
+            }
+            std::fclose(f);
+        }
+    }
+    // A trap written at the top of the ROM would spill past it; the byte
+    // beyond 0x3FFF is not ROM, so it is dropped.
+    const uint16_t traps[3] = {p.tapeWriteTrap, p.tapeStartTrap, p.tapeReadTrap};
+    for (uint16_t a : traps) {
+        if (a > 0) {
+            WriteRomByte(a, 0xED);
+            WriteRomByte(static_cast<uint16_t>(a + 1), 0xFE);
+        }
+    }
+    if (p.jumpPatch > 0) {
+        WriteRomByte(p.jumpPatch, 0xAF);
+        WriteRomByte(static_cast<uint16_t>(p.jumpPatch + 1), 0x1F);
+    }
+    if (p.retPatch > 0) WriteRomByte(p.retPatch, 0xC9);
+}
+
+void ClearRam() {
+    std::memset(machine.ram, 0, sizeof machine.ram);
+    if (settings.sdInterface) std::memcpy(machine.ram + (0xE000 - 0x4000), sdDosRom, kDosRomSize);
+}
+
+void ColdStart() {
+    bool wasPaused = machine.paused;
+    SetPause(true);
+    Z80Reset(cpu);
+    machine.framePeriod = 80000;
+    machine.blinkPeriod = 2000000;
+    machine.linePeriod = settings.cpuKHz * 20 / 31;
+    LoadRom();
+    ClearRam();
+    if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
+    InitProgram();
+    cpu.pc = 0x0000;
+    SetPause(wasPaused);
+}
+
+void InitProgram() {
+    machine.frameCounter = 0;
+    machine.blinkCounter = 0;
+    machine.lineCounter = 0;
+    machine.lineIndex = 0;
+    machine.soundLevel = 0;
+    machine.portLatch[7] = 0xFF;
+    machine.portLatch[8] = 0xFF;
+    for (int row = 0x80; row <= 0x87; ++row) machine.portLatch[row] = 0xFF;
+    cpu.pc = 0x0033;
+}

@@ -1,0 +1,67 @@
+// I/O port map. Only the low 8 bits of the port address decide:
+//   OUT 0x11 printer, 0x8F EF9345 address byte, 0xAF sound bit (mask 0x09),
+//   0xCF EF9345 data, 0xF0 SD card (bit 1 clock, bit 7 data).
+//   IN 0x00/0x08 joystick 1, 0x01/0x07 joystick 0, 0x80-0x87 keyboard rows,
+//   0xCF EF9345 data, 0xF0 SD card; every other port reads 0.
+// Every OUT first stores its byte in portLatch.
+#include <cstdio>
+#include <string>
+
+#include "core/machine/machine.h"
+
+static FILE* printerFile = nullptr;
+static std::string printerPath;  // empty: startDirectory + korvex-printer.txt
+
+void PrinterSetPath(const char* path) {
+    PrinterClose();
+    printerPath = path ? path : "";
+}
+
+void PrinterClose() {
+    if (printerFile) std::fclose(printerFile);
+    printerFile = nullptr;
+}
+
+void PrinterOutput(uint8_t value) {
+    if (!printerFile) {
+        std::string path = printerPath.empty() ? std::string(startDirectory) + "korvex-printer.txt"
+                                               : printerPath;
+        printerFile = std::fopen(path.c_str(), "ab");
+        if (!printerFile) return;  // byte lost; the next one tries again
+    }
+    std::fputc(value, printerFile);
+    if (value == 0x0D) PrinterClose();  // each line reaches the disk at once
+}
+
+void PortOut(uint16_t port, uint8_t value) {
+    uint8_t p = static_cast<uint8_t>(port);
+    machine.portLatch[p] = value;
+    switch (p) {
+        case 0x11: PrinterOutput(value); break;
+        case 0xAF: machine.soundLevel = (value & 0x09) ? 1 : 0; break;
+        default: break;
+    }
+}
+
+uint8_t PortIn(uint16_t port) {
+    uint8_t p = static_cast<uint8_t>(port);
+    switch (p) {
+        case 0x00: return machine.portLatch[8];
+        case 0x01: return machine.portLatch[7];
+        case 0x07: return machine.portLatch[7];
+        case 0x08: return machine.portLatch[8];
+        default: break;
+    }
+    if (p >= 0x80 && p <= 0x87) return machine.portLatch[p];
+    return 0;
+}
+
+void SetJoystickPosition(int joystick, int x, int y) {
+    if (joystick < 0 || joystick > 1) return;
+    uint8_t& b = machine.portLatch[7 + joystick];
+    auto put = [&b](uint8_t mask, bool active) { b = active ? (b & ~mask) : (b | mask); };
+    put(0x01, y <= 27767);
+    put(0x08, x <= 27767);
+    put(0x04, y > 37767);
+    put(0x02, x > 37767);
+}

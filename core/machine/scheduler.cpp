@@ -1,0 +1,36 @@
+// The scheduler: the only place where emulated time passes. Events are due
+// when their counter is strictly above the period; the period is subtracted
+// so surpluses carry over. Order per call: frame interrupt, row slot, blink.
+#include "core/machine/machine.h"
+#include "core/z80/z80.h"
+
+int RunCycles(int budget) {
+    machine.soundAccumulator = 0;
+    int32_t elapsed = 0;
+    while (elapsed < budget) {
+        int32_t level = machine.soundLevel;
+        int32_t cycles = 1 - Z80Execute(cpu, 1);
+        elapsed += cycles;
+        machine.soundAccumulator += cycles * level;
+    }
+
+    machine.frameCounter += elapsed;
+    if (machine.frameCounter > machine.framePeriod) {
+        machine.frameCounter -= machine.framePeriod;
+        Z80Interrupt(cpu, 0xFF);
+    }
+
+    machine.lineCounter += elapsed;
+    if (machine.lineCounter > machine.linePeriod) {
+        machine.lineCounter -= machine.linePeriod;
+        machine.lineIndex += 1;
+        if (machine.lineIndex > 30) {
+            machine.lineIndex = 0;
+            if (frontEnd.presentFrame) frontEnd.presentFrame();
+        }
+    }
+
+    machine.blinkCounter += elapsed;
+    if (machine.blinkCounter > machine.blinkPeriod) machine.blinkCounter -= machine.blinkPeriod;
+    return 0;
+}

@@ -1,0 +1,36 @@
+// The persistent user settings: one record, read from korvex.ini at start-up
+// and written at exit. Other subsystems read its fields directly.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kPathSize = 260;  // path buffers, terminator included
+
+enum Language : int { kFrench = 0, kEnglish = 1 };
+
+struct Settings {
+    Language language;
+    int romChoice;     // 0 Basic 1.0, 1 Basic 1.1, 2 korvex.rom
+    int ramExtension;  // 0 16K, 1 16K + 16K, 2 16K + 32K
+    int cpuKHz;        // 400 .. 40000
+    bool tapeWriteProtect;
+    bool tapeAudible;
+    bool tapeActualSpeed;
+    bool sdInterface;
+    int zoomWidthPercent;   // 1 .. 999, percent of 336
+    int zoomHeightPercent;  // 1 .. 999, percent of 270
+    int volume;             // 0 .. 9
+    uint16_t debugBreakpoint;
+    uint16_t debugMemoryAddress;
+    uint16_t debugLoadAddress;
+    uint8_t debugFillByte;
+    char tapePath[kPathSize];
+    char sdPath[kPathSize];
+    char keyboardTextPath[kPathSize];
+};
+
+extern Settings settings;
+
+// Current directory at start-up with a trailing separator; home of the
+// settings file, the printer output and the numbered quick files.
+extern char startDirectory[kPathSize];

@@ -1,0 +1,83 @@
+// Z80 processor model: register record, reset, execution loop, interrupts.
+//
+// The first 27 bytes of Z80State are the stored image that snapshots keep
+// verbatim (little-endian register pairs, then iff, i, r), so the field order
+// and the packing below are fixed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Bits of Z80State::iff.
+enum : uint8_t {
+    kIffIff1 = 0x01,     // maskable interrupts accepted
+    kIffMode1 = 0x02,    // interrupt mode 1
+    kIffMode2 = 0x04,    // interrupt mode 2 (neither: mode 0)
+    kIffIff2 = 0x08,     // copy for NMI / RETN, read by LD A,I / LD A,R
+    kIffPending = 0x20,  // EI ran: IFF1 is set when the next instruction ends
+    kIffHalted = 0x80,   // CPU sits on a HALT
+};
+
+// Flag masks of F.
+enum : uint8_t {
+    kFlagS = 0x80,
+    kFlagZ = 0x40,
+    kFlagH = 0x10,
+    kFlagPV = 0x04,
+    kFlagN = 0x02,
+    kFlagC = 0x01,
+};
+
+// Vector value that asks Z80Interrupt for a non-maskable interrupt.
+constexpr uint16_t kZ80NmiVector = 0xFFFD;
+
+struct Z80State {
+    // Stored image, bytes 0-26.
+    uint16_t af;   // F low, A high
+    uint16_t bc;
+    uint16_t de;
+    uint16_t hl;
+    uint16_t ix;
+    uint16_t iy;
+    uint16_t pc;
+    uint16_t sp;
+    uint16_t af2;
+    uint16_t bc2;
+    uint16_t de2;
+    uint16_t hl2;
+    uint8_t iff;
+    uint8_t i;
+    uint8_t r;
+    // Not stored.
+    uint8_t pad0;
+    int32_t cycleCount;  // budget left in the current Z80Execute call
+    int32_t savedCount;  // budget put aside by EI while the enable is pending
+};
+
+constexpr size_t kZ80StoredBytes = 27;
+static_assert(offsetof(Z80State, iff) == 24 && offsetof(Z80State, r) == 26,
+              "the stored image of Z80State is 27 bytes in a fixed order");
+
+// The one processor of the system.
+extern Z80State cpu;
+
+// Byte views of register pairs.
+inline uint8_t Hi(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
+inline uint8_t Lo(uint16_t v) { return static_cast<uint8_t>(v); }
+
+// Copies the 27-byte stored image out of / into the record (little-endian
+// whatever the host's byte order).
+void Z80StoreImage(const Z80State& s, uint8_t out[kZ80StoredBytes]);
+void Z80LoadImage(Z80State& s, const uint8_t in[kZ80StoredBytes]);
+
+void Z80Reset(Z80State& s);
+// Runs instructions while the budget is positive; returns the final
+// cycleCount (0 or negative once anything ran).
+int32_t Z80Execute(Z80State& s, int32_t budget);
+// vector == kZ80NmiVector: NMI; otherwise a maskable request whose data byte
+// is the low 8 bits of vector.
+void Z80Interrupt(Z80State& s, uint16_t vector);
+
+// Called for the trap opcode ED FE; the tape deck installs its dispatcher.
+// Null means the trap does nothing.
+extern void (*z80TrapHandler)(Z80State& s);

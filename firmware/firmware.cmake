@@ -1,0 +1,57 @@
+# Our own ROM images, assembled with pasmo and embedded into the core.
+# Owners of real dumps may build with them instead:
+#   -DKORVEX_BASIC10_ROM=path -DKORVEX_BASIC11_ROM=path -DKORVEX_DOS_ROM=path
+include(${PROJECT_SOURCE_DIR}/cmake/check_rom_size.cmake)
+
+set(KORVEX_BASIC10_ROM "" CACHE FILEPATH "16 KB image to use as Basic 1.0 instead of ours")
+set(KORVEX_BASIC11_ROM "" CACHE FILEPATH "16 KB image to use as Basic 1.1 instead of ours")
+set(KORVEX_DOS_ROM "" CACHE FILEPATH "4 KB image to use as the VY5040 DOS instead of ours")
+
+find_program(PASMO pasmo REQUIRED)
+
+set(FW_SRC ${PROJECT_SOURCE_DIR}/firmware)
+set(FW_OUT ${PROJECT_BINARY_DIR}/firmware)
+file(MAKE_DIRECTORY ${FW_OUT})
+set(FIRMWARE_SOURCES "")
+
+# korvex_assemble(<name> <source.asm> <size> [DEPENDS files...])
+function(korvex_assemble name source size)
+  cmake_parse_arguments(A "" "" "DEPENDS" ${ARGN})
+  add_custom_command(
+    OUTPUT ${FW_OUT}/${name}.bin ${FW_OUT}/${name}.sym
+    COMMAND ${PASMO} --bin ${FW_SRC}/${source} ${FW_OUT}/${name}.bin ${FW_OUT}/${name}.sym
+    DEPENDS ${FW_SRC}/${source} ${A_DEPENDS}
+    WORKING_DIRECTORY ${FW_SRC}
+    COMMENT "Assembling ${source}")
+endfunction()
+
+# korvex_embed(<binary> <symbol> <size>) adds a generated .cpp to FIRMWARE_SOURCES.
+function(korvex_embed binary symbol size)
+  set(out ${FW_OUT}/${symbol}.cpp)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND ${CMAKE_COMMAND} -DINPUT=${binary} -DOUTPUT=${out} -DSYMBOL=${symbol} -DSIZE=${size}
+            -P ${PROJECT_SOURCE_DIR}/cmake/embed.cmake
+    DEPENDS ${binary} ${PROJECT_SOURCE_DIR}/cmake/embed.cmake)
+  set(FIRMWARE_SOURCES ${FIRMWARE_SOURCES} ${out} PARENT_SCOPE)
+endfunction()
+
+korvex_assemble(system boot.asm 16384)
+korvex_assemble(dos dos.asm 4096)
+
+foreach(slot IN ITEMS 10 11)
+  if(KORVEX_BASIC${slot}_ROM)
+    korvex_check_rom_size("${KORVEX_BASIC${slot}_ROM}" 16384 KORVEX_BASIC${slot}_ROM)
+    korvex_embed("${KORVEX_BASIC${slot}_ROM}" basicRom${slot} 16384)
+  else()
+    korvex_embed(${FW_OUT}/system.bin basicRom${slot} 16384)
+  endif()
+endforeach()
+if(KORVEX_DOS_ROM)
+  korvex_check_rom_size("${KORVEX_DOS_ROM}" 4096 KORVEX_DOS_ROM)
+  korvex_embed("${KORVEX_DOS_ROM}" sdDosRom 4096)
+else()
+  korvex_embed(${FW_OUT}/dos.bin sdDosRom 4096)
+endif()
+
+

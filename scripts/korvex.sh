@@ -1,0 +1,81 @@
+#!/bin/bash
+# Set-up, build, run and test for a Debian bookworm machine.
+#   scripts/korvex.sh run [ARGS]   install what is missing, build, start the emulator
+#   scripts/korvex.sh test         install what is missing, build, run every test
+# Both are idempotent and quick when nothing changed.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+install_packages() {
+    local missing=()
+    while read -r pkg; do
+        [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+        dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
+    done < "$ROOT/scripts/packages.txt"
+    if ((${#missing[@]})); then
+        local sudo=""
+        [[ $(id -u) -ne 0 ]] && sudo="sudo"
+        echo "Installing: ${missing[*]}"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+    fi
+}
+
+# build DIR [cmake options...]
+build() {
+    local dir=$1; shift
+    cmake -S "$ROOT" -B "$ROOT/$dir" -G Ninja "$@" > /dev/null
+    cmake --build "$ROOT/$dir" -j "$JOBS"
+}
+
+run_fuzzers() {
+    local seconds=${KORVEX_FUZZ_SECONDS:-30}
+    local dir="$ROOT/build-fuzz"
+    shopt -s nullglob
+    for target in "$dir"/fuzz/fuzz_*; do
+        [[ -x "$target" ]] || continue
+        local name corpus
+        name=$(basename "$target")
+        corpus="$ROOT/fuzz/corpus/${name#fuzz_}"
+        mkdir -p "$dir/corpus/$name"
+        echo "Fuzzing $name for ${seconds}s"
+        local seeds=()
+        [[ -d "$corpus" ]] && seeds=("$corpus")
+        "$target" -max_total_time="$seconds" -print_final_stats=0 "$dir/corpus/$name" "${seeds[@]}" \
+            > "$dir/$name.log" 2>&1 || { tail -40 "$dir/$name.log"; return 1; }
+    done
+}
+
+case "${1:-}" in
+    run)
+        shift
+        install_packages
+        build build -DCMAKE_BUILD_TYPE=Release
+        if [[ -x "$ROOT/build/desktop/korvex" ]]; then
+            exec "$ROOT/build/desktop/korvex" "$@"
+        fi
+        echo "The desktop window is not built yet; starting the headless runner instead."
+        if [[ -x "$ROOT/build/headless/korvex-headless" ]]; then
+            exec "$ROOT/build/headless/korvex-headless" "$@"
+        fi
+        echo "The headless runner is not built yet either: only the core library and its tests exist."
+        ;;
+    test)
+        install_packages
+        build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        (cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS")
+        build build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVEX_SANITIZE=ON -DKORVEX_BENCH=OFF
+        (cd "$ROOT/build-asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+            ctest --output-on-failure -j "$JOBS")
+        build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+            -DKORVEX_FUZZ=ON -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF -DKORVEX_DESKTOP=OFF
+        run_fuzzers
+        echo "All test stages passed."
+        ;;
+    *)
+        echo "usage: $0 run [ARGS] | test" >&2
+        exit 2
+        ;;
+esac
