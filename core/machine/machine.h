@@ -51,6 +51,9 @@ struct Machine {
     int32_t soundAccumulator;  // sum of soundLevel x cycles over the last RunCycles
 
     bool paused;
+    // While the debugger is open it runs the machine itself and SetPause
+    // does nothing.
+    bool pauseLocked;
 };
 
 extern Machine machine;
@@ -97,7 +100,8 @@ void LoadRom();
 void ClearRam();
 void ColdStart();
 void InitProgram();
-// Pause flag of the emulation; the front end is told through pauseChanged.
+// Pause flag of the emulation (inert while pauseLocked); the front end is
+// told through pauseChanged.
 void SetPause(bool paused);
 // ramTop from settings.ramExtension.
 int RamTopFor(int ramExtension);

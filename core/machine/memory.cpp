@@ -13,6 +13,7 @@ char startDirectory[kPathSize];
 int RamTopFor(int ramExtension) { return 0x7FFF + 0x4000 * ramExtension; }
 
 void SetPause(bool paused) {
+    if (machine.pauseLocked) return;
     machine.paused = paused;
     if (frontEnd.pauseChanged) frontEnd.pauseChanged(paused);
 }
