@@ -1,0 +1,270 @@
+// korvex.ini reading and writing, start-up of the settings, and the rules of
+// the settings dialog.
+#include "core/shell/settings_file.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/machine/machine.h"
+
+void SettingsDefaults() {
+    settings.language = kFrench;
+    settings.romChoice = 1;
+    settings.ramExtension = 0;
+    settings.cpuKHz = kDefaultCpuKHz;
+    settings.tapeWriteProtect = true;
+    settings.tapeAudible = true;
+    settings.tapeActualSpeed = false;
+    settings.zoomWidthPercent = 200;
+    settings.zoomHeightPercent = 200;
+    settings.volume = 4;
+    settings.debugBreakpoint = 0;
+    settings.debugMemoryAddress = 0;
+    settings.debugLoadAddress = 0x4000;
+    settings.debugFillByte = 0xFF;
+    settings.tapePath[0] = 0;
+    settings.sdPath[0] = 0;
+    settings.keyboardTextPath[0] = 0;
+}
+
+static int Big16(const uint8_t* p) { return p[0] << 8 | p[1]; }
+
+static bool InRange(int value, int low, int high) { return value >= low && value <= high; }
+
+// One stored path: up to a 0 byte, the end of the file or 259 characters.
+// A longer path is cut and the rest of it, up to its 0 byte, skipped: so a
+// path of exactly 259 characters reads back whole and the tail of a longer
+// one does not become the next path.
+static void ReadPath(FILE* f, char* out) {
+    int n = 0;
+    int c = 0;
+    while ((c = std::fgetc(f)) != EOF && c != 0) {
+        if (n < kPathSize - 1) out[n++] = static_cast<char>(c);
+    }
+    out[n] = 0;
+}
+
+SettingsReadOutcome SettingsRead(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return kSettingsFirstStart;
+    uint8_t h[kSettingsHeaderSize];
+    if (std::fread(h, 1, sizeof h, f) != sizeof h || h[0] != kSettingsVersion) {
+        std::fclose(f);
+        return kSettingsFirstStart;
+    }
+    if (InRange(h[1], 0, 1)) settings.language = static_cast<Language>(h[1]);
+    if (InRange(h[2], 0, 2)) settings.romChoice = h[2];
+    if (InRange(h[3], 0, 2)) settings.ramExtension = h[3];
+    if (InRange(Big16(h + 4), kMinCpuKHz, kMaxCpuKHz)) settings.cpuKHz = Big16(h + 4);
+    settings.tapeWriteProtect = h[6] & 1;
+    settings.tapeAudible = h[6] & 2;
+    settings.tapeActualSpeed = h[6] & 4;
+    settings.sdInterface = h[6] & 8;
+    if (InRange(Big16(h + 7), 1, 999)) settings.zoomWidthPercent = Big16(h + 7);
+    if (InRange(Big16(h + 9), 1, 999)) settings.zoomHeightPercent = Big16(h + 9);
+    if (InRange(h[11], 0, 9)) settings.volume = h[11];
+    settings.debugBreakpoint = static_cast<uint16_t>(Big16(h + 16));
+    settings.debugMemoryAddress = static_cast<uint16_t>(Big16(h + 18));
+    settings.debugLoadAddress = static_cast<uint16_t>(Big16(h + 20));
+    settings.debugFillByte = h[22];
+    ReadPath(f, settings.tapePath);
+    ReadPath(f, settings.sdPath);
+    ReadPath(f, settings.keyboardTextPath);
+    std::fclose(f);
+    return kSettingsLoaded;
+}
+
+static void PutBig16(uint8_t* p, int value) {
+    p[0] = static_cast<uint8_t>(value >> 8);
+    p[1] = static_cast<uint8_t>(value);
+}
+
+static bool WritePath(FILE* f, const char* path) {
+    size_t n = strnlen(path, kPathSize - 1);
+    return std::fwrite(path, 1, n, f) == n && std::fputc(0, f) != EOF;
+}
+
+bool SettingsWrite(const char* path) {
+    uint8_t h[kSettingsHeaderSize] = {};
+    h[0] = kSettingsVersion;
+    h[1] = static_cast<uint8_t>(settings.language);
+    h[2] = static_cast<uint8_t>(settings.romChoice);
+    h[3] = static_cast<uint8_t>(settings.ramExtension);
+    PutBig16(h + 4, settings.cpuKHz);
+    h[6] = static_cast<uint8_t>((settings.tapeWriteProtect ? 1 : 0) | (settings.tapeAudible ? 2 : 0) |
+                                (settings.tapeActualSpeed ? 4 : 0) | (settings.sdInterface ? 8 : 0));
+    PutBig16(h + 7, settings.zoomWidthPercent);
+    PutBig16(h + 9, settings.zoomHeightPercent);
+    h[11] = static_cast<uint8_t>(settings.volume);
+    PutBig16(h + 16, settings.debugBreakpoint);
+    PutBig16(h + 18, settings.debugMemoryAddress);
+    PutBig16(h + 20, settings.debugLoadAddress);
+    h[22] = settings.debugFillByte;
+
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h && WritePath(f, settings.tapePath) &&
+              WritePath(f, settings.sdPath) && WritePath(f, settings.keyboardTextPath);
+    return std::fclose(f) == 0 && ok;
+}
+
+void SettingsFilePath(char out[kPathSize]) {
+    static const char kName[] = "korvex.ini";
+    size_t n = strnlen(startDirectory, kPathSize - 1);
+    if (n > kPathSize - sizeof kName) n = kPathSize - sizeof kName;
+    std::memcpy(out, startDirectory, n);
+    std::memcpy(out + n, kName, sizeof kName);
+}
+
+void InitStartDirectory() {
+    char cwd[kPathSize];
+    if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = 0;
+    size_t n = std::strlen(cwd);
+    // Room for the separator: a directory too long for the buffer loses its
+    // last character rather than its separator.
+    if (n > kPathSize - 2) n = kPathSize - 2;
+    std::memcpy(startDirectory, cwd, n);
+    if (n == 0 || startDirectory[n - 1] != '/') startDirectory[n++] = '/';
+    startDirectory[n] = 0;
+}
+
+void ApplyLinePeriod() { machine.linePeriod = settings.cpuKHz * 20 / 31; }
+
+SettingsReadOutcome SettingsInit() {
+    InitStartDirectory();
+    SettingsDefaults();
+    char path[kPathSize];
+    SettingsFilePath(path);
+    SettingsReadOutcome outcome = SettingsRead(path);
+    ApplyLinePeriod();
+    machine.writeFloor = 0x4000;
+    machine.ramTop = RamTopFor(settings.ramExtension);
+    return outcome;
+}
+
+ZoomPercents ZoomFromWindowSize(int windowWidth, int windowHeight, int sideExtra, int topExtra,
+                                int bottomExtra) {
+    ZoomPercents z;
+    z.width = ((windowWidth - 2 * sideExtra) * 100 + 168) / 336;
+    z.height = ((windowHeight - topExtra - bottomExtra) * 100 + 135) / 270;
+    return z;
+}
+
+static int ClampFrequency(long long value) {
+    if (value < kMinCpuKHz) return kMinCpuKHz;
+    if (value > kMaxCpuKHz) return kMaxCpuKHz;
+    return static_cast<int>(value);
+}
+
+int FrequencyButtonValue(FrequencyButton button, long long current) {
+    switch (button) {
+        case kFreqHalve: return ClampFrequency(current / 2);
+        case kFreqMinusOne: return ClampFrequency(current - 1);
+        case kFreqDefault: return kDefaultCpuKHz;
+        case kFreqPlusOne: return ClampFrequency(current + 1);
+        case kFreqDouble: return ClampFrequency(current * 2);
+    }
+    return ClampFrequency(current);
+}
+
+long long ReadUnsignedField(const char* text) {
+    if (text == nullptr) return 0;
+    while (*text == ' ' || *text == '\t') ++text;
+    long long value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > 999999999) value = 999999999;
+    }
+    return value;
+}
+
+int ReadFrequencyField(const char* text) { return ClampFrequency(ReadUnsignedField(text)); }
+
+void VolumeBarText(int volume, char* out) {
+    if (volume < 0) volume = 0;
+    if (volume > 9) volume = 9;
+    int n = volume * 8;
+    std::memset(out, '|', n);
+    out[n] = 0;
+}
+
+int VolumeButtonValue(int pending, bool up) {
+    if (up) return pending <= 8 ? pending + 1 : pending;
+    return pending > 0 ? pending - 1 : pending;
+}
+
+SettingsDialogState SettingsDialogFromSettings() {
+    SettingsDialogState s;
+    s.language = settings.language == kEnglish ? 1 : 0;
+    s.ramExtension = settings.ramExtension;
+    s.romChoice = settings.romChoice;
+    s.tapeAudible = settings.tapeAudible;
+    s.writeEnabled = !settings.tapeWriteProtect;
+    s.actualSpeed = settings.tapeActualSpeed;
+    s.sdInterface = settings.sdInterface;
+    s.cpuKHz = settings.cpuKHz;
+    s.zoomWidthPercent = settings.zoomWidthPercent;
+    s.zoomHeightPercent = settings.zoomHeightPercent;
+    s.pendingVolume = settings.volume;
+    return s;
+}
+
+void SettingsDialogDefaults(SettingsDialogState& s) {
+    s.language = 0;
+    s.ramExtension = 0;
+    s.romChoice = 1;
+    s.tapeAudible = true;
+    s.writeEnabled = false;
+    s.actualSpeed = false;
+    s.sdInterface = false;
+    s.cpuKHz = kDefaultCpuKHz;
+    s.zoomWidthPercent = 200;
+    s.zoomHeightPercent = 200;
+    s.pendingVolume = 4;
+}
+
+static int ZoomAsTyped(long long value) {
+    // Not range-checked (the file refuses values outside 1 .. 999 at the next
+    // start), only kept within an int.
+    return value > 999999999 ? 999999999 : static_cast<int>(value);
+}
+
+bool SettingsDialogApply(const SettingsDialogState& s, const SettingsApplyHooks& hooks) {
+    settings.cpuKHz = ClampFrequency(s.cpuKHz);
+
+    settings.language = s.language == 0 ? kFrench : kEnglish;
+    if (hooks.retranslate) hooks.retranslate();
+
+    settings.zoomWidthPercent = ZoomAsTyped(s.zoomWidthPercent);
+    settings.zoomHeightPercent = ZoomAsTyped(s.zoomHeightPercent);
+    if (hooks.resizeWindow) hooks.resizeWindow();
+
+    settings.tapeAudible = s.tapeAudible;
+    settings.tapeWriteProtect = !s.writeEnabled;
+    settings.tapeActualSpeed = s.actualSpeed;
+    settings.sdInterface = s.sdInterface;
+    settings.volume = s.pendingVolume < 0 ? 0 : (s.pendingVolume > 9 ? 9 : s.pendingVolume);
+
+    int ram = InRange(s.ramExtension, 0, 2) ? s.ramExtension : settings.ramExtension;
+    int rom = InRange(s.romChoice, 0, 2) ? s.romChoice : settings.romChoice;
+    bool restarted = false;
+    if (ram != settings.ramExtension || rom != settings.romChoice) {
+        bool wasPaused = machine.paused;
+        SetPause(true);
+        bool ok = hooks.confirmRestart != nullptr && hooks.confirmRestart();
+        SetPause(wasPaused);
+        if (ok) {
+            settings.ramExtension = ram;
+            settings.romChoice = rom;
+            machine.ramTop = RamTopFor(ram);
+            ColdStart();
+            restarted = true;
+        }
+    }
+
+    ApplyLinePeriod();
+    if (hooks.afterApply) hooks.afterApply();
+    return restarted;
+}

@@ -1,0 +1,374 @@
+// The text tables and the formatting of the message boxes' texts.
+#include "core/shell/texts.h"
+
+#include <cstdio>
+#include <cstring>
+
+const char* TextIn(const TextPair& pair, Language language) {
+    return language == kEnglish ? pair.english : pair.french;
+}
+
+const char* Text(const TextPair& pair) { return TextIn(pair, settings.language); }
+
+// clang-format off
+const TextPair messageCatalogue[kMessageCount] = {
+    /* 0 */ {" KORVEX %s - Emulateur VG5000µ Philips/Radiola/Schneider",
+             " KORVEX %s - Philips/Radiola/Schneider VG5000µ emulator"},
+    /* 1 */ {" A propos de KORVEX", " About KORVEX"},
+    /* 2 */ {"KORVEX - Version %s", "KORVEX - Version %s"},
+    /* 3 */ {"Emulateur pour Windows du VG5000µ Philips/Radiola/Schneider.",
+             "Emulator for Windows of Philips/Radiola/Schneider VG5000µ."},
+    /* 4 */ {"Documentation et sources : voir le fichier README.md livré avec le programme.",
+             "Documentation and sources: see the README.md file that comes with the program."},
+    /* 5 */ {"Licence", "License"},
+    /* 6 */ {"KORVEX est distribué gratuitement, tel quel, sans aucune garantie d'aucune sorte, "
+             "expresse ou implicite, y compris de bon fonctionnement ou d'adaptation à un usage "
+             "particulier. Les auteurs ne pourront être tenus pour responsables d'aucun dommage "
+             "résultant de son utilisation. Les images ROM intégrées (BASIC, générateur de "
+             "caractères, DOS de la carte SD) ont été écrites pour ce programme : aucune image "
+             "de la machine d'origine n'y est incluse. Vous pouvez copier et distribuer le "
+             "programme à condition de ne pas le vendre et de joindre ce texte. VG5000 est une "
+             "marque de ses propriétaires respectifs.",
+             "KORVEX is distributed free of charge, as is, without any warranty of any kind, "
+             "express or implied, including fitness for a particular purpose. The authors "
+             "cannot be held liable for any damage resulting from its use. The built-in ROM "
+             "images (BASIC, character generator, SD card DOS) were written for this program: "
+             "no image of the original machine is included. You may copy and distribute the "
+             "program provided that you do not sell it and that you include this text. "
+             "VG5000 is a trademark of its respective owners. The cassette and SD card images "
+             "you use remain under the terms of their own authors."},
+    /* 7 */ {"", ""},
+    /* 8 */ {" KORVEX - Aide", " KORVEX - Help"},
+    /* 9 */ {"", ""},
+    /* 10 */ {" KORVEX - Anomalie", " KORVEX - Warning"},
+    /* 11 */ {" KORVEX - Erreur fatale", " KORVEX - Fatal error"},
+    /* 12 */ {" KORVEX - Confirmation", " KORVEX - Acknowledgment"},
+    /* 13 */ {"", ""},
+    /* 14 */ {"", ""},
+    /* 15 */ {"Redémarrage nécessaire - Voulez-vous continuer ?",
+              "Reboot needed - Do you want to continue ?"},
+    /* 16 */ {"Si l'anomalie persiste, réinititialisez\nl'ordinateur émulé ou modifiez les\noptions avant de cliquer sur OK",
+              "In case of repetitive warning,\nreset emulated computer or modify\noptions settings before clicking OK"},
+    /* 17 */ {"Erreur d'enregistrement de la fenêtre", "Window registration failed"},
+    /* 18 */ {"Erreur de création de la fenêtre", "Window creation failed"},
+    /* 19 */ {"Erreur CreateDIBSection", "CreateDIBSection Failed"},
+    /* 20 */ {"Erreur d'ouverture du fichier K7", "K7 file open error"},
+    /* 21 */ {"Pas de cassette", "Tape unit is empty"},
+    /* 22 */ {"Fin de cassette. Rembobinage nécessaire.", "End of tape. Please rewind."},
+    /* 23 */ {"", ""},
+    /* 24 */ {"Fichier K7 protégé en écriture", "K7 is write protected"},
+    /* 25 */ {"Copier la sélection dans le presse-papier ?", "Copy selected lines to the clipboard ?"},
+    /* 26 */ {"", ""},
+    /* 27 */ {"", ""},
+    /* 28 */ {"", ""},
+    /* 29 */ {"", ""},
+};
+// clang-format on
+
+const char* MessageText(int n) {
+    if (n < 0 || n >= kMessageCount) return "";
+    return Text(messageCatalogue[n]);
+}
+
+namespace {
+struct VersionChars {
+    char c[11];
+};
+
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// "Mmm dd yyyy" (day padded with a space) -> "yyyy.mm.dd".
+constexpr VersionChars VersionFromDate(const char* date) {
+    VersionChars v = {{'0', '0', '0', '0', '.', '0', '0', '.', '0', '0', 0}};
+    if (date == nullptr) return v;
+    int length = 0;
+    while (length < 12 && date[length] != 0) ++length;
+    if (length != 11) return v;
+    const char* months = "JanFebMarAprMayJunJulAugSepOctNovDec";
+    int month = 0;
+    for (int m = 0; m < 12; ++m) {
+        if (date[0] == months[3 * m] && date[1] == months[3 * m + 1] && date[2] == months[3 * m + 2])
+            month = m + 1;
+    }
+    char d0 = date[4] == ' ' ? '0' : date[4];
+    if (month == 0 || date[3] != ' ' || date[6] != ' ' || !IsDigit(d0) || !IsDigit(date[5])) return v;
+    for (int k = 7; k < 11; ++k) {
+        if (!IsDigit(date[k])) return v;
+    }
+    VersionChars out = {{date[7], date[8], date[9], date[10], '.', static_cast<char>('0' + month / 10),
+                         static_cast<char>('0' + month % 10), '.', d0, date[5], 0}};
+    return out;
+}
+
+constexpr VersionChars kBuildVersion = VersionFromDate(__DATE__);
+}  // namespace
+
+void FormatVersionText(const char* compilerDate, char out[11]) {
+    VersionChars v = VersionFromDate(compilerDate);
+    std::memcpy(out, v.c, sizeof v.c);
+}
+
+const char* const versionText = kBuildVersion.c;
+
+void MainWindowTitle(char* out, size_t size) {
+    std::snprintf(out, size, MessageText(kMsgMainTitle), versionText);
+}
+
+void AboutVersionLine(char* out, size_t size) {
+    std::snprintf(out, size, MessageText(kMsgAboutVersion), versionText);
+}
+
+void WarningBoxText(int n, char* out, size_t size) {
+    std::snprintf(out, size, "%s\n\n%s", MessageText(n), MessageText(kMsgWarningHint));
+}
+
+void FatalBoxText(int n, int errorCode, char* out, size_t size) {
+    std::snprintf(out, size, "%s\nError #%i", MessageText(n), errorCode);
+}
+
+// clang-format off
+const TextPair menuPopups[kMenuPopupCount] = {
+    {"&Fichier", "&File"},
+    {"&Options", "&Options"},
+    {"&Outils", "&Tools"},
+    {"&Aide", "&Help"},
+};
+
+const MenuEntry menuEntries[kMenuEntryCount] = {
+    {0, 9001, false, {"Charger cassette...", "Load tape..."}},
+    {0, 9002, true,  {"Retirer cassette", "Unload tape"}},
+    {0, 9003, false, {"Charger fichier .sd...", "Load .sd file..."}},
+    {0, 9004, true,  {"Retirer fichier .sd", "Unload .sd file"}},
+    {0, 9009, false, {"Simuler le clavier...", "Simulate keyboard..."}},
+    {0, 0,    false, {"", ""}},
+    {0, 9010, false, {"Copier l' écran...          F12", "Save screenshot...     F12"}},
+    {0, 9011, false, {"Sauver état actuel...    F11", "Save snapshot...        F11"}},
+    {0, 9012, false, {"Restaurer état...           F8", "Restore snapshot...   F8"}},
+    {0, 0,    false, {"", ""}},
+    {0, 9020, false, {"Pause processeur        Pause", "Processor pause   Pause"}},
+    {0, 9021, false, {"Initialisation prog.      Echap", "Init program          Escape"}},
+    {0, 9022, false, {"Démarrage à froid", "Hard reset"}},
+    {0, 0,    false, {"", ""}},
+    {0, 9099, false, {"Quitter", "Exit"}},
+    {1, 9101, false, {"Paramètres...", "Settings..."}},
+    {1, 9102, false, {"Configuration du clavier...", "Keyboard mapping..."}},
+    {2, 9201, false, {"Clavier graphique...", "Graphic keyboard..."}},
+    {2, 9202, false, {"Magnétophone...", "Tape unit..."}},
+    {2, 9203, false, {"Mise au point...     F9", "Debugger...     F9"}},
+    {3, 9301, false, {"Aide de KORVEX...", "KORVEX help..."}},
+    {3, 9302, false, {"A propos de KORVEX...", "About KORVEX..."}},
+};
+// clang-format on
+
+const char* MenuText(int id) {
+    if (id == 0) return nullptr;
+    for (const MenuEntry& e : menuEntries) {
+        if (e.id == id) return Text(e.text);
+    }
+    return nullptr;
+}
+
+const char* CaptionText(const CaptionTable& table, int id) {
+    for (int k = 0; k < table.count; ++k) {
+        if (table.entries[k].id == id) return Text(table.entries[k].text);
+    }
+    return nullptr;
+}
+
+#define KORVEX_TABLE(name, array) const CaptionTable name = {array, static_cast<int>(sizeof array / sizeof array[0])}
+
+// clang-format off
+static const Caption kSettingsDialog[] = {
+    {kCaptionTitle, {" KORVEX - Paramètres", " KORVEX - Settings"}},
+    {610, {"Langue", "Language"}},
+    {611, {"Français", "French"}},
+    {612, {"Anglais", "English"}},
+    {615, {"Ram", "Ram"}},
+    {616, {"Standard (16K)", "Standard (16K)"}},
+    {617, {"16K + 16K", "16K + 16K"}},
+    {618, {"16K + 32K", "16K + 32K"}},
+    {620, {"Rom", "Rom"}},
+    {621, {"Basic 1.0", "Basic 1.0"}},
+    {622, {"Basic 1.1", "Basic 1.1"}},
+    {623, {"korvex.rom", "korvex.rom"}},
+    {635, {"Cassette", "Tape"}},
+    {636, {"Son audible en sortie", "Audible output sound"}},
+    {637, {"Ecriture autorisée", "Write enabled"}},
+    {638, {"Vitesse réelle", "Actual speed"}},
+    {640, {"Périphériques", "Devices"}},
+    {641, {"VY5040 (SD Card)", "VY5040 (SD Card)"}},
+    {660, {"Fréquence du processeur Z80", "Z80 microprocessor frequency"}},
+    {662, {"kHz", "kHz"}},
+    {663, {"<<", "<<"}},
+    {664, {"<", "<"}},
+    {665, {"100%", "100%"}},
+    {666, {">", ">"}},
+    {667, {">>", ">>"}},
+    {685, {"Facteur de zoom", "Zoom factor"}},
+    {686, {"Largeur", " Width"}},
+    {688, {"% de 336 pixels", "% of 336 pixels"}},
+    {689, {"Hauteur", " Height"}},
+    {691, {"% de 270 pixels", "% of 270 pixels"}},
+    {692, {"100%", "100%"}},
+    {693, {"200%", "200%"}},
+    {694, {"300%", "300%"}},
+    {695, {"400%", "400%"}},
+    {670, {"Volume du son", "Sound volume"}},
+    {672, {"<", "<"}},
+    {673, {">", ">"}},
+    {2, {"Annuler", "Cancel"}},
+    {4, {"Rétablir les valeurs par défaut", "Restore all default values"}},
+    {6, {"Appliquer", "Apply"}},
+    {1, {"OK", "OK"}},
+};
+KORVEX_TABLE(settingsDialogCaptions, kSettingsDialog);
+
+static const Caption kAbout[] = {
+    {kCaptionTitle, messageCatalogue[kMsgAboutTitle]},
+    {700, messageCatalogue[kMsgAboutVersion]},  // %s = versionText
+    {702, messageCatalogue[kMsgAboutDescription]},
+    {703, messageCatalogue[kMsgAboutWebPage]},
+    {704, messageCatalogue[kMsgAboutLicenceTitle]},
+    {705, messageCatalogue[kMsgAboutLicence]},
+    {1, {"&OK", "&OK"}},
+};
+KORVEX_TABLE(aboutCaptions, kAbout);
+
+static const Caption kTapeWindow[] = {
+    {kCaptionTitle, {" KORVEX - Magnétophone", " KORVEX - Tape unit"}},
+    {860, {"|<", "|<"}},
+    {861, {">|", ">|"}},
+    {862, {"Vitesse réelle", "Actual speed"}},
+    {880, {"Charger .k7", "Load .k7"}},
+    {881, {"Retirer .k7", "Unload .k7"}},
+    {863, {"<<", "<<"}},
+    {864, {">>", ">>"}},
+};
+KORVEX_TABLE(tapeWindowCaptions, kTapeWindow);
+
+static const Caption kKeyMapWindow[] = {
+    {kCaptionTitle, {" Configuration du clavier VG5000 AZERTY", " VG5000 AZERTY keyboard mapping"}},
+    {500, {"Scancode VG5000", "VG5000 scancode"}},
+    {510, {"Pour changer la configuration : Cliquez sur la touche VG5000, puis tapez la touche correspondante du PC",
+           "To change the keyboard map : Click the VG5000 key, then press the corresponding PC key"}},
+    {511, {"N'utilisez pas les touches spéciales de Windows, ni les raccourcis de korvex : Echap, Pause et touches fonctions",
+           "Don't use Windows special keys, nor korvex shortcuts : Escape, Pause and function keys"}},
+    {520, {"clavier", "keyboard"}},
+    {530, {"manette 0", "joystick #0"}},
+    {540, {"manette 1", "joystick #1"}},
+    {4, {"Valeurs par défaut", "Default values"}},
+    {2, {"Annuler", "Cancel"}},
+    {1, {"OK", "OK"}},
+};
+KORVEX_TABLE(keyMapWindowCaptions, kKeyMapWindow);
+
+static const Caption kGraphicKeyboard[] = {
+    {kCaptionTitle,
+     {" KORVEX - Clavier du VG5000                   (relâcher le bouton de la souris en dehors de la touche pour qu'elle reste enfoncée)",
+      " KORVEX - VG5000 keyboard                     (release the mouse button outside the key to keep it down)"}},
+};
+KORVEX_TABLE(graphicKeyboardCaptions, kGraphicKeyboard);
+
+static const Caption kKeyboardSim[] = {
+    {kCaptionTitle, {" KORVEX - Simulation du clavier", " KORVEX - Keyboard simulation"}},
+    {750, {"Fichier texte à envoyer", "Text file to send"}},
+    {751, {"Parcourir...", "Browse..."}},
+    {753, {"Deux méthodes de simulation du clavier sont possibles :\n"
+           "- Copier un texte dans le presse-papier et cliquer sur \"Simuler avec le presse-papier\".\n"
+           "- Sélectionner un fichier texte dans le cadre ci-dessus et cliquer sur \"Simuler avec le fichier texte\".",
+           "Two keyboard simulation ways are available :\n"
+           "- Copy some text to the clipboard and click 'Simulate with the clipboard'.\n"
+           "- Select a text file in the box above and click 'Simulate with the text file'."}},
+    {754, {"Rafraîchissement de l'écran après chaque caractère", "Refresh display after every keystroke"}},
+    {755, {"Après chaque ligne (plus rapide)", "After every new line (faster)"}},
+    {2, {"Abandonner", "Quit"}},
+    {4, {"Simuler avec le presse-papier", "Simulate with the clipboard"}},
+    {1, {"Simuler avec le fichier texte", "Simulate with the text file"}},
+};
+KORVEX_TABLE(keyboardSimCaptions, kKeyboardSim);
+
+const TextPair debuggerRunModes[4] = {
+    {"Inactif", "Inactive"},
+    {"Statique", "Static"},
+    {"Pas à pas", "Next step"},
+    {"Ligne suivante", "Next line"},
+};
+
+static const Caption kDebugger[] = {
+    {kCaptionTitle, {" KORVEX - Mise au point", " KORVEX - Debugger"}},
+    {910, {"Registres du micro-processeur Z80", "Z80 microprocessor registers"}},
+    {990, {"Cycles", "Cycles"}},
+    {960, {"Ports d'entrées/sorties", "I/O ports"}},
+    {970, {"Désassemblage à l'adresse de PC", "Disassembly at PC address"}},
+    {930, {"Exécution", "Execution"}},
+    {931, {"Point d'arrêt", "Breakpoint"}},
+    {933, {"Exécuter", "Exec"}},
+    {934, {"Arrêter", "Stop"}},
+    {935, debuggerRunModes[0]},
+    {936, debuggerRunModes[1]},
+    {937, debuggerRunModes[2]},
+    {938, debuggerRunModes[3]},
+    {940, {"Désassemblage - Dump - Patch", "Disassembly - Dump - Patch"}},
+    {943, {"Adresse", "Address"}},
+    {945, {"Rafraîchir", "Refresh"}},
+    {946, {"Valeur", "Value"}},
+    {948, {"Modifier", "Modify"}},
+    {949, {"Adresse", "Address"}},
+    {951, {"Charger un fichier", "Load binary file"}},
+    {952, {"Octet", "Byte"}},
+    {954, {"Charger 4Koctets", "Load 4Kbytes"}},
+    {958, {"EF9345", "EF9345"}},
+    {956, {"Dans les listes déroulantes : double-clic pour copier la sélection dans le presse-papier",
+           "In every listboxes : double-clic to copy selected data to clipboard"}},
+};
+KORVEX_TABLE(debuggerCaptions, kDebugger);
+
+static const Caption kDebuggerFieldLabels[] = {
+    {911, {"PC", "PC"}}, {912, {"SP", "SP"}}, {913, {"IY", "IY"}}, {914, {"IX", "IX"}},
+    {925, {"IFF", "IFF"}},
+    {917, {"AF", "AF"}}, {918, {"BC", "BC"}}, {919, {"DE", "DE"}}, {920, {"HL", "HL"}},
+    {915, {" I", " I"}},
+    {921, {"A'F'", "A'F'"}}, {922, {"B'C'", "B'C'"}}, {923, {"D'E'", "D'E'"}}, {924, {"H'L'", "H'L'"}},
+    {916, {" R", " R"}},
+    {991, {"IRQ cycle", "IRQ cycle"}}, {992, {"Line cycle", "Line cycle"}}, {993, {"Line number", "Line number"}},
+    {980, {"R0", "R0"}}, {981, {"R1", "R1"}}, {982, {"R2", "R2"}}, {983, {"R3", "R3"}},
+    {984, {"R4", "R4"}}, {985, {"R5", "R5"}}, {986, {"R6", "R6"}}, {987, {"R7", "R7"}},
+    {900, {"TGS", "TGS"}}, {901, {"MAT", "MAT"}}, {902, {"PAT", "PAT"}}, {903, {"DOR", "DOR"}},
+    {904, {"ROR", "ROR"}},
+    {905, {"Status", "Status"}},
+    {906, {"Index", "Index"}},
+};
+KORVEX_TABLE(debuggerFieldLabels, kDebuggerFieldLabels);
+// clang-format on
+
+const TextPair kKeyMapNotEmulated = {"non émulée", "not emulated"};
+const TextPair kKeyMapKeyTextUnknown = {"texte touche inconnu", "key text unknown"};
+const TextPair kKeyMapAlreadyUsed = {
+    "Cette touche du PC est déjà utilisée. Si vous répondez OK,\nla touche VG5000 de code %02xh (%s) ne sera plus émulée.",
+    "This PC key is already in use. If you click OK, the VG5000 key\nwith scancode %02xh (%s) will be no longer emulated."};
+const TextPair kClipboardAccessError = {"Erreur d'accès au presse-papier", "Clipboard access error"};
+const char* const kErrorTitle = "Error";
+const char* const kTapeBitmapFailed = "KORVEX tape tool : LoadBitmap failed";
+const char* const kKeyboardBitmapFailed = "KORVEX keyboard tool : LoadBitmap failed";
+const char* const kOpenClipboardFailed = "OpenClipboard failed";
+const char* const kGlobalAllocFailed = "GlobalAlloc failed";
+const char* const kGlobalLockFailed = "GlobalLock failed";
+
+const TextPair kScreenshotMaxText = {"Le nombre maximum de copies d'écrans est 99", "Maximum screenshot number is 99"};
+const TextPair kScreenshotErrorTitle = {"Erreur de copie d'écran", "Screenshot error"};
+const TextPair kScreenshotSavedTitle = {"Nouvelle copie d'écran effectuée", "New screenshot saved"};
+const TextPair kSnapshotMaxText = {"Le nombre maximum de sauvegardes est 99", "Maximum snapshot number is 99"};
+const TextPair kSnapshotErrorTitle = {"Erreur de sauvegarde", "Snapshot error"};
+const TextPair kSnapshotSavedTitle = {"Nouvelle sauvegarde effectuée", "New snapshot saved"};
+const TextPair kSnapshotLoadedTitle = {"Sauvegarde restaurée", "Snapshot loaded"};
+
+// The screenshot kind also offers PNG: the writer picks the format from the
+// chosen name's extension.
+const FileKindInfo fileKinds[6] = {
+    {{{"K7 Files (*.k7)", "*.k7"}, {"All Files (*.*)", "*.*"}, {nullptr, nullptr}}, "k7"},
+    {{{"SD Files (*.sd)", "*.sd"}, {"All Files (*.*)", "*.*"}, {nullptr, nullptr}}, "sd"},
+    {{{"Bitmap Files (*.bmp)", "*.bmp"}, {"PNG Files (*.png)", "*.png"}, {nullptr, nullptr}}, "bmp"},
+    {{{"Korvex Save File (*.mrx)", "*.mrx"}, {"All Files (*.*)", "*.*"}, {nullptr, nullptr}}, "mrx"},
+    {{{"Listings (*.txt)", "*.txt"}, {"All Files (*.*)", "*.*"}, {nullptr, nullptr}}, "txt"},
+    {{{"Binary files (*.bin)", "*.bin"}, {"All Files (*.*)", "*.*"}, {nullptr, nullptr}}, "bin"},
+};

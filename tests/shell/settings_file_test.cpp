@@ -1,0 +1,333 @@
+#include "core/shell/settings_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/machine/machine.h"
+#include "tests/shell/temp_dir.h"
+
+namespace {
+
+// A valid file: version 5, every field off its default, three paths.
+std::vector<uint8_t> ValidHeader() {
+    std::vector<uint8_t> h(32, 0);
+    h[0] = 5;
+    h[1] = 1;                    // English
+    h[2] = 2;                    // korvex.rom
+    h[3] = 2;                    // 16K + 32K
+    h[4] = 0x4E, h[5] = 0x20;    // 20000 kHz
+    h[6] = 0x0A;                 // audible, SD interface
+    h[7] = 0x00, h[8] = 0x96;    // 150 %
+    h[9] = 0x01, h[10] = 0x2C;   // 300 %
+    h[11] = 7;
+    h[16] = 0x12, h[17] = 0x34;  // breakpoint
+    h[18] = 0xAB, h[19] = 0xCD;  // memory address
+    h[20] = 0x80, h[21] = 0x00;  // load address
+    h[22] = 0x5A;                // fill byte
+    return h;
+}
+
+std::vector<uint8_t> WithPaths(std::vector<uint8_t> bytes, const std::string& a, const std::string& b,
+                               const std::string& c) {
+    for (const std::string* s : {&a, &b, &c}) {
+        bytes.insert(bytes.end(), s->begin(), s->end());
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+class SettingsFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.sdInterface = false;
+        SettingsDefaults();
+    }
+    TempDir dir;
+    std::string path = dir.File("korvex.ini");
+};
+
+TEST_F(SettingsFile, DefaultsAreTheFirstStartValues) {
+    settings.sdInterface = true;  // not a default: left alone
+    settings.volume = 0;
+    SettingsDefaults();
+    EXPECT_EQ(settings.language, kFrench);
+    EXPECT_EQ(settings.romChoice, 1);
+    EXPECT_EQ(settings.ramExtension, 0);
+    EXPECT_EQ(settings.cpuKHz, 4000);
+    EXPECT_TRUE(settings.tapeWriteProtect);
+    EXPECT_TRUE(settings.tapeAudible);
+    EXPECT_FALSE(settings.tapeActualSpeed);
+    EXPECT_TRUE(settings.sdInterface);
+    EXPECT_EQ(settings.zoomWidthPercent, 200);
+    EXPECT_EQ(settings.zoomHeightPercent, 200);
+    EXPECT_EQ(settings.volume, 4);
+    EXPECT_EQ(settings.debugLoadAddress, 0x4000);
+    EXPECT_EQ(settings.debugFillByte, 0xFF);
+    EXPECT_EQ(settings.debugBreakpoint, 0);
+    EXPECT_STREQ(settings.tapePath, "");
+}
+
+TEST_F(SettingsFile, FilesThatAreNotOursAreAFirstStartWithTheDefaults) {
+    std::vector<uint8_t> version4 = WithPaths(ValidHeader(), "a.k7", "", "");
+    version4[0] = 4;
+    std::vector<uint8_t> shortFile = ValidHeader();
+    shortFile.resize(31);
+    struct Case {
+        const char* name;
+        bool create;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"missing", false, {}},
+        {"empty", true, {}},
+        {"31 bytes", true, shortFile},
+        {"version 4", true, version4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::remove(path.c_str());
+        if (c.create) WriteBytes(path, c.bytes);
+        SettingsDefaults();
+        EXPECT_EQ(SettingsRead(path.c_str()), kSettingsFirstStart);
+        EXPECT_EQ(settings.language, kFrench);
+        EXPECT_EQ(settings.romChoice, 1);
+        EXPECT_EQ(settings.cpuKHz, 4000);
+        EXPECT_EQ(settings.zoomWidthPercent, 200);
+        EXPECT_STREQ(settings.tapePath, "");
+    }
+}
+
+TEST_F(SettingsFile, ExactlyThirtyTwoBytesLoadTheHeaderAndThreeEmptyPaths) {
+    std::strcpy(settings.tapePath, "old");
+    std::strcpy(settings.sdPath, "old");
+    std::strcpy(settings.keyboardTextPath, "old");
+    WriteBytes(path, ValidHeader());
+    ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
+    EXPECT_EQ(settings.language, kEnglish);
+    EXPECT_EQ(settings.romChoice, 2);
+    EXPECT_EQ(settings.ramExtension, 2);
+    EXPECT_EQ(settings.cpuKHz, 20000);
+    EXPECT_FALSE(settings.tapeWriteProtect);
+    EXPECT_TRUE(settings.tapeAudible);
+    EXPECT_FALSE(settings.tapeActualSpeed);
+    EXPECT_TRUE(settings.sdInterface);
+    EXPECT_EQ(settings.zoomWidthPercent, 150);
+    EXPECT_EQ(settings.zoomHeightPercent, 300);
+    EXPECT_EQ(settings.volume, 7);
+    EXPECT_EQ(settings.debugBreakpoint, 0x1234);
+    EXPECT_EQ(settings.debugMemoryAddress, 0xABCD);
+    EXPECT_EQ(settings.debugLoadAddress, 0x8000);
+    EXPECT_EQ(settings.debugFillByte, 0x5A);
+    EXPECT_STREQ(settings.tapePath, "");
+    EXPECT_STREQ(settings.sdPath, "");
+    EXPECT_STREQ(settings.keyboardTextPath, "");
+}
+
+TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
+    struct Case {
+        const char* name;
+        int offset;
+        std::vector<uint8_t> value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"language 2", 1, {2}, false},
+        {"language 1", 1, {1}, true},
+        {"rom 3", 2, {3}, false},
+        {"ram 3", 3, {3}, false},
+        {"frequency 399", 4, {0x01, 0x8F}, false},
+        {"frequency 400", 4, {0x01, 0x90}, true},
+        {"frequency 40000", 4, {0x9C, 0x40}, true},
+        {"frequency 40001", 4, {0x9C, 0x41}, false},
+        {"zoom width 0", 7, {0, 0}, false},
+        {"zoom width 1", 7, {0, 1}, true},
+        {"zoom width 999", 7, {0x03, 0xE7}, true},
+        {"zoom width 1000", 7, {0x03, 0xE8}, false},
+        {"zoom height 0", 9, {0, 0}, false},
+        {"volume 9", 11, {9}, true},
+        {"volume 10", 11, {10}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = ValidHeader();
+        for (size_t k = 0; k < c.value.size(); ++k) bytes[c.offset + k] = c.value[k];
+        WriteBytes(path, WithPaths(bytes, "t.k7", "s.sd", "k.txt"));
+        SettingsDefaults();
+        ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
+        int stored = c.value.size() == 2 ? c.value[0] << 8 | c.value[1] : c.value[0];
+        int field = 0, fallback = 0;
+        switch (c.offset) {
+            case 1: field = settings.language, fallback = 0; break;
+            case 2: field = settings.romChoice, fallback = 1; break;
+            case 3: field = settings.ramExtension, fallback = 0; break;
+            case 4: field = settings.cpuKHz, fallback = 4000; break;
+            case 7: field = settings.zoomWidthPercent, fallback = 200; break;
+            case 9: field = settings.zoomHeightPercent, fallback = 200; break;
+            case 11: field = settings.volume, fallback = 4; break;
+        }
+        EXPECT_EQ(field, c.accepted ? stored : fallback);
+        // The other fields still load.
+        if (c.offset != 11) {
+            EXPECT_EQ(settings.volume, 7);
+        }
+        if (c.offset != 4) {
+            EXPECT_EQ(settings.cpuKHz, 20000);
+        }
+        EXPECT_EQ(settings.debugMemoryAddress, 0xABCD);
+        EXPECT_STREQ(settings.keyboardTextPath, "k.txt");
+    }
+}
+
+TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
+    struct Case {
+        uint8_t flags;
+        bool protect, audible, actual, sd;
+    };
+    const Case cases[] = {{0x00, false, false, false, false}, {0x01, true, false, false, false},
+                          {0x02, false, true, false, false},  {0x04, false, false, true, false},
+                          {0x08, false, false, false, true},  {0xF5, true, false, true, false}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = ValidHeader();
+        bytes[6] = c.flags;
+        WriteBytes(path, bytes);
+        ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
+        EXPECT_EQ(settings.tapeWriteProtect, c.protect) << int(c.flags);
+        EXPECT_EQ(settings.tapeAudible, c.audible) << int(c.flags);
+        EXPECT_EQ(settings.tapeActualSpeed, c.actual) << int(c.flags);
+        EXPECT_EQ(settings.sdInterface, c.sd) << int(c.flags);
+    }
+}
+
+TEST_F(SettingsFile, PathsEndAtZeroEndOfFileOrAfter259Characters) {
+    const std::string long300(300, 'p');
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> tail;
+        std::string tape, sd, text;
+    };
+    std::vector<uint8_t> unterminated(long300.begin(), long300.end());
+    std::vector<uint8_t> longThenShort(long300.begin(), long300.end());
+    longThenShort.insert(longThenShort.end(), {0, 'b', 0});
+    std::vector<uint8_t> missingThird = {'a', 0, 'b', 0};
+    std::vector<uint8_t> cutLast = {'a', 0, 'b', 0, 'c', 'd'};
+    const Case cases[] = {
+        // The rest of a cut path is skipped, not read as the next path.
+        {"300 characters without terminator", unterminated, std::string(259, 'p'), "", ""},
+        {"300 characters then a short path", longThenShort, std::string(259, 'p'), "b", ""},
+        {"third path missing", missingThird, "a", "b", ""},
+        {"last path without terminator", cutLast, "a", "b", "cd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> bytes = ValidHeader();
+        bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
+        WriteBytes(path, bytes);
+        std::strcpy(settings.keyboardTextPath, "old");
+        ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
+        EXPECT_EQ(settings.tapePath, c.tape);
+        EXPECT_EQ(settings.sdPath, c.sd);
+        EXPECT_EQ(settings.keyboardTextPath, c.text);
+    }
+}
+
+TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
+    settings.language = kEnglish;
+    settings.romChoice = 0;
+    settings.ramExtension = 1;
+    settings.cpuKHz = 4000;
+    settings.tapeWriteProtect = true;
+    settings.tapeAudible = false;
+    settings.tapeActualSpeed = true;
+    settings.sdInterface = true;
+    settings.zoomWidthPercent = 999;
+    settings.zoomHeightPercent = 1;
+    settings.volume = 9;
+    settings.debugBreakpoint = 0xFEDC;
+    settings.debugMemoryAddress = 0x0102;
+    settings.debugLoadAddress = 0xC000;
+    settings.debugFillByte = 0x00;
+    std::strcpy(settings.tapePath, "/home/u/jeu.k7");
+    std::strcpy(settings.sdPath, "");
+    std::strcpy(settings.keyboardTextPath, "liste.txt");
+    ASSERT_TRUE(SettingsWrite(path.c_str()));
+
+    std::vector<uint8_t> expected = {5,    1, 0, 1, 0x0F, 0xA0, 0x0D, 0x03, 0xE7, 0x00, 0x01, 9, 0, 0, 0, 0,
+                                     0xFE, 0xDC, 0x01, 0x02, 0xC0, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    expected = WithPaths(expected, "/home/u/jeu.k7", "", "liste.txt");
+    EXPECT_EQ(ReadBytes(path), expected);
+}
+
+TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
+    settings.language = kEnglish;
+    settings.cpuKHz = 12345;
+    settings.zoomWidthPercent = 321;
+    settings.debugFillByte = 0x77;
+    std::string longPath(kPathSize - 1, 'x');
+    std::strcpy(settings.tapePath, longPath.c_str());
+    std::strcpy(settings.sdPath, "carte.sd");
+    ASSERT_TRUE(SettingsWrite(path.c_str()));
+    SettingsDefaults();
+    ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
+    EXPECT_EQ(settings.language, kEnglish);
+    EXPECT_EQ(settings.cpuKHz, 12345);
+    EXPECT_EQ(settings.zoomWidthPercent, 321);
+    EXPECT_EQ(settings.debugFillByte, 0x77);
+    EXPECT_EQ(settings.tapePath, longPath);
+    EXPECT_STREQ(settings.sdPath, "carte.sd");
+    EXPECT_STREQ(settings.keyboardTextPath, "");
+}
+
+TEST_F(SettingsFile, AFileThatCannotBeCreatedIsReported) {
+    EXPECT_FALSE(SettingsWrite(dir.File("no/such/dir/korvex.ini").c_str()));
+}
+
+TEST_F(SettingsFile, InitReadsFromTheStartDirectory) {
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+
+    EXPECT_EQ(SettingsInit(), kSettingsFirstStart);
+    EXPECT_EQ(std::string(startDirectory), dir.path);
+    EXPECT_EQ(machine.ramTop, 0x7FFF);
+    EXPECT_EQ(machine.writeFloor, 0x4000);
+    EXPECT_EQ(machine.linePeriod, 4000 * 20 / 31);
+
+    std::vector<uint8_t> bytes = ValidHeader();
+    bytes[3] = 1;
+    WriteBytes(dir.File("korvex.ini"), bytes);
+    EXPECT_EQ(SettingsInit(), kSettingsLoaded);
+    EXPECT_EQ(machine.ramTop, 0xBFFF);
+    EXPECT_EQ(machine.linePeriod, 20000 * 20 / 31);
+    char iniPath[kPathSize];
+    SettingsFilePath(iniPath);
+    EXPECT_EQ(std::string(iniPath), dir.path + "korvex.ini");
+
+    ASSERT_EQ(chdir(saved), 0);
+    settings.sdInterface = false;
+}
+
+TEST(SettingsZoom, WindowSizeGivesTheNearestPercent) {
+    struct Case {
+        int width, height, side, top, bottom;
+        int zoomWidth, zoomHeight;
+    };
+    const Case cases[] = {
+        {672 + 8, 540 + 60, 4, 40, 20, 200, 200},   // the default window
+        {336, 270, 0, 0, 0, 100, 100},
+        {504 + 8, 405 + 60, 4, 40, 20, 150, 150},   // enlarged by hand
+        {1000, 700, 4, 40, 20, 295, 237},           // 992*100/336 = 295.2, 640*100/270 = 237.03
+        {337 + 8, 271 + 60, 4, 40, 20, 100, 100},   // rounds to the nearest
+        {3 + 8, 3 + 60, 4, 40, 20, 1, 1},
+    };
+    for (const Case& c : cases) {
+        ZoomPercents z = ZoomFromWindowSize(c.width, c.height, c.side, c.top, c.bottom);
+        EXPECT_EQ(z.width, c.zoomWidth) << c.width;
+        EXPECT_EQ(z.height, c.zoomHeight) << c.height;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include "core/shell/texts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+
+namespace {
+
+struct LanguageGuard {
+    Language saved = settings.language;
+    ~LanguageGuard() { settings.language = saved; }
+};
+
+// The printf conversions of a text, in order ("%s%02x"); "%%" is not one.
+std::string Conversions(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p != '%') continue;
+        if (p[1] == '%') {
+            ++p;
+            continue;
+        }
+        const char* start = p++;
+        while (*p && std::strchr("0123456789-+ #.", *p)) ++p;
+        if (!*p) break;
+        out.append(start, p + 1);
+    }
+    return out;
+}
+
+TEST(Texts, CatalogueHasTextsExactlyForTheNumbersInUse) {
+    const std::set<int> inUse = {0, 1, 2, 3, 4, 5, 6, 8, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21, 22, 24, 25};
+    for (int n = 0; n < kMessageCount; ++n) {
+        SCOPED_TRACE(n);
+        const TextPair& p = messageCatalogue[n];
+        ASSERT_NE(p.french, nullptr);
+        ASSERT_NE(p.english, nullptr);
+        EXPECT_EQ(inUse.count(n) == 1, p.french[0] != 0);
+        EXPECT_EQ(inUse.count(n) == 1, p.english[0] != 0);
+    }
+}
+
+TEST(Texts, FormatsTakeExactlyTheArgumentsTheirCallersPass) {
+    struct Case {
+        const char* name;
+        TextPair pair;
+        const char* conversions;
+    };
+    const Case cases[] = {
+        {"window title", messageCatalogue[kMsgMainTitle], "%s"},
+        {"about version", messageCatalogue[kMsgAboutVersion], "%s"},
+        {"warning hint", messageCatalogue[kMsgWarningHint], ""},
+        {"restart question", messageCatalogue[kMsgRestartConfirm], ""},
+        {"licence", messageCatalogue[kMsgAboutLicence], ""},
+        {"key already used", kKeyMapAlreadyUsed, "%02x%s"},
+        {"screenshot maximum", kScreenshotMaxText, ""},
+        {"snapshot maximum", kSnapshotMaxText, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Conversions(c.pair.french), c.conversions);
+        EXPECT_EQ(Conversions(c.pair.english), c.conversions);
+    }
+}
+
+TEST(Texts, TextFollowsTheLanguageSetting) {
+    LanguageGuard guard;
+    const TextPair pair = messageCatalogue[kMsgTapeEnd];
+    settings.language = kFrench;
+    EXPECT_STREQ(Text(pair), "Fin de cassette. Rembobinage nécessaire.");
+    settings.language = kEnglish;
+    EXPECT_STREQ(Text(pair), "End of tape. Please rewind.");
+    EXPECT_STREQ(MessageText(kMsgTapeEmpty), "Tape unit is empty");
+    settings.language = static_cast<Language>(7);  // a damaged value falls back to French
+    EXPECT_STREQ(Text(pair), pair.french);
+    EXPECT_STREQ(MessageText(-1), "");
+    EXPECT_STREQ(MessageText(kMessageCount), "");
+}
+
+TEST(Texts, BoxTextsAreComposedFromTheCatalogue) {
+    LanguageGuard guard;
+    char out[512];
+    settings.language = kEnglish;
+    WarningBoxText(kMsgTapeWriteProtected, out, sizeof out);
+    EXPECT_EQ(std::string(out), std::string("K7 is write protected\n\n") + messageCatalogue[16].english);
+    FatalBoxText(kMsgWindowRegistration, 1407, out, sizeof out);
+    EXPECT_STREQ(out, "Window registration failed\nError #1407");
+    MainWindowTitle(out, sizeof out);
+    EXPECT_EQ(std::string(out), std::string(" KORVEX ") + versionText + " - Philips/Radiola/Schneider VG5000µ emulator");
+    settings.language = kFrench;
+    AboutVersionLine(out, sizeof out);
+    EXPECT_EQ(std::string(out), std::string("KORVEX - Version ") + versionText);
+    // A short buffer is cut and stays terminated.
+    char small[8];
+    MainWindowTitle(small, sizeof small);
+    EXPECT_STREQ(small, " KORVEX");
+}
+
+TEST(Texts, VersionTextIsTheBuildDate) {
+    struct Case {
+        const char* date;
+        const char* version;
+    };
+    const Case cases[] = {
+        {"Dec 22 2026", "2026.12.22"}, {"Jan  2 2027", "2027.01.02"}, {"Sep 30 1999", "1999.09.30"},
+        {"Foo 12 2020", "0000.00.00"}, {"Dec 2 2026", "0000.00.00"},  {"", "0000.00.00"},
+        {"Dec 22 20x6", "0000.00.00"}, {nullptr, "0000.00.00"},
+    };
+    for (const Case& c : cases) {
+        char out[11];
+        FormatVersionText(c.date, out);
+        EXPECT_STREQ(out, c.version) << (c.date ? c.date : "null");
+    }
+    char built[11];
+    FormatVersionText(__DATE__, built);
+    EXPECT_STREQ(versionText, built);
+    EXPECT_STRNE(versionText, "0000.00.00");
+}
+
+TEST(Texts, MenuHoldsEveryCommandOnceUnderItsPopup) {
+    const int commands[] = {9001, 9002, 9003, 9004, 9009, 9010, 9011, 9012, 9020, 9021, 9022,
+                            9099, 9101, 9102, 9201, 9202, 9203, 9301, 9302};
+    std::set<int> seen;
+    int lastPopup = 0;
+    for (const MenuEntry& e : menuEntries) {
+        EXPECT_GE(e.popup, lastPopup) << "entries are in menu order";
+        lastPopup = e.popup;
+        if (e.id == 0) continue;
+        EXPECT_TRUE(seen.insert(e.id).second) << e.id;
+        EXPECT_EQ(e.popup, e.id / 100 - 90) << e.id;  // 90xx File, 91xx Options, ...
+        EXPECT_EQ(e.initiallyGrayed, e.id == 9002 || e.id == 9004) << e.id;
+        EXPECT_NE(e.text.french[0], 0);
+        EXPECT_NE(e.text.english[0], 0);
+    }
+    EXPECT_EQ(seen.size(), sizeof commands / sizeof commands[0]);
+    for (int id : commands) EXPECT_NE(MenuText(id), nullptr) << id;
+    EXPECT_EQ(MenuText(9000), nullptr);
+    EXPECT_EQ(MenuText(0), nullptr);
+}
+
+TEST(Texts, MenuShortcutNamesEndTheirItems) {
+    struct Case {
+        int id;
+        const char* french;
+        const char* english;
+    };
+    const Case cases[] = {{9010, " F12", " F12"},       {9011, " F11", " F11"},
+                          {9012, " F8", " F8"},         {9020, " Pause", " Pause"},
+                          {9021, " Echap", " Escape"},  {9203, " F9", " F9"}};
+    auto endsWith = [](const std::string& s, const std::string& tail) {
+        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    for (const Case& c : cases) {
+        for (const MenuEntry& e : menuEntries) {
+            if (e.id != c.id) continue;
+            EXPECT_TRUE(endsWith(e.text.french, c.french)) << e.text.french;
+            EXPECT_TRUE(endsWith(e.text.english, c.english)) << e.text.english;
+        }
+    }
+}
+
+TEST(Texts, EveryWindowHasATitleAndUniqueCompleteCaptions) {
+    struct Case {
+        const char* name;
+        const CaptionTable* table;
+        bool hasTitle;
+    };
+    const Case cases[] = {
+        {"settings", &settingsDialogCaptions, true}, {"about", &aboutCaptions, true},
+        {"tape", &tapeWindowCaptions, true},         {"key map", &keyMapWindowCaptions, true},
+        {"graphic keyboard", &graphicKeyboardCaptions, true},
+        {"keyboard simulation", &keyboardSimCaptions, true},
+        {"debugger", &debuggerCaptions, true},       {"debugger labels", &debuggerFieldLabels, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<int> ids;
+        for (int k = 0; k < c.table->count; ++k) {
+            const Caption& cap = c.table->entries[k];
+            EXPECT_TRUE(ids.insert(cap.id).second) << "duplicate id " << cap.id;
+            ASSERT_NE(cap.text.french, nullptr);
+            ASSERT_NE(cap.text.english, nullptr);
+            EXPECT_NE(cap.text.french[0], 0) << cap.id;
+            EXPECT_NE(cap.text.english[0], 0) << cap.id;
+        }
+        EXPECT_EQ(CaptionText(*c.table, kCaptionTitle) != nullptr, c.hasTitle);
+        EXPECT_EQ(CaptionText(*c.table, 12345), nullptr);
+    }
+}
+
+TEST(Texts, DialogButtonsAndGroupsHaveTheirCaptions) {
+    // The controls each window sets at run time.
+    struct Case {
+        const CaptionTable* table;
+        std::set<int> ids;
+    };
+    const Case cases[] = {
+        {&settingsDialogCaptions, {610, 611, 612, 635, 636, 637, 638, 640, 660, 685, 686, 688, 689, 691, 670, 2, 4, 6}},
+        {&aboutCaptions, {700, 702, 703, 704, 705}},
+        {&tapeWindowCaptions, {862, 880, 881}},
+        {&keyMapWindowCaptions, {500, 510, 511, 520, 530, 540, 4, 2}},
+        {&keyboardSimCaptions, {750, 751, 753, 754, 755, 2, 4, 1}},
+        {&debuggerCaptions, {910, 960, 970, 930, 931, 933, 934, 935, 936, 937, 938, 956, 940, 943, 945, 946,
+                             948, 949, 951, 952, 954}},
+    };
+    for (const Case& c : cases) {
+        for (int id : c.ids) EXPECT_NE(CaptionText(*c.table, id), nullptr) << id;
+    }
+}
+
+TEST(Texts, GraphicKeyboardTitlesKeepTheirSpacing) {
+    const TextPair& title = graphicKeyboardCaptions.entries[0].text;
+    auto spacesBeforeParenthesis = [](const char* s) {
+        const char* paren = std::strchr(s, '(');
+        int n = 0;
+        while (paren && paren - n - 1 >= s && paren[-n - 1] == ' ') ++n;
+        return n;
+    };
+    EXPECT_EQ(spacesBeforeParenthesis(title.french), 19);
+    EXPECT_EQ(spacesBeforeParenthesis(title.english), 21);
+}
+
+TEST(Texts, SettingsDialogCaptionsFollowTheLanguage) {
+    LanguageGuard guard;
+    settings.language = kEnglish;
+    EXPECT_STREQ(CaptionText(settingsDialogCaptions, 4), "Restore all default values");
+    EXPECT_STREQ(CaptionText(settingsDialogCaptions, 686), " Width");
+    settings.language = kFrench;
+    EXPECT_STREQ(CaptionText(settingsDialogCaptions, 4), "Rétablir les valeurs par défaut");
+    EXPECT_STREQ(CaptionText(settingsDialogCaptions, kCaptionTitle), " KORVEX - Paramètres");
+    // The about box shows the catalogue's texts.
+    EXPECT_STREQ(CaptionText(aboutCaptions, kCaptionTitle), MessageText(kMsgAboutTitle));
+}
+
+TEST(Texts, FileKindsEndTheirFilterListsAndNameTheirExtension) {
+    for (const FileKindInfo& kind : fileKinds) {
+        SCOPED_TRACE(kind.defaultExtension);
+        ASSERT_NE(kind.filters[0].name, nullptr);
+        std::string first = kind.filters[0].pattern;
+        EXPECT_EQ(first, std::string("*.") + kind.defaultExtension);
+        EXPECT_EQ(kind.filters[2].name, nullptr);
+    }
+}
+
+}  // namespace
