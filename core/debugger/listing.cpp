@@ -1,0 +1,147 @@
+// Code listing, dumps, port latches and register texts.
+#include "core/debugger/listing.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "core/debugger/symbols.h"
+#include "core/machine/machine.h"
+#include "core/z80/disassembler.h"
+#include "core/z80/z80.h"
+
+static std::string Hex4(unsigned v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04x", v & 0xFFFF);
+    return b;
+}
+
+static std::string Hex2(unsigned v) {
+    char b[4];
+    std::snprintf(b, sizeof b, "%02x", v & 0xFF);
+    return b;
+}
+
+CodeLine DisassemblyLine(uint16_t address) {
+    uint8_t bytes[4];
+    for (int k = 0; k < 4; ++k) bytes[k] = MemRead(static_cast<uint16_t>(address + k));
+    char mnemonic[kZ80TextSize];
+    Z80Operand operand;
+    int length = Z80Disassemble(mnemonic, bytes, &operand);
+
+    CodeLine line;
+    line.length = length;
+    line.text = Hex4(address) + "  ";
+    for (int k = 0; k < 4; ++k) line.text += k < length ? Hex2(bytes[k]) : std::string("  ");
+    line.text += " \t";
+    std::string m = mnemonic;
+    size_t space = m.find(' ');
+    std::string word = m.substr(0, space);
+    line.text += word;
+    if (word.size() < 7) line.text.append(7 - word.size(), ' ');
+    line.text += '\t';
+    if (space != std::string::npos) line.text += m.substr(space + 1);
+
+    line.target = -1;
+    if (operand.kind == kZ80OperandWord) line.target = operand.value;
+    if (operand.kind == kZ80OperandRelative) line.target = (address + length + operand.value) & 0xFFFF;
+    if (const char* name = SymbolAt(address)) line.label = name;
+    if (line.target >= 0)
+        if (const char* name = SymbolAt(static_cast<uint16_t>(line.target))) line.targetLabel = name;
+    return line;
+}
+
+std::string UpperCase(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Address text, 16 tab-separated bytes, two spaces, 16 characters.
+static std::string DumpText(unsigned address, const uint8_t bytes[16]) {
+    std::string text = Hex4(address);
+    for (int k = 0; k < 16; ++k) text += '\t' + Hex2(bytes[k]);
+    text += "  ";
+    for (int k = 0; k < 16; ++k) text += DumpCharacter(bytes[k]);
+    return text;
+}
+
+std::string DumpLine(uint16_t address) {
+    uint8_t bytes[16];
+    for (int k = 0; k < 16; ++k) bytes[k] = MemRead(static_cast<uint16_t>(address + k));
+    return DumpText(address, bytes);
+}
+
+std::string VideoDumpLine(const uint8_t* memory, size_t size, uint32_t offset) {
+    if (!memory || size == 0) return std::string();
+    uint8_t bytes[16];
+    for (int k = 0; k < 16; ++k) bytes[k] = memory[(offset + k) % size];
+    return DumpText(offset, bytes);
+}
+
+std::string PortLatchLine(uint8_t firstPort) {
+    uint8_t bytes[16];
+    for (int k = 0; k < 16; ++k) bytes[k] = machine.portLatch[(firstPort + k) & 0xFF];
+    return DumpText(firstPort, bytes);
+}
+
+std::vector<std::string> PortLatchLines() { return {PortLatchLine(0x80), PortLatchLine(0xA0), PortLatchLine(0xC0)}; }
+
+static int ListingEnd(uint16_t start) { return start + 4096 < 0xFFFF ? start + 4096 : 0xFFFF; }
+
+std::vector<std::string> CodeListing(uint16_t start) {
+    std::vector<std::string> lines;
+    for (int address = start, end = ListingEnd(start); address < end;) {
+        CodeLine line = DisassemblyLine(static_cast<uint16_t>(address));
+        lines.push_back(UpperCase(line.text));
+        address += line.length;
+    }
+    return lines;
+}
+
+std::vector<std::string> DumpListing(uint16_t start) {
+    std::vector<std::string> lines;
+    for (int address = start, end = ListingEnd(start); address < end; address += 16)
+        lines.push_back(DumpLine(static_cast<uint16_t>(address)));
+    return lines;
+}
+
+std::vector<std::string> VideoDumpListing(const uint8_t* memory, size_t size) {
+    std::vector<std::string> lines;
+    if (!memory) return lines;
+    for (size_t offset = 0; offset < size; offset += 16)
+        lines.push_back(VideoDumpLine(memory, size, static_cast<uint32_t>(offset)));
+    return lines;
+}
+
+std::vector<std::string> CodeLinesAtPc() {
+    std::vector<std::string> lines;
+    uint16_t address = cpu.pc;
+    for (int k = 0; k < kCodeLinesAtPc; ++k) {
+        CodeLine line = DisassemblyLine(address);
+        lines.push_back(UpperCase(line.text));
+        address = static_cast<uint16_t>(address + line.length);
+    }
+    return lines;
+}
+
+RegisterTexts DebugRegisterTexts() {
+    RegisterTexts t;
+    t.pc = Hex4(cpu.pc);
+    t.sp = Hex4(cpu.sp);
+    t.iy = Hex4(cpu.iy);
+    t.ix = Hex4(cpu.ix);
+    t.af = Hex4(cpu.af);
+    t.bc = Hex4(cpu.bc);
+    t.de = Hex4(cpu.de);
+    t.hl = Hex4(cpu.hl);
+    t.af2 = Hex4(cpu.af2);
+    t.bc2 = Hex4(cpu.bc2);
+    t.de2 = Hex4(cpu.de2);
+    t.hl2 = Hex4(cpu.hl2);
+    t.iff = Hex2(cpu.iff);
+    t.i = Hex2(cpu.i);
+    t.r = Hex2(cpu.r);
+    t.frameCounter = std::to_string(machine.frameCounter);
+    t.lineCounter = std::to_string(machine.lineCounter);
+    t.lineIndex = std::to_string(machine.lineIndex);
+    return t;
+}

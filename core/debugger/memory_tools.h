@@ -1,0 +1,39 @@
+// The debugger's writes into memory: patch one byte, load a binary file,
+// fill 4 KB. Patch and load lower machine.writeFloor to 0 around their own
+// writes, so they reach the ROM image in force; the fill keeps the normal
+// floor and never writes below 0x4000. MemWrite's other refusals (the DOS
+// ROM area while the SD interface is on, addresses above the RAM top while
+// it is off) drop bytes silently.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int kFillBytes = 4096;
+
+// Writes value at address with the floor at 0; returns the next address
+// (16-bit wrap: FFFF is followed by 0000).
+uint16_t DebugPatch(uint16_t address, uint8_t value);
+
+// "Modify": reads the address and value fields, patches, and leaves
+// settings.debugMemoryAddress on the next address.
+void DebugModify(const char* addressField, const char* valueField);
+
+// Writes size bytes from address on, wrapping at 16 bits, with the floor at
+// 0 (any size: a file longer than 64 KB goes round again).
+void DebugLoadBytes(uint16_t address, const uint8_t* data, size_t size);
+
+// Loads the whole file at path to address. Returns the number of bytes read
+// from the file, or -1 when it cannot be opened (nothing written).
+long long DebugLoadBinaryFile(const char* path, uint16_t address);
+
+// "Load binary file" after the file dialog: reads the load address field into
+// settings.debugLoadAddress, then loads path there.
+long long DebugLoadBinary(const char* loadAddressField, const char* path);
+
+// Writes value at address + 0 .. 4095 (16-bit wrap) with the normal floor.
+void DebugFill(uint16_t address, uint8_t value);
+
+// "Load 4Kbytes": reads the load address and fill byte fields into settings,
+// then fills.
+void DebugFillFromFields(const char* loadAddressField, const char* fillByteField);

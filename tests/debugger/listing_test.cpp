@@ -1,0 +1,211 @@
+#include "core/debugger/listing.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "machine_fixture.h"
+
+namespace {
+
+class Listing : public DebuggerMachine {};
+
+struct CodeCase {
+    uint16_t address;
+    std::vector<uint8_t> bytes;
+    const char* text;
+    int length;
+};
+
+TEST_F(Listing, DisassemblyLineLayout) {
+    const CodeCase cases[] = {
+        {0x4000, {0xC3, 0x00, 0x40}, "4000  c30040   \tJP     \t4000h", 3},
+        {0x5123, {0x00}, "5123  00       \tNOP    \t", 1},
+        {0x6000, {0xDD, 0x36, 0x05, 0x99}, "6000  dd360599 \tLD     \t(IX+05h),99h", 4},
+        {0x6100, {0xDD, 0xDD}, "6100  dddd     \tPFX_DD \t", 2},
+        {0x6200, {0xED, 0x4C}, "6200  ed4c     \tDB     \tEDh,4Ch", 2},
+        {0x6300, {0x18, 0xFB}, "6300  18fb     \tJR     \t-05h", 2},
+        {0x6400, {0xE3}, "6400  e3       \tEX     \tHL,(SP)", 1},
+        // The bytes after FFFF are those at 0000 on.
+        {0xFFFF, {0xCD, 0x34, 0x12}, "ffff  cd3412   \tCALL   \t1234h", 3},
+    };
+    for (const CodeCase& c : cases) {
+        Poke(c.address, c.bytes);
+        CodeLine line = DisassemblyLine(c.address);
+        EXPECT_EQ(line.text, c.text);
+        EXPECT_EQ(line.length, c.length) << c.text;
+    }
+}
+
+TEST_F(Listing, TargetsOfWordsAndRelativeJumps) {
+    struct Case {
+        uint16_t address;
+        std::vector<uint8_t> bytes;
+        int target;
+    };
+    const Case cases[] = {
+        {0x4000, {0xC3, 0x00, 0x40}, 0x4000},  {0x4010, {0x18, 0xFE}, 0x4010},
+        {0x0000, {0x18, 0x80}, 0xFF82},        {0xFFFE, {0x10, 0x05}, 0x0005},
+        {0x4020, {0x3E, 0x12}, -1},            {0x4030, {0xFD, 0x21, 0x00, 0x80}, 0x8000},
+        {0x4040, {0xDD, 0xCB, 0x05, 0x46}, -1},
+    };
+    for (const Case& c : cases) {
+        Poke(c.address, c.bytes);
+        EXPECT_EQ(DisassemblyLine(c.address).target, c.target) << DisassemblyLine(c.address).text;
+    }
+}
+
+TEST_F(Listing, LabelsFromTheSymbolTable) {
+    const char text[] = "start EQU 4000h\nloop EQU 4003h\n";
+    ASSERT_TRUE(ParseSymbols(text, sizeof text - 1, debugSymbols).ok);
+    Poke(0x4000, {0xCD, 0x03, 0x40, 0x18, 0xFE});
+    CodeLine call = DisassemblyLine(0x4000);
+    EXPECT_EQ(call.label, "start");
+    EXPECT_EQ(call.targetLabel, "loop");
+    CodeLine jump = DisassemblyLine(0x4003);
+    EXPECT_EQ(jump.label, "loop");
+    EXPECT_EQ(jump.targetLabel, "loop");
+    CodeLine plain = DisassemblyLine(0x4001);
+    EXPECT_EQ(plain.label, "");
+}
+
+TEST_F(Listing, DumpLineShowsBytesAndPrintableCharacters) {
+    Poke(0x5000, {'H', 'e', 'l', 'l', 'o', ',', ' ', 'w', 'o', 'r', 'l', 'd', '!', 0x1F, 0x7F, 0x80});
+    EXPECT_EQ(DumpLine(0x5000),
+              "5000\t48\t65\t6c\t6c\t6f\t2c\t20\t77\t6f\t72\t6c\t64\t21\t1f\t7f\t80  Hello, world!.\x7f.");
+}
+
+TEST_F(Listing, DumpLineWrapsAtTheTopOfMemory) {
+    Poke(0xFFF8, {0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48});
+    Poke(0x0000, {0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0xFF});
+    EXPECT_EQ(DumpLine(0xFFF8), "fff8\t41\t42\t43\t44\t45\t46\t47\t48\t30\t31\t32\t33\t34\t35\t36\tff  ABCDEFGH0123456.");
+}
+
+TEST_F(Listing, DumpLineReadsAsTheMachineDoes) {
+    // Above the RAM top reads give 0; with the SD interface the DOS ROM shows at E000.
+    machine.ramTop = 0x7FFF;
+    Poke(0x8000, {0x55});
+    EXPECT_EQ(DumpLine(0x8000).substr(0, 8), "8000\t00\t");
+    machine.ramTop = 0xFFFF;
+    settings.sdInterface = true;
+    Poke(0xE000, {static_cast<uint8_t>(sdDosRom[0] ^ 0xFF)});
+    char expected[16];
+    std::snprintf(expected, sizeof expected, "e000\t%02x\t", sdDosRom[0]);
+    EXPECT_EQ(DumpLine(0xE000).substr(0, 8), expected);
+    settings.sdInterface = false;
+}
+
+TEST_F(Listing, VideoDumpLineOverAMemoryBlock) {
+    std::vector<uint8_t> video(16384);
+    for (size_t k = 0; k < video.size(); ++k) video[k] = static_cast<uint8_t>(k * 3);
+    std::string line = VideoDumpLine(video.data(), video.size(), 0x0010);
+    EXPECT_EQ(line, "0010\t30\t33\t36\t39\t3c\t3f\t42\t45\t48\t4b\t4e\t51\t54\t57\t5a\t5d  0369<?BEHKNQTWZ]");
+    // An offset near the end wraps inside the block.
+    std::string last = VideoDumpLine(video.data(), video.size(), 0x3FF8);
+    EXPECT_EQ(last.substr(0, 5), "3ff8\t");
+    EXPECT_NE(last.find("\t00\t03\t06"), std::string::npos) << last;
+    EXPECT_EQ(VideoDumpLine(nullptr, 0, 0), "");
+
+    std::vector<std::string> all = VideoDumpListing(video.data(), video.size());
+    ASSERT_EQ(all.size(), 1024u);
+    EXPECT_EQ(all.front().substr(0, 5), "0000\t");
+    EXPECT_EQ(all.back().substr(0, 5), "3ff0\t");
+}
+
+TEST_F(Listing, PortLatchLines) {
+    for (int k = 0; k < 16; ++k) machine.portLatch[0x80 + k] = 0xFF;
+    machine.portLatch[0x82] = 0xFB;  // a key held down: one 0 bit in its row
+    machine.portLatch[0xA1] = 'K';
+    std::vector<std::string> lines = PortLatchLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "0080\tff\tff\tfb\tff\tff\tff\tff\tff\tff\tff\tff\tff\tff\tff\tff\tff  ................");
+    EXPECT_EQ(lines[1], "00a0\t00\t4b\t00\t00\t00\t00\t00\t00\t00\t00\t00\t00\t00\t00\t00\t00  .K..............");
+    EXPECT_EQ(lines[2].substr(0, 5), "00c0\t");
+}
+
+TEST_F(Listing, MemoryViewsStopBelowFfff) {
+    // All NOPs: one code line per byte.
+    struct Case {
+        uint16_t start;
+        size_t codeLines;
+        size_t dumpLines;
+        const char* lastCode;
+        const char* lastDump;
+    };
+    const Case cases[] = {
+        {0x0000, 4096, 256, "0FFF", "0ff0"},
+        {0x4000, 4096, 256, "4FFF", "4ff0"},
+        {0xF800, 0x7FF, 128, "FFFE", "fff0"},
+        {0xFFF0, 15, 1, "FFFE", "fff0"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> code = CodeListing(c.start);
+        std::vector<std::string> dump = DumpListing(c.start);
+        ASSERT_EQ(code.size(), c.codeLines) << c.start;
+        ASSERT_EQ(dump.size(), c.dumpLines) << c.start;
+        EXPECT_EQ(code.back().substr(0, 4), c.lastCode);
+        EXPECT_EQ(dump.back().substr(0, 4), c.lastDump);
+    }
+}
+
+TEST_F(Listing, CodeListsAreUpperCaseAndFollowLengths) {
+    Poke(0x4000, {0xC3, 0x00, 0x40, 0xDD, 0x26, 0x12, 0x00});
+    std::vector<std::string> code = CodeListing(0x4000);
+    ASSERT_GE(code.size(), 3u);
+    EXPECT_EQ(code[0], "4000  C30040   \tJP     \t4000H");
+    EXPECT_EQ(code[1], "4003  DD2612   \tLD     \tIXH,12H");
+    EXPECT_EQ(code[2].substr(0, 4), "4006");
+
+    cpu.pc = 0xFFFE;
+    Poke(0xFFFE, {0xC3, 0x00});
+    Poke(0x0000, {0x40});
+    std::vector<std::string> atPc = CodeLinesAtPc();
+    ASSERT_EQ(atPc.size(), 20u);
+    EXPECT_EQ(atPc[0], "FFFE  C30040   \tJP     \t4000H");
+    EXPECT_EQ(atPc[1].substr(0, 4), "0001");
+    EXPECT_EQ(atPc[19].substr(0, 4), "0013");
+}
+
+TEST_F(Listing, RegisterTexts) {
+    cpu.pc = 0x4A3F;
+    cpu.sp = 0xF000;
+    cpu.ix = 0x0001;
+    cpu.iy = 0xFFFF;
+    cpu.af = 0x12AB;
+    cpu.bc = 0x3400;
+    cpu.de = 0x00CD;
+    cpu.hl = 0xBEEF;
+    cpu.af2 = 1;
+    cpu.bc2 = 2;
+    cpu.de2 = 3;
+    cpu.hl2 = 0xA000;
+    cpu.iff = kIffIff1 | kIffMode1 | kIffIff2;
+    cpu.i = 0x3F;
+    cpu.r = 0x80;
+    machine.frameCounter = 79999;
+    machine.lineCounter = -12;
+    machine.lineIndex = 30;
+    RegisterTexts t = DebugRegisterTexts();
+    EXPECT_EQ(t.pc, "4a3f");
+    EXPECT_EQ(t.sp, "f000");
+    EXPECT_EQ(t.ix, "0001");
+    EXPECT_EQ(t.iy, "ffff");
+    EXPECT_EQ(t.af, "12ab");
+    EXPECT_EQ(t.bc, "3400");
+    EXPECT_EQ(t.de, "00cd");
+    EXPECT_EQ(t.hl, "beef");
+    EXPECT_EQ(t.af2, "0001");
+    EXPECT_EQ(t.bc2, "0002");
+    EXPECT_EQ(t.de2, "0003");
+    EXPECT_EQ(t.hl2, "a000");
+    EXPECT_EQ(t.iff, "0b");
+    EXPECT_EQ(t.i, "3f");
+    EXPECT_EQ(t.r, "80");
+    EXPECT_EQ(t.frameCounter, "79999");
+    EXPECT_EQ(t.lineCounter, "-12");
+    EXPECT_EQ(t.lineIndex, "30");
+}
+
+}  // namespace

@@ -1,0 +1,46 @@
+// A machine with a writable ROM image and 48 KB of RAM, all bytes known.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/debugger/symbols.h"
+#include "core/machine/machine.h"
+#include "core/z80/z80.h"
+
+class DebuggerMachine : public testing::Test {
+protected:
+    void SetUp() override {
+        settings.sdInterface = false;
+        settings.ramExtension = 2;
+        settings.debugMemoryAddress = 0;
+        settings.debugLoadAddress = 0x4000;
+        settings.debugFillByte = 0xFF;
+        settings.debugBreakpoint = 0;
+        machine.rom = machine.externalRom;
+        machine.ramTop = 0xFFFF;
+        machine.writeFloor = 0x4000;
+        std::memset(machine.externalRom, 0, sizeof machine.externalRom);
+        std::memset(machine.ram, 0, sizeof machine.ram);
+        std::memset(machine.portLatch, 0, sizeof machine.portLatch);
+        ClearSymbols();
+    }
+    void TearDown() override { ClearSymbols(); }
+
+    // Raw store that ignores writeFloor, for setting up memory.
+    static void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
+        for (uint8_t b : bytes) {
+            if (address < 0x4000)
+                machine.externalRom[address] = b;
+            else
+                machine.ram[address - 0x4000] = b;
+            address = static_cast<uint16_t>(address + 1);
+        }
+    }
+    static void FillAll(uint8_t value) {
+        std::memset(machine.externalRom, value, sizeof machine.externalRom);
+        std::memset(machine.ram, value, sizeof machine.ram);
+    }
+};
