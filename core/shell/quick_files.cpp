@@ -1,0 +1,67 @@
+// Numbered names and the quick save commands.
+#include "core/shell/quick_files.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/machine/machine.h"
+
+char lastQuickSnapshot[kPathSize];
+
+const TextPair kQuickWriteFailed = {"Impossible d'écrire le fichier", "The file could not be written"};
+
+bool NumberedName(int n, const char* extension, char out[kPathSize]) {
+    if (n < 1 || n > 99) return false;
+    int written = std::snprintf(out, kPathSize, "%skorvex%02d%s", startDirectory, n, extension);
+    if (written < 0 || written >= kPathSize) {
+        out[0] = 0;
+        return false;
+    }
+    return true;
+}
+
+static bool Exists(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    std::fclose(f);
+    return true;
+}
+
+bool NextNumberedName(const char* extension, char out[kPathSize]) {
+    for (int n = 1; n <= 99; ++n) {
+        if (!NumberedName(n, extension, out)) return false;
+        if (!Exists(out)) return true;
+    }
+    return false;
+}
+
+bool HighestNumberedName(const char* extension, char out[kPathSize]) {
+    for (int n = 99; n >= 1; --n) {
+        if (!NumberedName(n, extension, out)) return false;
+        if (Exists(out)) return true;
+    }
+    out[0] = 0;
+    return false;
+}
+
+QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show) {
+    QuickOutcome outcome = {};
+    bool wasPaused = machine.paused;
+    SetPause(true);
+    char path[kPathSize];
+    if (!NextNumberedName(kind.extension, path)) {
+        outcome.title = Text(kind.errorTitle);
+        std::snprintf(outcome.text, sizeof outcome.text, "%s", Text(kind.maxText));
+    } else if (!kind.write(path)) {
+        std::remove(path);  // a partial file would take the number
+        outcome.title = Text(kind.errorTitle);
+        std::snprintf(outcome.text, sizeof outcome.text, "%s\n%s", Text(kQuickWriteFailed), path);
+    } else {
+        outcome.written = true;
+        outcome.title = Text(kind.savedTitle);
+        std::snprintf(outcome.text, sizeof outcome.text, "%s", path);
+    }
+    if (show) show(outcome.title, outcome.text);
+    SetPause(wasPaused);
+    return outcome;
+}

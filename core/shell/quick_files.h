@@ -1,0 +1,43 @@
+// Numbered quick files in the start directory: korvex01 .. korvex99 with
+// ".bmp" (F12 screenshots) or ".mrx" (F11 snapshots, restored by F8).
+#pragma once
+
+#include "core/shell/settings.h"
+#include "core/shell/texts.h"
+
+// Full path of the last snapshot written by F11 in this run (or found by
+// F8's fallback); empty at start.
+extern char lastQuickSnapshot[kPathSize];
+
+// startDirectory + "korvex" + two digits + extension; false when n is not
+// 1 .. 99 or the name does not fit.
+bool NumberedName(int n, const char* extension, char out[kPathSize]);
+// The first of korvex01 .. korvex99 that cannot be opened for reading, so
+// gaps are filled first; false when all 99 exist.
+bool NextNumberedName(const char* extension, char out[kPathSize]);
+// The highest-numbered one that exists, searching from 99 down; false when
+// there is none.
+bool HighestNumberedName(const char* extension, char out[kPathSize]);
+
+// What a quick command did and what its box says.
+struct QuickOutcome {
+    bool written;
+    const char* title;      // in the current language
+    char text[kPathSize + 64];
+};
+// The front end's plain message box (OK, no icon); null in full-screen mode.
+using QuickShowBox = void (*)(const char* title, const char* text);
+
+// The common part of F11 and F12: pause, next numbered name, write, box,
+// previous pause state back (after the box is closed).
+struct QuickSaveKind {
+    const char* extension;
+    bool (*write)(const char* path);
+    TextPair maxText;     // all 99 exist
+    TextPair errorTitle;  // no name left, or the file could not be written
+    TextPair savedTitle;
+};
+QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show);
+
+// A written file could not be created or completed.
+extern const TextPair kQuickWriteFailed;

@@ -1,0 +1,150 @@
+#include "core/shell/quick_files.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/machine/machine.h"
+#include "tests/shell/temp_dir.h"
+
+namespace {
+
+class QuickFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::snprintf(startDirectory, kPathSize, "%s", dir.path.c_str());
+        settings.language = kEnglish;
+        machine.paused = false;
+    }
+    void TearDown() override { settings.language = kFrench; }
+    void Touch(int n, const char* extension) {
+        char name[kPathSize];
+        ASSERT_TRUE(NumberedName(n, extension, name));
+        WriteBytes(name, {1});
+    }
+    std::string Numbered(int n, const char* extension) {
+        char name[kPathSize];
+        return NumberedName(n, extension, name) ? name : "";
+    }
+    TempDir dir;
+};
+
+TEST_F(QuickFiles, NamesHaveTwoDigitsInTheStartDirectory) {
+    char name[kPathSize];
+    ASSERT_TRUE(NumberedName(7, ".mrx", name));
+    EXPECT_EQ(std::string(name), dir.path + "korvex07.mrx");
+    ASSERT_TRUE(NumberedName(99, ".bmp", name));
+    EXPECT_EQ(std::string(name), dir.path + "korvex99.bmp");
+    EXPECT_FALSE(NumberedName(0, ".bmp", name));
+    EXPECT_FALSE(NumberedName(100, ".bmp", name));
+    // A start directory that leaves no room for the name.
+    std::memset(startDirectory, 'd', kPathSize - 5);
+    startDirectory[kPathSize - 5] = 0;
+    EXPECT_FALSE(NumberedName(1, ".bmp", name));
+    EXPECT_FALSE(NextNumberedName(".bmp", name));
+}
+
+TEST_F(QuickFiles, NextNameFillsGapsFirst) {
+    struct Case {
+        std::vector<int> present;
+        int next;  // 0: none left
+    };
+    const Case cases[] = {{{}, 1}, {{1, 3}, 2}, {{1, 2, 3}, 4}, {{2, 50}, 1}, {{}, 0}};
+    for (const Case& c : cases) {
+        TempDir fresh;
+        std::snprintf(startDirectory, kPathSize, "%s", fresh.path.c_str());
+        std::vector<int> present = c.present;
+        if (c.next == 0) {
+            for (int n = 1; n <= 99; ++n) present.push_back(n);
+        }
+        for (int n : present) Touch(n, ".bmp");
+        Touch(5, ".mrx");  // other extension: no effect
+        char name[kPathSize];
+        EXPECT_EQ(NextNumberedName(".bmp", name), c.next != 0);
+        if (c.next != 0) {
+            EXPECT_EQ(std::string(name), Numbered(c.next, ".bmp"));
+        }
+    }
+}
+
+TEST_F(QuickFiles, HighestExistingNameIsFoundFrom99Down) {
+    char name[kPathSize];
+    EXPECT_FALSE(HighestNumberedName(".mrx", name));
+    EXPECT_STREQ(name, "");
+    Touch(5, ".mrx");
+    Touch(42, ".mrx");
+    Touch(77, ".bmp");
+    ASSERT_TRUE(HighestNumberedName(".mrx", name));
+    EXPECT_EQ(std::string(name), Numbered(42, ".mrx"));
+}
+
+// Fake writers record what they were asked for.
+std::vector<std::string> written;
+bool pausedWhileWriting = false;
+bool WriteOk(const char* path) {
+    pausedWhileWriting = machine.paused;
+    written.push_back(path);
+    WriteBytes(path, {1, 2, 3});
+    return true;
+}
+bool WriteFails(const char* path) {
+    WriteBytes(path, {1});  // a partial file
+    return false;
+}
+std::vector<std::string> boxes;
+bool pausedWhileBoxOpen = false;
+void Show(const char* title, const char* text) {
+    pausedWhileBoxOpen = machine.paused;
+    boxes.push_back(std::string(title) + "|" + text);
+}
+
+const QuickSaveKind kShot = {".bmp", WriteOk, kScreenshotMaxText, kScreenshotErrorTitle, kScreenshotSavedTitle};
+
+TEST_F(QuickFiles, QuickSaveWritesTheNextNameAndShowsItsPath) {
+    written.clear();
+    boxes.clear();
+    QuickOutcome o = QuickSave(kShot, Show);
+    EXPECT_TRUE(o.written);
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0], Numbered(1, ".bmp"));
+    EXPECT_TRUE(pausedWhileWriting);
+    EXPECT_TRUE(pausedWhileBoxOpen);
+    EXPECT_FALSE(machine.paused) << "the previous pause state is back";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "New screenshot saved|" + Numbered(1, ".bmp"));
+    // Full screen: no box, the file is still written.
+    o = QuickSave(kShot, nullptr);
+    EXPECT_TRUE(o.written);
+    EXPECT_EQ(std::string(o.text), Numbered(2, ".bmp"));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
+TEST_F(QuickFiles, WithAll99PresentNothingIsWritten) {
+    for (int n = 1; n <= 99; ++n) Touch(n, ".bmp");
+    written.clear();
+    boxes.clear();
+    machine.paused = true;
+    QuickOutcome o = QuickSave(kShot, Show);
+    EXPECT_FALSE(o.written);
+    EXPECT_TRUE(written.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Screenshot error|Maximum screenshot number is 99");
+    EXPECT_TRUE(machine.paused);
+    settings.language = kFrench;
+    o = QuickSave({".bmp", WriteOk, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, nullptr);
+    EXPECT_STREQ(o.title, "Erreur de sauvegarde");
+    EXPECT_STREQ(o.text, "Le nombre maximum de sauvegardes est 99");
+}
+
+TEST_F(QuickFiles, AFailedWriteLeavesNoFileAndSaysSo) {
+    boxes.clear();
+    QuickOutcome o = QuickSave({".mrx", WriteFails, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, Show);
+    EXPECT_FALSE(o.written);
+    EXPECT_FALSE(FileExists(Numbered(1, ".mrx")));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Snapshot error|The file could not be written\n" + Numbered(1, ".mrx"));
+}
+
+}  // namespace
