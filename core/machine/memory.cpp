@@ -2,7 +2,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
+#include "core/storage/sd_card.h"
+#include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
 
 Machine machine;
@@ -75,7 +78,11 @@ void ColdStart() {
     machine.blinkPeriod = 2000000;
     machine.linePeriod = settings.cpuKHz * 20 / 31;
     LoadRom();
+    LoadKeyMap();
     ClearRam();
+    z80TrapHandler = TapeTrap;
+    TapeLoad(false);
+    SdLoad(false);
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
     InitProgram();
     cpu.pc = 0x0000;

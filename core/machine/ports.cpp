@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/machine/machine.h"
+#include "core/storage/sd_card.h"
 
 static FILE* printerFile = nullptr;
 static std::string printerPath;  // empty: startDirectory + korvex-printer.txt
@@ -39,6 +40,7 @@ void PortOut(uint16_t port, uint8_t value) {
     switch (p) {
         case 0x11: PrinterOutput(value); break;
         case 0xAF: machine.soundLevel = (value & 0x09) ? 1 : 0; break;
+        case 0xF0: SdPortWrite(value); break;
         default: break;
     }
 }
@@ -50,6 +52,7 @@ uint8_t PortIn(uint16_t port) {
         case 0x01: return machine.portLatch[7];
         case 0x07: return machine.portLatch[7];
         case 0x08: return machine.portLatch[8];
+        case 0xF0: return SdPortRead(machine.portLatch[0xF0]);
         default: break;
     }
     if (p >= 0x80 && p <= 0x87) return machine.portLatch[p];

@@ -1,0 +1,40 @@
+#include "core/keyboard/key_events.h"
+
+#include "core/keyboard/key_map.h"
+#include "core/machine/machine.h"
+#include "core/z80/z80.h"
+
+static void SetBit(uint8_t& byte, int bit, bool down) {
+    uint8_t mask = static_cast<uint8_t>(1u << bit);
+    byte = down ? static_cast<uint8_t>(byte & ~mask) : static_cast<uint8_t>(byte | mask);
+}
+
+void KeyEvent(int index, int released) {
+    bool down = released == 0;
+    if (index == kKeyDelta) {
+        if (down) Z80Interrupt(cpu, kZ80NmiVector);
+    } else if (index >= 0 && index < kMatrixKeyCount) {
+        uint8_t code = keyTable[index].matrixCode;
+        SetBit(machine.portLatch[0x80 + (code >> 4)], code & 7, down);
+    } else if (index >= kKeyFirstJoystick && index < kKeyFirstJoystick + 6) {
+        SetBit(machine.portLatch[7], index - kKeyFirstJoystick, down);
+    } else if (index >= kKeyFirstJoystick + 6 && index < kKeyCount) {
+        SetBit(machine.portLatch[8], index - kKeyFirstJoystick - 6, down);
+    }
+}
+
+void PcKeyEvent(uint32_t keyData, int released) {
+    int32_t code = static_cast<int32_t>(keyData & 0x1FF);
+    if (code == 0) return;
+    for (int i = 0; i < kKeyCount; ++i) {
+        if (keyMap[i] == code) {
+            KeyEvent(i, released);
+            return;
+        }
+    }
+}
+
+void SetJoystickFire(int joystick, bool pressed) {
+    if (joystick < 0 || joystick > 1) return;
+    SetBit(machine.portLatch[7 + joystick], 4, pressed);
+}

@@ -1,0 +1,60 @@
+#include "core/keyboard/key_map.h"
+
+#include <cstdio>
+
+#include "core/machine/machine.h"
+
+int32_t keyMap[kKeyCount];
+
+void KeyMapSetDefaults() {
+    for (int i = 0; i < kKeyCount; ++i) keyMap[i] = keyTable[i].defaultPcKey;
+}
+
+bool KeyMapIsDefault() {
+    for (int i = 0; i < kKeyCount; ++i)
+        if (keyMap[i] != keyTable[i].defaultPcKey) return false;
+    return true;
+}
+
+static void Encode(uint8_t out[kKeyMapFileBytes]) {
+    for (int i = 0; i < kKeyCount; ++i) {
+        uint32_t v = static_cast<uint32_t>(keyMap[i]);
+        for (int b = 0; b < 4; ++b) out[4 * i + b] = static_cast<uint8_t>(v >> (8 * b));
+    }
+}
+
+static void Decode(const uint8_t in[kKeyMapFileBytes]) {
+    for (int i = 0; i < kKeyCount; ++i) {
+        uint32_t v = 0;
+        for (int b = 0; b < 4; ++b) v |= static_cast<uint32_t>(in[4 * i + b]) << (8 * b);
+        keyMap[i] = static_cast<int32_t>(v);
+    }
+}
+
+void LoadKeyMap() {
+    machine.portLatch[7] = 0xFF;
+    machine.portLatch[8] = 0xFF;
+    for (int row = 0x80; row <= 0x87; ++row) machine.portLatch[row] = 0xFF;
+    KeyMapSetDefaults();
+    FILE* f = std::fopen(kKeyMapFile, "rb");
+    if (!f) return;
+    // Byte-wise over the defaults, so a short file changes only what it holds.
+    uint8_t bytes[kKeyMapFileBytes];
+    Encode(bytes);
+    std::fread(bytes, 1, sizeof bytes, f);
+    std::fclose(f);
+    Decode(bytes);
+}
+
+bool KeyMapWrite() {
+    if (KeyMapIsDefault()) return false;
+    FILE* f = std::fopen(kKeyMapFile, "wb");
+    if (!f) return false;
+    uint8_t bytes[kKeyMapFileBytes];
+    Encode(bytes);
+    bool ok = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
+    if (std::fclose(f) != 0) ok = false;
+    return ok;
+}
+
+void KeyMapDelete() { std::remove(kKeyMapFile); }

@@ -1,0 +1,23 @@
+// The PC key assigned to each emulated key, and its file korvex.key: the 75
+// entries in index order, each a little-endian signed 32-bit integer, 300
+// bytes, no header. A shorter file replaces only the leading bytes it holds.
+#pragma once
+
+#include <cstdint>
+
+#include "core/keyboard/key_table.h"
+
+constexpr const char* kKeyMapFile = "korvex.key";  // relative to the current directory
+constexpr int kKeyMapFileBytes = kKeyCount * 4;
+
+extern int32_t keyMap[kKeyCount];
+
+// Releases every key and joystick bit, then loads keyMap: the defaults, with
+// korvex.key read over them when it can be opened.
+void LoadKeyMap();
+void KeyMapSetDefaults();
+bool KeyMapIsDefault();
+// Writes korvex.key when keyMap differs from the defaults. Returns true when
+// the file was written.
+bool KeyMapWrite();
+void KeyMapDelete();

@@ -1,0 +1,13 @@
+// Readable names of PC keys as keyMap holds them (set-1 scan code, plus
+// 0x100 for an extended key), for the mapping window. Names follow the US
+// legends of the keys' positions.
+#pragma once
+
+#include <cstdint>
+
+// Null for 0 and for codes without a name.
+const char* KeyName(int32_t code);
+
+// Linux input (evdev) key code to the keyMap encoding; 0 when there is none.
+// X11 key codes are evdev codes + 8.
+int32_t ScanCodeFromEvdev(int evdevCode);

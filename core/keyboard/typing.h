@@ -1,0 +1,48 @@
+// Keyboard simulation: types a text into the machine by meeting the BASIC
+// ROM's keyboard routine at its key-wait point (0x02A7) and resuming it at
+// 0x02EE with the character in A, one batch of characters per timer tick.
+// RAM byte 0x47FE is held at 0 during each batch and restored afterwards.
+//
+// Text goes through two steps before typing: UTF-8 input is turned into
+// Windows-1252 (characters with no Windows-1252 form are dropped; text that
+// is not valid UTF-8 is taken as Windows-1252 already), then a few accented
+// letters become VG5000 codes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+constexpr uint16_t kKeyWaitPoint = 0x02A7;
+constexpr uint16_t kKeyResumePoint = 0x02EE;
+constexpr uint16_t kTypingHeldByte = 0x47FE;
+// Bound of the wait for the key-wait point within one batch. Every Z80
+// instruction takes at least 4 cycles, so this is at least 4,000,000 cycles.
+constexpr int32_t kTypingWaitInstructions = 1000000;
+
+struct TypingTranslation {
+    uint8_t text;  // Windows-1252 byte
+    uint8_t code;  // VG5000 code
+};
+constexpr int kTypingTranslationCount = 15;
+extern const TypingTranslation typingTranslations[kTypingTranslationCount];
+
+extern uint8_t* typingBuffer;  // translated text ending with 0; null while idle
+extern int32_t typingPos;
+extern int typingBatch;   // characters per batch: 1 or 256
+extern int typingState;   // 0 idle, 1 a batch is due at the next tick, 2 in a batch
+// Redraws the whole screen after a batch (the front end's RefreshScreen).
+extern void (*typingRefreshScreen)();
+
+uint8_t TypingTranslate(uint8_t textByte);
+// UTF-8 to Windows-1252; input that is not valid UTF-8 comes back unchanged.
+std::string Utf8ToWindows1252(const char* text, size_t length);
+
+// Loads settings.keyboardTextPath; a 0 byte in the file becomes a space.
+// Nothing to type when it cannot be read.
+void LoadTextFile();
+// Loads a text such as the clipboard's, up to its terminator.
+void LoadTypingText(const char* text);
+void TypingRelease();
+// One timer tick while typingState is 1.
+void TypingStep();

@@ -1,0 +1,61 @@
+// The cassette deck: a .k7 image held in memory and served to the ROM's tape
+// routines through traps. A .k7 file is exactly the byte stream the ROM
+// wrote, with nothing added; an empty file is a blank tape.
+//
+// The ROM's three primitives are patched with ED FE (write byte, start of
+// read, read byte). The handlers set PC to a RET of the built-in ROMs so the
+// intercepted routine returns at once to its caller.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/z80/z80.h"
+
+struct TapeDeck {
+    bool loaded;
+    bool modified;   // the buffer differs from the file
+    uint8_t* data;   // the tape image, capacity bytes allocated
+    int32_t length;  // valid bytes
+    int32_t capacity;
+    int32_t position;  // next byte to read or write, 0 .. length + 1
+};
+
+extern TapeDeck tapeDeck;
+
+// Cycles the sound pacing must still skip because of the real-speed option;
+// each byte read or written with settings.tapeActualSpeed sets it.
+extern int32_t tapeStallCycles;
+constexpr int32_t kTapeStallPerByte = 40000;
+constexpr int32_t kTapeCounterUnit = 512;  // bytes per counter step
+
+// Continuation addresses: RET instructions of the built-in ROMs.
+constexpr uint16_t kTapeStartContinue = 0x3B47;
+constexpr uint16_t kTapeWriteContinue = 0x3ACF;
+constexpr uint16_t kTapeReadContinue = 0x3B8D;
+
+// interactive: the load command (asks for a file, creates a missing one);
+// otherwise a cold start reloading settings.tapePath from its file.
+void TapeLoad(bool interactive);
+void TapeUnload();
+// Writes the buffer to settings.tapePath when loaded and modified. Only an
+// existing regular file (not a symbolic link) whose name ends in ".k7", in
+// any case, is written; otherwise nothing is written and modified stays set.
+void TapeFlush();
+// Clamps to 0 .. length.
+void TapeSeek(int32_t position);
+// Replaces the buffer with bytes from elsewhere (a snapshot), without touching
+// the file; capacity length + 256. Returns false, deck unchanged, when the
+// buffer cannot be allocated or length is negative.
+bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool modified);
+
+// The ED FE trap dispatcher installed as z80TrapHandler.
+void TapeTrap(Z80State& s);
+
+// If a stall is pending, takes cycles off it and returns true (the caller
+// then does not run the machine for that sample).
+bool TapeStallTake(int32_t cycles);
+void TapeStallClear();
+
+// Status bar text: "%04d/%04d (R) name", empty with no tape.
+std::string TapeStatusText();

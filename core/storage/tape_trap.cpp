@@ -1,0 +1,98 @@
+// The three tape trap handlers. The CPU has just executed ED FE, so PC is the
+// trap address + 2. Each handler either completes the ROM routine (sets A, F
+// and a PC on a RET) or leaves everything as it was, in which case the ROM
+// routine goes on after the trap with its own signal code.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/machine/machine.h"
+#include "core/storage/storage_hooks.h"
+#include "core/storage/tape_deck.h"
+
+int32_t tapeStallCycles;
+
+static void Warn(int message) {
+    if (frontEnd.postWarning) frontEnd.postWarning(message);
+}
+
+// Counter and status refresh, every 512th byte only.
+static void RefreshIfCounterStep() {
+    if (tapeDeck.position % kTapeCounterUnit != 0) return;
+    if (storageHooks.tapeWindowRefreshCounter) storageHooks.tapeWindowRefreshCounter();
+    if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
+}
+
+static void TapeStartRead(Z80State& s) {
+    // The leader is not measured: report success at once, tape or not.
+    s.af = 0;
+    s.pc = kTapeStartContinue;
+}
+
+static void TapeReadByte(Z80State& s) {
+    TapeDeck& t = tapeDeck;
+    if (!t.loaded) return;
+    if (t.position == t.length) {
+        // Warn once: further reads find position > length and stay silent.
+        t.position = t.length + 1;
+        Warn(kWarnEndOfTape);
+    }
+    if (t.position > t.length) return;
+    uint8_t byte = t.data[t.position];
+    t.position += 1;
+    s.af = static_cast<uint16_t>(byte << 8);
+    s.pc = kTapeReadContinue;
+    if (settings.tapeActualSpeed) tapeStallCycles = kTapeStallPerByte;
+    RefreshIfCounterStep();
+}
+
+// Makes room for index position; false when the buffer cannot grow.
+static bool Reserve(int32_t position) {
+    TapeDeck& t = tapeDeck;
+    if (position < t.capacity) return true;
+    int64_t wanted = t.capacity > 0 ? t.capacity : 4096;
+    while (wanted <= position) wanted *= 2;
+    if (wanted > 0x7FFFFFFF) return false;
+    void* grown = std::realloc(t.data, static_cast<size_t>(wanted));
+    if (!grown) return false;
+    t.data = static_cast<uint8_t*>(grown);
+    t.capacity = static_cast<int32_t>(wanted);
+    return true;
+}
+
+static void TapeWriteByte(Z80State& s) {
+    TapeDeck& t = tapeDeck;
+    if (!t.loaded) return;
+    if (settings.tapeWriteProtect) {
+        Warn(kWarnTapeWriteProtect);
+        return;
+    }
+    if (!Reserve(t.position)) return;  // byte dropped, deck unchanged
+    // A write after reading past the end leaves a gap byte at index length.
+    if (t.position > t.length) t.data[t.length] = 0;
+    t.data[t.position] = Hi(s.af);
+    t.position += 1;
+    if (t.position > t.length) t.length = t.position;
+    t.modified = true;
+    if (!settings.tapeAudible) s.pc = kTapeWriteContinue;
+    if (settings.tapeActualSpeed) tapeStallCycles = kTapeStallPerByte;
+    RefreshIfCounterStep();
+}
+
+void TapeTrap(Z80State& s) {
+    const RomPatches& p = machine.romPatches;
+    auto at = [&s](uint16_t trap) { return trap != 0 && s.pc == static_cast<uint16_t>(trap + 2); };
+    if (at(p.tapeWriteTrap))
+        TapeWriteByte(s);
+    else if (at(p.tapeStartTrap))
+        TapeStartRead(s);
+    else if (at(p.tapeReadTrap))
+        TapeReadByte(s);
+}
+
+bool TapeStallTake(int32_t cycles) {
+    if (tapeStallCycles <= 0) return false;
+    tapeStallCycles -= cycles;
+    return true;
+}
+
+void TapeStallClear() { tapeStallCycles = 0; }
