@@ -10,7 +10,7 @@ static const char* const kBaseNames[0x59] = {
     "'", "`", "Left Shift", "\\", "Z", "X", "C", "V",                                   // 28
     "B", "N", "M", ",", ".", "/", "Right Shift", "Keypad *",                            // 30
     "Left Alt", "Space", "Caps Lock", "F1", "F2", "F3", "F4", "F5",                     // 38
-    "F6", "F7", "F8", "F9", "F10", "Pause", "Scroll Lock", "Keypad 7",                  // 40
+    "F6", "F7", "F8", "F9", "F10", "Num Lock", "Scroll Lock", "Keypad 7",                  // 40
     "Keypad 8", "Keypad 9", "Keypad -", "Keypad 4", "Keypad 5", "Keypad 6", "Keypad +", "Keypad 1",  // 48
     "Keypad 2", "Keypad 3", "Keypad 0", "Keypad .", "Sys Req", nullptr, "102nd Key", "F11",  // 50
     "F12",                                                                              // 58
@@ -22,13 +22,24 @@ struct ExtendedName {
 };
 
 static const ExtendedName kExtendedNames[] = {
-    {0x11C, "Keypad Enter"}, {0x11D, "Right Ctrl"}, {0x135, "Keypad /"},
-    {0x137, "Print Screen"}, {0x138, "Right Alt"},  {0x145, "Num Lock"},
-    {0x146, "Break"},        {0x147, "Home"},       {0x148, "Up"},
-    {0x149, "Page Up"},      {0x14B, "Left"},       {0x14D, "Right"},
-    {0x14F, "End"},          {0x150, "Down"},       {0x151, "Page Down"},
-    {0x152, "Insert"},       {0x153, "Delete"},     {0x15B, "Left Windows"},
-    {0x15C, "Right Windows"}, {0x15D, "Menu"},
+    {0x11C, "Keypad Enter"},
+    {0x11D, "Right Ctrl"},
+    {0x135, "Keypad /"},
+    {0x137, "Print Screen"},
+    {0x138, "Right Alt"},
+    {0x147, "Home"},
+    {0x148, "Up"},
+    {0x149, "Page Up"},
+    {0x14B, "Left"},
+    {0x14D, "Right"},
+    {0x14F, "End"},
+    {0x150, "Down"},
+    {0x151, "Page Down"},
+    {0x152, "Insert"},
+    {0x153, "Delete"},
+    {0x15B, "Left Windows"},
+    {0x15C, "Right Windows"},
+    {0x15D, "Menu"},
 };
 
 const char* KeyName(int32_t code) {
@@ -36,33 +47,4 @@ const char* KeyName(int32_t code) {
     for (const ExtendedName& e : kExtendedNames)
         if (e.code == code) return e.name;
     return nullptr;
-}
-
-int32_t ScanCodeFromEvdev(int evdevCode) {
-    // Codes 1-88 are the set-1 codes themselves, except Num Lock, which the
-    // keyboard sends with the extended flag (0x45 alone is Pause).
-    if (evdevCode == 69) return 0x145;
-    if (evdevCode >= 1 && evdevCode <= 88 && evdevCode != 84 && evdevCode != 85) return evdevCode;
-    switch (evdevCode) {
-        case 96: return 0x11C;   // keypad Enter
-        case 97: return 0x11D;   // right Ctrl
-        case 98: return 0x135;   // keypad /
-        case 99: return 0x137;   // Print Screen
-        case 100: return 0x138;  // right Alt
-        case 102: return 0x147;  // Home
-        case 103: return 0x148;  // Up
-        case 104: return 0x149;  // Page Up
-        case 105: return 0x14B;  // Left
-        case 106: return 0x14D;  // Right
-        case 107: return 0x14F;  // End
-        case 108: return 0x150;  // Down
-        case 109: return 0x151;  // Page Down
-        case 110: return 0x152;  // Insert
-        case 111: return 0x153;  // Delete
-        case 119: return 0x045;  // Pause
-        case 125: return 0x15B;  // left Windows
-        case 126: return 0x15C;  // right Windows
-        case 127: return 0x15D;  // Menu
-        default: return 0;
-    }
 }

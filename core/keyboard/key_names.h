@@ -7,7 +7,3 @@
 
 // Null for 0 and for codes without a name.
 const char* KeyName(int32_t code);
-
-// Linux input (evdev) key code to the keyMap encoding; 0 when there is none.
-// X11 key codes are evdev codes + 8.
-int32_t ScanCodeFromEvdev(int evdevCode);

@@ -1,0 +1,110 @@
+// korvex.key: reading over the defaults, writing only a changed map, deleting.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/keyboard/key_map.h"
+#include "core/machine/machine.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+std::vector<uint8_t> Le32(std::initializer_list<uint32_t> values) {
+    std::vector<uint8_t> out;
+    for (uint32_t v : values)
+        for (int b = 0; b < 4; ++b) out.push_back(static_cast<uint8_t>(v >> (8 * b)));
+    return out;
+}
+
+class KeyMapFile : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override { dir.Enter(); }
+    void ExpectDefaultsFrom(int first) {
+        for (int i = first; i < kKeyCount; ++i) EXPECT_EQ(keyMap[i], keyTable[i].defaultPcKey) << i;
+    }
+};
+
+TEST_F(KeyMapFile, MissingFileGivesDefaultsAndReleasesEverything) {
+    std::memset(machine.portLatch, 0, sizeof machine.portLatch);
+    keyMap[5] = 0x123;
+    LoadKeyMap();
+    ExpectDefaultsFrom(0);
+    for (int p : {7, 8, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87}) EXPECT_EQ(machine.portLatch[p], 0xFF) << p;
+    EXPECT_EQ(machine.portLatch[9], 0);
+    EXPECT_EQ(machine.portLatch[0x88], 0);
+}
+
+TEST_F(KeyMapFile, FileIsReadOverTheDefaultsBytewise) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        std::vector<int32_t> leading;  // expected keyMap[0..]
+        const char* what;
+    } cases[] = {
+        {{}, {}, "empty file"},
+        {Le32({0x03F, 0x140}), {0x03F, 0x140}, "8 bytes replace entries 0 and 1"},
+        {{0x3F, 0, 0, 0, 0x44}, {0x03F, 0x044}, "5 bytes: entry 1 gets only its low byte"},
+        {Le32({0xFFFFFFFFu}), {-1}, "signed little-endian"},
+        {Le32({0x01020304u}), {0x01020304}, "byte order"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir::Write(kKeyMapFile, c.bytes);
+        LoadKeyMap();
+        for (size_t i = 0; i < c.leading.size(); ++i) EXPECT_EQ(keyMap[i], c.leading[i]) << i;
+        ExpectDefaultsFrom(static_cast<int>(c.leading.size()));
+    }
+}
+
+TEST_F(KeyMapFile, OnlyTheFirst300BytesAreRead) {
+    std::vector<uint8_t> bytes;
+    for (int i = 0; i < kKeyCount + 10; ++i) {
+        std::vector<uint8_t> one = Le32({static_cast<uint32_t>(0x100 + i)});
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    TempDir::Write(kKeyMapFile, bytes);
+    LoadKeyMap();
+    for (int i = 0; i < kKeyCount; ++i) EXPECT_EQ(keyMap[i], 0x100 + i);
+}
+
+TEST_F(KeyMapFile, DefaultMapIsNotWrittenAndAChangedOneRoundTrips) {
+    KeyMapSetDefaults();
+    EXPECT_FALSE(KeyMapWrite());
+    EXPECT_FALSE(TempDir::Exists(kKeyMapFile));
+
+    keyMap[11] = 0x03F;  // DELTA on F5
+    keyMap[68] = 0x11D;
+    ASSERT_TRUE(KeyMapWrite());
+    std::vector<uint8_t> bytes = TempDir::Read(kKeyMapFile);
+    ASSERT_EQ(bytes.size(), 300u);
+    EXPECT_EQ(bytes[44], 0x3F);
+    EXPECT_EQ(bytes[45], 0x00);
+    EXPECT_EQ(bytes[272], 0x1D);
+    EXPECT_EQ(bytes[273], 0x01);
+
+    KeyMapSetDefaults();
+    LoadKeyMap();
+    EXPECT_EQ(keyMap[11], 0x03F);
+    EXPECT_EQ(keyMap[68], 0x11D);
+    EXPECT_EQ(keyMap[10], keyTable[10].defaultPcKey);
+
+    KeyMapDelete();
+    EXPECT_FALSE(TempDir::Exists(kKeyMapFile));
+    LoadKeyMap();
+    ExpectDefaultsFrom(0);
+}
+
+TEST_F(KeyMapFile, ColdStartLoadsTheKeyMap) {
+    TempDir::Write(kKeyMapFile, Le32({0x03B}));
+    settings.romChoice = 0;
+    settings.cpuKHz = 4000;
+    settings.tapePath[0] = 0;
+    settings.sdPath[0] = 0;
+    machine.portLatch[0x83] = 0x00;
+    ColdStart();
+    EXPECT_EQ(keyMap[0], 0x03B);
+    EXPECT_EQ(machine.portLatch[0x83], 0xFF);
+}
+
+}  // namespace
