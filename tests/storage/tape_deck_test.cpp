@@ -1,0 +1,196 @@
+// Tape deck files: load, unload, flush and its guard, seek, status text,
+// and the cold start reload.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/storage/tape_fixture.h"
+
+namespace {
+
+using TapeDeckFiles = TapeTest;
+
+TEST_F(TapeDeckFiles, LoadReadsTheWholeFileAndRewinds) {
+    std::vector<uint8_t> bytes(5000);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i ^ 0x5A);
+    Load(bytes);
+    ASSERT_TRUE(tapeDeck.loaded);
+    EXPECT_EQ(Contents(), bytes);
+    EXPECT_EQ(tapeDeck.capacity, 5000 + 4096);
+    EXPECT_EQ(tapeDeck.position, 0);
+    EXPECT_FALSE(tapeDeck.modified);
+    EXPECT_GE(tapeRecorder.listingRefreshes, 1);
+}
+
+TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
+    std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("gone.k7").c_str());
+    TapeLoad(false);
+    EXPECT_FALSE(tapeDeck.loaded);
+    EXPECT_STREQ(settings.tapePath, "");
+    EXPECT_TRUE(tapeRecorder.warnings.empty());
+    EXPECT_FALSE(TempDir::Exists(dir.File("gone.k7")));
+}
+
+TEST_F(TapeDeckFiles, InteractiveLoadOfAnUnopenablePathWarns) {
+    tapeRecorder.dialogChoice = dir.File("no/such/dir/x.k7");
+    TapeLoad(true);
+    EXPECT_FALSE(tapeDeck.loaded);
+    EXPECT_STREQ(settings.tapePath, "");
+    EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
+}
+
+TEST_F(TapeDeckFiles, InteractiveLoadProtectsAndSlowsNothing) {
+    std::string path = dir.File("chosen.k7");
+    TempDir::Write(path, {1, 2, 3});
+    settings.tapeWriteProtect = false;
+    settings.tapeActualSpeed = true;
+    tapeRecorder.dialogChoice = path;
+    TapeLoad(true);
+    ASSERT_TRUE(tapeDeck.loaded);
+    EXPECT_EQ(std::string(settings.tapePath), path);
+    EXPECT_TRUE(settings.tapeWriteProtect);
+    EXPECT_FALSE(settings.tapeActualSpeed);
+    EXPECT_EQ(tapeDeck.length, 3);
+}
+
+TEST_F(TapeDeckFiles, CancellingTheDialogFlushesAndEmptiesTheDeck) {
+    std::string path = Load({1, 2, 3});
+    Write(0x44);
+    tapeRecorder.dialogChoice.clear();
+    TapeLoad(true);
+    EXPECT_FALSE(tapeDeck.loaded);
+    EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{0x44, 2, 3}));
+}
+
+TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
+    struct Case {
+        bool write;
+        std::vector<uint8_t> fileAfter;
+    } cases[] = {
+        {false, {0xEE}},           // untouched: the file's new content stays
+        {true, {0x10, 2, 3}},      // modified: the buffer replaces the file
+    };
+    for (const Case& c : cases) {
+        std::string path = Load({1, 2, 3});
+        if (c.write) Write(0x10);
+        TempDir::Write(path, {0xEE});  // changed behind the deck's back
+        TapeUnload();
+        EXPECT_EQ(TempDir::Read(path), c.fileAfter) << c.write;
+        EXPECT_FALSE(tapeDeck.loaded);
+        EXPECT_EQ(tapeDeck.length, 0);
+        EXPECT_EQ(tapeDeck.position, 0);
+        EXPECT_TRUE(settings.tapeWriteProtect);
+        EXPECT_STREQ(settings.tapePath, "");
+    }
+}
+
+TEST_F(TapeDeckFiles, FlushWritesOnlyAnExistingRegularK7File) {
+    enum Kind { kPlain, kUpperCase, kMixedCase, kSymlink, kWrongExtension, kMissing, kDirectory, kNoExtension };
+    struct Case {
+        Kind kind;
+        const char* name;
+        bool written;
+    } cases[] = {
+        {kPlain, "a.k7", true},          {kUpperCase, "b.K7", true},
+        {kMixedCase, "c.tape.K7", true}, {kSymlink, "link.k7", false},
+        {kWrongExtension, "d.txt", false}, {kMissing, "e.k7", false},
+        {kDirectory, "f.k7", false},     {kNoExtension, "k7", false},
+    };
+    const std::vector<uint8_t> snapshotBytes = {0xDE, 0xAD};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = dir.File(c.name);
+        std::string victim = dir.File(std::string("victim-") + c.name);
+        TempDir::Write(victim, {7, 7, 7});
+        switch (c.kind) {
+            case kSymlink: ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0); break;
+            case kMissing: break;
+            case kDirectory: ASSERT_EQ(mkdir(path.c_str(), 0700), 0); break;
+            default: TempDir::Write(path, {7, 7, 7}); break;
+        }
+        // A restored snapshot names the path and says the tape was modified.
+        ASSERT_TRUE(TapeRestore(snapshotBytes.data(), 2, 0, true));
+        std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
+        TapeFlush();
+        EXPECT_EQ(tapeDeck.modified, !c.written);
+        EXPECT_EQ(TempDir::Read(victim), (std::vector<uint8_t>{7, 7, 7}));
+        if (c.kind == kMissing) {
+            EXPECT_FALSE(TempDir::Exists(path));
+        }
+        if (c.written) {
+            EXPECT_EQ(TempDir::Read(path), snapshotBytes);
+        }
+        if (c.kind == kWrongExtension || c.kind == kNoExtension) {
+            EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{7, 7, 7}));
+        }
+        tapeDeck.modified = false;
+    }
+}
+
+TEST_F(TapeDeckFiles, FlushTruncatesALongerFile) {
+    std::string path = Load({1, 2, 3, 4, 5, 6});
+    TempDir::Write(path, std::vector<uint8_t>(100, 0xFF));
+    Write(9);
+    TapeFlush();
+    EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{9, 2, 3, 4, 5, 6}));
+    EXPECT_FALSE(tapeDeck.modified);
+}
+
+TEST_F(TapeDeckFiles, SeekClampsToTheTape) {
+    struct Case {
+        int32_t target;
+        int32_t want;
+    } cases[] = {{-5, 0}, {0, 0}, {700, 700}, {1000, 1000}, {1000 + 512, 1000}, {-2147483647, 0}};
+    Load(std::vector<uint8_t>(1000, 0));
+    for (const Case& c : cases) {
+        TapeSeek(c.target);
+        EXPECT_EQ(tapeDeck.position, c.want) << c.target;
+    }
+    // Seeking leaves the overrun state.
+    TapeSeek(1000);
+    Read();
+    ASSERT_EQ(tapeDeck.position, 1001);
+    TapeSeek(tapeDeck.position + 512);
+    EXPECT_EQ(tapeDeck.position, 1000);
+}
+
+TEST_F(TapeDeckFiles, StatusTextShowsCounterLengthProtectionAndName) {
+    EXPECT_EQ(TapeStatusText(), "");
+    Load(std::vector<uint8_t>(2600, 0), "games.k7");
+    TapeSeek(1100);
+    settings.tapeWriteProtect = true;
+    EXPECT_EQ(TapeStatusText(), "0002/0005 (R) games.k7");
+    settings.tapeWriteProtect = false;
+    TapeSeek(511);
+    EXPECT_EQ(TapeStatusText(), "0000/0005 (W) games.k7");
+}
+
+TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
+    std::string path = Load({1, 2, 3, 4});
+    TapeSeek(2);
+    Write(0x55);
+    settings.tapeActualSpeed = true;
+    settings.romChoice = 0;
+    settings.cpuKHz = 4000;
+    settings.sdPath[0] = 0;
+    ColdStart();
+    EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 0x55, 4}));
+    ASSERT_TRUE(tapeDeck.loaded);
+    EXPECT_EQ(tapeDeck.position, 0);
+    EXPECT_FALSE(tapeDeck.modified);
+    EXPECT_FALSE(settings.tapeWriteProtect);
+    EXPECT_TRUE(settings.tapeActualSpeed);
+    EXPECT_EQ(z80TrapHandler, &TapeTrap);
+}
+
+TEST_F(TapeDeckFiles, RestoreRejectsANegativeLength) {
+    Load({1});
+    uint8_t byte = 0;
+    EXPECT_FALSE(TapeRestore(&byte, -1, 0, true));
+    EXPECT_EQ(Contents(), std::vector<uint8_t>{1});
+}
+
+}  // namespace

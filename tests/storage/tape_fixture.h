@@ -1,0 +1,85 @@
+// Shared set-up of the tape tests: a scratch directory, the built-in trap
+// addresses, and hooks that record what the deck reports.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/machine/machine.h"
+#include "core/storage/storage_hooks.h"
+#include "core/storage/tape_deck.h"
+#include "tests/support/temp_dir.h"
+
+struct TapeRecorder {
+    std::vector<int> warnings;
+    int statusRefreshes = 0;
+    int counterRefreshes = 0;
+    int listingRefreshes = 0;
+    std::string dialogChoice;  // empty: the dialog is cancelled
+};
+inline TapeRecorder tapeRecorder;
+
+class TapeTest : public ::testing::Test {
+protected:
+    TempDir dir;
+
+    void SetUp() override {
+        TapeUnload();
+        tapeRecorder = TapeRecorder{};
+        machine.romPatches = kBuiltinRomPatches;
+        settings.tapeWriteProtect = false;
+        settings.tapeAudible = false;
+        settings.tapeActualSpeed = false;
+        tapeStallCycles = 0;
+        frontEnd = FrontEndHooks{};
+        frontEnd.postWarning = [](int n) { tapeRecorder.warnings.push_back(n); };
+        frontEnd.refreshStatusBar = [] { ++tapeRecorder.statusRefreshes; };
+        storageHooks = StorageHooks{};
+        storageHooks.tapeWindowRefreshCounter = [] { ++tapeRecorder.counterRefreshes; };
+        storageHooks.tapeWindowRefreshListing = [] { ++tapeRecorder.listingRefreshes; };
+        storageHooks.askTapeFile = [](char path[kPathSize]) {
+            if (tapeRecorder.dialogChoice.empty()) return false;
+            std::snprintf(path, kPathSize, "%s", tapeRecorder.dialogChoice.c_str());
+            return true;
+        };
+    }
+    void TearDown() override {
+        // Leave nothing for the next test to flush into a removed directory.
+        tapeDeck.modified = false;
+        TapeUnload();
+        frontEnd = FrontEndHooks{};
+        storageHooks = StorageHooks{};
+    }
+
+    // Loads a tape file with these bytes, as a cold start would, writable.
+    std::string Load(const std::vector<uint8_t>& bytes, const std::string& name = "tape.k7") {
+        tapeDeck.modified = false;  // a fresh file: the previous tape is not flushed into it
+        TapeUnload();
+        std::string path = dir.File(name);
+        TempDir::Write(path, bytes);
+        std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
+        TapeLoad(false);
+        settings.tapeWriteProtect = false;
+        return path;
+    }
+
+    static std::vector<uint8_t> Contents() {
+        return std::vector<uint8_t>(tapeDeck.data, tapeDeck.data + tapeDeck.length);
+    }
+
+    // Runs one trap as the CPU would after executing ED FE at address trap.
+    static Z80State Trap(uint16_t trap, uint16_t af = 0x5A5A) {
+        Z80State s{};
+        s.af = af;
+        s.pc = static_cast<uint16_t>(trap + 2);
+        TapeTrap(s);
+        return s;
+    }
+    static Z80State Read() { return Trap(kBuiltinRomPatches.tapeReadTrap); }
+    static Z80State Write(uint8_t byte) {
+        return Trap(kBuiltinRomPatches.tapeWriteTrap, static_cast<uint16_t>(byte << 8 | 0xC3));
+    }
+};

@@ -1,0 +1,191 @@
+// Tape traps: registers after each trap, end of tape, protection, writing,
+// capacity, real-speed stall and refresh cadence.
+#include <string>
+#include <vector>
+
+#include "tests/storage/tape_fixture.h"
+
+namespace {
+
+using TapeTraps = TapeTest;
+
+TEST_F(TapeTraps, RegistersAfterEachTrapWithAndWithoutATape) {
+    struct Case {
+        bool tape;
+        bool audible;
+        uint16_t trap;
+        uint16_t af;
+        uint16_t wantAf;
+        uint16_t wantPc;  // 0: trap address + 2, i.e. PC untouched
+        const char* what;
+    } cases[] = {
+        {false, false, 0x3AF3, 0x5AFF, 0x0000, 0x3B47, "start of read without tape: success at once"},
+        {true, false, 0x3AF3, 0x5AFF, 0x0000, 0x3B47, "start of read with a tape"},
+        {false, false, 0x3B48, 0x5AFF, 0x5AFF, 0, "read without tape: ROM goes on"},
+        {true, false, 0x3B48, 0x5AFF, 0x9100, 0x3B8D, "read: A = byte, flags clear"},
+        {false, false, 0x3AA9, 0x77C3, 0x77C3, 0, "write without tape: ROM goes on"},
+        {true, false, 0x3AA9, 0x77C3, 0x77C3, 0x3ACF, "write, silent: returns at once"},
+        {true, true, 0x3AA9, 0x77C3, 0x77C3, 0, "write, audible: the ROM's signal loop runs"},
+        {true, false, 0x3000, 0x1234, 0x1234, 0, "no trap at this address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TapeUnload();
+        if (c.tape) Load({0x91, 0x92});
+        settings.tapeWriteProtect = false;
+        settings.tapeAudible = c.audible;
+        Z80State s = Trap(c.trap, c.af);
+        EXPECT_EQ(s.af, c.wantAf);
+        EXPECT_EQ(s.pc, c.wantPc ? c.wantPc : c.trap + 2);
+    }
+    EXPECT_TRUE(tapeRecorder.warnings.empty());
+}
+
+TEST_F(TapeTraps, AZeroTrapAddressNeverMatches) {
+    Load({0x42});
+    machine.romPatches = RomPatches{0, 0, 0, 0, 0};
+    Z80State s = Trap(0);  // PC 2 would equal 0 + 2
+    EXPECT_EQ(s.pc, 2);
+    EXPECT_EQ(s.af, 0x5A5A);
+    EXPECT_EQ(tapeDeck.position, 0);
+}
+
+TEST_F(TapeTraps, TrapAddressesComeFromTheRomPatches) {
+    Load({0x42});
+    machine.romPatches = RomPatches{0x1000, 0x2000, 0x3000, 0, 0};
+    Z80State s = Trap(0x3000);
+    EXPECT_EQ(s.af, 0x4200);
+    EXPECT_EQ(s.pc, 0x3B8D);  // continuation addresses are fixed
+    s = Trap(0x2000);
+    EXPECT_EQ(s.pc, 0x3B47);
+    s = Trap(0x3B48);  // the built-in address is not a trap now
+    EXPECT_EQ(s.pc, 0x3B4A);
+}
+
+TEST_F(TapeTraps, ReadingPastTheEndWarnsOnceUntilWoundBack) {
+    Load({1, 2, 3});
+    for (uint8_t want : {1, 2, 3}) EXPECT_EQ(Read().af >> 8, want);
+    EXPECT_TRUE(tapeRecorder.warnings.empty());
+    for (int extra = 0; extra < 3; ++extra) {
+        Z80State s = Read();
+        EXPECT_EQ(s.pc, 0x3B4A) << "no byte: the ROM routine goes on";
+        EXPECT_EQ(s.af, 0x5A5A);
+    }
+    EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnEndOfTape});
+    EXPECT_EQ(tapeDeck.position, 4);
+
+    TapeSeek(2);
+    EXPECT_EQ(Read().af >> 8, 3);
+    Read();
+    EXPECT_EQ(tapeRecorder.warnings, (std::vector<int>{kWarnEndOfTape, kWarnEndOfTape}));
+}
+
+TEST_F(TapeTraps, BlankTapeWarnsAtTheFirstRead) {
+    tapeRecorder.dialogChoice = dir.File("new.k7");
+    TapeLoad(true);
+    ASSERT_TRUE(tapeDeck.loaded);
+    EXPECT_EQ(tapeDeck.length, 0);
+    EXPECT_TRUE(TempDir::Exists(dir.File("new.k7")));
+    Z80State s = Read();
+    EXPECT_EQ(s.pc, 0x3B4A);
+    EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnEndOfTape});
+}
+
+TEST_F(TapeTraps, WriteProtectionWarnsPerByteAndChangesNothing) {
+    Load({9, 9, 9});
+    settings.tapeWriteProtect = true;
+    for (int k = 0; k < 2; ++k) {
+        Z80State s = Write(0x41);
+        EXPECT_EQ(s.pc, 0x3AAB);
+    }
+    EXPECT_EQ(tapeRecorder.warnings, (std::vector<int>{kWarnTapeWriteProtect, kWarnTapeWriteProtect}));
+    EXPECT_EQ(Contents(), (std::vector<uint8_t>{9, 9, 9}));
+    EXPECT_EQ(tapeDeck.position, 0);
+    EXPECT_FALSE(tapeDeck.modified);
+}
+
+TEST_F(TapeTraps, WritingOverwritesInTheMiddleAndExtendsAtTheEnd) {
+    struct Case {
+        int32_t at;
+        std::vector<uint8_t> bytes;
+        std::vector<uint8_t> want;
+        const char* what;
+    } cases[] = {
+        {1, {0x78, 0x79}, {'A', 'x', 'y', 'D', 'E'}, "middle: no truncation, length kept"},
+        {4, {0x78, 0x79}, {'A', 'B', 'C', 'D', 'x', 'y'}, "across the end"},
+        {5, {0x7A}, {'A', 'B', 'C', 'D', 'E', 'z'}, "at the end"},
+        {0, {}, {'A', 'B', 'C', 'D', 'E'}, "nothing written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Load({'A', 'B', 'C', 'D', 'E'});
+        TapeSeek(c.at);
+        for (uint8_t b : c.bytes) Write(b);
+        EXPECT_EQ(Contents(), c.want);
+        EXPECT_EQ(tapeDeck.position, c.at + static_cast<int32_t>(c.bytes.size()));
+        EXPECT_EQ(tapeDeck.modified, !c.bytes.empty());
+    }
+}
+
+TEST_F(TapeTraps, WriteAfterOverrunLeavesAZeroGapByte) {
+    Load({0xAA, 0xBB});
+    Read();
+    Read();
+    Read();  // overrun: position 3 = length + 1
+    ASSERT_EQ(tapeDeck.position, 3);
+    Write(0xCC);
+    EXPECT_EQ(Contents(), (std::vector<uint8_t>{0xAA, 0xBB, 0x00, 0xCC}));
+}
+
+TEST_F(TapeTraps, CapacityDoublesWhenAWriteReachesIt) {
+    Load({});
+    EXPECT_EQ(tapeDeck.capacity, 4096);
+    for (int i = 0; i < 4096; ++i) Write(static_cast<uint8_t>(i * 7));
+    EXPECT_EQ(tapeDeck.capacity, 4096);
+    Write(0xEE);
+    EXPECT_EQ(tapeDeck.capacity, 8192);
+    ASSERT_EQ(tapeDeck.length, 4097);
+    for (int i = 0; i < 4096; ++i) ASSERT_EQ(tapeDeck.data[i], static_cast<uint8_t>(i * 7)) << i;
+    EXPECT_EQ(tapeDeck.data[4096], 0xEE);
+}
+
+TEST_F(TapeTraps, ActualSpeedStallsEachByteReadOrWritten) {
+    struct Case {
+        bool actualSpeed;
+        bool write;
+        int32_t stall;
+    } cases[] = {{false, false, 0}, {false, true, 0}, {true, false, 40000}, {true, true, 40000}};
+    for (const Case& c : cases) {
+        Load({1, 2});
+        settings.tapeActualSpeed = c.actualSpeed;
+        tapeStallCycles = 0;
+        if (c.write)
+            Write(5);
+        else
+            Read();
+        EXPECT_EQ(tapeStallCycles, c.stall) << c.actualSpeed << c.write;
+    }
+    // The pacing loop takes samples off the stall until it is used up.
+    tapeStallCycles = 450;
+    int skipped = 0;
+    while (TapeStallTake(200)) ++skipped;
+    EXPECT_EQ(skipped, 3);
+    EXPECT_LE(tapeStallCycles, 0);
+    tapeStallCycles = 100;
+    TapeStallClear();
+    EXPECT_FALSE(TapeStallTake(200));
+}
+
+TEST_F(TapeTraps, CounterAndStatusRefreshEvery512thByte) {
+    Load(std::vector<uint8_t>(1100, 0x11));
+    tapeRecorder.statusRefreshes = tapeRecorder.counterRefreshes = 0;
+    for (int i = 0; i < 1100; ++i) Read();
+    EXPECT_EQ(tapeRecorder.counterRefreshes, 2);  // positions 512 and 1024
+    EXPECT_EQ(tapeRecorder.statusRefreshes, 2);
+    TapeSeek(0);
+    tapeRecorder.statusRefreshes = tapeRecorder.counterRefreshes = 0;
+    for (int i = 0; i < 600; ++i) Write(1);
+    EXPECT_EQ(tapeRecorder.counterRefreshes, 1);
+}
+
+}  // namespace
