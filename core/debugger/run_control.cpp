@@ -1,0 +1,128 @@
+// Execution control of the debugger.
+#include <cstring>
+
+#include "core/debugger/debugger.h"
+#include "core/debugger/fields.h"
+#include "core/debugger/listing.h"
+#include "core/machine/machine.h"
+#include "core/z80/z80.h"
+
+Debugger debugger;
+
+bool DebuggerOpen() {
+    if (debugger.open) return false;
+    // Pause first, then lock: pause requests are inert while it is open.
+    debugger.savedPause = machine.paused;
+    SetPause(true);
+    machine.pauseLocked = true;
+    debugger.open = true;
+    debugger.runMode = kRunNextStep;
+    debugger.running = false;
+    debugger.stopReason = kStopNone;
+    debugger.activeBreak = settings.debugBreakpoint;
+    DebugRefreshCode();
+    return true;
+}
+
+void DebuggerClose(const char* memoryAddressField, const char* loadAddressField, const char* fillByteField) {
+    if (!debugger.open) return;
+    if (memoryAddressField) settings.debugMemoryAddress = ReadAddressField(memoryAddressField);
+    if (loadAddressField) settings.debugLoadAddress = ReadAddressField(loadAddressField);
+    if (fillByteField) settings.debugFillByte = ReadByteField(fillByteField);
+    debugger.running = false;
+    debugger.open = false;
+    machine.pauseLocked = false;
+    SetPause(debugger.savedPause);
+}
+
+int NextLineAddress(uint16_t address) {
+    CodeLine line = DisassemblyLine(address);
+    const char* text = line.text.c_str();
+    if (std::strstr(text, "CALL") || std::strstr(text, "HALT")) return (address + line.length) & 0xFFFF;
+    return -1;
+}
+
+void DebugRefreshCode() { debugger.nextLineAddress = NextLineAddress(cpu.pc); }
+
+void DebugStep() {
+    debugger.running = false;
+    RunCycles(1);
+    DebugRefreshCode();
+}
+
+void DebugExec(int mode, const char* breakpointField, const char* watchField) {
+    if (mode < 0 || mode >= kRunModeCount) mode = kRunNextStep;
+    debugger.runMode = mode;
+    debugger.activeBreak = ReadAddressField(breakpointField);
+    settings.debugBreakpoint = debugger.activeBreak;
+    debugger.stopReason = kStopNone;
+    DebugRefreshCode();
+    switch (mode) {
+        case kRunNextStep:
+            DebugStep();
+            return;
+        case kRunNextLine:
+            if (debugger.nextLineAddress < 0) {
+                DebugStep();
+                return;
+            }
+            debugger.activeBreak = static_cast<uint16_t>(debugger.nextLineAddress);
+            break;
+        case kRunStepOut:
+            debugger.stepOutSp = cpu.sp;
+            break;
+        case kRunWatch:
+            if (watchField) debugger.watchAddress = ReadAddressField(watchField);
+            break;
+        default:
+            break;
+    }
+    debugger.running = true;
+}
+
+// True when the instruction at address returns (RET, RET cc, RETI, RETN),
+// prefixes skipped.
+static bool IsReturnAt(uint16_t address) {
+    uint8_t op = MemRead(address);
+    for (int k = 0; k < 4 && (op == 0xDD || op == 0xFD); ++k) {
+        address = static_cast<uint16_t>(address + 1);
+        op = MemRead(address);
+    }
+    if (op == 0xC9 || (op & 0xC7) == 0xC0) return true;
+    if (op == 0xED) return (MemRead(static_cast<uint16_t>(address + 1)) & 0xC7) == 0x45;
+    return false;
+}
+
+int DebugTick() {
+    if (!debugger.running) return 0;
+    const int mode = debugger.runMode;
+    int count = 0;
+    while (count < kTickInstructions) {
+        bool returning = mode == kRunStepOut && IsReturnAt(cpu.pc);
+        uint8_t watched = mode == kRunWatch ? MemRead(debugger.watchAddress) : 0;
+        RunCycles(1);
+        ++count;
+        int reason = kStopNone;
+        // A return that takes sp above where the step out began leaves the
+        // current routine; returns of nested calls and interrupts do not.
+        if (returning && static_cast<int16_t>(cpu.sp - debugger.stepOutSp) > 0)
+            reason = kStopReturn;
+        else if (mode == kRunWatch && MemRead(debugger.watchAddress) != watched)
+            reason = kStopWatch;
+        else if (mode > kRunInactive && cpu.pc == debugger.activeBreak)
+            reason = kStopBreakpoint;
+        if (reason != kStopNone) {
+            debugger.running = false;
+            debugger.stopReason = reason;
+            DebugRefreshCode();
+            break;
+        }
+    }
+    return count;
+}
+
+void DebugStop() {
+    if (debugger.running) debugger.stopReason = kStopUser;
+    debugger.running = false;
+    DebugRefreshCode();
+}
