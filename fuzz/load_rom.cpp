@@ -1,0 +1,35 @@
+// Any korvex.rom: an image of at most 16 KB, patch addresses that stay
+// inside the ROM, no write outside it.
+#include <unistd.h>
+
+#include <cstring>
+
+#include "core/machine/machine.h"
+#include "fuzz/fuzz_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // LoadRom opens korvex.rom in the current directory.
+    static const bool moved = chdir(FuzzDirectory().c_str()) == 0;
+    FUZZ_CHECK(moved);
+    FuzzWriteFile("korvex.rom", data, size);
+    std::memset(machine.externalRom, 0, sizeof machine.externalRom);
+    settings.romChoice = 2;
+    LoadRom();
+    FUZZ_CHECK(machine.rom == machine.externalRom);
+    const RomPatches& p = machine.romPatches;
+    if (size < static_cast<size_t>(kRomSize) + 2) FUZZ_CHECK(p.tapeReadTrap == 0);
+    if (size < static_cast<size_t>(kRomSize) + 10) FUZZ_CHECK(p.retPatch == 0);
+    // The image bytes that no patch covers are the file's.
+    size_t imageBytes = size < static_cast<size_t>(kRomSize) ? size : kRomSize;
+    for (size_t a = 0; a < imageBytes; ++a) {
+        uint16_t address = static_cast<uint16_t>(a);
+        auto covers = [address](uint16_t at, int length) {
+            return at > 0 && address >= at && address < at + length;
+        };
+        if (covers(p.tapeWriteTrap, 2) || covers(p.tapeStartTrap, 2) || covers(p.tapeReadTrap, 2) ||
+            covers(p.jumpPatch, 2) || covers(p.retPatch, 1))
+            continue;
+        FUZZ_CHECK(machine.externalRom[a] == data[a]);
+    }
+    return 0;
+}
