@@ -145,3 +145,14 @@ RegisterTexts DebugRegisterTexts() {
     t.lineIndex = std::to_string(machine.lineIndex);
     return t;
 }
+
+MemoryFieldTexts DebugMemoryFieldTexts() {
+    MemoryFieldTexts t;
+    t.address = Hex4(settings.debugMemoryAddress);
+    t.value = Hex2(MemRead(settings.debugMemoryAddress));
+    t.loadAddress = Hex4(settings.debugLoadAddress);
+    t.fillByte = Hex2(settings.debugFillByte);
+    return t;
+}
+
+std::string DebugBreakpointText() { return Hex4(settings.debugBreakpoint); }

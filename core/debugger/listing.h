@@ -64,3 +64,15 @@ struct RegisterTexts {
     std::string frameCounter, lineCounter, lineIndex;  // "%i"
 };
 RegisterTexts DebugRegisterTexts();
+
+// The memory tool fields as the window shows them from the settings.
+struct MemoryFieldTexts {
+    std::string address;      // settings.debugMemoryAddress, "%04x"
+    std::string value;        // MemRead of that address, "%02x"
+    std::string loadAddress;  // settings.debugLoadAddress, "%04x"
+    std::string fillByte;     // settings.debugFillByte, "%02x"
+};
+MemoryFieldTexts DebugMemoryFieldTexts();
+
+// settings.debugBreakpoint, "%04x".
+std::string DebugBreakpointText();

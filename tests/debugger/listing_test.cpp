@@ -208,4 +208,23 @@ TEST_F(Listing, RegisterTexts) {
     EXPECT_EQ(t.lineIndex, "30");
 }
 
+TEST_F(Listing, MemoryFieldTextsFollowTheSettings) {
+    settings.debugMemoryAddress = 0x0000;
+    settings.debugLoadAddress = 0x4000;
+    settings.debugFillByte = 0x0F;
+    settings.debugBreakpoint = 0xABC;
+    Poke(0x0000, {0xC9});
+    MemoryFieldTexts t = DebugMemoryFieldTexts();
+    EXPECT_EQ(t.address, "0000");
+    EXPECT_EQ(t.value, "c9");
+    EXPECT_EQ(t.loadAddress, "4000");
+    EXPECT_EQ(t.fillByte, "0f");
+    EXPECT_EQ(DebugBreakpointText(), "0abc");
+    // The value is what MemRead returns: above the RAM top, 0.
+    machine.ramTop = 0x7FFF;
+    Poke(0x9000, {0x77});
+    settings.debugMemoryAddress = 0x9000;
+    EXPECT_EQ(DebugMemoryFieldTexts().value, "00");
+}
+
 }  // namespace
