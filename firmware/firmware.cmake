@@ -55,3 +55,15 @@ else()
 endif()
 
 
+
+# The EF9345 character generator: text glyphs drawn in firmware/font/text.font,
+# the graphics sets made by rule. The generator runs on the build machine, so
+# it is built without the sanitizer and fuzzer options of the core.
+add_executable(korvex_fontgen ${FW_SRC}/font/fontgen.cpp)
+set_target_properties(korvex_fontgen PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra" LINK_OPTIONS "")
+add_custom_command(
+  OUTPUT ${FW_OUT}/characterRom.cpp
+  COMMAND korvex_fontgen ${FW_SRC}/font/text.font ${FW_OUT}/characterRom.cpp
+  DEPENDS korvex_fontgen ${FW_SRC}/font/text.font
+  COMMENT "Building the character generator")
+list(APPEND FIRMWARE_SOURCES ${FW_OUT}/characterRom.cpp)

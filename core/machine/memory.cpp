@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
 #include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
 #include "core/storage/sd_card.h"
@@ -74,9 +76,12 @@ void ColdStart() {
     bool wasPaused = machine.paused;
     SetPause(true);
     Z80Reset(cpu);
+    Ef9345Reset();
+    ef9345.busyCycles = 0;
     machine.framePeriod = 80000;
     machine.blinkPeriod = 2000000;
     machine.linePeriod = settings.cpuKHz * 20 / 31;
+    BuildPalette();
     LoadRom();
     LoadKeyMap();
     ClearRam();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
 #include "core/storage/sd_card.h"
 
@@ -40,6 +41,7 @@ void PortOut(uint16_t port, uint8_t value) {
     switch (p) {
         case 0x11: PrinterOutput(value); break;
         case 0xAF: machine.soundLevel = (value & 0x09) ? 1 : 0; break;
+        case 0xCF: Ef9345PortWrite(machine.portLatch[0x8F], value); break;
         case 0xF0: SdPortWrite(value); break;
         default: break;
     }
@@ -52,6 +54,7 @@ uint8_t PortIn(uint16_t port) {
         case 0x01: return machine.portLatch[7];
         case 0x07: return machine.portLatch[7];
         case 0x08: return machine.portLatch[8];
+        case 0xCF: return Ef9345PortRead(machine.portLatch[0x8F]);
         case 0xF0: return SdPortRead(machine.portLatch[0xF0]);
         default: break;
     }

@@ -1,6 +1,7 @@
 // The scheduler: the only place where emulated time passes. Events are due
 // when their counter is strictly above the period; the period is subtracted
 // so surpluses carry over. Order per call: frame interrupt, row slot, blink.
+#include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
 #include "core/z80/z80.h"
 
@@ -14,6 +15,8 @@ int RunCycles(int budget) {
         machine.soundAccumulator += cycles * level;
     }
 
+    if (ef9345.busyCycles > 0) ef9345.busyCycles -= elapsed;
+
     machine.frameCounter += elapsed;
     if (machine.frameCounter > machine.framePeriod) {
         machine.frameCounter -= machine.framePeriod;
@@ -23,6 +26,7 @@ int RunCycles(int budget) {
     machine.lineCounter += elapsed;
     if (machine.lineCounter > machine.linePeriod) {
         machine.lineCounter -= machine.linePeriod;
+        RenderLine(machine.lineIndex);
         machine.lineIndex += 1;
         if (machine.lineIndex > 30) {
             machine.lineIndex = 0;
@@ -31,6 +35,9 @@ int RunCycles(int budget) {
     }
 
     machine.blinkCounter += elapsed;
-    if (machine.blinkCounter > machine.blinkPeriod) machine.blinkCounter -= machine.blinkPeriod;
+    if (machine.blinkCounter > machine.blinkPeriod) {
+        machine.blinkCounter -= machine.blinkPeriod;
+        Ef9345ToggleBlink();
+    }
     return 0;
 }

@@ -1,0 +1,381 @@
+// EF9345 rendering: one character row per row slot into the frame buffer.
+//
+// Registers read here: TGS bits 6-7 mode, bit 5 memory row of the service
+// row; MAT bits 0-2 margin colour, bits 4-6 cursor form; PAT bit 0 service
+// row on, bit 1 rows 1-11 on, bit 2 rows 12-24 on, bit 3 conceal enable,
+// bits 4-5 insert marking, bit 6 flash enable, bit 7 mode; DOR glyph sets in
+// memory and 80-column colours; ROR bits 0-4 memory row of screen row 1,
+// bits 5-7 page origin; R6/R7 the cursor.
+//
+// Colour indexes 0-7 are the chip's colours; 8-15 the same with the insert
+// mark, which the palette does not show.
+#include <cstring>
+
+#include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
+
+namespace {
+
+inline uint8_t Fetch(int address) { return ef9345.memory[address & kEf9345AddressMask]; }
+
+// Row 0 of code c in a glyph set; the following rows are 4 bytes apart.
+inline const uint8_t* Glyph(const uint8_t* set, int c) { return set + (c >> 2) * 64 + (c & 3); }
+
+// Byte d of the result is 0xFF where bit d of the index is set.
+struct DotMasks {
+    uint64_t m[256];
+    constexpr DotMasks() : m() {
+        for (int v = 0; v < 256; ++v) {
+            uint64_t r = 0;
+            for (int d = 0; d < 8; ++d)
+                if (v & (1 << d)) r |= uint64_t{0xFF} << (8 * d);
+            m[v] = r;
+        }
+    }
+};
+constexpr DotMasks kDotMasks;
+
+inline void FillRow(uint8_t* out, uint8_t bits, uint64_t fg, uint64_t bg) {
+    uint64_t m = kDotMasks.m[bits];
+    uint64_t v = (fg & m) | (bg & ~m);
+    std::memcpy(out, &v, 8);
+}
+
+inline uint64_t Spread(int index) { return uint64_t{0x0101010101010101} * static_cast<uint8_t>(index); }
+
+void MarginRow(int y) {
+    for (int x = 0; x < 42; ++x) PlotCell8(ef9345.marginCell, x, y);
+}
+
+int CursorAddress() {
+    int yc = ef9345.reg[6] & 0x1F;
+    if (yc <= 7) yc &= 1;
+    return 64 * yc + (ef9345.reg[7] & 0x3F);
+}
+
+}  // namespace
+
+void Ef9345SelectMode() {
+    Ef9345State& e = ef9345;
+    int mode = 4 * (e.pat >> 7) + 2 * ((e.tgs >> 7) & 1) + ((e.tgs >> 6) & 1);
+    switch (mode) {
+        case 0: e.cellDrawer = DrawCell3Byte; e.dotWidth = 3; break;
+        case 4: e.cellDrawer = DrawCell2Byte; e.dotWidth = 3; break;
+        case 3: e.cellDrawer = DrawCell80Column; e.dotWidth = 2; break;
+        default: break;  // no modelled mode: the one in force stays
+    }
+    std::memset(e.marginCell, e.mat & 7, sizeof e.marginCell);
+    for (int k = 0; k < 4; ++k) {
+        e.setTable[k] = characterRom + k * kGlyphSetSize;
+        e.setTable[4 + k] = e.accentedSets + k * kGlyphSetSize;
+    }
+    e.setTable[8] = e.setTable[9] = e.memory + (e.dor & 7) * 0x800;
+    e.setTable[10] = e.memory + ((e.dor >> 4) & 3) * 0x1000;
+    e.setTable[11] = e.setTable[10] + 0x800;
+    for (int k = 12; k < 16; ++k) e.setTable[k] = e.memory;
+    e.displayOrigin = 0x4000 * ((e.ror >> 7) & 1) + 0x2000 * ((e.ror >> 5) & 1) +
+                      0x1000 * ((e.ror >> 6) & 1);
+}
+
+void Ef9345ToggleBlink() { ef9345.blinkPhase = 1 - ef9345.blinkPhase; }
+
+void RenderLine(int slot) {
+    Ef9345State& e = ef9345;
+    e.slotFlag = slot != 25;
+    if (slot < 0 || slot > 24) return;
+    e.busyCycles = kEf9345SlotBusyCycles;
+    const bool draw = !e.skipPixels;
+    Ef9345CellDrawer drawer = e.cellDrawer ? e.cellDrawer : DrawCell3Byte;
+    if (draw) {
+        PlotCell8(e.marginCell, 0, slot + 1);
+        PlotCell8(e.marginCell, 41, slot + 1);
+    }
+    int regionBit = slot == 0 ? 0x01 : slot <= 11 ? 0x02 : 0x04;
+    if (slot == 0 && draw) MarginRow(0);
+    if (e.pat & regionBit) {
+        for (int column = 0; column < 40; ++column) drawer(column, slot);
+    } else if (draw) {
+        MarginRow(slot + 1);
+    }
+    if (slot == 24 && draw) MarginRow(26);
+}
+
+int RowCellAddress(int column, int row) {
+    const Ef9345State& e = ef9345;
+    int y = row == 0 ? (e.tgs >> 5) & 1 : row + (e.ror & 0x1F) - 1;
+    if (!(e.tgs & 0x80) && column >= 1) {
+        int left = e.sizeState[column - 1];
+        if (left == 1 || left == 4 || left == 5) column -= 1;
+    }
+    return column + 64 * y;
+}
+
+void UpdateSizeState(int column, int type) {
+    Ef9345State& e = ef9345;
+    int result = -1;
+    if (column > 0) {
+        int left = e.sizeState[column - 1];
+        if (left == 1) result = 2;
+        if (left == 5) result = 10;
+    }
+    if (result < 0) {
+        switch (e.sizeState[column]) {
+            case 1: result = 4; break;
+            case 2: result = 8; break;
+            case 3: result = 12; break;
+            default: {
+                static constexpr int kByType[4] = {0, 5, 3, 1};
+                result = kByType[type & 3];
+            }
+        }
+    }
+    e.sizeState[column] = result;
+    e.cellMask = result;
+}
+
+void EnlargeCell(uint8_t pixels[80], int mask) {
+    if (mask <= 0) return;
+    if (!(mask & 0x0A))  // widen the left half
+        for (int r = 0; r < 10; ++r)
+            for (int d = 7; d >= 1; --d) pixels[r * 8 + d] = pixels[r * 8 + d / 2];
+    if (!(mask & 0x05))  // widen the right half
+        for (int r = 0; r < 10; ++r)
+            for (int d = 0; d <= 6; ++d) pixels[r * 8 + d] = pixels[r * 8 + 4 + d / 2];
+    if (!(mask & 0x0C))  // stretch the top half
+        for (int r = 9; r >= 1; --r) std::memcpy(pixels + r * 8, pixels + (r / 2) * 8, 8);
+    if (!(mask & 0x03))  // stretch the bottom half
+        for (int r = 0; r <= 8; ++r) std::memcpy(pixels + r * 8, pixels + (5 + r / 2) * 8, 8);
+}
+
+void PaintCell40(const uint8_t* glyph, int address, int column, int row, int foreground, int background, bool insert,
+                 bool flash, bool conceal, bool negative, bool underline) {
+    const Ef9345State& e = ef9345;
+    if (flash && (e.pat & 0x40) && e.blinkPhase) foreground = background;
+    if (conceal && (e.pat & 0x08)) foreground = background;
+    if (negative) {
+        int t = foreground;
+        foreground = background;
+        background = t;
+    }
+    if ((e.pat & 0x30) == 0x30) {
+        foreground += 8;
+        background += 8;
+    } else if (!insert) {
+        foreground += 8;
+        if (e.pat & 0x30) background += 8;
+    }
+    if (CursorAddress() == address) {
+        switch ((e.mat >> 4) & 7) {
+            case 6:
+                if (!e.blinkPhase) break;
+                [[fallthrough]];
+            case 4:
+                foreground ^= 7;
+                background ^= 7;
+                break;
+            case 7:
+                if (!e.blinkPhase) break;
+                [[fallthrough]];
+            case 5: underline = !underline; break;
+            default: break;
+        }
+    }
+    uint8_t pixels[80];
+    uint64_t fg = Spread(foreground), bg = Spread(background);
+    for (int r = 0; r < 10; ++r) FillRow(pixels + r * 8, glyph[r * 4], fg, bg);
+    if (underline) std::memset(pixels + 72, foreground, 8);
+    if (e.cellMask > 0) EnlargeCell(pixels, e.cellMask);
+    PlotCell8(pixels, column + 1, row + 1);
+}
+
+void PaintQuadrichrome(uint8_t c, uint8_t b, uint8_t a, int column, int row) {
+    Ef9345State& e = ef9345;
+    e.sizeState[column] = 0;
+    if (e.skipPixels) return;
+    uint8_t colours[4] = {7, 7, 7, 7};
+    int n = 0;
+    for (int bit = 0; bit < 8 && n < 4; ++bit)
+        if (a & (1 << bit)) colours[n++] = static_cast<uint8_t>(bit);
+    int setIndex = 4 * ((b >> 5) & 1) + 2 * ((b >> 3) & 1) + ((b >> 4) & 1);
+    const uint8_t* glyph = Glyph(e.memory + 0x800 * setIndex, c & 0x7F);
+    bool doubleHeight = b & 0x02;
+    int start = (b & 0x04) ? 5 : 0;
+    uint8_t pixels[80];
+    for (int r = 0; r < 10; ++r) {
+        uint8_t v = glyph[4 * (doubleHeight ? start + r / 2 : r)];
+        uint8_t* out = pixels + r * 8;
+        for (int pair = 0; pair < 4; ++pair) out[2 * pair] = out[2 * pair + 1] = colours[(v >> (2 * pair)) & 3];
+    }
+    PlotCell8(pixels, column + 1, row + 1);
+}
+
+void DrawCell3Byte(int column, int row) {
+    Ef9345State& e = ef9345;
+    int a = RowCellAddress(column, row);
+    int word = e.displayOrigin + a;
+    uint8_t c = Fetch(word), b = Fetch(word + 0x800), attr = Fetch(word + 0x1000);
+    if ((b & 0xC0) == 0xC0) {
+        PaintQuadrichrome(c, b, attr, column, row);
+        return;
+    }
+    UpdateSizeState(column, ((b >> 3) & 1) + 2 * ((b >> 1) & 1));
+    if (e.skipPixels) return;
+    int set = b >> 4;
+    int foreground = (attr >> 4) & 7, background = attr & 7;
+    if (e.f1Held) foreground = 7, background = 0;
+    bool underline = (b & 0x10) && (set <= 1 || (set >= 4 && set <= 9));
+    PaintCell40(Glyph(e.setTable[set], c & 0x7F), a, column, row, foreground, background, b & 0x01, attr & 0x08, b & 0x04,
+                attr & 0x80, underline);
+}
+
+void DrawCell2Byte(int column, int row) {
+    Ef9345State& e = ef9345;
+    int a = RowCellAddress(column, row);
+    int word = e.displayOrigin + a;
+    uint8_t attr = Fetch(word), k = Fetch(word + 0x800);
+    int type = (attr & 0x80) ? 0 : ((attr >> 5) & 1) + 2 * ((attr >> 4) & 1);
+    UpdateSizeState(column, type);
+    const uint8_t* glyph = Glyph(e.setTable[8 * (k >> 7) + 2 * (attr >> 7)], k & 0x7F);
+    if (k >= 0x80 && k <= 0x9F) {
+        glyph = Glyph(e.setTable[0], 0x7F);
+        if (column == 0) e.latchedBackground = 0;
+        e.serialConceal = k & 0x01;
+        e.serialInsert = k & 0x02;
+        e.serialUnderline = k & 0x04;
+    } else if (column == 0) {
+        e.latchedBackground = 0;
+        e.serialConceal = e.serialInsert = e.serialUnderline = false;
+    }
+    bool negative = false;
+    if (attr & 0x80)
+        e.latchedBackground = (attr >> 4) & 7;
+    else
+        negative = attr & 0x40;
+    int foreground = attr & 7, background = e.latchedBackground;
+    if (e.f1Held) foreground = 7, background = 0;
+    if (e.skipPixels) return;
+    PaintCell40(glyph, a, column, row, foreground, background, e.serialInsert, attr & 0x08,
+                e.serialConceal, negative, e.serialUnderline);
+}
+
+void DrawCell80Column(int column, int row) {
+    const Ef9345State& e = ef9345;
+    if (e.skipPixels) return;
+    int word = e.displayOrigin + RowCellAddress(column, row);
+    uint8_t attr = Fetch(word + 0x1000);
+    PaintCell80(Fetch(word), attr >> 4, 2 * column + 2, row + 1);
+    PaintCell80(Fetch(word + 0x800), attr & 0x0F, 2 * column + 3, row + 1);
+}
+
+void PaintCell80(uint8_t code, int attribute, int x, int y) {
+    const Ef9345State& e = ef9345;
+    uint8_t ink = (attribute & 1) ? (e.dor >> 4) & 7 : e.dor & 7;
+    uint8_t paper = e.mat & 7;
+    uint8_t pixels[60];
+    if (code & 0x80) {
+        int blocks = (code & 0x7F) | ((attribute >> 1) & 7) << 7;
+        for (int r = 0; r < 10; ++r)
+            for (int d = 0; d < 6; ++d) {
+                int k = (r / 2) * 2 + d / 3;
+                pixels[r * 6 + d] = (blocks >> k) & 1 ? ink : paper;
+            }
+    } else {
+        if ((attribute & 4) && (e.pat & 0x40) && e.blinkPhase) ink = paper;
+        if (attribute & 8) {
+            uint8_t t = ink;
+            ink = paper;
+            paper = t;
+        }
+        const uint8_t* glyph = Glyph(characterRom, code);
+        for (int r = 0; r < 10; ++r) {
+            uint8_t v = glyph[r * 4];
+            for (int d = 0; d < 6; ++d) pixels[r * 6 + d] = (v >> d) & 1 ? ink : paper;
+        }
+        if (attribute & 2) std::memset(pixels + 54, ink, 6);
+    }
+    PlotCell6(pixels, x, y);
+}
+
+Ef9345Mode Ef9345ShownMode() {
+    if (ef9345.cellDrawer == DrawCell2Byte) return kMode40TwoByte;
+    if (ef9345.cellDrawer == DrawCell80Column) return kMode80Column;
+    return kMode40ThreeByte;
+}
+
+int Ef9345ShownRow(int row, Ef9345ShownCell cells[80]) {
+    const Ef9345State& e = ef9345;
+    if (row < 0 || row > 24) return 0;
+    int regionBit = row == 0 ? 0x01 : row <= 11 ? 0x02 : 0x04;
+    if (!(e.pat & regionBit)) return 0;
+    int y = row == 0 ? (e.tgs >> 5) & 1 : row + (e.ror & 0x1F) - 1;
+    Ef9345Mode mode = Ef9345ShownMode();
+    int latched = 0;
+    bool conceal = false, insert = false, underline = false;
+    for (int column = 0; column < 40; ++column) {
+        int word = e.displayOrigin + column + 64 * y;
+        uint8_t p0 = Fetch(word), p1 = Fetch(word + 0x800), p2 = Fetch(word + 0x1000);
+        if (mode == kMode80Column) {
+            for (int half = 0; half < 2; ++half) {
+                uint8_t code = half ? p1 : p0;
+                int attribute = half ? p2 & 0x0F : p2 >> 4;
+                Ef9345ShownCell& s = cells[2 * column + half];
+                s = Ef9345ShownCell{};
+                s.code = code & 0x7F;
+                s.mosaic = code & 0x80;
+                s.foreground = (attribute & 1) ? (e.dor >> 4) & 7 : e.dor & 7;
+                s.background = e.mat & 7;
+                s.underline = attribute & 2;
+                s.flash = attribute & 4;
+                s.negative = attribute & 8;
+            }
+            continue;
+        }
+        Ef9345ShownCell& s = cells[column];
+        s = Ef9345ShownCell{};
+        if (mode == kMode40ThreeByte) {
+            s.code = p0 & 0x7F;
+            s.set = p1 >> 4;
+            s.mosaic = (p1 & 0xC0) == 0xC0;
+            s.foreground = (p2 >> 4) & 7;
+            s.background = p2 & 7;
+            if (!s.mosaic) {
+                s.insert = p1 & 0x01;
+                s.doubleHeight = p1 & 0x02;
+                s.conceal = p1 & 0x04;
+                s.doubleWidth = p1 & 0x08;
+                s.underline = (p1 & 0x10) && (s.set <= 1 || (s.set >= 4 && s.set <= 9));
+                s.flash = p2 & 0x08;
+                s.negative = p2 & 0x80;
+            }
+            continue;
+        }
+        // Two-byte mode: E at plane 0, K at plane 1, row state carried along.
+        uint8_t attr = p0, k = p1;
+        s.code = k & 0x7F;
+        s.set = static_cast<uint8_t>(8 * (k >> 7) + 2 * (attr >> 7));
+        s.delimiter = k >= 0x80 && k <= 0x9F;
+        if (s.delimiter) {
+            if (column == 0) latched = 0;
+            conceal = k & 0x01;
+            insert = k & 0x02;
+            underline = k & 0x04;
+        } else if (column == 0) {
+            latched = 0;
+            conceal = insert = underline = false;
+        }
+        if (attr & 0x80) {
+            latched = (attr >> 4) & 7;
+        } else {
+            s.negative = attr & 0x40;
+            s.doubleHeight = attr & 0x10;
+            s.doubleWidth = attr & 0x20;
+        }
+        s.foreground = attr & 7;
+        s.background = static_cast<uint8_t>(latched);
+        s.flash = attr & 0x08;
+        s.conceal = conceal;
+        s.insert = insert;
+        s.underline = underline;
+    }
+    return mode == kMode80Column ? 80 : 40;
+}

@@ -1,0 +1,36 @@
+// The emulated screen as host pixels, and its 16-colour palette.
+//
+// 1,008 x 270 pixels of 0x00RRGGBB, rows top to bottom. The screen is a grid
+// of cells 10 rows high: 27 cell rows (0 and 26 the borders) of either 42
+// cells 24 pixels wide (40-column modes, one dot = 3 pixels) or 84 cells 12
+// pixels wide (80-column mode, one dot = 2 pixels). The front ends only copy
+// this buffer; it is written only through PlotCell8 and PlotCell6.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kFrameWidth = 1008;
+constexpr int kFrameHeight = 270;
+
+struct FrameBuffer {
+    uint32_t pixels[kFrameWidth * kFrameHeight];
+};
+
+extern FrameBuffer frameBuffer;
+
+// Index i: bit 0 red, bit 1 green, bit 2 blue; bit 3 (the insert mark) is
+// not shown, so entries 8-15 repeat 0-7.
+extern uint32_t palette[16];
+
+void BuildPalette();
+
+// pixels: 10 lines of 8 colour indexes (low 4 bits used); column 0-41,
+// row 0-26. No range checks: callers stay inside the grid.
+void PlotCell8(const uint8_t* pixels, int column, int row);
+// pixels: 10 lines of 6 colour indexes; column 0-83, row 0-26.
+void PlotCell6(const uint8_t* pixels, int column, int row);
+
+// Draws row slots 0-24 and presents the picture (frontEnd.presentFrame).
+// Used outside the scheduler (debugger steps, snapshot restore, typing), so
+// it draws even while the render-skip switch is on.
+void RefreshScreen();
