@@ -1,0 +1,50 @@
+// EF9345 rendering: one whole picture (row slots 0-30) per iteration.
+#include <benchmark/benchmark.h>
+
+#include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
+
+namespace {
+
+// Every row visible and every cell a text character with varied colours and
+// attributes.
+void SetUpScreen(uint8_t tgs, uint8_t pat) {
+    Ef9345Reset();
+    BuildPalette();
+    for (int row = 0; row < 32; ++row)
+        for (int col = 0; col < 40; ++col) {
+            int a = col + 64 * row, v = row * 40 + col;
+            ef9345.memory[a] = static_cast<uint8_t>(0x20 + v % 95);
+            ef9345.memory[a + 0x800] = static_cast<uint8_t>(v % 7 == 0 ? 0x10 : 0x00);
+            ef9345.memory[a + 0x1000] = static_cast<uint8_t>((v * 0x35) & 0x77);
+        }
+    ef9345.tgs = tgs;
+    ef9345.pat = pat;
+    ef9345.mat = 0x04;
+    ef9345.ror = 0x08;
+    ef9345.dor = 0x21;
+    Ef9345SelectMode();
+}
+
+void RenderPicture(benchmark::State& state, uint8_t tgs, uint8_t pat, bool skip) {
+    SetUpScreen(tgs, pat);
+    ef9345.skipPixels = skip;
+    for (auto _ : state) {
+        for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
+        benchmark::DoNotOptimize(frameBuffer.pixels[kFrameWidth * 135 + 500]);
+    }
+    ef9345.skipPixels = false;
+    state.SetLabel("one picture per iteration");
+}
+
+void BM_RenderPictureThreeByte(benchmark::State& state) { RenderPicture(state, 0x00, 0x77, false); }
+void BM_RenderPictureTwoByte(benchmark::State& state) { RenderPicture(state, 0x00, 0xF7, false); }
+void BM_RenderPicture80Column(benchmark::State& state) { RenderPicture(state, 0xC0, 0x77, false); }
+void BM_RenderPictureSkipped(benchmark::State& state) { RenderPicture(state, 0x00, 0x77, true); }
+
+BENCHMARK(BM_RenderPictureThreeByte)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderPictureTwoByte)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderPicture80Column)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RenderPictureSkipped)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

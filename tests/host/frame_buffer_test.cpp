@@ -1,0 +1,87 @@
+// Frame buffer, palette and the cell writers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
+#include "core/machine/machine.h"
+
+namespace {
+
+constexpr uint32_t kUnwritten = 0xABCDEF;
+
+class FrameBufferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BuildPalette();
+        for (uint32_t& p : frameBuffer.pixels) p = kUnwritten;
+    }
+    static uint32_t Pixel(int x, int y) { return frameBuffer.pixels[y * kFrameWidth + x]; }
+    static int CountWritten() {
+        int n = 0;
+        for (uint32_t p : frameBuffer.pixels) n += p != kUnwritten;
+        return n;
+    }
+};
+
+TEST_F(FrameBufferTest, PaletteColours) {
+    const uint32_t kExpected[8] = {0x000000, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                   0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(palette[i], kExpected[i & 7]) << i;
+    EXPECT_EQ(palette[9], 0xFF0000u) << "index 9 draws red, like 1";
+}
+
+TEST_F(FrameBufferTest, PlotCell8WritesOnlyItsCell) {
+    uint8_t white[80];
+    for (uint8_t& p : white) p = 7;
+    PlotCell8(white, 0, 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 24; ++x) EXPECT_EQ(Pixel(x, y), 0xFFFFFFu) << x << "," << y;
+    EXPECT_EQ(CountWritten(), 240);
+}
+
+TEST_F(FrameBufferTest, PlotCell8DotsAreThreePixelsWideAndHighBitsIgnored) {
+    uint8_t pixels[80];
+    for (int i = 0; i < 80; ++i) pixels[i] = static_cast<uint8_t>(0xF0 | (i % 8 + i / 8) % 8);
+    PlotCell8(pixels, 41, 26);  // last cell: buffer columns 984-1007, rows 260-269
+    for (int line = 0; line < 10; ++line)
+        for (int p = 0; p < 8; ++p)
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(Pixel(984 + 3 * p + k, 260 + line), palette[(p + line) % 8]) << line << "," << p;
+    EXPECT_EQ(CountWritten(), 240);
+}
+
+TEST_F(FrameBufferTest, PlotCell6LastCellAndDotWidth) {
+    uint8_t pixels[60];
+    for (int i = 0; i < 60; ++i) pixels[i] = static_cast<uint8_t>(i % 6 + 1);
+    PlotCell6(pixels, 83, 26);  // the buffer's last 12 pixels of the last 10 rows
+    for (int line = 0; line < 10; ++line)
+        for (int x = 0; x < 12; ++x) ASSERT_EQ(Pixel(996 + x, 260 + line), palette[x / 2 + 1]) << line << "," << x;
+    EXPECT_EQ(CountWritten(), 120);
+    PlotCell6(pixels, 2, 1);  // 80-column text starts at pixel 24, row 10
+    EXPECT_EQ(Pixel(24, 10), palette[1]);
+    EXPECT_EQ(Pixel(23, 10), kUnwritten);
+    EXPECT_EQ(Pixel(35, 19), palette[6]);
+    EXPECT_EQ(Pixel(36, 19), kUnwritten);
+}
+
+int presented = 0;
+void CountPresent() { ++presented; }
+
+TEST_F(FrameBufferTest, RefreshScreenDrawsSlotsZeroToTwentyFourThenPresents) {
+    Ef9345Reset();
+    ef9345.mat = 0x06;
+    Ef9345SelectMode();
+    presented = 0;
+    FrontEndHooks saved = frontEnd;
+    frontEnd.presentFrame = CountPresent;
+    RefreshScreen();
+    frontEnd = saved;
+    EXPECT_EQ(presented, 1);
+    EXPECT_EQ(CountWritten(), kFrameWidth * kFrameHeight);
+    for (uint32_t p : frameBuffer.pixels) ASSERT_EQ(p, 0x00FFFFu);
+    EXPECT_TRUE(ef9345.slotFlag) << "slot 25 is not part of a refresh";
+}
+
+}  // namespace
