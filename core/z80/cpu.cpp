@@ -6,6 +6,8 @@
 
 Z80State cpu;
 void (*z80TrapHandler)(Z80State& s) = nullptr;
+uint8_t (*z80PortIn)(uint16_t port) = PortIn;
+void (*z80PortOut)(uint16_t port, uint8_t value) = PortOut;
 
 void Z80Reset(Z80State& s) {
     s.pc = 0x0000;

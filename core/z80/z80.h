@@ -78,6 +78,20 @@ int32_t Z80Execute(Z80State& s, int32_t budget);
 // is the low 8 bits of vector.
 void Z80Interrupt(Z80State& s, uint16_t vector);
 
+// The opcode pages, called by the loop once the first byte is fetched and
+// its baseCycles entry subtracted. Each page fetches its own next byte and
+// subtracts that page's cost. `index` is cpu.ix after DD, cpu.iy after FD.
+void Z80ExecBase(Z80State& s, uint8_t opcode);
+void Z80ExecCB(Z80State& s);
+void Z80ExecIndexed(Z80State& s, uint16_t& index);
+void Z80ExecIndexedCB(Z80State& s, uint16_t& index);
+void Z80ExecED(Z80State& s);
+
+// Where IN and OUT go, with the full 16-bit port address the Z80 puts on
+// the bus: the machine's PortIn / PortOut unless a tool rebinds them.
+extern uint8_t (*z80PortIn)(uint16_t port);
+extern void (*z80PortOut)(uint16_t port, uint8_t value);
+
 // Called for the trap opcode ED FE; the tape deck installs its dispatcher.
 // Null means the trap does nothing.
 extern void (*z80TrapHandler)(Z80State& s);

@@ -1,0 +1,432 @@
+// Pieces shared by the instruction pages: fetches, stack, register codes,
+// the flag rules, and the base page written once as a template that the
+// DD/FD page instantiates again with HL replaced by IX or IY.
+//
+// Flags: bits 5 and 3 of F are never derived from a result. Instructions
+// that assign the whole flag byte leave them 0; those that change only some
+// flags (accumulator rotates, ADD HL,rr, CPL, SCF, CCF, the LDI group) keep
+// them.
+#pragma once
+
+#include "core/machine/machine.h"
+#include "core/z80/tables.h"
+#include "core/z80/z80.h"
+
+#define Z80_INLINE [[gnu::always_inline]] inline
+
+// Expands M(n) for every opcode n of a page (for 256-way switches).
+#define Z80_X4(M, b) M(b) M(b + 1) M(b + 2) M(b + 3)
+#define Z80_X16(M, b) Z80_X4(M, b) Z80_X4(M, b + 4) Z80_X4(M, b + 8) Z80_X4(M, b + 12)
+#define Z80_X64(M, b) Z80_X16(M, b) Z80_X16(M, b + 16) Z80_X16(M, b + 32) Z80_X16(M, b + 48)
+#define Z80_X256(M) Z80_X64(M, 0) Z80_X64(M, 64) Z80_X64(M, 128) Z80_X64(M, 192)
+
+constexpr uint8_t kFlagsKeptByPartial = kFlagS | kFlagZ | kFlagPV | 0x28;
+
+Z80_INLINE uint16_t Word(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>(hi << 8 | lo); }
+Z80_INLINE uint8_t RegA(const Z80State& s) { return Hi(s.af); }
+Z80_INLINE uint8_t RegF(const Z80State& s) { return Lo(s.af); }
+Z80_INLINE void SetA(Z80State& s, uint8_t a) { s.af = Word(a, Lo(s.af)); }
+Z80_INLINE void SetF(Z80State& s, uint8_t f) { s.af = Word(Hi(s.af), f); }
+Z80_INLINE void SetHi(uint16_t& pair, uint8_t v) { pair = Word(v, Lo(pair)); }
+Z80_INLINE void SetLo(uint16_t& pair, uint8_t v) { pair = Word(Hi(pair), v); }
+
+Z80_INLINE uint8_t Fetch8(Z80State& s) {
+    uint8_t v = MemRead(s.pc);
+    s.pc = static_cast<uint16_t>(s.pc + 1);
+    return v;
+}
+
+Z80_INLINE uint16_t Read16(uint16_t address) {
+    uint8_t lo = MemRead(address);
+    return Word(MemRead(static_cast<uint16_t>(address + 1)), lo);
+}
+
+Z80_INLINE void Write16(uint16_t address, uint16_t v) {
+    MemWrite(address, Lo(v));
+    MemWrite(static_cast<uint16_t>(address + 1), Hi(v));
+}
+
+Z80_INLINE uint16_t Fetch16(Z80State& s) {
+    uint16_t v = Read16(s.pc);
+    s.pc = static_cast<uint16_t>(s.pc + 2);
+    return v;
+}
+
+// High byte at sp - 1 first, then the low byte at sp - 2.
+Z80_INLINE void Push16(Z80State& s, uint16_t v) {
+    s.sp = static_cast<uint16_t>(s.sp - 1);
+    MemWrite(s.sp, Hi(v));
+    s.sp = static_cast<uint16_t>(s.sp - 1);
+    MemWrite(s.sp, Lo(v));
+}
+
+Z80_INLINE uint16_t Pop16(Z80State& s) {
+    uint16_t v = Read16(s.sp);
+    s.sp = static_cast<uint16_t>(s.sp + 2);
+    return v;
+}
+
+// XY + d with the displacement byte fetched at pc.
+Z80_INLINE uint16_t IndexAddress(Z80State& s, uint16_t xy) {
+    int8_t d = static_cast<int8_t>(Fetch8(s));
+    return static_cast<uint16_t>(xy + d);
+}
+
+// Register codes 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 7 A; H and L are the halves
+// of `hl`, which is HL or the index register.
+template <int code>
+Z80_INLINE uint8_t Get8(const Z80State& s, const uint16_t& hl) {
+    static_assert(code != 6, "code 6 is the memory operand");
+    if constexpr (code == 0) return Hi(s.bc);
+    else if constexpr (code == 1) return Lo(s.bc);
+    else if constexpr (code == 2) return Hi(s.de);
+    else if constexpr (code == 3) return Lo(s.de);
+    else if constexpr (code == 4) return Hi(hl);
+    else if constexpr (code == 5) return Lo(hl);
+    else return Hi(s.af);
+}
+
+template <int code>
+Z80_INLINE void Set8(Z80State& s, uint16_t& hl, uint8_t v) {
+    static_assert(code != 6, "code 6 is the memory operand");
+    if constexpr (code == 0) SetHi(s.bc, v);
+    else if constexpr (code == 1) SetLo(s.bc, v);
+    else if constexpr (code == 2) SetHi(s.de, v);
+    else if constexpr (code == 3) SetLo(s.de, v);
+    else if constexpr (code == 4) SetHi(hl, v);
+    else if constexpr (code == 5) SetLo(hl, v);
+    else SetA(s, v);
+}
+
+// Pairs 0 BC, 1 DE, 2 HL (or the index register), 3 SP.
+template <int p>
+Z80_INLINE uint16_t& Pair(Z80State& s, uint16_t& hl) {
+    if constexpr (p == 0) return s.bc;
+    else if constexpr (p == 1) return s.de;
+    else if constexpr (p == 2) return hl;
+    else return s.sp;
+}
+
+// Conditions NZ, Z, NC, C, PO, PE, P, M.
+template <int cc>
+Z80_INLINE bool Condition(const Z80State& s) {
+    uint8_t f = RegF(s);
+    if constexpr (cc == 0) return !(f & kFlagZ);
+    else if constexpr (cc == 1) return f & kFlagZ;
+    else if constexpr (cc == 2) return !(f & kFlagC);
+    else if constexpr (cc == 3) return f & kFlagC;
+    else if constexpr (cc == 4) return !(f & kFlagPV);
+    else if constexpr (cc == 5) return f & kFlagPV;
+    else if constexpr (cc == 6) return !(f & kFlagS);
+    else return f & kFlagS;
+}
+
+// 8-bit arithmetic and logic on A: 0 ADD, 1 ADC, 2 SUB, 3 SBC, 4 AND,
+// 5 XOR, 6 OR, 7 CP.
+template <int op>
+Z80_INLINE void Alu8(Z80State& s, uint8_t v) {
+    unsigned a = RegA(s);
+    if constexpr (op == 0 || op == 1) {
+        unsigned carry = op == 1 ? (RegF(s) & kFlagC) : 0;
+        unsigned sum = a + v + carry;
+        uint8_t r = static_cast<uint8_t>(sum);
+        uint8_t f = static_cast<uint8_t>(zsTable[r] | ((a ^ v ^ r) & kFlagH) |
+                                         (((a ^ ~v) & (a ^ r) & 0x80) >> 5) | (sum >> 8));
+        s.af = Word(r, f);
+    } else if constexpr (op == 2 || op == 3 || op == 7) {
+        unsigned borrow = op == 3 ? (RegF(s) & kFlagC) : 0;
+        unsigned diff = a - v - borrow;
+        uint8_t r = static_cast<uint8_t>(diff);
+        uint8_t f = static_cast<uint8_t>(zsTable[r] | ((a ^ v ^ r) & kFlagH) | (((a ^ v) & (a ^ r) & 0x80) >> 5) |
+                                         kFlagN | ((diff >> 8) & kFlagC));
+        s.af = Word(op == 7 ? static_cast<uint8_t>(a) : r, f);
+    } else if constexpr (op == 4) {
+        uint8_t r = static_cast<uint8_t>(a & v);
+        s.af = Word(r, static_cast<uint8_t>(pzsTable[r] | kFlagH));
+    } else if constexpr (op == 5) {
+        uint8_t r = static_cast<uint8_t>(a ^ v);
+        s.af = Word(r, pzsTable[r]);
+    } else {
+        uint8_t r = static_cast<uint8_t>(a | v);
+        s.af = Word(r, pzsTable[r]);
+    }
+}
+
+Z80_INLINE uint8_t Inc8(Z80State& s, uint8_t v) {
+    uint8_t r = static_cast<uint8_t>(v + 1);
+    SetF(s, static_cast<uint8_t>((RegF(s) & kFlagC) | zsTable[r] | (r == 0x80 ? kFlagPV : 0) |
+                                 ((r & 0x0F) == 0 ? kFlagH : 0)));
+    return r;
+}
+
+Z80_INLINE uint8_t Dec8(Z80State& s, uint8_t v) {
+    uint8_t r = static_cast<uint8_t>(v - 1);
+    SetF(s, static_cast<uint8_t>((RegF(s) & kFlagC) | zsTable[r] | kFlagN | (r == 0x7F ? kFlagPV : 0) |
+                                 ((r & 0x0F) == 0x0F ? kFlagH : 0)));
+    return r;
+}
+
+// ADD HL,rr: H from bit 11, C from bit 15, N cleared, the rest kept.
+Z80_INLINE uint16_t Add16(Z80State& s, uint16_t a, uint16_t b) {
+    unsigned sum = unsigned(a) + b;
+    SetF(s, static_cast<uint8_t>((RegF(s) & kFlagsKeptByPartial) | (((a ^ b ^ sum) >> 8) & kFlagH) | (sum >> 16)));
+    return static_cast<uint16_t>(sum);
+}
+
+// The CB rotates and shifts: 0 RLC, 1 RRC, 2 RL, 3 RR, 4 SLA, 5 SRA,
+// 6 SLL, 7 SRL. F from the result, C the bit shifted out.
+Z80_INLINE uint8_t Shift8(Z80State& s, int op, uint8_t v) {
+    unsigned c = RegF(s) & kFlagC;
+    unsigned r = 0, out = 0;
+    switch (op) {
+        case 0: out = v >> 7; r = (v << 1) | out; break;
+        case 1: out = v & 1; r = (v >> 1) | (out << 7); break;
+        case 2: out = v >> 7; r = (v << 1) | c; break;
+        case 3: out = v & 1; r = (v >> 1) | (c << 7); break;
+        case 4: out = v >> 7; r = v << 1; break;
+        case 5: out = v & 1; r = (v >> 1) | (v & 0x80); break;
+        case 6: out = v >> 7; r = (v << 1) | 1; break;
+        default: out = v & 1; r = v >> 1; break;
+    }
+    uint8_t result = static_cast<uint8_t>(r);
+    SetF(s, static_cast<uint8_t>(pzsTable[result] | out));
+    return result;
+}
+
+// BIT y: Z and P/V when the bit is 0, S only for bit 7 set, H set, C kept.
+Z80_INLINE void Bit8(Z80State& s, int y, uint8_t v) {
+    uint8_t bit = static_cast<uint8_t>(v & (1 << y));
+    SetF(s, static_cast<uint8_t>((RegF(s) & kFlagC) | kFlagH | (bit ? (bit & kFlagS) : (kFlagZ | kFlagPV))));
+}
+
+// EI: the instruction after it always runs in the same Z80Execute call;
+// the loop sets IFF1 and gives back the saved budget when it has ended.
+Z80_INLINE void EnableInterrupts(Z80State& s) {
+    if (s.iff & (kIffIff1 | kIffPending)) return;
+    s.iff |= kIffIff2 | kIffPending;
+    s.savedCount = s.cycleCount;
+    s.cycleCount = 1;
+}
+
+Z80_INLINE void DisableInterrupts(Z80State& s) {
+    if (s.iff & kIffPending) s.cycleCount += s.savedCount - 1;
+    s.iff &= static_cast<uint8_t>(~(kIffIff1 | kIffIff2 | kIffPending));
+}
+
+// The CPU stays on the HALT byte; each call fetches it again and returns 0
+// until an interrupt moves pc past it.
+Z80_INLINE void Halt(Z80State& s) {
+    s.pc = static_cast<uint16_t>(s.pc - 1);
+    s.iff |= kIffHalted;
+    s.savedCount = 0;
+    s.cycleCount = 0;
+}
+
+// Does the opcode involve HL, H or L, so that DD / FD replace them?
+constexpr bool UsesHL(int op) {
+    int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
+    switch (op) {
+        case 0x09: case 0x19: case 0x29: case 0x39:
+        case 0x21: case 0x22: case 0x23: case 0x24: case 0x25: case 0x26:
+        case 0x2A: case 0x2B: case 0x2C: case 0x2D: case 0x2E:
+        case 0x34: case 0x35: case 0x36:
+        case 0xE1: case 0xE3: case 0xE5: case 0xE9: case 0xF9:
+            return true;
+        case 0x76:
+            return false;
+        default:
+            break;
+    }
+    if (x == 1) return y == 4 || y == 5 || y == 6 || z == 4 || z == 5 || z == 6;
+    if (x == 2) return z == 4 || z == 5 || z == 6;
+    return false;
+}
+
+// One instruction of the base page. With `indexed`, `hl` is IX or IY and
+// the opcode is one that UsesHL: (HL) becomes (XY+d), in which case a
+// register H or L stays H or L; otherwise H and L are the halves of XY.
+template <int op, bool indexed>
+Z80_INLINE void BaseOp(Z80State& s, uint16_t& hl) {
+    constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
+    if constexpr (x == 1) {
+        if constexpr (op == 0x76) {
+            Halt(s);
+        } else if constexpr (z == 6) {
+            uint16_t address = indexed ? IndexAddress(s, hl) : s.hl;
+            Set8<y>(s, s.hl, MemRead(address));
+        } else if constexpr (y == 6) {
+            uint16_t address = indexed ? IndexAddress(s, hl) : s.hl;
+            MemWrite(address, Get8<z>(s, s.hl));
+        } else if constexpr (y != z) {
+            Set8<y>(s, hl, Get8<z>(s, hl));
+        }
+    } else if constexpr (x == 2) {
+        if constexpr (z == 6) {
+            uint16_t address = indexed ? IndexAddress(s, hl) : s.hl;
+            Alu8<y>(s, MemRead(address));
+        } else {
+            Alu8<y>(s, Get8<z>(s, hl));
+        }
+    } else if constexpr (x == 0) {
+        if constexpr (z == 0) {
+            if constexpr (y == 1) {
+                uint16_t t = s.af;
+                s.af = s.af2;
+                s.af2 = t;
+            } else if constexpr (y == 2) {
+                int8_t e = static_cast<int8_t>(Fetch8(s));
+                uint8_t b = static_cast<uint8_t>(Hi(s.bc) - 1);
+                SetHi(s.bc, b);
+                if (b != 0) {
+                    s.pc = static_cast<uint16_t>(s.pc + e);
+                    s.cycleCount -= 5;
+                }
+            } else if constexpr (y == 3) {
+                int8_t e = static_cast<int8_t>(Fetch8(s));
+                s.pc = static_cast<uint16_t>(s.pc + e);
+            } else if constexpr (y >= 4) {
+                int8_t e = static_cast<int8_t>(Fetch8(s));
+                if (Condition<y - 4>(s)) {
+                    s.pc = static_cast<uint16_t>(s.pc + e);
+                    s.cycleCount -= 5;
+                }
+            }
+        } else if constexpr (z == 1) {
+            if constexpr (q == 0) Pair<p>(s, hl) = Fetch16(s);
+            else hl = Add16(s, hl, Pair<p>(s, hl));
+        } else if constexpr (z == 2) {
+            if constexpr (p == 0 || p == 1) {
+                uint16_t address = p == 0 ? s.bc : s.de;
+                if constexpr (q == 0) MemWrite(address, RegA(s));
+                else SetA(s, MemRead(address));
+            } else if constexpr (p == 2) {
+                uint16_t address = Fetch16(s);
+                if constexpr (q == 0) Write16(address, hl);
+                else hl = Read16(address);
+            } else {
+                uint16_t address = Fetch16(s);
+                if constexpr (q == 0) MemWrite(address, RegA(s));
+                else SetA(s, MemRead(address));
+            }
+        } else if constexpr (z == 3) {
+            uint16_t& rr = Pair<p>(s, hl);
+            rr = static_cast<uint16_t>(q == 0 ? rr + 1 : rr - 1);
+        } else if constexpr (z == 4 || z == 5) {
+            if constexpr (y == 6) {
+                uint16_t address = indexed ? IndexAddress(s, hl) : s.hl;
+                uint8_t v = MemRead(address);
+                MemWrite(address, z == 4 ? Inc8(s, v) : Dec8(s, v));
+            } else {
+                uint8_t v = Get8<y>(s, hl);
+                Set8<y>(s, hl, z == 4 ? Inc8(s, v) : Dec8(s, v));
+            }
+        } else if constexpr (z == 6) {
+            if constexpr (y == 6) {
+                uint16_t address = indexed ? IndexAddress(s, hl) : s.hl;
+                MemWrite(address, Fetch8(s));
+            } else {
+                Set8<y>(s, hl, Fetch8(s));
+            }
+        } else {
+            uint8_t a = RegA(s), f = RegF(s);
+            constexpr uint8_t kept = kFlagsKeptByPartial;
+            if constexpr (y == 0) {
+                uint8_t r = static_cast<uint8_t>(a << 1 | a >> 7);
+                s.af = Word(r, static_cast<uint8_t>((f & kept) | (a >> 7)));
+            } else if constexpr (y == 1) {
+                uint8_t r = static_cast<uint8_t>(a >> 1 | a << 7);
+                s.af = Word(r, static_cast<uint8_t>((f & kept) | (a & 1)));
+            } else if constexpr (y == 2) {
+                uint8_t r = static_cast<uint8_t>(a << 1 | (f & kFlagC));
+                s.af = Word(r, static_cast<uint8_t>((f & kept) | (a >> 7)));
+            } else if constexpr (y == 3) {
+                uint8_t r = static_cast<uint8_t>(a >> 1 | (f & kFlagC) << 7);
+                s.af = Word(r, static_cast<uint8_t>((f & kept) | (a & 1)));
+            } else if constexpr (y == 4) {
+                s.af = daaTable[a | (f & kFlagC) << 8 | (f & kFlagH) << 5 | (f & kFlagN) << 9];
+            } else if constexpr (y == 5) {
+                s.af = Word(static_cast<uint8_t>(~a), static_cast<uint8_t>(f | kFlagH | kFlagN));
+            } else if constexpr (y == 6) {
+                SetF(s, static_cast<uint8_t>((f & ~(kFlagH | kFlagN)) | kFlagC));
+            } else {
+                uint8_t c = f & kFlagC;
+                SetF(s, static_cast<uint8_t>((f & ~(kFlagH | kFlagN | kFlagC)) | c << 4 | (c ^ kFlagC)));
+            }
+        }
+    } else {
+        if constexpr (z == 0) {
+            if (Condition<y>(s)) {
+                s.pc = Pop16(s);
+                s.cycleCount -= 6;
+            }
+        } else if constexpr (z == 1) {
+            if constexpr (q == 0) {
+                uint16_t v = Pop16(s);
+                if constexpr (p == 3) s.af = v;
+                else Pair<p>(s, hl) = v;
+            } else if constexpr (p == 0) {
+                s.pc = Pop16(s);
+            } else if constexpr (p == 1) {
+                uint16_t t = s.bc; s.bc = s.bc2; s.bc2 = t;
+                t = s.de; s.de = s.de2; s.de2 = t;
+                t = s.hl; s.hl = s.hl2; s.hl2 = t;
+            } else if constexpr (p == 2) {
+                s.pc = hl;
+            } else {
+                s.sp = hl;
+            }
+        } else if constexpr (z == 2) {
+            uint16_t target = Fetch16(s);
+            if (Condition<y>(s)) s.pc = target;
+        } else if constexpr (z == 3) {
+            if constexpr (y == 0) {
+                s.pc = Fetch16(s);
+            } else if constexpr (y == 1) {
+                Z80ExecCB(s);
+            } else if constexpr (y == 2) {
+                uint8_t n = Fetch8(s);
+                z80PortOut(Word(RegA(s), n), RegA(s));
+            } else if constexpr (y == 3) {
+                uint8_t n = Fetch8(s);
+                SetA(s, z80PortIn(Word(RegA(s), n)));
+            } else if constexpr (y == 4) {
+                uint16_t v = Read16(s.sp);
+                Write16(s.sp, hl);
+                hl = v;
+            } else if constexpr (y == 5) {
+                uint16_t t = s.de; s.de = s.hl; s.hl = t;
+            } else if constexpr (y == 6) {
+                DisableInterrupts(s);
+            } else {
+                EnableInterrupts(s);
+            }
+        } else if constexpr (z == 4) {
+            uint16_t target = Fetch16(s);
+            if (Condition<y>(s)) {
+                Push16(s, s.pc);
+                s.pc = target;
+                s.cycleCount -= 7;
+            }
+        } else if constexpr (z == 5) {
+            if constexpr (q == 0) {
+                if constexpr (p == 3) Push16(s, s.af);
+                else Push16(s, Pair<p>(s, hl));
+            } else if constexpr (p == 0) {
+                uint16_t target = Fetch16(s);
+                Push16(s, s.pc);
+                s.pc = target;
+            } else if constexpr (p == 1) {
+                Z80ExecIndexed(s, s.ix);
+            } else if constexpr (p == 2) {
+                Z80ExecED(s);
+            } else {
+                Z80ExecIndexed(s, s.iy);
+            }
+        } else if constexpr (z == 6) {
+            Alu8<y>(s, Fetch8(s));
+        } else {
+            Push16(s, s.pc);
+            s.pc = static_cast<uint16_t>(y * 8);
+        }
+    }
+}
