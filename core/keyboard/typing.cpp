@@ -6,7 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/z80/z80.h"
 
@@ -32,7 +31,7 @@ uint8_t* typingBuffer;
 int32_t typingPos;
 int typingBatch = 256;
 int typingState;
-void (*typingRefreshScreen)() = RefreshScreen;
+void (*typingRefreshScreen)();
 
 uint8_t TypingTranslate(uint8_t textByte) {
     for (const TypingTranslation& t : typingTranslations)

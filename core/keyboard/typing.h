@@ -31,7 +31,7 @@ extern uint8_t* typingBuffer;  // translated text ending with 0; null while idle
 extern int32_t typingPos;
 extern int typingBatch;   // characters per batch: 1 or 256
 extern int typingState;   // 0 idle, 1 a batch is due at the next tick, 2 in a batch
-// Redraws the whole screen after a batch: RefreshScreen, replaceable for tests.
+// Redraws the whole screen after a batch (the front end's RefreshScreen).
 extern void (*typingRefreshScreen)();
 
 uint8_t TypingTranslate(uint8_t textByte);

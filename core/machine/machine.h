@@ -69,6 +69,11 @@ struct FrontEndHooks {
     void (*refreshStatusBar)();            // the status texts changed
     void (*presentFrame)();                // a whole picture is in the frame buffer
     void (*postWarning)(int messageNumber);  // deferred warning box
+    // Called by RunCycles before each instruction, the CPU about to run the
+    // one at cpu.pc (tracing, stop addresses). Returning true ends that
+    // RunCycles call before the instruction; the cycles already run still
+    // drive the events. Null costs the loop nothing.
+    bool (*beforeInstruction)();
 };
 extern FrontEndHooks frontEnd;
 
@@ -97,6 +102,9 @@ inline void MemWrite(uint16_t address, uint8_t value) {
 }
 
 void LoadRom();
+// File read for ROM choice 2; null or empty: "korvex.rom" in the current
+// directory (the window's only choice; the headless runner names another).
+void SetExternalRomPath(const char* path);
 void ClearRam();
 void ColdStart();
 void InitProgram();
@@ -116,5 +124,6 @@ void PrinterClose();
 // Printer output file; null or empty: startDirectory + "korvex-printer.txt".
 void PrinterSetPath(const char* path);
 
-// Scheduler: runs at least one instruction and at least budget cycles.
+// Scheduler: runs at least one instruction and at least budget cycles (fewer
+// only when frontEnd.beforeInstruction asks to stop).
 int RunCycles(int budget);

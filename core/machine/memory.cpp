@@ -1,6 +1,7 @@
 // ROM selection and patching, RAM clearing, the two resets.
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
@@ -27,6 +28,10 @@ static void WriteRomByte(uint16_t address, uint8_t value) {
     if (address < kRomSize) machine.rom[address] = value;
 }
 
+static std::string externalRomPath = "korvex.rom";
+
+void SetExternalRomPath(const char* path) { externalRomPath = (path && *path) ? path : "korvex.rom"; }
+
 void LoadRom() {
     RomPatches& p = machine.romPatches;
     if (settings.romChoice == 0 || settings.romChoice == 1) {
@@ -35,7 +40,7 @@ void LoadRom() {
     } else {
         machine.rom = machine.externalRom;
         p = RomPatches{0, 0, 0, 0, 0};
-        if (FILE* f = std::fopen("korvex.rom", "rb")) {
+        if (FILE* f = std::fopen(externalRomPath.c_str(), "rb")) {
             size_t got = std::fread(machine.externalRom, 1, kRomSize, f);
             if (got == static_cast<size_t>(kRomSize)) {
                 // Trailing addresses, high byte first; a missing one stays 0

@@ -8,11 +8,20 @@
 int RunCycles(int budget) {
     machine.soundAccumulator = 0;
     int32_t elapsed = 0;
-    while (elapsed < budget) {
-        int32_t level = machine.soundLevel;
-        int32_t cycles = 1 - Z80Execute(cpu, 1);
-        elapsed += cycles;
-        machine.soundAccumulator += cycles * level;
+    if (bool (*hook)() = frontEnd.beforeInstruction) {
+        while (elapsed < budget && !hook()) {
+            int32_t level = machine.soundLevel;
+            int32_t cycles = 1 - Z80Execute(cpu, 1);
+            elapsed += cycles;
+            machine.soundAccumulator += cycles * level;
+        }
+    } else {
+        while (elapsed < budget) {
+            int32_t level = machine.soundLevel;
+            int32_t cycles = 1 - Z80Execute(cpu, 1);
+            elapsed += cycles;
+            machine.soundAccumulator += cycles * level;
+        }
     }
 
     if (ef9345.busyCycles > 0) ef9345.busyCycles -= elapsed;

@@ -1,0 +1,83 @@
+// Buffer filling of the sound pacing; see sound.h.
+#include "core/host/sound.h"
+
+#include <cstring>
+
+#include "core/machine/machine.h"
+#include "core/storage/tape_deck.h"
+
+SoundOutput sound;
+
+void InitSound() {
+    std::lock_guard<std::mutex> guard(sound.lock);
+    sound.freeBuffers = kSoundBufferCount;
+    sound.nextBuffer = 0;
+    sound.pausePresentCountdown = 0;
+    sound.stopRequested = false;
+}
+
+// Settings outside 400-40000 kHz never reach here through the settings
+// file, but a divisor of 0 must not be possible whatever the record holds.
+static int CyclesPerSample() {
+    int cycles = settings.cpuKHz / 20;
+    return cycles > 0 ? cycles : 1;
+}
+
+static int SampleDivisor(int cyclesPerSample) {
+    int divisor = cyclesPerSample / 20;
+    return divisor > 0 ? divisor : 1;
+}
+
+static uint8_t SampleFrom(int32_t accumulator, int divisor) {
+    int32_t value = (accumulator * settings.volume) / divisor + kSoundSampleBias;
+    return static_cast<uint8_t>(value / 2 - 128);
+}
+
+uint8_t SoundSampleValue(int32_t accumulator) {
+    return SampleFrom(accumulator, SampleDivisor(CyclesPerSample()));
+}
+
+int SoundFillBuffer(uint8_t* samples, int count) {
+    if (count <= 0) return 0;
+    if (machine.paused) {
+        std::memset(samples, kSoundPausedSample, static_cast<size_t>(count));
+        sound.pausePresentCountdown -= 1;
+        if (sound.pausePresentCountdown < 0) {
+            if (frontEnd.presentFrame) frontEnd.presentFrame();
+            sound.pausePresentCountdown = kSoundPausePresentInterval;
+        }
+        return count;
+    }
+    const int cyclesPerSample = CyclesPerSample();
+    const int divisor = SampleDivisor(cyclesPerSample);
+    int written = 0;
+    while (written < count && !sound.stopRequested) {
+        // A stalled sample runs nothing and repeats the last accumulator.
+        if (!TapeStallTake(cyclesPerSample)) RunCycles(cyclesPerSample);
+        samples[written++] = SampleFrom(machine.soundAccumulator, divisor);
+    }
+    return written;
+}
+
+uint8_t* SoundFillNextBuffer() {
+    {
+        std::lock_guard<std::mutex> guard(sound.lock);
+        if (sound.freeBuffers <= 0) return nullptr;
+    }
+    uint8_t* area = sound.waveBuffers[sound.nextBuffer];
+    int written = SoundFillBuffer(area, kSoundBufferSamples);
+    // A fill cut short by a stop request still hands the device a whole
+    // buffer: the rest is silence.
+    for (int i = written > 0 ? written : 0; i < kSoundBufferSamples; ++i) area[i] = SoundSampleValue(0);
+    {
+        std::lock_guard<std::mutex> guard(sound.lock);
+        sound.freeBuffers -= 1;
+    }
+    sound.nextBuffer = (sound.nextBuffer + 1) % kSoundBufferCount;
+    return area;
+}
+
+void SoundBufferDone() {
+    std::lock_guard<std::mutex> guard(sound.lock);
+    sound.freeBuffers += 1;
+}

@@ -1,0 +1,59 @@
+// Sound output and emulation pacing, the part both front ends share.
+//
+// The machine runs one sample at a time: each sample is either a tape stall
+// (the real-speed tape option; no instruction runs) or RunCycles of
+// settings.cpuKHz / 20 cycles, so 20,000 samples are exactly one emulated
+// second. A sample byte comes from the cycles the one-bit output was high
+// during that call, scaled by settings.volume:
+//   ((soundAccumulator x volume) / divisor + 128) / 2 - 128, low 8 bits,
+//   divisor = cyclesPerSample / 20.
+// Silence is 0xC0; values wrap, they are not clamped.
+//
+// The desktop plays buffers of 512 samples from a ring of 8 and fills one
+// whenever the device hands one back; the headless runner fills them as fast
+// as it likes or to the wall clock. Only the device and the clock differ.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+
+constexpr int kSoundSampleRate = 20000;
+constexpr int kSoundBufferSamples = 512;
+constexpr int kSoundBufferCount = 8;
+constexpr int kSoundSampleBias = 128;
+constexpr uint8_t kSoundPausedSample = 0x80;
+// Paused buffers between two presentations of the still picture.
+constexpr int kSoundPausePresentInterval = 10;
+
+struct SoundOutput {
+    uint8_t waveBuffers[kSoundBufferCount][kSoundBufferSamples];
+    int freeBuffers;  // buffers the device has handed back; guarded by lock
+    int nextBuffer;   // 0-7, the next one to fill
+    int pausePresentCountdown;
+    // Set by a front end (from a core hook) to end the current fill early:
+    // SoundFillBuffer tests it before each sample and leaves it set.
+    bool stopRequested;
+    std::mutex lock;
+};
+
+extern SoundOutput sound;
+
+// Fields to their start values: all 8 buffers free, next 0, countdown 0.
+void InitSound();
+
+// The sample a RunCycles call gives, from its soundAccumulator, at the
+// frequency and volume of the settings.
+uint8_t SoundSampleValue(int32_t accumulator);
+
+// Fills up to count samples, running the machine for each (or, paused, fills
+// the whole area with 0x80 and presents the picture on the first paused
+// buffer and every eleventh after). Returns the number of samples written:
+// count, or fewer when stopRequested was set during the fill.
+int SoundFillBuffer(uint8_t* samples, int count);
+
+// The desktop ring: when a buffer is free, fills the next one, counts it as
+// queued and returns it (kSoundBufferSamples bytes for the device); null when
+// none is free. SoundBufferDone is the device's report of a played buffer and
+// may come from another thread.
+uint8_t* SoundFillNextBuffer();
+void SoundBufferDone();

@@ -1,0 +1,210 @@
+// korvex-headless: the emulation without a window, for automation and tests.
+// It starts like the emulator (start directory, korvex.ini, cold start),
+// applies its command line, runs until a stop condition and writes the
+// outputs asked for. It never writes korvex.ini.
+#include <strings.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/debugger/memory_tools.h"
+#include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
+#include "core/host/screen_text.h"
+#include "core/keyboard/key_table.h"
+#include "core/machine/machine.h"
+#include "core/shell/screenshot.h"
+#include "core/shell/settings_file.h"
+#include "core/shell/texts.h"
+#include "headless/files.h"
+#include "headless/options.h"
+#include "headless/outputs.h"
+#include "headless/run_loop.h"
+
+namespace {
+
+void PrintWarning(int messageNumber) {
+    const char* text = MessageText(messageNumber);
+    if (*text)
+        std::fprintf(stderr, "korvex-headless: warning: %s\n", text);
+    else
+        std::fprintf(stderr, "korvex-headless: warning %d\n", messageNumber);
+}
+
+bool CopyPath(char out[kPathSize], const std::string& path, const char* option) {
+    if (path.size() >= static_cast<size_t>(kPathSize)) {
+        ReportFileError(option, path, "path longer than 259 characters");
+        return false;
+    }
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return true;
+}
+
+bool CheckInput(const char* option, const std::string& path) {
+    std::string reason;
+    if (CheckReadable(path.c_str(), reason)) return true;
+    ReportFileError(option, path, reason);
+    return false;
+}
+
+// The settings as the window would have them, then the command line.
+bool ApplySettings(const HeadlessOptions& o) {
+    InitStartDirectory();
+    SettingsDefaults();
+    if (!o.noSettings) {
+        char path[kPathSize];
+        SettingsFilePath(path);
+        SettingsRead(path);
+    }
+    if (o.romChoice >= 0) settings.romChoice = o.romChoice;
+    if (o.ramExtension >= 0) settings.ramExtension = o.ramExtension;
+    if (o.sdInterface) settings.sdInterface = true;
+    if (o.cpuKHz > 0) settings.cpuKHz = o.cpuKHz;
+    // Media named on the command line replace the remembered ones; without
+    // them the remembered paths are not loaded, so a run depends only on
+    // its arguments and the settings file's machine fields.
+    settings.tapePath[0] = 0;
+    settings.sdPath[0] = 0;
+    if (!o.tapePath.empty() && !CopyPath(settings.tapePath, o.tapePath, "--tape")) return false;
+    if (!o.sdPath.empty() && !CopyPath(settings.sdPath, o.sdPath, "--sd")) return false;
+    settings.tapeWriteProtect = !o.tapeWritable;
+    ApplyLinePeriod();
+    machine.writeFloor = 0x4000;
+    machine.ramTop = RamTopFor(settings.ramExtension);
+    return true;
+}
+
+bool CheckInputs(const HeadlessOptions& o) {
+    if (settings.romChoice == 2) {
+        // An external ROM chosen in korvex.ini but absent runs an all-zero
+        // ROM in the window; here it is a file that cannot be read.
+        std::string file = o.romFile.empty() ? "korvex.rom" : o.romFile;
+        if (!CheckInput("--rom", file)) return false;
+    }
+    if (!o.tapePath.empty() && !CheckInput("--tape", o.tapePath)) return false;
+    if (!o.sdPath.empty() && !CheckInput("--sd", o.sdPath)) return false;
+    if (!o.loadSnapshot.empty() && !CheckInput("--load-snapshot", o.loadSnapshot)) return false;
+    for (const BinaryLoad& load : o.binaryLoads)
+        if (!CheckInput("--load-bin", load.path)) return false;
+    return true;
+}
+
+// As the debugger loads a binary file: ROM writable for the duration, bytes
+// at consecutive addresses with a 16-bit wrap.
+bool LoadBinaries(const HeadlessOptions& o) {
+    for (const BinaryLoad& load : o.binaryLoads) {
+        std::string bytes, reason;
+        if (!ReadWholeFile(load.path.c_str(), bytes, reason)) {
+            ReportFileError("--load-bin", load.path, reason);
+            return false;
+        }
+        DebugLoadBytes(load.address, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    }
+    return true;
+}
+
+bool CheckPrinter(const HeadlessOptions& o) {
+    std::string path = o.printer.empty() ? std::string(startDirectory) + "korvex-printer.txt" : o.printer;
+    if (!o.printer.empty()) {
+        // Opened for appending, as the printer does, to find a bad path now
+        // rather than lose the bytes silently.
+        FILE* f = std::fopen(path.c_str(), "ab");
+        if (!f) {
+            ReportFileError("--printer", path, ErrnoReason("cannot open for appending"));
+            return false;
+        }
+        std::fclose(f);
+    }
+    PrinterSetPath(o.printer.empty() ? nullptr : o.printer.c_str());
+    return true;
+}
+
+// The keyTable index of a key name, in any case; -1 when there is none.
+int FindKey(const std::string& name) {
+    for (int k = 0; k < kKeyCount; ++k)
+        if (strcasecmp(keyTable[k].name, name.c_str()) == 0) return k;
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    HeadlessOptions options;
+    switch (ParseOptions(argc, argv, options)) {
+        case kParseDone: return kExitOk;
+        case kParseError: return kExitFailure;
+        case kParseRun: break;
+    }
+    const HeadlessOptions& o = options;
+    if (!ApplySettings(o) || !CheckInputs(o)) return kExitFailure;
+    if (!o.loadSnapshot.empty() || !o.saveSnapshot.empty()) {
+        const std::string& path = o.loadSnapshot.empty() ? o.saveSnapshot : o.loadSnapshot;
+        ReportFileError(o.loadSnapshot.empty() ? "--save-snapshot" : "--load-snapshot", path,
+                        "snapshots are not supported by this build yet");
+        return kExitFailure;
+    }
+    if (settings.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(o.romFile.c_str());
+    if (!CheckPrinter(o)) return kExitFailure;
+
+    std::vector<int> keyIndexes;
+    for (const KeyPress& key : o.keys) {
+        int index = FindKey(key.name);
+        if (index < 0) {
+            std::string names;
+            for (int k = 0; k < kKeyCount; ++k) names += std::string(k ? ", " : "") + keyTable[k].name;
+            std::fprintf(stderr, "korvex-headless: --key %s: no key of that name (keys: %s)\n", key.name.c_str(),
+                         names.c_str());
+            return kExitFailure;
+        }
+        keyIndexes.push_back(index);
+    }
+
+    WavWriter wav;
+    std::string reason;
+    if (!o.audio.empty() && !WavOpen(wav, o.audio.c_str(), reason)) {
+        ReportFileError("--audio", o.audio, reason);
+        return kExitFailure;
+    }
+    if (!o.trace.empty() && !TraceOpen(o.trace.c_str(), reason)) {
+        ReportFileError("--trace", o.trace, reason);
+        return kExitFailure;
+    }
+
+    frontEnd.postWarning = PrintWarning;
+    ColdStart();
+    // Pictures nobody will look at are not drawn; everything else the
+    // drawing does (busy time, row state) still happens.
+    ef9345.skipPixels = o.screenshot.empty();
+    if (!LoadBinaries(o)) return kExitFailure;
+
+    RunResult result = RunMachine(o, keyIndexes.data(), o.audio.empty() ? nullptr : &wav);
+    int status = ExitStatusFor(o, result.reason);
+
+    bool ok = true;
+    if (o.screenText) {
+        // Rows without their trailing spaces, so that empty rows are empty.
+        for (int row = 0; row < kScreenTextRows; ++row) {
+            std::string text = ScreenTextRow(row);
+            text.erase(text.find_last_not_of(' ') + 1);
+            std::printf("%s\n", text.c_str());
+        }
+        std::fflush(stdout);
+    }
+    auto check = [&ok](bool done, const char* option, const std::string& path, const std::string& why) {
+        if (!done) {
+            ReportFileError(option, path, why);
+            ok = false;
+        }
+    };
+    if (!o.screenshot.empty()) {
+        bool written = ScreenshotWriteByName(o.screenshot.c_str(), frameBuffer.pixels, ef9345.dotWidth);
+        check(written, "--screenshot", o.screenshot, written ? "" : ErrnoReason("cannot write"));
+    }
+    if (!o.dumpRam.empty()) check(DumpRam(o.dumpRam.c_str(), reason), "--dump-ram", o.dumpRam, reason);
+    if (!o.audio.empty()) check(WavClose(wav, reason), "--audio", o.audio, reason);
+    if (!o.trace.empty()) check(TraceClose(reason), "--trace", o.trace, reason);
+    PrinterClose();
+    return ok ? status : kExitFailure;
+}

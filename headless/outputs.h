@@ -1,0 +1,28 @@
+// What the runner writes: the sound as a WAV file, the instruction trace,
+// the RAM dump, the screen text, screenshots and snapshots.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+// An 8-bit mono PCM WAV file at the sound rate, written as the run goes;
+// the sizes in the header are filled in by Close.
+struct WavWriter {
+    FILE* file = nullptr;
+    uint32_t samples = 0;
+};
+bool WavOpen(WavWriter& wav, const char* path, std::string& reason);
+void WavAppend(WavWriter& wav, const uint8_t* samples, int count);
+bool WavClose(WavWriter& wav, std::string& reason);
+
+// One line per instruction, for the instruction about to run: its address,
+// its bytes, its mnemonic and the registers before it.
+bool TraceOpen(const char* path, std::string& reason);
+void TraceInstruction();
+bool TraceClose(std::string& reason);
+// The text of one trace line (no newline), for the CPU state as it is.
+std::string TraceLine();
+
+// The 49,152 RAM bytes of 0x4000-0xFFFF as stored.
+bool DumpRam(const char* path, std::string& reason);

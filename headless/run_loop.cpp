@@ -1,0 +1,212 @@
+#include "headless/run_loop.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+#include <vector>
+
+#include "core/host/frame_buffer.h"
+#include "core/host/screen_text.h"
+#include "core/host/sound.h"
+#include "core/keyboard/key_events.h"
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
+#include "core/shell/settings.h"
+#include "core/z80/z80.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A key's press or release, due when that many pictures have been presented.
+struct KeyChange {
+    long long frame;
+    int keyIndex;
+    bool down;
+};
+
+// State the core's hooks reach; one run per process.
+struct HeadlessRun {
+    const HeadlessOptions* options;
+    long long frames;
+    bool stopped;
+    StopReason reason;
+    int untilPc;  // -1 once met or when not asked
+    bool tracing;
+    std::vector<KeyChange> keyEvents;  // sorted by frame
+    size_t nextKeyEvent;
+    long long typingEndFrame;  // -1 while text is still to be typed
+    bool inTypingStep;
+    bool refreshing;  // a presentation outside the scheduler: not a picture
+    long long typingFrames;  // pictures presented inside typing steps
+};
+
+HeadlessRun run;
+
+void Stop(StopReason reason) {
+    if (run.stopped) return;
+    run.stopped = true;
+    run.reason = reason;
+    sound.stopRequested = true;
+}
+
+bool BeforeInstruction() {
+    if (run.untilPc >= 0 && cpu.pc == run.untilPc) {
+        // Met once: a caller that must run an instruction (the typing's wait
+        // for the key point) is not held up by it afterwards.
+        run.untilPc = -1;
+        Stop(kStopUntilPc);
+        return true;
+    }
+    if (run.tracing) TraceInstruction();
+    return false;
+}
+
+void ApplyKeyEvents() {
+    while (run.nextKeyEvent < run.keyEvents.size() && run.keyEvents[run.nextKeyEvent].frame <= run.frames) {
+        const KeyChange& e = run.keyEvents[run.nextKeyEvent++];
+        KeyEvent(e.keyIndex, e.down ? 0 : 1);
+    }
+}
+
+void CheckSettle() {
+    if (run.options->settle < 0 || run.typingEndFrame < 0) return;
+    if (run.frames - run.typingEndFrame >= run.options->settle) Stop(kStopSettle);
+}
+
+void OnPresentFrame() {
+    if (run.refreshing) return;
+    run.frames += 1;
+    if (run.inTypingStep) run.typingFrames += 1;
+    ApplyKeyEvents();
+    const HeadlessOptions& o = *run.options;
+    if (o.untilTextGiven && ScreenShowsText(o.untilText)) Stop(kStopUntilText);
+    if (o.frames >= 0 && run.frames >= o.frames) Stop(kStopFrames);
+    CheckSettle();
+}
+
+// The typing's screen refresh after each batch, as the window's.
+void RefreshAfterTyping() {
+    run.refreshing = true;
+    RefreshScreen();
+    run.refreshing = false;
+}
+
+// The wave device of the window: it plays from the moment the first buffer
+// is queued and holds at most kSoundBufferCount buffers, so a buffer can be
+// filled once the queued sound ends less than that many buffers from now.
+struct RealtimeClock {
+    Clock::time_point queuedUntil;
+    bool started = false;
+
+    void WaitForFreeBuffer() {
+        Clock::time_point now = Clock::now();
+        if (!started || queuedUntil < now) {
+            queuedUntil = now;  // the device ran dry (or has not started)
+            started = true;
+            return;
+        }
+        auto ahead = std::chrono::microseconds(1000000LL * kSoundBufferSamples * (kSoundBufferCount - 1) /
+                                               kSoundSampleRate);
+        if (queuedUntil - now > ahead) std::this_thread::sleep_until(queuedUntil - ahead);
+    }
+    void Queued(int samples) {
+        queuedUntil += std::chrono::microseconds(1000000LL * samples / kSoundSampleRate);
+    }
+};
+
+}  // namespace
+
+int ExitStatusFor(const HeadlessOptions& o, StopReason reason) {
+    if (reason == kStopUntilText || reason == kStopUntilPc) return kExitOk;
+    bool untilAsked = o.untilTextGiven || o.untilPc >= 0;
+    return untilAsked ? kExitNotMet : kExitOk;
+}
+
+RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter* wav) {
+    run = HeadlessRun{};
+    run.options = &o;
+    run.untilPc = o.untilPc;
+    run.tracing = !o.trace.empty();
+    run.typingEndFrame = o.typing ? -1 : 0;
+    for (size_t k = 0; k < o.keys.size(); ++k) {
+        run.keyEvents.push_back({o.keys[k].frame, keyIndexes[k], true});
+        run.keyEvents.push_back({o.keys[k].frame + kKeyHoldFrames, keyIndexes[k], false});
+    }
+    std::stable_sort(run.keyEvents.begin(), run.keyEvents.end(),
+                     [](const KeyChange& a, const KeyChange& b) { return a.frame < b.frame; });
+
+    InitSound();
+    frontEnd.presentFrame = OnPresentFrame;
+    if (run.tracing || run.untilPc >= 0) frontEnd.beforeInstruction = BeforeInstruction;
+
+    long long limit = -1;  // samples; -1: none
+    StopReason limitReason = kStopSeconds;
+    if (o.seconds >= 0) {
+        limit = std::llround(o.seconds * kSoundSampleRate);
+    } else if (o.frames < 0) {
+        limit = std::llround(kDefaultSeconds * kSoundSampleRate);
+        limitReason = kStopDefaultLimit;
+    }
+
+    ApplyKeyEvents();
+    CheckSettle();
+    if (run.untilPc >= 0 && cpu.pc == run.untilPc) Stop(kStopUntilPc);
+
+    if (o.typing) {
+        // Zero bytes become spaces, as in a typed file.
+        std::string text = o.typedText;
+        std::replace(text.begin(), text.end(), '\0', ' ');
+        LoadTypingText(text.c_str());
+        typingBatch = 256;
+        typingRefreshScreen = RefreshAfterTyping;
+        typingState = 1;
+    }
+
+    // Emulated time in samples: those the sound fill ran, and the pictures
+    // of the typing steps, which run the machine without sound.
+    const long long cyclesPerSample = std::max(settings.cpuKHz / 20, 1);
+    const long long pictureCycles = 31LL * machine.linePeriod;
+    auto emulatedSamples = [&](long long filled) { return filled + run.typingFrames * pictureCycles / cyclesPerSample; };
+
+    RealtimeClock clock;
+    long long samples = 0;
+    uint8_t buffer[kSoundBufferSamples];
+    while (!run.stopped) {
+        // One tick of the window's timer: a typing step while text is due,
+        // then a sound buffer unless typing goes on.
+        if (typingState == 1) {
+            run.inTypingStep = true;
+            TypingStep();
+            run.inTypingStep = false;
+            if (typingState <= 0 && run.typingEndFrame < 0) {
+                run.typingEndFrame = run.frames;
+                CheckSettle();
+            }
+            if (o.realtime) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (run.stopped) break;
+        }
+        if (typingState > 0) {
+            if (limit >= 0 && emulatedSamples(samples) >= limit) Stop(limitReason);
+            continue;
+        }
+        long long count = kSoundBufferSamples;
+        if (limit >= 0) count = std::min(count, limit - emulatedSamples(samples));
+        if (count <= 0) {
+            Stop(limitReason);
+            break;
+        }
+        if (o.realtime) clock.WaitForFreeBuffer();
+        int written = SoundFillBuffer(buffer, static_cast<int>(count));
+        if (o.realtime) clock.Queued(written);
+        if (wav) WavAppend(*wav, buffer, written);
+        samples += written;
+    }
+    TypingRelease();
+    typingState = 0;
+
+    frontEnd.presentFrame = nullptr;
+    frontEnd.beforeInstruction = nullptr;
+    return RunResult{run.reason, run.frames, emulatedSamples(samples)};
+}

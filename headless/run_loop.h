@@ -1,0 +1,28 @@
+// The run: the machine driven as the window's timer drives it (a typing
+// step while text is being typed, otherwise one sound buffer per tick),
+// until the first stop condition holds.
+#pragma once
+
+#include "headless/options.h"
+#include "headless/outputs.h"
+
+enum StopReason {
+    kStopDefaultLimit,  // the 10 s limit, no --frames or --seconds given
+    kStopFrames,
+    kStopSeconds,
+    kStopUntilText,
+    kStopUntilPc,
+    kStopSettle,
+};
+
+struct RunResult {
+    StopReason reason;
+    long long frames;   // pictures presented
+    long long samples;  // sound samples, 20,000 per emulated second
+};
+
+// keyIndexes: the keyTable index of each options.keys entry.
+RunResult RunMachine(const HeadlessOptions& options, const int* keyIndexes, WavWriter* wav);
+
+// The exit status a run ended this way gives.
+int ExitStatusFor(const HeadlessOptions& options, StopReason reason);

@@ -1,0 +1,308 @@
+// End-to-end tests of korvex-headless: the real binary in a scratch
+// directory, a small program loaded into memory, the files it leaves.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RunOutput {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream s(text);
+    std::string line;
+    while (std::getline(s, line)) lines.push_back(line);
+    return lines;
+}
+
+uint32_t Le32(const std::string& bytes, size_t at) {
+    uint32_t v = 0;
+    for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bytes[at + k]);
+    return v;
+}
+
+class Headless : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/korvex-headless-test-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        // JP 4000h over the ROM's first bytes: the program runs from reset.
+        WriteFile(dir / "jump.bin", std::string("\xC3\x00\x40", 3));
+        fs::copy_file(fs::path(HEADLESS_DATA_DIR) / "hello.bin", dir / "hello.bin");
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    RunOutput Run(const std::string& arguments) {
+        std::string command = "cd '" + dir.string() + "' && '" HEADLESS_BINARY "' " + arguments +
+                              " > stdout.txt 2> stderr.txt < /dev/null";
+        int raw = std::system(command.c_str());
+        RunOutput r;
+        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        r.out = ReadFile(dir / "stdout.txt");
+        r.err = ReadFile(dir / "stderr.txt");
+        return r;
+    }
+    // The test program, ready to run from reset.
+    static std::string Program() { return "--no-settings --load-bin 0 jump.bin --load-bin 4000 hello.bin "; }
+};
+
+// Black and white pixels of a 32-bit bottom-up BMP of the 336 x 270 picture.
+uint32_t BmpPixel(const std::string& bmp, int x, int y) {
+    size_t at = 54 + (static_cast<size_t>(269 - y) * 336 + x) * 4;
+    return Le32(bmp, at) & 0x00FFFFFF;
+}
+
+bool AnyPixelInRows(const std::string& bmp, int firstRow, int lastRow, uint32_t colour) {
+    for (int y = firstRow; y <= lastRow; ++y)
+        for (int x = 0; x < 336; ++x)
+            if (BmpPixel(bmp, x, y) == colour) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(Headless, ProgramReachesPrinterScreenTextAndScreenshot) {
+    RunOutput r = Run(Program() + "--frames 10 --printer printer.txt --screen-text --screenshot shot.bmp");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "printer.txt"), "PRINTED\r");
+
+    std::vector<std::string> rows = Lines(r.out);
+    ASSERT_EQ(rows.size(), 25u) << r.out;
+    EXPECT_EQ(rows[1], "HELLO KORVEX");
+    EXPECT_EQ(rows[2], "");
+    EXPECT_EQ(rows[3], "ROW THREE");
+    for (int row : {0, 4, 12, 24}) EXPECT_EQ(rows[row], "") << row;
+
+    std::string bmp = ReadFile(dir / "shot.bmp");
+    ASSERT_EQ(bmp.size(), 54u + 336u * 270u * 4u);
+    EXPECT_EQ(bmp.substr(0, 2), "BM");
+    // Screen row 1 is frame cell row 2 (dot rows 20-29), row 3 cell row 4.
+    EXPECT_TRUE(AnyPixelInRows(bmp, 20, 29, 0xFFFFFF));
+    EXPECT_TRUE(AnyPixelInRows(bmp, 40, 49, 0xFFFFFF));
+    EXPECT_FALSE(AnyPixelInRows(bmp, 30, 39, 0xFFFFFF));
+    EXPECT_FALSE(AnyPixelInRows(bmp, 50, 269, 0xFFFFFF));
+}
+
+TEST_F(Headless, PrinterDefaultsToTheFileInTheStartDirectory) {
+    WriteFile(dir / "korvex-printer.txt", "OLD\r");
+    RunOutput r = Run(Program() + "--frames 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "korvex-printer.txt"), "OLD\rPRINTED\r");  // appended, never emptied
+}
+
+TEST_F(Headless, ScreenshotFormatFollowsTheExtension) {
+    RunOutput r = Run(Program() + "--frames 3 --screenshot shot.png --screenshot shot2.PNG");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "shot2.PNG").substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8));
+}
+
+TEST_F(Headless, UntilPcEndsTheRunWhenTheAddressIsReached) {
+    struct Case {
+        const char* arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {"--until-pc 4100", 0},               // the program's final loop
+        {"--until-pc 0x4100 --frames 500", 0},
+        {"--until-pc 4200h --frames 20", 1},  // never executed
+        {"--until-pc $3FFF --seconds 0.2", 1},
+    };
+    for (const Case& c : cases) {
+        RunOutput r = Run(Program() + c.arguments + " --dump-ram ram.bin");
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+    }
+}
+
+TEST_F(Headless, UntilPcStopsBeforeTheInstructionAtTheAddress) {
+    // Stopping at the OUT of the printing loop leaves nothing printed yet.
+    RunOutput r = Run(Program() + "--until-pc 4035 --printer p.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "p.txt"), "");
+}
+
+TEST_F(Headless, UntilTextWatchesTheScreen) {
+    struct Case {
+        const char* arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {"--until-text 'ROW THREE'", 0},
+        {"--until-text 'LO KOR' --frames 100", 0},  // anywhere in a row
+        {"--until-text 'ROW FOUR' --seconds 0.5", 1},
+        {"--until-text 'HELLO KORVEX ROW' --frames 30", 1},  // rows are not joined
+    };
+    for (const Case& c : cases) {
+        RunOutput r = Run(Program() + c.arguments);
+        EXPECT_EQ(r.status, c.status) << c.arguments << "\n" << r.err;
+    }
+}
+
+TEST_F(Headless, AudioHoldsTheSamplesOfTheRun) {
+    RunOutput r = Run(Program() + "--seconds 1.5 --audio sound.wav");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string wav = ReadFile(dir / "sound.wav");
+    ASSERT_EQ(wav.size(), 44u + 30000u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(Le32(wav, 4), 36u + 30000u);
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+    EXPECT_EQ(Le32(wav, 24), 20000u);                  // samples per second
+    EXPECT_EQ(Le32(wav, 20) & 0xFFFF, 1u);             // PCM
+    EXPECT_EQ(Le32(wav, 20) >> 16, 1u);                // mono
+    EXPECT_EQ(Le32(wav, 32) >> 16, 8u);                // bits per sample
+    EXPECT_EQ(Le32(wav, 40), 30000u);
+    // The program never sets the sound bit: silence throughout.
+    EXPECT_EQ(wav.find_first_not_of('\xC0', 44), std::string::npos);
+}
+
+TEST_F(Headless, FramesStopsAtThePictureNotAtTheBuffer) {
+    // 50 pictures of 31 x 2,580 cycles are 3,999,000 cycles. The program's
+    // final loop is a JR of 12 cycles, so each 200-cycle sample runs 17 of
+    // them (204 cycles): the 50th picture comes with sample 19,603. A stop at
+    // a buffer boundary would give a multiple of 512 (19,968).
+    RunOutput r = Run(Program() + "--frames 50 --audio sound.wav");
+    ASSERT_EQ(r.status, 0) << r.err;
+    long long samples = static_cast<long long>(ReadFile(dir / "sound.wav").size()) - 44;
+    EXPECT_NEAR(samples, 19603, 2);
+}
+
+TEST_F(Headless, DefaultLimitIsTenEmulatedSeconds) {
+    RunOutput r = Run(Program() + "--audio sound.wav");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ReadFile(dir / "sound.wav").size(), 44u + 200000u);
+}
+
+TEST_F(Headless, DumpRamHoldsTheProgramAndTheLoadWraps) {
+    // 0x10002 bytes at 4000h: RAM, the dropped bytes above the 16 KB, the
+    // ROM, then the last two bytes wrap onto 4000h again.
+    std::string big(0x10002, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + 1);
+    big[0x10000] = '\xAA';
+    big[0x10001] = '\xBB';
+    WriteFile(dir / "big.bin", big);
+    RunOutput r = Run("--no-settings --load-bin 4000 big.bin --seconds 0 --dump-ram ram.bin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::string ram = ReadFile(dir / "ram.bin");
+    ASSERT_EQ(ram.size(), 49152u);
+    EXPECT_EQ(ram.substr(0, 2), "\xAA\xBB");
+    EXPECT_EQ(ram[2], big[2]);
+    EXPECT_EQ(ram[0x3FFF], big[0x3FFF]);
+    EXPECT_EQ(ram.find_first_not_of('\0', 0x4000), std::string::npos);  // beyond the 16 KB
+
+    r = Run("--no-settings --ram 48 --load-bin 4000 big.bin --seconds 0 --dump-ram ram.bin");
+    ASSERT_EQ(r.status, 0) << r.err;
+    ram = ReadFile(dir / "ram.bin");
+    EXPECT_EQ(ram.substr(2), big.substr(2, 49150));
+}
+
+TEST_F(Headless, FilesThatCannotBeReadGiveStatusTwoWithTheirName) {
+    fs::create_directory(dir / "folder");
+    WriteFile(dir / "short.mrx", std::string(100, 'x'));
+    struct Case {
+        const char* arguments;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"--load-bin 4000 missing.bin", "missing.bin"},
+        {"--load-bin 4000 folder", "folder"},
+        {"--tape missing.k7", "missing.k7"},
+        {"--sd missing.sd", "missing.sd"},
+        {"--load-snapshot missing.mrx", "missing.mrx"},
+        {"--load-snapshot short.mrx", "short.mrx"},
+        {"--type-file missing.txt", "missing.txt"},
+        {"--rom missing.rom", "missing.rom"},
+        {"--dump-ram folder/no/ram.bin --seconds 0", "folder/no/ram.bin"},
+        {"--audio folder/no/a.wav", "folder/no/a.wav"},
+        {"--trace folder/no/t.txt", "folder/no/t.txt"},
+        {"--printer folder/no/p.txt", "folder/no/p.txt"},
+        {"--screenshot folder/no/s.bmp --seconds 0", "folder/no/s.bmp"},
+        {"--save-snapshot folder/no/s.mrx --seconds 0", "folder/no/s.mrx"},
+    };
+    for (const Case& c : cases) {
+        RunOutput r = Run(std::string("--no-settings ") + c.arguments);
+        EXPECT_EQ(r.status, 2) << c.arguments;
+        std::vector<std::string> lines = Lines(r.err);
+        ASSERT_EQ(lines.size(), 1u) << c.arguments << "\n" << r.err;
+        EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(": "), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(Headless, BadUsageGivesStatusTwo) {
+    const char* cases[] = {
+        "--ram 24",          "--cpu-khz 399",     "--cpu-khz 40001",   "--cpu-khz fast",
+        "--frames",          "--frames -3",       "--seconds x",       "--until-pc 12345",
+        "--until-pc G000",   "--load-bin 4000",   "--load-bin zz a.bin", "--type 'a\\q'",
+        "--type 'a\\x'",     "--key",             "--key RUN@x",       "--bogus",
+        "stray",             "--tape-writable",   "--key NOSUCHKEY",   "--until-text ''",
+    };
+    for (const char* c : cases) {
+        RunOutput r = Run(std::string("--no-settings ") + c);
+        EXPECT_EQ(r.status, 2) << c;
+        EXPECT_EQ(Lines(r.err).size(), 1u) << c << "\n" << r.err;
+    }
+}
+
+TEST_F(Headless, HelpListsEveryOptionAndVersionAnswers) {
+    RunOutput help = Run("--help");
+    ASSERT_EQ(help.status, 0);
+    const char* options[] = {"--rom",        "--ram",         "--sd-interface", "--cpu-khz",    "--no-settings",
+                             "--tape",       "--tape-writable", "--sd ",        "--load-snapshot", "--load-bin",
+                             "--type ",      "--type-file",   "--key",          "--frames",     "--seconds",
+                             "--until-text", "--until-pc",    "--settle",       "--realtime",   "--screenshot",
+                             "--screen-text", "--save-snapshot", "--dump-ram",  "--printer",    "--audio",
+                             "--trace",      "--help",        "--version"};
+    for (const char* o : options) EXPECT_NE(help.out.find(o), std::string::npos) << o;
+    RunOutput version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("korvex-headless ", 0), 0u);
+}
+
+TEST_F(Headless, TraceListsInstructionsWithDisassemblyAndRegisters) {
+    RunOutput r = Run(Program() + "--until-pc 4100 --trace trace.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = Lines(ReadFile(dir / "trace.txt"));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0].substr(0, 14), "0000  C3 00 40");
+    EXPECT_NE(lines[0].find("JP"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[1].substr(0, 8), "4000  F3");
+    EXPECT_NE(lines[1].find("DI"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("SP="), std::string::npos);
+    // The last line is the jump into the final loop; the loop itself is
+    // where the run stopped and never ran.
+    EXPECT_EQ(lines.back().rfind("403A  C3 00 41", 0), 0u) << lines.back();
+}
+
+TEST_F(Headless, NeverWritesTheSettingsFile) {
+    RunOutput r = Run("--frames 2");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "korvex.ini"));
+}

@@ -1,0 +1,200 @@
+// The sound pacing's buffer fill: sample values, stalls, pause, the ring.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/host/sound.h"
+#include "core/machine/machine.h"
+#include "core/storage/tape_deck.h"
+#include "core/z80/z80.h"
+
+namespace {
+
+uint8_t testRom[kRomSize];
+int presentCount;
+void CountPresent() { ++presentCount; }
+
+// A machine running a tiny program from testRom, everything else quiet.
+class SoundFill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::memset(testRom, 0, sizeof testRom);
+        settings.cpuKHz = 4000;
+        settings.volume = 4;
+        settings.sdInterface = false;
+        machine.rom = testRom;
+        machine.ramTop = 0x7FFF;
+        machine.writeFloor = 0x4000;
+        machine.framePeriod = 80000;
+        machine.blinkPeriod = 2000000;
+        machine.linePeriod = settings.cpuKHz * 20 / 31;
+        machine.paused = false;
+        Z80Reset(cpu);
+        InitProgram();
+        cpu.pc = 0;
+        tapeStallCycles = 0;
+        presentCount = 0;
+        frontEnd = FrontEndHooks{};
+        InitSound();
+    }
+    void TearDown() override { frontEnd = FrontEndHooks{}; }
+
+    void Program(std::initializer_list<uint8_t> bytes) {
+        int at = 0;
+        for (uint8_t b : bytes) testRom[at++] = b;
+    }
+    // DI; LD A,level; OUT (AFh),A; loop: JP loop. The JP takes 10 cycles, so
+    // every sample after the first at 4,000 kHz is exactly 20 of them.
+    void SoundLevelProgram(uint8_t level) { Program({0xF3, 0x3E, level, 0xD3, 0xAF, 0xC3, 0x05, 0x00}); }
+};
+
+}  // namespace
+
+TEST(SoundSample, SpecifiedValuesForSilenceAndFullSamples) {
+    struct Case {
+        int cpuKHz;
+        int volume;
+        uint8_t silent, full;
+    };
+    const Case cases[] = {
+        {4000, 4, 0xC0, 0xE8}, {4000, 6, 0xC0, 0xFC}, {4000, 7, 0xC0, 0x06}, {4000, 9, 0xC0, 0x1A},
+        {4000, 0, 0xC0, 0xC0}, {400, 4, 0xC0, 0xE8},  {400, 9, 0xC0, 0x1A},  {8000, 7, 0xC0, 0x06},
+        {40000, 6, 0xC0, 0xFC}, {1200, 9, 0xC0, 0x1A},
+    };
+    for (const Case& c : cases) {
+        settings.cpuKHz = c.cpuKHz;
+        settings.volume = c.volume;
+        SCOPED_TRACE(testing::Message() << c.cpuKHz << " kHz, volume " << c.volume);
+        EXPECT_EQ(SoundSampleValue(0), c.silent);
+        EXPECT_EQ(SoundSampleValue(c.cpuKHz / 20), c.full);
+    }
+}
+
+TEST(SoundSample, ValuesWrapInsteadOfClamping) {
+    // Volume 9 at 4,000 kHz: 200 cycles high gives (180 + 128) / 2 - 128 = 26,
+    // above the 0x7F that a clamp would keep; half a sample sits in between.
+    settings.cpuKHz = 4000;
+    settings.volume = 9;
+    EXPECT_EQ(SoundSampleValue(100), static_cast<uint8_t>((90 + 128) / 2 - 128));
+    EXPECT_LT(SoundSampleValue(200), 0x80);
+    EXPECT_GT(SoundSampleValue(100), 0x80);
+}
+
+TEST(SoundSample, FrequencyBelowTheRangeDoesNotDivideByZero) {
+    settings.cpuKHz = 10;  // 0 cycles per sample by the plain formula
+    settings.volume = 4;
+    EXPECT_EQ(SoundSampleValue(0), 0xC0);
+}
+
+TEST_F(SoundFill, OutputHighGivesFullSamplesAtEachVolume) {
+    const struct {
+        int volume;
+        uint8_t full;
+    } cases[] = {{4, 0xE8}, {6, 0xFC}, {7, 0x06}, {9, 0x1A}};
+    for (const auto& c : cases) {
+        SetUp();
+        settings.volume = c.volume;
+        SoundLevelProgram(0x08);
+        uint8_t samples[kSoundBufferSamples];
+        ASSERT_EQ(SoundFillBuffer(samples, kSoundBufferSamples), kSoundBufferSamples);
+        SCOPED_TRACE(c.volume);
+        // The first sample counts the set-up at the old level (0).
+        EXPECT_NE(samples[0], c.full);
+        for (int i = 1; i < kSoundBufferSamples; ++i) ASSERT_EQ(samples[i], c.full) << i;
+    }
+}
+
+TEST_F(SoundFill, OutputLowOrMaskedBitsGiveSilence) {
+    for (uint8_t level : {uint8_t{0x00}, uint8_t{0x06}, uint8_t{0xF6}}) {
+        SetUp();
+        SoundLevelProgram(level);
+        uint8_t samples[kSoundBufferSamples];
+        SoundFillBuffer(samples, kSoundBufferSamples);
+        for (int i = 0; i < kSoundBufferSamples; ++i) ASSERT_EQ(samples[i], 0xC0) << int(level) << " " << i;
+    }
+}
+
+TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
+    // Set-up 22 cycles, then JPs of 10: the first sample takes 202 cycles,
+    // the 511 others exactly 200, 102,402 in all. The frame counter passes
+    // 80,000 once; the row slots (2,580 cycles) fire 39 times, so one
+    // picture is presented and the next slot index is 8.
+    SoundLevelProgram(0x00);
+    frontEnd.presentFrame = CountPresent;
+    uint8_t samples[kSoundBufferSamples];
+    SoundFillBuffer(samples, kSoundBufferSamples);
+    EXPECT_EQ(machine.frameCounter, 102402 - 80000);
+    EXPECT_EQ(presentCount, 1);
+    EXPECT_EQ(machine.lineIndex, 8);
+}
+
+TEST_F(SoundFill, StalledSamplesRunNothingAndRepeatTheLastValue) {
+    SoundLevelProgram(0x08);
+    uint8_t first[4];
+    SoundFillBuffer(first, 4);  // output on and looping
+    tapeStallCycles = 1000;     // five samples of 200 cycles
+    uint16_t pc = cpu.pc;
+    int32_t frame = machine.frameCounter;
+    uint8_t stalled[5];
+    SoundFillBuffer(stalled, 5);
+    EXPECT_EQ(cpu.pc, pc);
+    EXPECT_EQ(machine.frameCounter, frame);
+    EXPECT_LE(tapeStallCycles, 0);
+    for (uint8_t s : stalled) EXPECT_EQ(s, first[3]);
+    uint8_t after[1];
+    SoundFillBuffer(after, 1);
+    EXPECT_GT(machine.frameCounter, frame);  // the machine runs again
+}
+
+TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
+    SoundLevelProgram(0x08);
+    machine.paused = true;
+    frontEnd.presentFrame = CountPresent;
+    uint16_t pc = cpu.pc;
+    std::vector<int> presentedAt;
+    for (int buffer = 0; buffer < 23; ++buffer) {
+        uint8_t samples[kSoundBufferSamples];
+        std::memset(samples, 0x11, sizeof samples);
+        int before = presentCount;
+        ASSERT_EQ(SoundFillBuffer(samples, kSoundBufferSamples), kSoundBufferSamples);
+        for (uint8_t s : samples) ASSERT_EQ(s, 0x80);
+        if (presentCount != before) presentedAt.push_back(buffer);
+    }
+    EXPECT_EQ(cpu.pc, pc);
+    EXPECT_EQ(presentedAt, (std::vector<int>{0, 11, 22}));
+}
+
+TEST_F(SoundFill, StopRequestEndsTheFillAfterTheCurrentSample) {
+    SoundLevelProgram(0x00);
+    frontEnd.presentFrame = [] { sound.stopRequested = true; };
+    uint8_t samples[kSoundBufferSamples * 2];
+    int written = SoundFillBuffer(samples, kSoundBufferSamples * 2);
+    // The first picture ends after 31 row slots of 2,580 cycles: sample 400.
+    // The 31st row slot (the first picture) is due once the cycles pass
+    // 31 x 2,580 = 79,980: after sample 400 (202 + 399 x 200 = 80,002).
+    EXPECT_EQ(written, 400);
+    EXPECT_TRUE(sound.stopRequested);
+    EXPECT_EQ(SoundFillBuffer(samples, 10), 0);
+}
+
+TEST_F(SoundFill, RingFillsOnlyFreeBuffersInOrder) {
+    SoundLevelProgram(0x08);
+    std::vector<uint8_t*> filled;
+    while (uint8_t* area = SoundFillNextBuffer()) filled.push_back(area);
+    ASSERT_EQ(filled.size(), static_cast<size_t>(kSoundBufferCount));
+    for (int i = 0; i < kSoundBufferCount; ++i) EXPECT_EQ(filled[i], sound.waveBuffers[i]);
+    EXPECT_EQ(sound.nextBuffer, 0);  // wrapped from 7
+
+    // No buffer free: nothing runs.
+    uint16_t pc = cpu.pc;
+    int32_t frame = machine.frameCounter;
+    EXPECT_EQ(SoundFillNextBuffer(), nullptr);
+    EXPECT_EQ(cpu.pc, pc);
+    EXPECT_EQ(machine.frameCounter, frame);
+
+    SoundBufferDone();
+    EXPECT_EQ(SoundFillNextBuffer(), sound.waveBuffers[0]);
+    EXPECT_EQ(sound.nextBuffer, 1);
+    EXPECT_EQ(sound.freeBuffers, 0);
+}
