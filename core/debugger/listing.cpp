@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/debugger/symbols.h"
+#include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
 #include "core/z80/disassembler.h"
 #include "core/z80/z80.h"
@@ -77,6 +78,10 @@ std::string VideoDumpLine(const uint8_t* memory, size_t size, uint32_t offset) {
     return DumpText(offset, bytes);
 }
 
+std::string VideoDumpLine(uint32_t offset) { return VideoDumpLine(ef9345.memory, kEf9345MemorySize, offset); }
+
+std::vector<std::string> VideoDumpListing() { return VideoDumpListing(ef9345.memory, kEf9345MemorySize); }
+
 std::string PortLatchLine(uint8_t firstPort) {
     uint8_t bytes[16];
     for (int k = 0; k < 16; ++k) bytes[k] = machine.portLatch[(firstPort + k) & 0xFF];
@@ -143,6 +148,19 @@ RegisterTexts DebugRegisterTexts() {
     t.frameCounter = std::to_string(machine.frameCounter);
     t.lineCounter = std::to_string(machine.lineCounter);
     t.lineIndex = std::to_string(machine.lineIndex);
+    return t;
+}
+
+Ef9345Texts DebugEf9345Texts() {
+    Ef9345Texts t;
+    for (int k = 0; k < 8; ++k) t.reg[k] = Hex2(Ef9345PeekRegister(k));
+    t.tgs = Hex2(Ef9345PeekRegister(8));
+    t.mat = Hex2(Ef9345PeekRegister(9));
+    t.pat = Hex2(Ef9345PeekRegister(10));
+    t.dor = Hex2(Ef9345PeekRegister(11));
+    t.ror = Hex2(Ef9345PeekRegister(12));
+    t.status = Hex2(ef9345.status);
+    t.index = Hex4(static_cast<unsigned>(PointerAddress(kMainPointer)));
     return t;
 }
 

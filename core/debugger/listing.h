@@ -37,6 +37,10 @@ std::string DumpLine(uint16_t address);
 // inside its size (16 KB). An empty memory gives an empty line.
 std::string VideoDumpLine(const uint8_t* memory, size_t size, uint32_t offset);
 
+// The EF9345's 16 KB memory (read without side effects).
+std::string VideoDumpLine(uint32_t offset);
+std::vector<std::string> VideoDumpListing();
+
 // The latches of ports firstPort .. firstPort + 15, laid out as a dump line.
 std::string PortLatchLine(uint8_t firstPort);
 // The three lines the debugger shows: ports 0x80, 0xA0 and 0xC0 onwards.
@@ -64,6 +68,17 @@ struct RegisterTexts {
     std::string frameCounter, lineCounter, lineIndex;  // "%i"
 };
 RegisterTexts DebugRegisterTexts();
+
+// The EF9345 fields: R0-R7, TGS, MAT, PAT, DOR, ROR and the status byte as
+// last computed in "%02x", the main pointer's address in "%04x". Reading them
+// runs no command.
+struct Ef9345Texts {
+    std::string reg[8];
+    std::string tgs, mat, pat, dor, ror;
+    std::string status;
+    std::string index;
+};
+Ef9345Texts DebugEf9345Texts();
 
 // The memory tool fields as the window shows them from the settings.
 struct MemoryFieldTexts {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ef9345/ef9345.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -112,6 +113,42 @@ TEST_F(Listing, VideoDumpLineOverAMemoryBlock) {
     ASSERT_EQ(all.size(), 1024u);
     EXPECT_EQ(all.front().substr(0, 5), "0000\t");
     EXPECT_EQ(all.back().substr(0, 5), "3ff0\t");
+}
+
+TEST_F(Listing, VideoDumpOfTheEf9345Memory) {
+    for (int k = 0; k < kEf9345MemorySize; ++k) ef9345.memory[k] = static_cast<uint8_t>(k ^ (k >> 8));
+    std::memcpy(ef9345.memory + 0x2340, "VG5000 video RAM", 16);
+    EXPECT_EQ(VideoDumpLine(0x2340),
+              "2340\t56\t47\t35\t30\t30\t30\t20\t76\t69\t64\t65\t6f\t20\t52\t41\t4d  VG5000 video RAM");
+    std::vector<std::string> all = VideoDumpListing();
+    ASSERT_EQ(all.size(), 1024u);
+    EXPECT_EQ(all[0x234], VideoDumpLine(0x2340));
+    EXPECT_EQ(all.back().substr(0, 5), "3ff0\t");
+}
+
+TEST_F(Listing, Ef9345FieldsReadWithoutRunningCommands) {
+    const uint8_t values[13] = {0x80, 0x11, 0x22, 0x33, 0x24, 0x05, 0x2A, 0x85, 0x10, 0x6F, 0x67, 0x13, 0x08};
+    for (int k = 0; k < 13; ++k) Ef9345PokeRegister(k, values[k]);
+    Ef9345SelectMode();
+    ef9345.status = 0x84;
+    ef9345.busyCycles = 0;
+    uint8_t memoryBefore = ef9345.memory[0];
+    Ef9345Texts t = DebugEf9345Texts();
+    const char* const expected[8] = {"80", "11", "22", "33", "24", "05", "2a", "85"};
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(t.reg[k], expected[k]) << k;
+    EXPECT_EQ(t.tgs, "10");
+    EXPECT_EQ(t.mat, "6f");
+    EXPECT_EQ(t.pat, "67");
+    EXPECT_EQ(t.dor, "13");
+    EXPECT_EQ(t.ror, "08");
+    // The status as last computed, not recomputed by a read.
+    EXPECT_EQ(t.status, "84");
+    EXPECT_EQ(ef9345.status, 0x84);
+    char index[8];
+    std::snprintf(index, sizeof index, "%04x", PointerAddress(kMainPointer));
+    EXPECT_EQ(t.index, index);
+    EXPECT_EQ(ef9345.reg[0], 0x80);
+    EXPECT_EQ(ef9345.memory[0], memoryBefore);
 }
 
 TEST_F(Listing, PortLatchLines) {

@@ -1,4 +1,5 @@
-// A machine with a writable ROM image and 48 KB of RAM, all bytes known.
+// A machine with a writable ROM image and 48 KB of RAM, all bytes known,
+// and a freshly reset EF9345.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "core/debugger/symbols.h"
+#include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
 #include "core/z80/z80.h"
 
@@ -26,8 +28,12 @@ protected:
         std::memset(machine.ram, 0, sizeof machine.ram);
         std::memset(machine.portLatch, 0, sizeof machine.portLatch);
         ClearSymbols();
+        Ef9345Reset();
     }
-    void TearDown() override { ClearSymbols(); }
+    void TearDown() override {
+        ClearSymbols();
+        Ef9345Reset();
+    }
 
     // Raw store that ignores writeFloor, for setting up memory.
     static void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
