@@ -255,7 +255,7 @@ void SdLoad(bool interactive) {
     if (!f) {
         ReleaseImage();
         settings.sdPath[0] = 0;
-        if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
+        Notify();
         return;
     }
     long size = -1;

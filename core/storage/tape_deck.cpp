@@ -99,6 +99,8 @@ void TapeLoad(bool interactive) {
         tapeDeck.modified = false;
         tapeDeck.length = tapeDeck.capacity = tapeDeck.position = 0;
         settings.tapePath[0] = 0;
+        RefreshWindow();  // the window and the menu show the empty deck
+        Call(storageHooks.updateMenuState);
         if (interactive && frontEnd.postWarning) frontEnd.postWarning(kWarnTapeOpenError);
     }
     RefreshStatusBar();
@@ -153,20 +155,25 @@ void TapeSeek(int32_t position) {
     RefreshStatusBar();
 }
 
-bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool modified) {
-    if (length < 0 || length > 0x7FFFFFFF / 2 - 256) return false;
-    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 256));
-    if (!buffer) return false;
-    if (length > 0) std::memcpy(buffer, bytes, static_cast<size_t>(length));
+bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified) {
     ReleaseBuffer();
+    uint8_t* buffer = nullptr;
+    if (length >= 0 && length <= 0x7FFFFFFF / 2 - 256)
+        buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 256));
+    if (!buffer) {
+        tapeDeck.loaded = tapeDeck.modified = false;
+        tapeDeck.length = tapeDeck.capacity = tapeDeck.position = 0;
+        return false;
+    }
+    if (length > 0) std::memcpy(buffer, bytes, static_cast<size_t>(length));
     tapeDeck.data = buffer;
     tapeDeck.length = length;
     tapeDeck.capacity = length + 256;
     if (position < 0) position = 0;
     if (position > length + 1) position = length + 1;
     tapeDeck.position = position;
+    tapeDeck.loaded = loaded;
     tapeDeck.modified = modified;
-    tapeDeck.loaded = true;
     return true;
 }
 

@@ -44,10 +44,11 @@ void TapeUnload();
 void TapeFlush();
 // Clamps to 0 .. length.
 void TapeSeek(int32_t position);
-// Replaces the buffer with bytes from elsewhere (a snapshot), without touching
-// the file; capacity length + 256. Returns false, deck unchanged, when the
-// buffer cannot be allocated or length is negative.
-bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool modified);
+// Replaces the buffer with bytes from elsewhere (a snapshot), without
+// touching the file: capacity length + 256, position clamped to
+// 0 .. length + 1. A negative length or a failed allocation leaves the deck
+// empty and unloaded and returns false.
+bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified);
 
 // The ED FE trap dispatcher installed as z80TrapHandler.
 void TapeTrap(Z80State& s);

@@ -112,7 +112,7 @@ TEST_F(TapeDeckFiles, FlushWritesOnlyAnExistingRegularK7File) {
             default: TempDir::Write(path, {7, 7, 7}); break;
         }
         // A restored snapshot names the path and says the tape was modified.
-        ASSERT_TRUE(TapeRestore(snapshotBytes.data(), 2, 0, true));
+        ASSERT_TRUE(TapeRestore(snapshotBytes.data(), 2, 0, true, true));
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
         TapeFlush();
         EXPECT_EQ(tapeDeck.modified, !c.written);
@@ -186,11 +186,33 @@ TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
     EXPECT_EQ(z80TrapHandler, &TapeTrap);
 }
 
-TEST_F(TapeDeckFiles, RestoreRejectsANegativeLength) {
+TEST_F(TapeDeckFiles, RestoreReplacesTheBufferWithoutTouchingTheFile) {
+    std::string path = Load({1, 2, 3});
+    const uint8_t stored[5] = {9, 8, 7, 6, 5};
+    struct Case {
+        int32_t position;
+        int32_t wantPosition;
+    } cases[] = {{2, 2}, {6, 6}, {7, 6}, {-3, 0}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(TapeRestore(stored, 5, c.position, true, false));
+        EXPECT_EQ(Contents(), (std::vector<uint8_t>{9, 8, 7, 6, 5}));
+        EXPECT_EQ(tapeDeck.capacity, 5 + 256);
+        EXPECT_EQ(tapeDeck.position, c.wantPosition) << c.position;
+    }
+    EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 3}));
+    // Reads continue from the restored position.
+    TapeSeek(4);
+    EXPECT_EQ(Read().af >> 8, 5);
+}
+
+TEST_F(TapeDeckFiles, RestoreWithANegativeLengthEmptiesTheDeck) {
     Load({1});
     uint8_t byte = 0;
-    EXPECT_FALSE(TapeRestore(&byte, -1, 0, true));
-    EXPECT_EQ(Contents(), std::vector<uint8_t>{1});
+    EXPECT_FALSE(TapeRestore(&byte, -1, 0, true, true));
+    EXPECT_FALSE(tapeDeck.loaded);
+    EXPECT_FALSE(tapeDeck.modified);
+    EXPECT_EQ(tapeDeck.length, 0);
+    EXPECT_EQ(tapeDeck.data, nullptr);
 }
 
 }  // namespace
