@@ -1,7 +1,10 @@
 // Tape traps: registers after each trap, end of tape, protection, writing,
 // capacity, real-speed stall and refresh cadence.
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include "core/z80/z80.h"
 
 #include "tests/storage/tape_fixture.h"
 
@@ -186,6 +189,56 @@ TEST_F(TapeTraps, CounterAndStatusRefreshEvery512thByte) {
     tapeRecorder.statusRefreshes = tapeRecorder.counterRefreshes = 0;
     for (int i = 0; i < 600; ++i) Write(1);
     EXPECT_EQ(tapeRecorder.counterRefreshes, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The whole path through the CPU: a program calls the ROM's tape routines,
+// the patched ED FE reaches the deck, and the RET at the continuation
+// address returns to the caller.
+TEST_F(TapeTraps, ProgramLoadsAndSavesThroughThePatchedRom) {
+    static uint8_t rom[kRomSize];
+    std::memset(rom, 0, sizeof rom);
+    for (uint16_t ret : {kTapeStartContinue, kTapeWriteContinue, kTapeReadContinue}) rom[ret] = 0xC9;
+    for (uint16_t trap : {kBuiltinRomPatches.tapeWriteTrap, kBuiltinRomPatches.tapeStartTrap,
+                          kBuiltinRomPatches.tapeReadTrap}) {
+        rom[trap] = 0xED;
+        rom[trap + 1] = 0xFE;
+    }
+    const uint8_t program[] = {
+        0x31, 0x00, 0x70,        // LD SP,0x7000
+        0xCD, 0xF3, 0x3A,        // CALL start of read
+        0x32, 0x02, 0x50,        // LD (0x5002),A   carry clear, A = 0
+        0xCD, 0x48, 0x3B,        // CALL read byte
+        0x32, 0x00, 0x50,        // LD (0x5000),A
+        0xCD, 0x48, 0x3B,        // CALL read byte
+        0x32, 0x01, 0x50,        // LD (0x5001),A
+        0x3E, 0x77,              // LD A,0x77
+        0xCD, 0xA9, 0x3A,        // CALL write byte
+        0x76,                    // HALT
+    };
+    std::memcpy(rom, program, sizeof program);
+    Load({0x31, 0x32, 0x33});
+    machine.rom = rom;
+    machine.romPatches = kBuiltinRomPatches;
+    machine.ramTop = 0x7FFF;
+    machine.writeFloor = 0x4000;
+    settings.sdInterface = false;
+    std::memset(machine.ram, 0xEE, 0x1000);
+    Z80Reset(cpu);
+    machine.frameCounter = 0;  // no frame interrupt to wake the HALT early
+    machine.framePeriod = 80000;
+    z80TrapHandler = TapeTrap;
+    for (int i = 0; i < 100 && !(cpu.iff & kIffHalted); ++i) RunCycles(1);
+    machine.rom = basicRom10;
+    ASSERT_TRUE(cpu.iff & kIffHalted) << std::hex << cpu.pc << " sp " << cpu.sp;
+    EXPECT_EQ(MemRead(0x5002), 0x00);
+    EXPECT_EQ(MemRead(0x5000), 0x31);
+    EXPECT_EQ(MemRead(0x5001), 0x32);
+    EXPECT_EQ(Contents(), (std::vector<uint8_t>{0x31, 0x32, 0x77}));
+    EXPECT_EQ(cpu.sp, 0x7000);
 }
 
 }  // namespace
