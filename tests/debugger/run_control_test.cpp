@@ -1,0 +1,267 @@
+#include "core/debugger/debugger.h"
+
+#include <gtest/gtest.h>
+
+#include "machine_fixture.h"
+
+namespace {
+
+class RunControl : public DebuggerMachine {
+protected:
+    void SetUp() override {
+        DebuggerMachine::SetUp();
+        settings.cpuKHz = 4000;
+        machine.framePeriod = 80000;
+        machine.linePeriod = settings.cpuKHz * 20 / 31;
+        machine.blinkPeriod = 2000000;
+        machine.frameCounter = machine.lineCounter = machine.lineIndex = machine.blinkCounter = 0;
+        machine.paused = false;
+        machine.pauseLocked = false;
+        Z80Reset(cpu);
+        cpu.pc = 0x4000;
+        cpu.sp = 0xF000;
+        debugger = Debugger{};
+        ASSERT_TRUE(DebuggerOpen());
+    }
+    void TearDown() override {
+        DebuggerClose(nullptr, nullptr, nullptr);
+        DebuggerMachine::TearDown();
+    }
+    // Ticks until the run stops; false if it was still running after limit ticks.
+    static bool TickUntilStopped(int limit) {
+        for (int k = 0; k < limit && debugger.running; ++k) DebugTick();
+        return !debugger.running;
+    }
+    // Mode 1 interrupts enabled, and a handler at 0038 that re-enables and returns.
+    static void InterruptsOn() {
+        Poke(0x0038, {0xFB, 0xED, 0x4D});  // EI; RETI
+        cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    }
+};
+
+TEST_F(RunControl, OpeningPausesAndClosingRestores) {
+    // SetUp opened it with the emulation running.
+    EXPECT_TRUE(machine.paused);
+    EXPECT_EQ(debugger.runMode, kRunNextStep);
+    EXPECT_FALSE(DebuggerOpen());  // a second opening does nothing
+    SetPause(false);               // pause requests are ignored while open
+    EXPECT_TRUE(machine.paused);
+    DebuggerClose("12X4", "", "-1");
+    EXPECT_FALSE(machine.paused);
+    EXPECT_FALSE(debugger.open);
+    EXPECT_EQ(settings.debugMemoryAddress, 0x0012);
+    EXPECT_EQ(settings.debugLoadAddress, 0x0000);
+    EXPECT_EQ(settings.debugFillByte, 0xFF);
+
+    // Opened while paused: still paused after closing.
+    SetPause(true);
+    ASSERT_TRUE(DebuggerOpen());
+    DebuggerClose(nullptr, nullptr, nullptr);
+    EXPECT_TRUE(machine.paused);
+    SetPause(false);
+    EXPECT_FALSE(machine.paused);
+    ASSERT_TRUE(DebuggerOpen());  // for TearDown
+}
+
+TEST_F(RunControl, NextLineAddressOfCallsAndHalts) {
+    struct Case {
+        uint16_t address;
+        std::vector<uint8_t> bytes;
+        int next;
+    };
+    const Case cases[] = {
+        {0x4000, {0xCD, 0x00, 0x50}, 0x4003}, {0x4010, {0xC4, 0x00, 0x50}, 0x4013},
+        {0x4020, {0x76}, 0x4021},             {0x4030, {0xDD, 0xCD, 0x00, 0x50}, 0x4034},
+        {0x4040, {0xFF}, -1},                 {0x4050, {0x3E, 0xCD}, -1},
+        {0x4060, {0xC3, 0x00, 0x50}, -1},     {0xFFFE, {0xCD, 0x00}, 0x0001},
+    };
+    for (const Case& c : cases) {
+        Poke(c.address, c.bytes);
+        EXPECT_EQ(NextLineAddress(c.address), c.next) << std::hex << c.address;
+    }
+}
+
+TEST_F(RunControl, NextStepOnANop) {
+    DebugExec(kRunNextStep, "1234");
+    EXPECT_EQ(cpu.pc, 0x4001);
+    EXPECT_FALSE(debugger.running);
+    EXPECT_EQ(settings.debugBreakpoint, 0x1234);
+    EXPECT_EQ(debugger.activeBreak, 0x1234);
+}
+
+TEST_F(RunControl, NextLineRunsOverACall) {
+    Poke(0x4000, {0xCD, 0x10, 0x40, 0x00});  // CALL 4010h; NOP
+    Poke(0x4010, {0x00, 0x00, 0xC9});        // NOP; NOP; RET
+    DebugExec(kRunNextLine, "12X4");
+    EXPECT_TRUE(debugger.running);
+    EXPECT_EQ(debugger.activeBreak, 0x4003);
+    EXPECT_EQ(settings.debugBreakpoint, 0x0012);  // the field keeps the user's breakpoint
+    EXPECT_EQ(DebugTick(), 4);
+    EXPECT_FALSE(debugger.running);
+    EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
+    EXPECT_EQ(cpu.pc, 0x4003);
+    EXPECT_EQ(cpu.sp, 0xF000);
+}
+
+TEST_F(RunControl, NextLineOnAnythingElseIsOneStep) {
+    Poke(0x4000, {0x3E, 0x42, 0x00});  // LD A,42h
+    DebugExec(kRunNextLine, "");
+    EXPECT_FALSE(debugger.running);
+    EXPECT_EQ(cpu.pc, 0x4002);
+    EXPECT_EQ(Hi(cpu.af), 0x42);
+}
+
+TEST_F(RunControl, NextLineOnAHaltWaitsForTheInterrupt) {
+    InterruptsOn();
+    Poke(0x4000, {0x76, 0x00});  // HALT
+    DebugExec(kRunNextLine, "");
+    EXPECT_EQ(debugger.activeBreak, 0x4001);
+    ASSERT_TRUE(TickUntilStopped(100));
+    EXPECT_EQ(cpu.pc, 0x4001);
+    EXPECT_EQ(cpu.sp, 0xF000);
+    EXPECT_FALSE(cpu.iff & kIffHalted);
+}
+
+TEST_F(RunControl, StaticStopsRightAfterTheFrameInterrupt) {
+    InterruptsOn();
+    Poke(0x4000, {0x18, 0xFE});  // JR -02h
+    DebugExec(kRunStatic, "0038");
+    ASSERT_TRUE(TickUntilStopped(100));
+    EXPECT_EQ(cpu.pc, 0x0038);
+    EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
+    // The return address of the interrupt is on the stack.
+    EXPECT_EQ(cpu.sp, 0xEFFE);
+    EXPECT_EQ(MemRead(0xEFFE) | MemRead(0xEFFF) << 8, 0x4000);
+}
+
+TEST_F(RunControl, ATickRunsAtMost5000Instructions) {
+    Poke(0x4000, {0x18, 0xFE});  // JR -02h, never leaves 4000
+    // Static towards an address never reached.
+    DebugExec(kRunStatic, "5000");
+    EXPECT_EQ(DebugTick(), kTickInstructions);
+    EXPECT_TRUE(debugger.running);
+    // Inactive ignores the breakpoint, even one on the loop itself.
+    DebugExec(kRunInactive, "4000");
+    EXPECT_EQ(DebugTick(), kTickInstructions);
+    EXPECT_EQ(DebugTick(), kTickInstructions);
+    EXPECT_TRUE(debugger.running);
+    DebugStop();
+    EXPECT_FALSE(debugger.running);
+    EXPECT_EQ(debugger.stopReason, kStopUser);
+    EXPECT_EQ(DebugTick(), 0);  // no run, no instruction
+    EXPECT_EQ(cpu.pc, 0x4000);
+}
+
+TEST_F(RunControl, AStepEndsARun) {
+    Poke(0x4000, {0x00, 0x00, 0x18, 0xFE});
+    DebugExec(kRunInactive, "");
+    EXPECT_TRUE(debugger.running);
+    DebugStep();
+    EXPECT_FALSE(debugger.running);
+    EXPECT_EQ(cpu.pc, 0x4001);
+}
+
+TEST_F(RunControl, StepOutStopsAtTheReturnOfTheCurrentRoutine) {
+    Poke(0x4000, {0xCD, 0x00, 0x41, 0x00});  // CALL 4100h; NOP
+    Poke(0x4100, {0xF6, 0x01,                // OR 01h: Z clear
+                  0xC8,                      // RET Z, not taken
+                  0xCD, 0x00, 0x42,          // CALL 4200h, which returns
+                  0xC9});                    // RET
+    Poke(0x4200, {0xC9});
+    DebugExec(kRunNextStep, "");  // into the routine
+    ASSERT_EQ(cpu.pc, 0x4100);
+    DebugExec(kRunStepOut, "");
+    EXPECT_EQ(debugger.stepOutSp, 0xEFFE);
+    EXPECT_EQ(DebugTick(), 5);
+    EXPECT_FALSE(debugger.running);
+    EXPECT_EQ(debugger.stopReason, kStopReturn);
+    EXPECT_EQ(cpu.pc, 0x4003);
+    EXPECT_EQ(cpu.sp, 0xF000);
+}
+
+TEST_F(RunControl, StepOutTakesAConditionalReturnAndIgnoresPops) {
+    Poke(0x4000, {0xCD, 0x00, 0x41, 0x00, 0x18, 0xFE});  // CALL 4100h; NOP; JR -02h
+    Poke(0x4100, {0xE1,                                  // POP HL: sp above the start, not a return
+                  0xE5,                                  // PUSH HL
+                  0xF6, 0x01,                            // OR 01h
+                  0xC0});                                // RET NZ, taken
+    DebugExec(kRunNextStep, "");
+    ASSERT_EQ(cpu.pc, 0x4100);
+    DebugExec(kRunStepOut, "");
+    EXPECT_EQ(DebugTick(), 4);
+    EXPECT_EQ(debugger.stopReason, kStopReturn);
+    EXPECT_EQ(cpu.pc, 0x4003);
+    EXPECT_EQ(cpu.sp, 0xF000);
+}
+
+TEST_F(RunControl, StepOutIsNotFooledByAnInterruptReturn) {
+    InterruptsOn();
+    Poke(0x4000, {0xCD, 0x00, 0x41, 0x00});  // CALL 4100h; NOP
+    Poke(0x4100, {0x10, 0xFE,                // DJNZ -02h, 256 times
+                  0x10, 0xFE, 0x10, 0xFE, 0x10, 0xFE, 0xC9});
+    DebugExec(kRunNextStep, "");
+    ASSERT_EQ(cpu.pc, 0x4100);
+    machine.frameCounter = machine.framePeriod - 100;  // an interrupt inside the routine
+    DebugExec(kRunStepOut, "");
+    ASSERT_TRUE(TickUntilStopped(10));
+    EXPECT_EQ(debugger.stopReason, kStopReturn);
+    EXPECT_EQ(cpu.pc, 0x4003);
+    EXPECT_EQ(cpu.sp, 0xF000);
+    EXPECT_LT(machine.frameCounter, machine.framePeriod - 100);  // the interrupt did happen
+}
+
+TEST_F(RunControl, StepOutStillStopsAtTheBreakpoint) {
+    Poke(0x4000, {0x00, 0x00, 0x00, 0xC9});
+    DebugExec(kRunStepOut, "4002");
+    EXPECT_EQ(DebugTick(), 2);
+    EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
+    EXPECT_EQ(cpu.pc, 0x4002);
+}
+
+TEST_F(RunControl, WatchStopsAfterTheWriteThatChangesTheByte) {
+    Poke(0x4000, {0x3E, 0x00,        // LD A,00h
+                  0x32, 0x00, 0x50,  // LD (5000h),A: same value, no change
+                  0x3C,              // INC A
+                  0x32, 0x00, 0x50,  // LD (5000h),A: changes it
+                  0x00, 0x18, 0xFE});
+    DebugExec(kRunWatch, "", "5000");
+    EXPECT_EQ(debugger.watchAddress, 0x5000);
+    EXPECT_EQ(DebugTick(), 4);
+    EXPECT_EQ(debugger.stopReason, kStopWatch);
+    EXPECT_EQ(cpu.pc, 0x4009);
+    EXPECT_EQ(MemRead(0x5000), 0x01);
+}
+
+TEST_F(RunControl, WatchSeesABlockCopyAndStackWrites) {
+    // LDIR copying 3 bytes to 6000h-6002h: stops after the iteration that
+    // writes the watched 6001h.
+    Poke(0x5000, {0x11, 0x22, 0x33});
+    Poke(0x4000, {0x21, 0x00, 0x50, 0x11, 0x00, 0x60, 0x01, 0x03, 0x00, 0xED, 0xB0, 0x18, 0xFE});
+    DebugExec(kRunWatch, "", "6001");
+    ASSERT_TRUE(TickUntilStopped(1));
+    EXPECT_EQ(MemRead(0x6001), 0x22);
+    EXPECT_EQ(MemRead(0x6002), 0x00);
+    EXPECT_EQ(cpu.bc, 1);
+
+    // A PUSH writing the watched stack byte.
+    cpu.pc = 0x4100;
+    cpu.bc = 0x1234;
+    Poke(0x4100, {0x00, 0xC5, 0x18, 0xFE});
+    DebugExec(kRunWatch, "", "EFFF");
+    ASSERT_TRUE(TickUntilStopped(1));
+    EXPECT_EQ(cpu.pc, 0x4102);
+    EXPECT_EQ(MemRead(0xEFFF), 0x12);
+    // The watch address stays when the field is not given.
+    DebugExec(kRunWatch, "", nullptr);
+    EXPECT_EQ(debugger.watchAddress, 0xEFFF);
+    DebugStop();
+}
+
+TEST_F(RunControl, AnUnknownModeIsAStep) {
+    DebugExec(17, "");
+    EXPECT_EQ(debugger.runMode, kRunNextStep);
+    EXPECT_EQ(cpu.pc, 0x4001);
+    EXPECT_FALSE(debugger.running);
+}
+
+}  // namespace
