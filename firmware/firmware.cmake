@@ -36,7 +36,23 @@ function(korvex_embed binary symbol size)
   set(FIRMWARE_SOURCES ${FIRMWARE_SOURCES} ${out} PARENT_SCOPE)
 endfunction()
 
-korvex_assemble(system boot.asm 16384)
+# The system ROM, one image per built-in slot (the banner shows the version).
+# pasmo runs in firmware/system so its includes resolve from there.
+file(GLOB SYSTEM_SOURCES CONFIGURE_DEPENDS
+  ${FW_SRC}/system/*.asm ${FW_SRC}/system/*.inc ${FW_SRC}/basic/*.asm ${FW_SRC}/basic/*.inc)
+foreach(slot IN ITEMS 10 11)
+  set(image ${FW_OUT}/system${slot}.bin)
+  set(symbols ${FW_OUT}/system${slot}.sym)
+  add_custom_command(
+    OUTPUT ${image} ${symbols}
+    COMMAND ${CMAKE_COMMAND} -E remove -f ${image} ${symbols}
+    COMMAND ${PASMO} --equ SLOT=${slot} --bin korvex.asm ${image} ${symbols}
+    COMMAND ${CMAKE_COMMAND} -DIMAGE=${image} -DSYMBOLS=${symbols}
+            -P ${FW_SRC}/check_system.cmake
+    DEPENDS ${SYSTEM_SOURCES} ${FW_SRC}/check_system.cmake
+    WORKING_DIRECTORY ${FW_SRC}/system
+    COMMENT "Assembling and checking the system ROM for slot ${slot}")
+endforeach()
 korvex_assemble(dos dos.asm 4096)
 
 foreach(slot IN ITEMS 10 11)
@@ -44,7 +60,7 @@ foreach(slot IN ITEMS 10 11)
     korvex_check_rom_size("${KORVEX_BASIC${slot}_ROM}" 16384 KORVEX_BASIC${slot}_ROM)
     korvex_embed("${KORVEX_BASIC${slot}_ROM}" basicRom${slot} 16384)
   else()
-    korvex_embed(${FW_OUT}/system.bin basicRom${slot} 16384)
+    korvex_embed(${FW_OUT}/system${slot}.bin basicRom${slot} 16384)
   endif()
 endforeach()
 if(KORVEX_DOS_ROM)

@@ -1,0 +1,1 @@
+; BASIC region 1: empty until BASIC is built in.

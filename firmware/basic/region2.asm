@@ -1,0 +1,1 @@
+; BASIC region 2: empty until BASIC is built in.

@@ -1,0 +1,1 @@
+; BASIC region 3: empty until BASIC is built in.

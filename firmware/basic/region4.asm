@@ -1,0 +1,1 @@
+; BASIC region 4: empty until BASIC is built in.

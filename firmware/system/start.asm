@@ -1,0 +1,145 @@
+; Cold start, program reset, frame interrupt and NMI.
+
+cold_start:
+        ld sp, 4800h                ; a safe stack until the RAM size is known
+        im 1
+        ; Clear the system variables.
+        ld hl, 4000h
+        ld de, 4001h
+        ld bc, 07FFh
+        ld (hl), 0
+        ldir
+        call ram_size
+        ld (SYS_RAMTOP), hl
+        ld hl, 5A17h
+        ld (SYS_SEED), hl
+        ld a, 20
+        ld (SYS_CLICK), a
+        call sys_init
+        call print_banner
+        if BASIC_PRESENT
+        jp BASIC_COLD_AT
+        else
+        jp mon_start
+        endif
+
+; Program reset: any register state, any stack. Keeps the RAM contents.
+program_reset:
+        call sys_init
+        if BASIC_PRESENT
+        jp BASIC_WARM_AT
+        else
+        jp mon_prompt
+        endif
+
+; Stack to the top of RAM, interrupt mode, screen and keyboard state.
+; Returns with interrupts on. Uses the stack only after it is set.
+sys_init:
+        pop ix                      ; return address, the stack is replaced
+        ld hl, (SYS_RAMTOP)
+        ld a, h                     ; only the three sizes are valid
+        cp 7Fh
+        jr z, si_top
+        cp 0BFh
+        jr z, si_top
+        cp 0FFh
+        jr z, si_top
+        call ram_size_nostack
+        ld (SYS_RAMTOP), hl
+si_top:
+        ld sp, hl
+        inc sp                      ; SP = RAMTOP + 1 (0000h for 64 KB)
+        im 1
+        push ix
+        call kbd_reset
+        ld a, 40
+        call scr_mode_init
+        ei
+        ret
+
+; HL = highest RAM address: FFFFh, BFFFh or 7FFFh. Each bank is tried at its
+; last byte; its old content is put back.
+ram_size:
+ram_size_nostack:
+        ld hl, 0BFFFh
+        call ram_probe
+        jr nz, rs_16
+        ld hl, 0FFFFh
+        call ram_probe
+        ret z
+        ld hl, 0BFFFh
+        ret
+rs_16:
+        ld hl, 7FFFh
+        ret
+
+; Z if (HL) keeps what is written to it. Uses A, B only.
+ram_probe:
+        ld b, (hl)
+        ld a, 0A5h
+        ld (hl), a
+        cp (hl)
+        jr nz, rp_done
+        cpl
+        ld (hl), a
+        cp (hl)
+rp_done:
+        ld (hl), b
+        ret
+
+; Frame interrupt, 50 times a second: keyboard scan and frame counter.
+irq_handler:
+        push af
+        push bc
+        push de
+        push hl
+        ld hl, (SYS_FRAMES)
+        inc hl
+        ld (SYS_FRAMES), hl
+        call kbd_scan
+        pop hl
+        pop de
+        pop bc
+        pop af
+        ei
+        reti
+
+; DELTA. With CTRL held it is the program reset; alone it breaks whatever
+; runs and goes back to the prompt with a fresh stack.
+nmi_handler:
+        push af
+        in a, (80h)
+        bit 6, a
+        jr nz, nmi_break
+        pop af
+        jp program_reset
+nmi_break:
+        pop af
+        ld sp, (SYS_RAMTOP)
+        inc sp
+        xor a
+        ld (SYS_BRKFLAG), a
+        call kbd_flush
+        ei
+        if BASIC_PRESENT
+        jp BASIC_BREAK_AT
+        else
+        jp mon_break
+        endif
+
+; Banner: version from the slot the image is built for.
+print_banner:
+        push hl
+        ld hl, banner_text
+        call scr_puts
+        pop hl
+        ret
+
+banner_text:
+        if SLOT = 10
+        db "Korvex BASIC 1.0", 13, 10
+        else
+        db "Korvex BASIC 1.1", 13, 10
+        endif
+        db "(c) 2026 the Korvex authors", 13, 10
+        db "Free firmware", 13, 10, 0
