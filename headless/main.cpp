@@ -18,6 +18,7 @@
 #include "core/shell/screenshot.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/texts.h"
+#include "core/storage/tape_deck.h"
 #include "headless/files.h"
 #include "headless/options.h"
 #include "headless/outputs.h"
@@ -206,5 +207,6 @@ int main(int argc, char** argv) {
     if (!o.audio.empty()) check(WavClose(wav, reason), "--audio", o.audio, reason);
     if (!o.trace.empty()) check(TraceClose(reason), "--trace", o.trace, reason);
     PrinterClose();
+    TapeFlush();  // what the machine wrote to a --tape-writable image
     return ok ? status : kExitFailure;
 }

@@ -4,9 +4,10 @@
 ; rows 1-24 are video memory rows 8-31. 40 columns use the three-byte
 ; character words (code, set/size, colours); 80 columns use the two-character
 ; words with the colours of the whole screen taken from DOR and the margin.
-; The pound and one-half signs are drawn from two glyphs of ours loaded into
-; video memory at 1800h (set 8). The cursor is the EF9345's flashing
-; complement at the main pointer in 40 columns and an inverted cell in 80.
+; Accented letters use the EF9345's accented sets in 40 columns; in 80
+; columns every code below 20h shows the text set's glyph. The cursor is the
+; EF9345's flashing complement at the main pointer in 40 columns and an
+; inverted cell in 80.
 
 EF_ADDR         equ 8Fh
 EF_DATA         equ 0CFh
@@ -140,10 +141,9 @@ mi_attr:
         ld e, 00h
         ld a, IND_TGS
         call ef_ind
-        ld e, 03h                   ; set 8 at 1800h
+        ld e, 00h
         ld a, IND_DOR
         call ef_ind
-        call load_glyphs
         jr mi_clear
 mi_set80:
         ld e, 0C0h
@@ -169,36 +169,6 @@ dor80:
         ld e, a
         ld a, IND_DOR
         jp ef_ind
-
-; Our two glyphs (codes 20h and 21h of set 8) into video memory 1A00h-1A27h.
-load_glyphs:
-        call ef_wait
-        ef_set 6, 08h
-        ef_set 7, 0C0h
-        ef_set 0, CMD_OCT_WI
-        ld hl, glyph_rows
-        ld b, 40
-lg_byte:
-        ld a, 29h
-        out (EF_ADDR), a
-        ld a, (hl)
-        out (EF_DATA), a
-        inc hl
-        djnz lg_byte
-        ret
-
-; Row r of code 20h (pound) at r*4, of code 21h (one half) at r*4+1.
-glyph_rows:
-        db 00h, 00h, 0, 0
-        db 18h, 02h, 0, 0
-        db 24h, 43h, 0, 0
-        db 04h, 22h, 0, 0
-        db 1Eh, 12h, 0, 0
-        db 04h, 08h, 0, 0
-        db 04h, 34h, 0, 0
-        db 7Eh, 42h, 0, 0
-        db 00h, 21h, 0, 0
-        db 00h, 70h, 0, 0
 
 ; Clears screen row D. Keeps all but AF.
 scr_clear_row:
@@ -340,7 +310,8 @@ coc_hi:
         ret
 
 ; Key codes 11h-1Dh as (code, set byte): sets 4 (bar, acute, grave above)
-; and 6 (dot, two dots, cedilla) of the accented glyphs, set 8 for ours.
+; and 6 (dot, two dots, cedilla) of the accented glyphs; the text set for
+; the two signs.
 accent_cells:
         db 29h, 40h                 ; 11 i circumflex
         db 45h, 40h                 ; 12 e acute
@@ -353,29 +324,9 @@ accent_cells:
         db 65h, 40h                 ; 19 e grave
         db 2Fh, 40h                 ; 1A o circumflex
         db 25h, 40h                 ; 1B e circumflex
-        db 20h, 80h                 ; 1C pound
-        db 21h, 80h                 ; 1D one half
+        db 1Ch, 00h                 ; 1C pound, from the text set
+        db 1Dh, 00h                 ; 1D one half, from the text set
 ACCENTS         equ 13
-
-; Code shown in 80 columns for character A (accents dropped). Keeps all else.
-code80_of_char:
-        cp 11h
-        ret c
-        cp 1Ch
-        jr c, c8_letter
-        ret nz                      ; 1D and up unchanged but for 1C, 1D
-        ld a, '#'
-        ret
-c8_letter:
-        push bc
-        push hl
-        call cell_of_char
-        ld a, c
-        and 1Fh
-        or 60h
-        pop hl
-        pop bc
-        ret
 
 ; Writes character A at row D, column E with the current colours and size.
 ; Keeps BC, DE, HL.
@@ -403,13 +354,7 @@ scr_write_cell:
         pop bc
         ret
 wc_80:
-        ld a, l
-        cp 1Dh
-        jr nz, wc_80c
-        ld a, '/'
-wc_80c:
-        call code80_of_char
-        ld c, a
+        ld c, l
         call ef_wait
         call ef_point
         ef_set 1, c
