@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
+#include "core/shell/screenshot.h"
+#include "core/shell/snapshot.h"
 
 char lastQuickSnapshot[kPathSize];
 
@@ -64,4 +67,35 @@ QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show) {
     if (show) show(outcome.title, outcome.text);
     SetPause(wasPaused);
     return outcome;
+}
+
+QuickOutcome QuickScreenshot(QuickShowBox show) {
+    const QuickSaveKind kind = {".bmp", ScreenshotWrite, kScreenshotMaxText, kScreenshotErrorTitle,
+                                kScreenshotSavedTitle};
+    return QuickSave(kind, show);
+}
+
+static bool WriteQuickSnapshot(const char* path) {
+    if (!SnapshotWrite(path)) return false;
+    std::snprintf(lastQuickSnapshot, kPathSize, "%s", path);
+    return true;
+}
+
+QuickOutcome QuickSnapshot(QuickShowBox show) {
+    const QuickSaveKind kind = {".mrx", WriteQuickSnapshot, kSnapshotMaxText, kSnapshotErrorTitle,
+                                kSnapshotSavedTitle};
+    return QuickSave(kind, show);
+}
+
+bool QuickRestore() {
+    if (lastQuickSnapshot[0] == 0 && !HighestNumberedName(".mrx", lastQuickSnapshot)) return false;
+    bool wasPaused = machine.paused;
+    SetPause(true);
+    bool restored = SnapshotRead(lastQuickSnapshot);
+    if (restored) {
+        RefreshScreen();
+        if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
+    }
+    SetPause(wasPaused);
+    return restored;
 }

@@ -41,3 +41,14 @@ QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show);
 
 // A written file could not be created or completed.
 extern const TextPair kQuickWriteFailed;
+
+// F12: korvexNN.bmp of the screen.
+QuickOutcome QuickScreenshot(QuickShowBox show);
+// F11: korvexNN.mrx; on success lastQuickSnapshot is its path.
+QuickOutcome QuickSnapshot(QuickShowBox show);
+// F8: restores lastQuickSnapshot, or when none was made in this run the
+// highest-numbered korvexNN.mrx (which then becomes lastQuickSnapshot); with
+// neither, nothing happens. Paused for the duration; afterwards the screen
+// is redrawn and the status bar refreshed. No box. Returns whether a
+// snapshot was restored.
+bool QuickRestore();

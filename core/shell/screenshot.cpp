@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
+
 int ScreenshotWidth(int dotWidth) { return kScreenshotSourceWidth / (dotWidth == 2 ? 2 : 3); }
 
 int BmpFileSize(int dotWidth) { return kBmpHeaderSize + ScreenshotWidth(dotWidth) * kScreenshotHeight * 4; }
@@ -104,3 +107,5 @@ bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidt
     if (n >= 4 && strcasecmp(path + n - 4, ".png") == 0) return ScreenshotWritePng(path, pixels, dotWidth);
     return ScreenshotWriteBmp(path, pixels, dotWidth);
 }
+
+bool ScreenshotWrite(const char* path) { return ScreenshotWriteBmp(path, frameBuffer.pixels, ef9345.dotWidth); }

@@ -177,6 +177,13 @@ bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool lo
     return true;
 }
 
+void TapeClear() {
+    ReleaseBuffer();
+    tapeDeck.loaded = false;
+    tapeDeck.modified = false;
+    tapeDeck.position = tapeDeck.length = tapeDeck.capacity = 0;
+}
+
 std::string TapeStatusText() {
     if (!tapeDeck.loaded) return std::string();
     char head[48];

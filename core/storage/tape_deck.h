@@ -49,6 +49,9 @@ void TapeSeek(int32_t position);
 // 0 .. length + 1. A negative length or a failed allocation leaves the deck
 // empty and unloaded and returns false.
 bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified);
+// Empties the deck without writing anything: buffer released, not loaded,
+// not modified, counters 0; the settings are left alone.
+void TapeClear();
 
 // The ED FE trap dispatcher installed as z80TrapHandler.
 void TapeTrap(Z80State& s);

@@ -1,0 +1,158 @@
+// Snapshot writing and restoring.
+#include "core/shell/snapshot.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
+#include "core/machine/machine.h"
+#include "core/shell/settings_file.h"
+#include "core/storage/tape_deck.h"
+#include "core/z80/z80.h"
+
+SnapshotHooks snapshotHooks;
+
+constexpr int kVideoRegisterCount = 13;
+
+static void Put32(uint8_t* p, uint32_t v) {
+    for (int k = 0; k < 4; ++k) p[k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+static uint32_t Get32(const uint8_t* p) {
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+static int32_t GetInt(const uint8_t* p) { return static_cast<int32_t>(Get32(p)); }
+
+static void PutPath(uint8_t* p, const char* path) {
+    std::memset(p, 0, kPathSize);
+    std::memcpy(p, path, strnlen(path, kPathSize - 1));
+}
+
+static void GetPath(const uint8_t* p, char* path) {
+    std::memcpy(path, p, kPathSize);
+    path[kPathSize - 1] = 0;  // a stored path without its terminator is cut
+}
+
+bool SnapshotWrite(const char* path) {
+    std::vector<uint8_t> b(kSnapshotFixedSize, 0);
+    Put32(&b[kSnapTag], kSnapshotTag);
+    Put32(&b[kSnapLanguage], static_cast<uint32_t>(settings.language));
+    Put32(&b[kSnapRomChoice], static_cast<uint32_t>(settings.romChoice));
+    Put32(&b[kSnapCpuKHz], static_cast<uint32_t>(settings.cpuKHz));
+    Put32(&b[kSnapZoomWidth], static_cast<uint32_t>(settings.zoomWidthPercent));
+    Put32(&b[kSnapZoomHeight], static_cast<uint32_t>(settings.zoomHeightPercent));
+    Put32(&b[kSnapRamTop], static_cast<uint32_t>(machine.ramTop));
+    std::memcpy(&b[kSnapRam], machine.ram, kRamSize);
+    std::memcpy(&b[kSnapVideoMemory], ef9345.memory, kEf9345MemorySize);
+    Z80StoreImage(cpu, &b[kSnapZ80]);
+    for (int k = 0; k < kVideoRegisterCount; ++k) b[kSnapVideoRegisters + k] = Ef9345PeekRegister(k);
+    b[kSnapVideoStatus] = ef9345.status;
+    for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], palette[k]);
+    bool full = snapshotHooks.isFullScreen != nullptr && snapshotHooks.isFullScreen();
+    Put32(&b[kSnapFullScreen], full ? 1 : 0);
+    Put32(&b[kSnapTapeWriteProtect], settings.tapeWriteProtect ? 1 : 0);
+    Put32(&b[kSnapTapeAudible], settings.tapeAudible ? 1 : 0);
+    const bool hasData = tapeDeck.data != nullptr && tapeDeck.length > 0;
+    const int32_t length = hasData ? tapeDeck.length : 0;
+    Put32(&b[kSnapTapePosition], static_cast<uint32_t>(tapeDeck.position));
+    Put32(&b[kSnapTapeLength], static_cast<uint32_t>(length));
+    Put32(&b[kSnapTapeLoaded], tapeDeck.loaded ? 1 : 0);
+    Put32(&b[kSnapTapeModified], tapeDeck.modified ? 1 : 0);
+    PutPath(&b[kSnapTapePath], settings.tapePath);
+    PutPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath);
+
+    FILE* f = std::fopen(path, "wb");
+    if (f == nullptr) return false;
+    bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
+    if (ok && length > 0) ok = std::fwrite(tapeDeck.data, 1, length, f) == static_cast<size_t>(length);
+    return std::fclose(f) == 0 && ok;
+}
+
+// Bytes of the file after its fixed part; -1 when the size is unknown.
+static long RemainingAfterFixedPart(FILE* f) {
+    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
+    long size = std::ftell(f);
+    if (size < 0 || std::fseek(f, kSnapshotFixedSize, SEEK_SET) != 0) return -1;
+    return size > kSnapshotFixedSize ? size - kSnapshotFixedSize : 0;
+}
+
+bool SnapshotRead(const char* path) {
+    FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return false;
+    std::vector<uint8_t> b(kSnapshotFixedSize, 0);
+    const size_t got = std::fread(b.data(), 1, b.size(), f);
+    // A block is taken only when the file holds all of it.
+    auto has = [got](int offset, int size) { return got >= static_cast<size_t>(offset + size); };
+
+    // The settings the cold start works from.
+    if (has(kSnapLanguage, 4)) {
+        int32_t v = GetInt(&b[kSnapLanguage]);
+        if (v == kFrench || v == kEnglish) settings.language = static_cast<Language>(v);
+    }
+    if (has(kSnapRomChoice, 4)) {
+        int32_t v = GetInt(&b[kSnapRomChoice]);
+        if (v >= 0 && v <= 2) settings.romChoice = v;
+    }
+    if (has(kSnapCpuKHz, 4)) {
+        int32_t v = GetInt(&b[kSnapCpuKHz]);
+        settings.cpuKHz = v < kMinCpuKHz ? kMinCpuKHz : (v > kMaxCpuKHz ? kMaxCpuKHz : v);
+    }
+    if (has(kSnapZoomWidth, 4)) {
+        int32_t v = GetInt(&b[kSnapZoomWidth]);
+        if (v >= 1 && v <= 999) settings.zoomWidthPercent = v;
+    }
+    if (has(kSnapZoomHeight, 4)) {
+        int32_t v = GetInt(&b[kSnapZoomHeight]);
+        if (v >= 1 && v <= 999) settings.zoomHeightPercent = v;
+    }
+    if (has(kSnapRamTop, 4)) {
+        int64_t extension = (static_cast<int64_t>(GetInt(&b[kSnapRamTop])) - 0x7FFF) / 0x4000;
+        if (extension >= 0 && extension <= 2) settings.ramExtension = static_cast<int>(extension);
+        machine.ramTop = RamTopFor(settings.ramExtension);
+    }
+
+    ColdStart();
+    if (snapshotHooks.resizeWindow) snapshotHooks.resizeWindow();
+    if (snapshotHooks.retranslate) snapshotHooks.retranslate();
+
+    if (has(kSnapRam, kRamSize)) std::memcpy(machine.ram, &b[kSnapRam], kRamSize);
+    if (has(kSnapVideoMemory, kEf9345MemorySize))
+        std::memcpy(ef9345.memory, &b[kSnapVideoMemory], kEf9345MemorySize);
+    if (has(kSnapZ80, static_cast<int>(kZ80StoredBytes))) Z80LoadImage(cpu, &b[kSnapZ80]);
+    if (has(kSnapVideoRegisters, kVideoRegisterCount)) {
+        for (int k = 0; k < kVideoRegisterCount; ++k) Ef9345PokeRegister(k, b[kSnapVideoRegisters + k]);
+    }
+    if (has(kSnapVideoStatus, 1)) ef9345.status = b[kSnapVideoStatus];
+    if (has(kSnapPalette, 64)) {
+        for (int k = 0; k < 16; ++k) palette[k] = Get32(&b[kSnapPalette + 4 * k]) & 0x00FFFFFF;
+    }
+    // The stored full-screen flag is not applied: the window keeps its mode.
+    if (has(kSnapTapeWriteProtect, 4)) settings.tapeWriteProtect = Get32(&b[kSnapTapeWriteProtect]) != 0;
+    if (has(kSnapTapeAudible, 4)) settings.tapeAudible = Get32(&b[kSnapTapeAudible]) != 0;
+    if (has(kSnapTapePath, kPathSize)) GetPath(&b[kSnapTapePath], settings.tapePath);
+    if (has(kSnapKeyboardTextPath, kPathSize)) GetPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath);
+
+    Ef9345SelectMode();
+
+    if (has(kSnapTapeData, 0)) {
+        const int32_t position = GetInt(&b[kSnapTapePosition]);
+        const int32_t length = GetInt(&b[kSnapTapeLength]);
+        const bool loaded = Get32(&b[kSnapTapeLoaded]) != 0;
+        const bool modified = Get32(&b[kSnapTapeModified]) != 0;
+        // Never more than the file holds: a length beyond its end is wrong.
+        const long remaining = RemainingAfterFixedPart(f);
+        bool restored = false;
+        if (length >= 0 && remaining >= 0 && length <= remaining) {
+            std::vector<uint8_t> data(static_cast<size_t>(length));
+            if (length == 0 || std::fread(data.data(), 1, data.size(), f) == data.size())
+                restored = TapeRestore(data.data(), length, position, loaded, modified);
+        }
+        if (!restored) TapeClear();
+    }
+    std::fclose(f);
+    return true;
+}

@@ -1,0 +1,75 @@
+// Snapshots (.mrx): the whole machine in one file, little-endian integers,
+// blocks without gaps, the tape contents last.
+//
+//   0      4      tag 20111206 (66 DF 32 01), not checked when reading
+//   4      4 x 5  language, ROM choice, cpuKHz, zoom width %, zoom height %
+//   24     4      RAM top (0x7FFF, 0xBFFF or 0xFFFF)
+//   28     49152  RAM 0x4000-0xFFFF
+//   49180  16384  EF9345 memory
+//   65564  27     Z80 stored image
+//   65591  13     EF9345 R0-R7, TGS, MAT, PAT, DOR, ROR
+//   65604  1      EF9345 status
+//   65605  64     the 16 palette entries
+//   65669  128    reserved, zero
+//   65797  4      full-screen flag when saved
+//   65801  4      reserved, zero
+//   65805  4 x 6  tape write protect, tape audible, position, length, loaded, modified
+//   65829  260    tape path, zero-terminated
+//   66089  260    keyboard text path, zero-terminated
+//   66349  length the tape contents
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t kSnapshotTag = 20111206;
+constexpr int kSnapshotFixedSize = 66349;
+
+// Snapshot block offsets.
+enum SnapshotOffset : int {
+    kSnapTag = 0,
+    kSnapLanguage = 4,
+    kSnapRomChoice = 8,
+    kSnapCpuKHz = 12,
+    kSnapZoomWidth = 16,
+    kSnapZoomHeight = 20,
+    kSnapRamTop = 24,
+    kSnapRam = 28,
+    kSnapVideoMemory = 49180,
+    kSnapZ80 = 65564,
+    kSnapVideoRegisters = 65591,
+    kSnapVideoStatus = 65604,
+    kSnapPalette = 65605,
+    kSnapReserved1 = 65669,
+    kSnapFullScreen = 65797,
+    kSnapReserved2 = 65801,
+    kSnapTapeWriteProtect = 65805,
+    kSnapTapeAudible = 65809,
+    kSnapTapePosition = 65813,
+    kSnapTapeLength = 65817,
+    kSnapTapeLoaded = 65821,
+    kSnapTapeModified = 65825,
+    kSnapTapePath = 65829,
+    kSnapKeyboardTextPath = 66089,
+    kSnapTapeData = 66349,
+};
+
+// What a snapshot needs of the front end; any may be null.
+struct SnapshotHooks {
+    bool (*isFullScreen)();  // stored in the file; a restore keeps the current mode
+    void (*resizeWindow)();  // window size from the restored zoom
+    void (*retranslate)();   // menus and title in the restored language
+};
+extern SnapshotHooks snapshotHooks;
+
+// Returns whether the whole file was written.
+bool SnapshotWrite(const char* path);
+
+// Restores a snapshot: the leading settings, then ColdStart, then the rest.
+// Any file is taken as it comes, block by block: a short one leaves the
+// blocks it lacks as the cold start left them. Values the machine cannot
+// take (a language, ROM choice, RAM top or zoom out of range, a frequency
+// outside 400 .. 40000) keep the current setting or are clamped; a tape
+// length that is negative or larger than the bytes left in the file leaves
+// the deck empty and unloaded. False when the file cannot be opened
+// (nothing changes then).
+bool SnapshotRead(const char* path);

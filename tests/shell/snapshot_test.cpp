@@ -1,0 +1,453 @@
+#include "core/shell/snapshot.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
+#include "core/machine/machine.h"
+#include "core/shell/quick_files.h"
+#include "core/shell/settings_file.h"
+#include "core/storage/tape_deck.h"
+#include "core/z80/z80.h"
+#include "tests/shell/temp_dir.h"
+
+namespace {
+
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+bool fullScreenNow = false;
+bool IsFullScreen() { return fullScreenNow; }
+
+// What the machine looked like when the front end was asked to resize.
+struct AtResize {
+    bool called;
+    int language, romChoice, zoomWidth;
+    uint8_t ramByte;
+    uint16_t pc;
+    bool romIsBasic10;
+} atResize;
+void OnResize() {
+    atResize = {true, settings.language, settings.romChoice, settings.zoomWidthPercent, MemRead(0x4000), cpu.pc,
+                machine.rom == basicRom10};
+}
+int retranslated = 0;
+void OnRetranslate() { ++retranslated; }
+
+class Snapshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.sdInterface = false;
+        SettingsDefaults();
+        TapeClear();
+        machine.ramTop = RamTopFor(0);
+        machine.paused = false;
+        ColdStart();
+        snapshotHooks = {IsFullScreen, OnResize, OnRetranslate};
+        fullScreenNow = false;
+        atResize = {};
+        retranslated = 0;
+        std::snprintf(startDirectory, kPathSize, "%s", dir.path.c_str());
+        lastQuickSnapshot[0] = 0;
+    }
+    void TearDown() override {
+        TapeClear();
+        settings.tapePath[0] = 0;
+        snapshotHooks = {nullptr, nullptr, nullptr};
+        SettingsDefaults();
+    }
+
+    // A machine with something in every block.
+    void MakeBusyMachine() {
+        settings.language = kEnglish;
+        settings.romChoice = 0;
+        settings.cpuKHz = 3000;
+        settings.zoomWidthPercent = 150;
+        settings.zoomHeightPercent = 250;
+        settings.ramExtension = 2;
+        machine.ramTop = RamTopFor(2);
+        for (int k = 0; k < kRamSize; ++k) machine.ram[k] = static_cast<uint8_t>(k * 7 + (k >> 8));
+        for (int k = 0; k < kEf9345MemorySize; ++k) ef9345.memory[k] = static_cast<uint8_t>(k * 13 + 1);
+        cpu.af = 0x1234, cpu.bc = 0x2345, cpu.de = 0x3456, cpu.hl = 0x4567;
+        cpu.ix = 0x5678, cpu.iy = 0x6789, cpu.pc = 0x789A, cpu.sp = 0x89AB;
+        cpu.af2 = 0x9ABC, cpu.bc2 = 0xABCD, cpu.de2 = 0xBCDE, cpu.hl2 = 0xCDEF;
+        cpu.iff = kIffIff1 | kIffIff2 | kIffMode1 | kIffHalted;
+        cpu.i = 0x3F, cpu.r = 0x55;
+        const uint8_t registers[13] = {0x91, 0x22, 0x33, 0x44, 0x05, 0x66, 0x08, 0x27,
+                                       0xC0, 0x0E, 0x03, 0x13, 0x08};  // TGS 0xC0: 80 columns
+        for (int k = 0; k < 13; ++k) Ef9345PokeRegister(k, registers[k]);
+        Ef9345SelectMode();
+        ef9345.status = 0x64;
+        for (int k = 0; k < 16; ++k) palette[k] = 0x010203u * static_cast<uint32_t>(k + 1);
+        tape.assign(3000, 0);
+        for (int k = 0; k < 3000; ++k) tape[k] = static_cast<uint8_t>(k % 251);
+        ASSERT_TRUE(TapeRestore(tape.data(), 3000, 1234, true, true));
+        settings.tapeWriteProtect = false;
+        settings.tapeAudible = false;
+        std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("jeu.k7").c_str());
+        std::snprintf(settings.keyboardTextPath, kPathSize, "listing.txt");
+        fullScreenNow = true;
+    }
+
+    TempDir dir;
+    std::string file = dir.File("state.mrx");
+    std::vector<uint8_t> tape;
+};
+
+TEST_F(Snapshot, SizeIsTheFixedPartPlusTheTape) {
+    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    EXPECT_EQ(ReadBytes(file).size(), 66349u);
+    MakeBusyMachine();
+    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    EXPECT_EQ(ReadBytes(file).size(), 69349u);
+    EXPECT_FALSE(SnapshotWrite(dir.File("no/such/dir.mrx").c_str()));
+}
+
+TEST_F(Snapshot, EveryBlockIsAtItsOffset) {
+    MakeBusyMachine();
+    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    std::vector<uint8_t> b = ReadBytes(file);
+    ASSERT_EQ(b.size(), 69349u);
+    const std::vector<uint8_t> tag = {0x66, 0xDF, 0x32, 0x01};
+    EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 4), tag);
+    struct Field {
+        size_t offset;
+        uint32_t value;
+    };
+    const Field fields[] = {{4, 1},          {8, 0},          {12, 3000},      {16, 150},  {20, 250},
+                            {24, 0xFFFF},    {65797, 1},      {65801, 0},      {65805, 0}, {65809, 0},
+                            {65813, 1234},   {65817, 3000},   {65821, 1},      {65825, 1}};
+    for (const Field& f : fields) EXPECT_EQ(Get32(b, f.offset), f.value) << "offset " << f.offset;
+    EXPECT_EQ(b[28], machine.ram[0]);
+    EXPECT_EQ(b[28 + 0xBFFF], machine.ram[0xBFFF]);
+    EXPECT_EQ(b[49180], ef9345.memory[0]);
+    EXPECT_EQ(b[49180 + 16383], ef9345.memory[16383]);
+    const std::vector<uint8_t> z80 = {0x34, 0x12, 0x45, 0x23, 0x56, 0x34, 0x67, 0x45, 0x78, 0x56, 0x89, 0x67, 0x9A, 0x78,
+                                      0xAB, 0x89, 0xBC, 0x9A, 0xCD, 0xAB, 0xDE, 0xBC, 0xEF, 0xCD,
+                                      static_cast<uint8_t>(kIffIff1 | kIffIff2 | kIffMode1 | kIffHalted), 0x3F, 0x55};
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 65564, b.begin() + 65591), z80);
+    const std::vector<uint8_t> video = {0x91, 0x22, 0x33, 0x44, 0x05, 0x66, 0x08, 0x27, 0xC0, 0x0E, 0x03, 0x13, 0x08};
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 65591, b.begin() + 65604), video);
+    EXPECT_EQ(b[65604], 0x64);
+    EXPECT_EQ(Get32(b, 65605), 0x010203u);
+    EXPECT_EQ(Get32(b, 65605 + 60), 0x010203u * 16);
+    for (size_t k = 65669; k < 65797; ++k) ASSERT_EQ(b[k], 0) << "reserved byte " << k;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[65829])), dir.File("jeu.k7"));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[66089])), "listing.txt");
+    EXPECT_EQ(b[66089 + 259], 0);
+    EXPECT_EQ(std::vector<uint8_t>(b.begin() + 66349, b.end()), tape);
+}
+
+TEST_F(Snapshot, ABusyMachineComesBackWhole) {
+    WriteBytes(dir.File("jeu.k7"), {1, 2, 3});  // the tape's file, older than the snapshot
+    MakeBusyMachine();
+    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    std::vector<uint8_t> ram(machine.ram, machine.ram + kRamSize);
+    std::vector<uint8_t> video(ef9345.memory, ef9345.memory + kEf9345MemorySize);
+    uint8_t z80[kZ80StoredBytes];
+    Z80StoreImage(cpu, z80);
+    std::vector<uint32_t> colours(palette, palette + 16);
+
+    // Another machine in between: defaults, a cold start, no tape.
+    TapeClear();
+    settings.tapePath[0] = 0;
+    SettingsDefaults();
+    machine.ramTop = RamTopFor(0);
+    ColdStart();
+    fullScreenNow = false;
+    ASSERT_EQ(ef9345.dotWidth, 3);
+
+    ASSERT_TRUE(SnapshotRead(file.c_str()));
+    EXPECT_EQ(settings.language, kEnglish);
+    EXPECT_EQ(settings.romChoice, 0);
+    EXPECT_EQ(machine.rom, basicRom10);
+    EXPECT_EQ(settings.cpuKHz, 3000);
+    EXPECT_EQ(machine.linePeriod, 3000 * 20 / 31);
+    EXPECT_EQ(settings.zoomWidthPercent, 150);
+    EXPECT_EQ(settings.zoomHeightPercent, 250);
+    EXPECT_EQ(settings.ramExtension, 2);
+    EXPECT_EQ(machine.ramTop, 0xFFFF);
+    EXPECT_EQ(std::vector<uint8_t>(machine.ram, machine.ram + kRamSize), ram);
+    EXPECT_EQ(std::vector<uint8_t>(ef9345.memory, ef9345.memory + kEf9345MemorySize), video);
+    uint8_t z80After[kZ80StoredBytes];
+    Z80StoreImage(cpu, z80After);
+    EXPECT_EQ(std::memcmp(z80, z80After, sizeof z80), 0);
+    EXPECT_TRUE(cpu.iff & kIffHalted);
+    EXPECT_EQ(Ef9345PeekRegister(8), 0xC0);
+    EXPECT_EQ(Ef9345PeekRegister(12), 0x08);
+    EXPECT_EQ(ef9345.status, 0x64);
+    EXPECT_EQ(ef9345.dotWidth, 2) << "the display mode is selected again from the registers";
+    EXPECT_EQ(std::vector<uint32_t>(palette, palette + 16), colours);
+    EXPECT_FALSE(settings.tapeWriteProtect);
+    EXPECT_FALSE(settings.tapeAudible);
+    EXPECT_EQ(std::string(settings.tapePath), dir.File("jeu.k7"));
+    EXPECT_STREQ(settings.keyboardTextPath, "listing.txt");
+    EXPECT_TRUE(tapeDeck.loaded);
+    EXPECT_TRUE(tapeDeck.modified);
+    EXPECT_EQ(tapeDeck.position, 1234);
+    ASSERT_EQ(tapeDeck.length, 3000);
+    EXPECT_EQ(tapeDeck.capacity, 3256);
+    EXPECT_EQ(std::vector<uint8_t>(tapeDeck.data, tapeDeck.data + 3000), tape);
+    EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3})) << "the file waits for the next flush";
+    EXPECT_FALSE(fullScreenNow) << "the window keeps its mode";
+    // The next flush writes the restored tape.
+    TapeFlush();
+    EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), tape);
+}
+
+TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
+    MakeBusyMachine();
+    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    TapeClear();
+    settings.tapePath[0] = 0;
+    SettingsDefaults();
+    ColdStart();
+    ASSERT_TRUE(SnapshotRead(file.c_str()));
+    ASSERT_TRUE(atResize.called);
+    EXPECT_EQ(atResize.language, kEnglish);
+    EXPECT_EQ(atResize.romChoice, 0);
+    EXPECT_TRUE(atResize.romIsBasic10) << "the cold start loaded the restored ROM";
+    EXPECT_EQ(atResize.zoomWidth, 150);
+    EXPECT_EQ(atResize.pc, 0) << "the cold start ran before the window was resized";
+    EXPECT_EQ(atResize.ramByte, 0) << "the RAM comes back after the cold start";
+    EXPECT_EQ(retranslated, 1);
+}
+
+TEST_F(Snapshot, AMissingFileChangesNothing) {
+    settings.language = kEnglish;
+    MemWrite(0x4000, 0x42);
+    EXPECT_FALSE(SnapshotRead(dir.File("absent.mrx").c_str()));
+    EXPECT_EQ(settings.language, kEnglish);
+    EXPECT_EQ(MemRead(0x4000), 0x42);
+    EXPECT_FALSE(atResize.called);
+}
+
+// Hostile and damaged files.
+class HostileSnapshot : public Snapshot {
+protected:
+    std::vector<uint8_t> Valid(int tapeLength) {
+        MakeBusyMachine();
+        std::vector<uint8_t> t(static_cast<size_t>(tapeLength), 0xA5);
+        EXPECT_TRUE(TapeRestore(t.data(), tapeLength, 0, true, false));
+        EXPECT_TRUE(SnapshotWrite(file.c_str()));
+        std::vector<uint8_t> b = ReadBytes(file);
+        TapeClear();
+        settings.tapePath[0] = 0;
+        SettingsDefaults();
+        machine.ramTop = RamTopFor(0);
+        ColdStart();
+        return b;
+    }
+};
+
+TEST_F(HostileSnapshot, TapeLengthsThatTheFileCannotHoldLeaveTheDeckEmpty) {
+    struct Case {
+        const char* name;
+        int32_t storedLength;
+        int extraBytes;  // bytes after the fixed part, beyond the 100 written
+        bool restored;
+    };
+    const Case cases[] = {
+        {"exact", 100, 0, true},
+        {"shorter than the bytes left", 60, 0, true},
+        {"trailing bytes", 100, 50, true},
+        {"one byte too long", 101, 0, false},
+        {"negative", -1, 0, false},
+        {"most negative", INT32_MIN, 0, false},
+        {"huge", INT32_MAX, 0, false},
+        {"zero", 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> b = Valid(100);
+        Put32(b, kSnapTapeLength, static_cast<uint32_t>(c.storedLength));
+        b.insert(b.end(), static_cast<size_t>(c.extraBytes), 0x5A);
+        WriteBytes(file, b);
+        ASSERT_TRUE(SnapshotRead(file.c_str()));
+        if (c.restored) {
+            EXPECT_TRUE(tapeDeck.loaded);
+            EXPECT_EQ(tapeDeck.length, c.storedLength);
+            EXPECT_EQ(tapeDeck.capacity, c.storedLength + 256);
+        } else {
+            EXPECT_FALSE(tapeDeck.loaded);
+            EXPECT_EQ(tapeDeck.length, 0);
+            EXPECT_EQ(tapeDeck.data, nullptr);
+        }
+        // The rest of the file was restored all the same.
+        EXPECT_EQ(settings.language, kEnglish);
+        EXPECT_EQ(cpu.pc, 0x789A);
+    }
+}
+
+TEST_F(HostileSnapshot, ShortFilesRestoreTheBlocksTheyHold) {
+    struct Case {
+        const char* name;
+        size_t size;
+        bool settingsBack, ramBack, cpuBack;
+    };
+    const Case cases[] = {
+        {"empty", 0, false, false, false},
+        {"half a field", 6, false, false, false},
+        {"settings only", 28, true, false, false},
+        {"half the RAM", 28 + 20000, true, false, false},
+        {"up to the Z80", 65591, true, true, true},
+        {"one byte short", 66348, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> b = Valid(10);
+        b.resize(c.size);
+        WriteBytes(file, b);
+        cpu.pc = 0x1111;
+        ASSERT_TRUE(SnapshotRead(file.c_str()));
+        EXPECT_EQ(settings.language == kEnglish, c.settingsBack);
+        EXPECT_EQ(settings.ramExtension == 2, c.settingsBack);
+        EXPECT_EQ(MemRead(0x4001) == machine.ram[1] && machine.ram[1] != 0, c.ramBack);
+        EXPECT_EQ(cpu.pc, c.cpuBack ? 0x789A : 0) << "a cold start leaves PC at 0";
+        EXPECT_FALSE(tapeDeck.loaded) << "no tape fields in the file: the deck as the cold start left it";
+    }
+}
+
+TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
+    struct Case {
+        const char* name;
+        int offset;
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"language 5", kSnapLanguage, 5},         {"language -1", kSnapLanguage, 0xFFFFFFFF},
+        {"ROM 3", kSnapRomChoice, 3},             {"ROM -2", kSnapRomChoice, 0xFFFFFFFE},
+        {"zoom 0", kSnapZoomWidth, 0},            {"zoom 1000", kSnapZoomHeight, 1000},
+        {"RAM top 0", kSnapRamTop, 0},            {"RAM top huge", kSnapRamTop, 0x7FFFFFFF},
+        {"RAM top negative", kSnapRamTop, 0x80000000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> b = Valid(0);
+        Put32(b, static_cast<size_t>(c.offset), c.value);
+        WriteBytes(file, b);
+        ASSERT_TRUE(SnapshotRead(file.c_str()));
+        EXPECT_TRUE(settings.language == kFrench || settings.language == kEnglish);
+        EXPECT_GE(settings.romChoice, 0);
+        EXPECT_LE(settings.romChoice, 2);
+        EXPECT_GE(settings.ramExtension, 0);
+        EXPECT_LE(settings.ramExtension, 2);
+        EXPECT_EQ(machine.ramTop, RamTopFor(settings.ramExtension));
+        EXPECT_GE(settings.zoomWidthPercent, 1);
+        EXPECT_LE(settings.zoomHeightPercent, 999);
+        // The field keeps the value it had before the restore (the defaults).
+        switch (c.offset) {
+            case kSnapLanguage: EXPECT_EQ(settings.language, kFrench); break;
+            case kSnapRomChoice: EXPECT_EQ(settings.romChoice, 1); break;
+            case kSnapZoomWidth: EXPECT_EQ(settings.zoomWidthPercent, 200); break;
+            case kSnapZoomHeight: EXPECT_EQ(settings.zoomHeightPercent, 200); break;
+            case kSnapRamTop: EXPECT_EQ(settings.ramExtension, 0); break;
+        }
+    }
+    struct Frequency {
+        uint32_t stored;
+        int used;
+    };
+    for (Frequency f : {Frequency{0, 400}, Frequency{399, 400}, Frequency{40001, 40000},
+                        Frequency{0x80000000, 400}, Frequency{12345, 12345}}) {
+        std::vector<uint8_t> b = Valid(0);
+        Put32(b, kSnapCpuKHz, f.stored);
+        WriteBytes(file, b);
+        ASSERT_TRUE(SnapshotRead(file.c_str()));
+        EXPECT_EQ(settings.cpuKHz, f.used) << f.stored;
+        EXPECT_EQ(machine.linePeriod, f.used * 20 / 31);
+    }
+}
+
+TEST_F(HostileSnapshot, PathsWithoutTerminatorAndUnknownTagsAreTakenAsTheyCome) {
+    std::vector<uint8_t> b = Valid(5);
+    std::memset(&b[kSnapTapePath], 'x', 260);
+    std::memset(&b[kSnapKeyboardTextPath], 'y', 260);
+    Put32(b, kSnapTag, 0xDEADBEEF);
+    WriteBytes(file, b);
+    ASSERT_TRUE(SnapshotRead(file.c_str()));
+    EXPECT_EQ(std::string(settings.tapePath), std::string(259, 'x'));
+    EXPECT_EQ(std::string(settings.keyboardTextPath), std::string(259, 'y'));
+    EXPECT_EQ(tapeDeck.length, 5);
+}
+
+TEST_F(HostileSnapshot, ARestoredTapePathIsWrittenOnlyIfItIsATapeFile) {
+    struct Case {
+        const char* name;
+        bool exists;
+        bool written;
+    };
+    const Case cases[] = {{"notes.txt", true, false}, {"absent.k7", false, false}, {"old.k7", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string target = dir.File(c.name);
+        if (c.exists) WriteBytes(target, {9, 9});
+        std::vector<uint8_t> b = Valid(4);
+        std::memset(&b[kSnapTapePath], 0, 260);
+        std::memcpy(&b[kSnapTapePath], target.data(), target.size());
+        Put32(b, kSnapTapeModified, 1);
+        WriteBytes(file, b);
+        ASSERT_TRUE(SnapshotRead(file.c_str()));
+        ASSERT_TRUE(tapeDeck.modified);
+        TapeFlush();
+        EXPECT_EQ(FileExists(target), c.exists);
+        if (c.exists) {
+            EXPECT_EQ(ReadBytes(target).size(), c.written ? 4u : 2u);
+        }
+        TapeClear();
+        settings.tapePath[0] = 0;
+    }
+}
+
+TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
+    MakeBusyMachine();
+    TapeClear();
+    settings.tapePath[0] = 0;
+    // A higher-numbered quick snapshot from an earlier run.
+    lastQuickSnapshot[0] = 0;
+    ASSERT_TRUE(SnapshotWrite(dir.File("korvex50.mrx").c_str()));
+    MemWrite(0x4000, 0x77);
+    QuickOutcome o = QuickSnapshot(nullptr);
+    ASSERT_TRUE(o.written);
+    EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex01.mrx"));
+    EXPECT_STREQ(o.title, "New snapshot saved");
+    MemWrite(0x4000, 0x00);
+    ASSERT_TRUE(QuickRestore());
+    EXPECT_EQ(MemRead(0x4000), 0x77) << "F8 restores what F11 wrote, not korvex50";
+    EXPECT_FALSE(machine.paused);
+}
+
+TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
+    lastQuickSnapshot[0] = 0;
+    EXPECT_FALSE(QuickRestore()) << "nothing to restore";
+    MemWrite(0x4000, 0x11);
+    ASSERT_TRUE(SnapshotWrite(dir.File("korvex03.mrx").c_str()));
+    MemWrite(0x4000, 0x22);
+    ASSERT_TRUE(SnapshotWrite(dir.File("korvex12.mrx").c_str()));
+    MemWrite(0x4000, 0x00);
+    ASSERT_TRUE(QuickRestore());
+    EXPECT_EQ(MemRead(0x4000), 0x22);
+    EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex12.mrx"));
+}
+
+TEST_F(Snapshot, QuickScreenshotWritesTheNextBitmap) {
+    QuickOutcome o = QuickScreenshot(nullptr);
+    ASSERT_TRUE(o.written);
+    EXPECT_EQ(std::string(o.text), dir.File("korvex01.bmp"));
+    EXPECT_EQ(ReadBytes(dir.File("korvex01.bmp")).size(), 362934u);
+    Ef9345PokeRegister(8, 0xC0);  // 80 columns
+    Ef9345SelectMode();
+    o = QuickScreenshot(nullptr);
+    ASSERT_TRUE(o.written);
+    EXPECT_EQ(ReadBytes(dir.File("korvex02.bmp")).size(), 544374u);
+}
+
+}  // namespace
