@@ -388,6 +388,36 @@ TEST_F(Z80Prefixed, RepeatingBlocksDoOneIterationPerCall) {
     }
 }
 
+struct BudgetStopCase {
+    const char* name;
+    uint8_t op;
+    int32_t budget;
+    int32_t result;
+    uint16_t bcAfter;
+    uint16_t pcAfter;
+};
+
+// The budget test is "0 or less": a budget spent exactly stops the
+// repetition too.
+TEST_F(Z80Prefixed, BlockStopsWhenItsBudgetIsSpent) {
+    const BudgetStopCase cases[] = {
+        {"LDIR spent exactly", 0xB0, 21, 0, 2, 0x8000},
+        {"LDIR one cycle left runs another", 0xB0, 22, -20, 1, 0x8000},
+        {"LDIR to the end", 0xB0, 58, 0, 0, 0x8002},
+        {"CPIR spent exactly", 0xB1, 42, 0, 1, 0x8000},
+        {"CPDR ignores the budget", 0xB9, 21, 21 - 58, 0, 0x8002},
+        {"INIR spent exactly", 0xB2, 21, 0, 0x0200, 0x8000},
+        {"OTDR spent exactly", 0xBB, 42, 0, 0x0100, 0x8000},
+    };
+    for (const BudgetStopCase& c : cases) {
+        SetUp();
+        cpu.af = 0x4200; cpu.bc = (c.op & 3) >= 2 ? 0x0300 : 3; cpu.hl = 0x9080; cpu.de = 0xA080;
+        EXPECT_EQ(RunAt(0x8000, {0xED, c.op}, c.budget), c.result) << c.name;
+        EXPECT_EQ(cpu.bc, c.bcAfter) << c.name;
+        EXPECT_EQ(cpu.pc, c.pcAfter) << c.name;
+    }
+}
+
 TEST_F(Z80Prefixed, CpirStopsAtTheMatch) {
     Poke(0x9000, {1, 2, 3, 4, 5, 0x42, 0x42});
     cpu.af = 0x4201; cpu.bc = 20; cpu.hl = 0x9000;

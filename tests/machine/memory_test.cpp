@@ -1,0 +1,267 @@
+// Memory map, ROM selection and patches, the two resets.
+#include <utility>
+
+#include "tests/machine/machine_fixture.h"
+
+using MachineMemory = MachineTest;
+
+struct MapCase {
+    int ramExtension;
+    bool sd;
+    uint16_t address;
+    bool writable;
+};
+
+TEST_F(MachineMemory, MapPerConfiguration) {
+    const MapCase cases[] = {
+        {0, false, 0x4000, true},  {0, false, 0x7FFF, true},  {0, false, 0x8000, false},
+        {0, false, 0xBFFF, false}, {0, false, 0xC000, false}, {0, false, 0xFFFF, false},
+        {1, false, 0x8000, true},  {1, false, 0xBFFF, true},  {1, false, 0xC000, false},
+        {1, false, 0xE000, false}, {2, false, 0xC000, true},  {2, false, 0xE000, true},
+        {2, false, 0xFFFF, true},  {0, true, 0x8000, true},   {0, true, 0xC000, true},
+        {1, true, 0xC000, true},   {0, true, 0xDFFF, true},   {0, true, 0xF000, true},
+        {0, true, 0xFFFF, true},   {2, true, 0x4000, true},
+    };
+    for (const MapCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ext " << c.ramExtension << " sd " << c.sd << " address "
+                                        << std::hex << c.address);
+        settings.ramExtension = c.ramExtension;
+        settings.sdInterface = c.sd;
+        machine.ramTop = RamTopFor(c.ramExtension);
+        std::memset(machine.ram, 0x33, sizeof machine.ram);  // bytes never mapped still hold 0x33
+        MemWrite(c.address, 0x55);
+        EXPECT_EQ(MemRead(c.address), c.writable ? 0x55 : 0x00);
+        EXPECT_EQ(machine.ram[c.address - 0x4000], c.writable ? 0x55 : 0x33) << "no write behind the map";
+    }
+}
+
+TEST_F(MachineMemory, RamTopFollowsTheExtension) {
+    EXPECT_EQ(RamTopFor(0), 0x7FFF);
+    EXPECT_EQ(RamTopFor(1), 0xBFFF);
+    EXPECT_EQ(RamTopFor(2), 0xFFFF);
+}
+
+TEST_F(MachineMemory, DosRomWindowWithTheSdInterface) {
+    settings.sdInterface = true;
+    settings.ramExtension = 1;
+    machine.ramTop = RamTopFor(1);
+    std::memset(machine.ram, 0, sizeof machine.ram);
+    for (uint16_t a : {0xE000, 0xE800, 0xEFFF}) {
+        uint8_t before = sdDosRom[a - 0xE000];
+        EXPECT_EQ(MemRead(a), before);
+        MemWrite(a, static_cast<uint8_t>(before ^ 0xFF));
+        EXPECT_EQ(MemRead(a), before);
+        EXPECT_EQ(sdDosRom[a - 0xE000], before);
+        EXPECT_EQ(machine.ram[a - 0x4000], 0) << "the write is dropped, not stored behind the window";
+    }
+    // Switching the interface off changes the map at once.
+    settings.sdInterface = false;
+    EXPECT_EQ(MemRead(0xE000), 0);
+    MemWrite(0xC000, 1);
+    EXPECT_EQ(MemRead(0xC000), 0);
+}
+
+TEST_F(MachineMemory, WriteFloorGuardsTheRom) {
+    LoadRom();
+    uint8_t original = machine.rom[0x1000];
+    uint8_t top = machine.rom[0x3FFF];
+    MemWrite(0x1000, static_cast<uint8_t>(original ^ 0x5A));
+    EXPECT_EQ(MemRead(0x1000), original);
+    MemWrite(0x3FFF, static_cast<uint8_t>(top ^ 0x12));
+    EXPECT_EQ(MemRead(0x3FFF), top);
+
+    machine.writeFloor = 0;
+    MemWrite(0x1000, static_cast<uint8_t>(original ^ 0x5A));
+    EXPECT_EQ(MemRead(0x1000), original ^ 0x5A);
+    EXPECT_EQ(basicRom11[0x1000], original ^ 0x5A) << "the built-in image is used in place";
+    machine.writeFloor = 0x4000;
+
+    // A ColdStart re-applies the patches but does not restore other bytes.
+    uint8_t trap = basicRom11[0x3AA9];
+    machine.writeFloor = 0;
+    MemWrite(0x3AA9, 0x00);
+    machine.writeFloor = 0x4000;
+    ColdStart();
+    EXPECT_EQ(basicRom11[0x1000], original ^ 0x5A);
+    EXPECT_EQ(basicRom11[0x3AA9], 0xED);
+    EXPECT_EQ(trap, 0xED);
+    basicRom11[0x1000] = original;
+}
+
+TEST_F(MachineMemory, BuiltinRomsCarryThePatches) {
+    for (int choice : {0, 1}) {
+        SCOPED_TRACE(choice);
+        settings.romChoice = choice;
+        LoadRom();
+        EXPECT_EQ(machine.rom, choice == 0 ? basicRom10 : basicRom11);
+        const RomPatches& p = machine.romPatches;
+        EXPECT_EQ(p.tapeWriteTrap, 0x3AA9);
+        EXPECT_EQ(p.tapeStartTrap, 0x3AF3);
+        EXPECT_EQ(p.tapeReadTrap, 0x3B48);
+        EXPECT_EQ(p.jumpPatch, 0x1E00);
+        EXPECT_EQ(p.retPatch, 0x3A81);
+        for (uint16_t a : {0x3AA9, 0x3AF3, 0x3B48}) {
+            EXPECT_EQ(MemRead(a), 0xED);
+            EXPECT_EQ(MemRead(static_cast<uint16_t>(a + 1)), 0xFE);
+        }
+        EXPECT_EQ(MemRead(0x1E00), 0xAF);
+        EXPECT_EQ(MemRead(0x1E01), 0x1F);
+        EXPECT_EQ(MemRead(0x3A81), 0xC9);
+    }
+}
+
+// The external ROM file: 16,384 image bytes, then five big-endian
+// addresses (read, write, start, jump, ret), then anything.
+static std::vector<uint8_t> RomFile(size_t length, const uint16_t addresses[5]) {
+    std::vector<uint8_t> bytes(20000);
+    for (size_t k = 0; k < kRomSize; ++k) bytes[k] = static_cast<uint8_t>(k * 7 + 3);
+    for (int n = 0; n < 5; ++n) {
+        bytes[kRomSize + 2 * n] = static_cast<uint8_t>(addresses[n] >> 8);
+        bytes[kRomSize + 2 * n + 1] = static_cast<uint8_t>(addresses[n]);
+    }
+    for (size_t k = kRomSize + 10; k < bytes.size(); ++k) bytes[k] = 0xEE;
+    bytes.resize(length);
+    return bytes;
+}
+
+TEST_F(MachineMemory, ExternalRomOfAnyLength) {
+    const uint16_t addresses[5] = {0x0100, 0x0200, 0x0300, 0x0400, 0x0500};  // read, write, start, jump, ret
+    for (size_t length : {size_t{0}, size_t{1}, size_t{16383}, size_t{16384}, size_t{16385}, size_t{16386},
+                          size_t{16394}, size_t{20000}}) {
+        SCOPED_TRACE(testing::Message() << "length " << length);
+        std::memset(machine.externalRom, 0xA5, sizeof machine.externalRom);
+        std::vector<uint8_t> file = RomFile(length, addresses);
+        TempDir::Write(dir.File("korvex.rom"), file);
+        settings.romChoice = 2;
+        LoadRom();
+        ASSERT_EQ(machine.rom, machine.externalRom);
+        int complete = length > kRomSize ? static_cast<int>(std::min<size_t>(5, (length - kRomSize) / 2)) : 0;
+        const RomPatches& p = machine.romPatches;
+        const uint16_t got[5] = {p.tapeReadTrap, p.tapeWriteTrap, p.tapeStartTrap, p.jumpPatch, p.retPatch};
+        for (int n = 0; n < 5; ++n) EXPECT_EQ(got[n], n < complete ? addresses[n] : 0) << "address " << n;
+        // Image: the file's bytes where it had them, the old contents after,
+        // the patch bytes on top.
+        for (int a = 0; a < kRomSize; ++a) {
+            uint8_t expected = static_cast<size_t>(a) < length ? file[a] : 0xA5;
+            if (complete >= 1 && (a == 0x0100 || a == 0x0101)) expected = a == 0x0100 ? 0xED : 0xFE;
+            if (complete >= 2 && (a == 0x0200 || a == 0x0201)) expected = a == 0x0200 ? 0xED : 0xFE;
+            if (complete >= 3 && (a == 0x0300 || a == 0x0301)) expected = a == 0x0300 ? 0xED : 0xFE;
+            if (complete >= 4 && (a == 0x0400 || a == 0x0401)) expected = a == 0x0400 ? 0xAF : 0x1F;
+            if (complete >= 5 && a == 0x0500) expected = 0xC9;
+            ASSERT_EQ(machine.externalRom[a], expected) << "byte " << a;
+        }
+    }
+}
+
+TEST_F(MachineMemory, MissingRomFileKeepsThePreviousImage) {
+    std::memset(machine.externalRom, 0x3C, sizeof machine.externalRom);
+    settings.romChoice = 2;
+    LoadRom();
+    EXPECT_EQ(machine.rom, machine.externalRom);
+    EXPECT_EQ(machine.romPatches.tapeReadTrap, 0);
+    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(machine.externalRom[a], 0x3C) << a;
+}
+
+TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
+    // A trap at 0x3FFF would need a byte at 0x4000, which is not ROM; an
+    // address beyond the ROM writes nothing.
+    const uint16_t addresses[5] = {0x3FFF, 0xFFFF, 0x8000, 0x4000, 0xC000};
+    TempDir::Write(dir.File("korvex.rom"), RomFile(16394, addresses));
+    std::memset(machine.ram, 0, sizeof machine.ram);
+    settings.romChoice = 2;
+    LoadRom();
+    EXPECT_EQ(machine.externalRom[0x3FFF], 0xED);
+    for (int k = 0; k < kRamSize; ++k) ASSERT_EQ(machine.ram[k], 0) << "RAM byte " << k;
+}
+
+TEST_F(MachineMemory, ClearRamCopiesTheDosRomWithTheInterface) {
+    for (bool sd : {false, true}) {
+        settings.sdInterface = sd;
+        std::memset(machine.ram, 0x77, sizeof machine.ram);
+        ClearRam();
+        for (int a = 0x4000; a <= 0xFFFF; ++a) {
+            uint8_t expected = sd && a >= 0xE000 && a < 0xF000 ? sdDosRom[a - 0xE000] : 0;
+            ASSERT_EQ(machine.ram[a - 0x4000], expected) << "sd " << sd << " address " << a;
+        }
+    }
+}
+
+TEST_F(MachineMemory, InitProgramRestartsAt0033AndTouchesNothingElse) {
+    Z80Reset(cpu);
+    cpu.sp = 0x6000;
+    cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    cpu.af = 0x1234;
+    cpu.pc = 0x4567;
+    machine.ram[0x100] = 0x99;
+    machine.frameCounter = 5; machine.lineCounter = 6; machine.lineIndex = 7; machine.blinkCounter = 8;
+    machine.soundLevel = 1;
+    machine.portLatch[7] = 0x00; machine.portLatch[8] = 0x00; machine.portLatch[0x83] = 0x00;
+    machine.portLatch[0x8F] = 0x21;
+    ef9345.reg[1] = 0x42;
+    InitProgram();
+    EXPECT_EQ(cpu.pc, 0x0033);
+    EXPECT_EQ(cpu.sp, 0x6000);
+    EXPECT_EQ(cpu.iff, kIffIff1 | kIffIff2 | kIffMode1);
+    EXPECT_EQ(cpu.af, 0x1234);
+    EXPECT_EQ(machine.ram[0x100], 0x99);
+    EXPECT_EQ(ef9345.reg[1], 0x42);
+    EXPECT_EQ(machine.frameCounter, 0);
+    EXPECT_EQ(machine.lineCounter, 0);
+    EXPECT_EQ(machine.lineIndex, 0);
+    EXPECT_EQ(machine.blinkCounter, 0);
+    EXPECT_EQ(machine.soundLevel, 0);
+    EXPECT_EQ(machine.portLatch[7], 0xFF);
+    EXPECT_EQ(machine.portLatch[8], 0xFF);
+    for (int row = 0x80; row <= 0x87; ++row) EXPECT_EQ(machine.portLatch[row], 0xFF) << row;
+    EXPECT_EQ(machine.portLatch[0x8F], 0x21);
+}
+
+static std::vector<bool> pauseEvents;
+static void RecordPause(bool paused) { pauseEvents.push_back(paused); }
+
+TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
+    for (int kHz : {400, 4000, 8000, 40000}) {
+        SCOPED_TRACE(kHz);
+        settings.cpuKHz = kHz;
+        settings.sdInterface = true;
+        std::memset(machine.ram, 0x77, sizeof machine.ram);
+        cpu.sp = 0x1234; cpu.iff = kIffIff1 | kIffHalted; cpu.af = 0xFFFF;
+        machine.frameCounter = 99;
+        pauseEvents.clear();
+        frontEnd.pauseChanged = RecordPause;
+        machine.paused = false;
+        ColdStart();
+        EXPECT_EQ(cpu.pc, 0x0000) << "pc is 0 although InitProgram ran";
+        EXPECT_EQ(cpu.sp, 0xF000);
+        EXPECT_EQ(cpu.iff, 0);
+        EXPECT_EQ(cpu.af, 0);
+        EXPECT_EQ(machine.framePeriod, 80000);
+        EXPECT_EQ(machine.blinkPeriod, 2000000);
+        EXPECT_EQ(machine.linePeriod, kHz * 20 / 31);
+        EXPECT_EQ(machine.frameCounter, 0);
+        EXPECT_EQ(machine.ram[0], 0);
+        EXPECT_EQ(machine.ram[0xE000 - 0x4000], sdDosRom[0]);
+        EXPECT_EQ(machine.rom, basicRom11);
+        EXPECT_FALSE(machine.paused) << "pause state restored";
+        EXPECT_EQ(pauseEvents, (std::vector<bool>{true, false}));
+    }
+    EXPECT_EQ(machine.linePeriod, 25806);
+}
+
+TEST_F(MachineMemory, ColdStartKeepsAPause) {
+    machine.paused = true;
+    ColdStart();
+    EXPECT_TRUE(machine.paused);
+    machine.paused = false;
+}
+
+TEST_F(MachineMemory, ExternalRomWithoutTrailerPlantsNoTrap) {
+    std::vector<uint8_t> image(kRomSize, 0x00);  // NOPs everywhere
+    TempDir::Write(dir.File("korvex.rom"), image);
+    settings.romChoice = 2;
+    ColdStart();
+    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(machine.rom[a], 0) << a;
+    // Running through the old trap addresses reaches nothing but NOPs.
+    cpu.pc = 0x3AA0;
+    for (int k = 0; k < 0x100; ++k) EXPECT_EQ(Z80Execute(cpu, 1), -3);
+}

@@ -1,0 +1,168 @@
+// RunCycles: instruction stepping, the sound accumulator and the periodic
+// events with their surplus carried over.
+#include "tests/machine/machine_fixture.h"
+
+class MachineScheduler : public MachineTest {
+protected:
+    static uint8_t rom[kRomSize];
+
+    void SetUp() override {
+        MachineTest::SetUp();
+        std::memset(rom, 0, sizeof rom);
+        machine.rom = rom;
+        settings.ramExtension = 2;
+        machine.ramTop = 0xFFFF;
+        std::memset(machine.ram, 0, sizeof machine.ram);
+        Z80Reset(cpu);
+        Ef9345Reset();
+        ef9345.busyCycles = 0;
+        machine.framePeriod = 80000;
+        machine.blinkPeriod = 2000000;
+        machine.linePeriod = settings.cpuKHz * 20 / 31;
+        InitProgram();
+        cpu.pc = 0x4000;
+        presents = 0;
+        frontEnd.presentFrame = CountPresent;
+    }
+
+    static inline int presents;
+    static void CountPresent() { ++presents; }
+
+    // RAM full of HALTs: each call of the CPU costs 1 cycle and every
+    // interrupt request (refused, interrupts being off) moves pc on by one.
+    static void FillWithHalts() { std::memset(machine.ram, 0x76, sizeof machine.ram); }
+};
+
+uint8_t MachineScheduler::rom[kRomSize];
+
+TEST_F(MachineScheduler, FrameInterruptAfterMoreThan80000Cycles) {
+    // NOPs and a budget of 200: every call runs exactly 200 cycles.
+    cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    cpu.sp = 0xF000;
+    for (int call = 1; call <= 400; ++call) RunCycles(200);
+    EXPECT_EQ(machine.frameCounter, 80000);
+    EXPECT_TRUE(cpu.iff & kIffIff1) << "80,000 cycles are not yet more than the period";
+    EXPECT_EQ(cpu.sp, 0xF000);
+    RunCycles(200);
+    EXPECT_EQ(machine.frameCounter, 200) << "the surplus carries over";
+    EXPECT_FALSE(cpu.iff & kIffIff1);
+    EXPECT_EQ(cpu.pc, 0x0038);
+    EXPECT_EQ(cpu.sp, 0xEFFE);
+}
+
+TEST_F(MachineScheduler, RowSlotsDriftAgainstTheFrameInterrupt) {
+    FillWithHalts();
+    std::vector<int64_t> presentTimes, interruptTimes;
+    int lastPresents = 0;
+    uint16_t lastPc = cpu.pc;
+    for (int64_t t = 1; t <= 4 * 80000 + 10; ++t) {
+        RunCycles(1);
+        if (presents != lastPresents) presentTimes.push_back(t);
+        if (cpu.pc != lastPc) interruptTimes.push_back(t);
+        lastPresents = presents;
+        lastPc = cpu.pc;
+    }
+    ASSERT_EQ(presentTimes.size(), 4u);
+    ASSERT_EQ(interruptTimes.size(), 4u);
+    for (int n = 1; n <= 4; ++n) {
+        EXPECT_EQ(presentTimes[n - 1], n * 31 * 2580 + 1) << "picture " << n;
+        EXPECT_EQ(interruptTimes[n - 1], n * 80000 + 1) << "interrupt " << n;
+        EXPECT_EQ(interruptTimes[n - 1] - presentTimes[n - 1], 20 * n);
+    }
+    EXPECT_EQ(machine.lineIndex, 0);
+}
+
+TEST_F(MachineScheduler, SoundAccumulatorCountsCyclesAfterTheOut) {
+    // LD A,08h (7); OUT (0AFh),A (11); NOP (4) x3: the OUT itself counts at
+    // the old level.
+    Poke(0x4000, {0x3E, 0x08, 0xD3, 0xAF, 0x00, 0x00, 0x00});
+    RunCycles(30);
+    EXPECT_EQ(machine.soundLevel, 1);
+    EXPECT_EQ(machine.soundAccumulator, 12);
+    // Next call: LD A,06h (7) at level 1, OUT (11) at level 1, NOP at 0.
+    Poke(0x4007, {0x3E, 0x06, 0xD3, 0xAF, 0x00});
+    RunCycles(19);
+    EXPECT_EQ(machine.soundLevel, 0);
+    EXPECT_EQ(machine.soundAccumulator, 18) << "reset at each call, then 7 + 11";
+    EXPECT_EQ(cpu.pc, 0x400C);
+}
+
+TEST_F(MachineScheduler, AtLeastOneInstructionAndBudgetOverrun) {
+    Poke(0x4000, {0xCD, 0x00, 0x50});  // CALL 5000h: 17 cycles
+    cpu.sp = 0x9000;
+    EXPECT_EQ(RunCycles(1), 0);
+    EXPECT_EQ(cpu.pc, 0x5000);
+    EXPECT_EQ(machine.frameCounter, 17);
+    EXPECT_EQ(machine.lineCounter, 17);
+    EXPECT_EQ(machine.blinkCounter, 17);
+}
+
+TEST_F(MachineScheduler, RunCyclesOfOneRunsEiWithTheNextInstruction) {
+    Poke(0x4000, {0xFB, 0x01, 0x34, 0x12, 0x00});
+    RunCycles(1);
+    EXPECT_EQ(cpu.pc, 0x4004);
+    EXPECT_EQ(cpu.bc, 0x1234);
+    EXPECT_EQ(machine.frameCounter, 14);
+    EXPECT_TRUE(cpu.iff & kIffIff1);
+}
+
+TEST_F(MachineScheduler, RunCyclesOfOneCanFireEveryEvent) {
+    cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    cpu.sp = 0x9000;
+    machine.frameCounter = 80000;
+    machine.lineCounter = machine.linePeriod;
+    machine.lineIndex = 30;
+    machine.blinkCounter = 2000000;
+    int phase = ef9345.blinkPhase;
+    RunCycles(1);  // one NOP
+    EXPECT_EQ(cpu.pc, 0x0038) << "frame interrupt";
+    EXPECT_EQ(machine.frameCounter, 4);
+    EXPECT_EQ(machine.lineCounter, 4);
+    EXPECT_EQ(machine.lineIndex, 0) << "slot 30 rendered, picture presented";
+    EXPECT_EQ(presents, 1);
+    EXPECT_EQ(machine.blinkCounter, 4);
+    EXPECT_NE(ef9345.blinkPhase, phase);
+}
+
+TEST_F(MachineScheduler, EventsAreDueOnlyAboveTheirPeriod) {
+    machine.frameCounter = 80000 - 4;
+    machine.lineCounter = machine.linePeriod - 4;
+    machine.blinkCounter = 2000000 - 4;
+    cpu.iff = kIffIff1 | kIffMode1;
+    int phase = ef9345.blinkPhase;
+    RunCycles(1);  // brings every counter exactly to its period
+    EXPECT_EQ(cpu.pc, 0x4001);
+    EXPECT_EQ(machine.lineIndex, 0);
+    EXPECT_EQ(ef9345.blinkPhase, phase);
+    RunCycles(1);
+    EXPECT_EQ(cpu.pc, 0x0038);
+    EXPECT_EQ(machine.lineIndex, 1);
+    EXPECT_NE(ef9345.blinkPhase, phase);
+}
+
+TEST_F(MachineScheduler, BusyCountdown) {
+    const std::pair<int32_t, int32_t> cases[] = {{100, 96}, {2, -2}, {0, 0}, {-3, -3}};
+    for (auto [before, after] : cases) {
+        cpu.pc = 0x4000;
+        ef9345.busyCycles = before;
+        RunCycles(1);  // one NOP
+        EXPECT_EQ(ef9345.busyCycles, after) << before;
+    }
+}
+
+TEST_F(MachineScheduler, HaltedCpuCountsOneCyclePerStep) {
+    FillWithHalts();
+    RunCycles(200);
+    EXPECT_EQ(machine.frameCounter, 200);
+    EXPECT_EQ(cpu.pc, 0x4000);
+}
+
+TEST_F(MachineScheduler, LinePeriodFollowsTheFrequency) {
+    const std::pair<int, int> cases[] = {{400, 258}, {4000, 2580}, {8000, 5161}, {40000, 25806}};
+    for (auto [kHz, period] : cases) {
+        settings.cpuKHz = kHz;
+        ColdStart();
+        EXPECT_EQ(machine.linePeriod, period) << kHz;
+        EXPECT_EQ(machine.framePeriod, 80000) << kHz;
+    }
+}
