@@ -16,6 +16,7 @@
 #include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
 #include "core/shell/screenshot.h"
+#include "core/storage/tape_deck.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/texts.h"
 #include "core/storage/tape_deck.h"
@@ -206,6 +207,13 @@ int main(int argc, char** argv) {
     if (!o.dumpRam.empty()) check(DumpRam(o.dumpRam.c_str(), reason), "--dump-ram", o.dumpRam, reason);
     if (!o.audio.empty()) check(WavClose(wav, reason), "--audio", o.audio, reason);
     if (!o.trace.empty()) check(TraceClose(reason), "--trace", o.trace, reason);
+    // As the window on leaving: a changed tape goes back to its file (only a
+    // writable tape can have changed).
+    TapeFlush();
+    if (tapeDeck.modified) {
+        ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
+        ok = false;
+    }
     PrinterClose();
     TapeFlush();  // what the machine wrote to a --tape-writable image
     return ok ? status : kExitFailure;

@@ -1,0 +1,239 @@
+// End-to-end tests of the runner's machine, media and input options, with
+// small hand-assembled programs: tape bytes through the ROM traps, keys read
+// from the matrix, text delivered at the keyboard routine's wait point.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/keyboard/key_table.h"
+#include "core/machine/machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += static_cast<char>(v);
+    return s;
+}
+
+class HeadlessMedia : public ::testing::Test {
+protected:
+    fs::path dir;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/korvex-headless-media-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        WriteFile(dir / "jump.bin", Bytes({0xC3, 0x00, 0x40}));  // JP 4000h
+        WriteFile(dir / "ret.bin", Bytes({0xC9}));
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    int Run(const std::string& arguments, std::string* err = nullptr) {
+        std::string command = "cd '" + dir.string() + "' && '" HEADLESS_BINARY "' --no-settings " + arguments +
+                              " > stdout.txt 2> stderr.txt < /dev/null";
+        int raw = std::system(command.c_str());
+        if (err) *err = ReadFile(dir / "stderr.txt");
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    }
+};
+
+// Reads three tape bytes and prints them, then writes "ABC" to the tape and
+// loops at 4100h. The ROM's tape traps (ED FE at 3B48h and 3AA9h) return
+// through RETs loaded after them and at their continuation addresses.
+const std::string kTapeProgram = Bytes({
+    0xF3,                    // 4000 DI
+    0x31, 0x00, 0x7F,        //      LD SP,7F00h
+    0x06, 0x03,              //      LD B,3
+    0xCD, 0x48, 0x3B,        // 4006 CALL 3B48h (read a byte into A)
+    0xD3, 0x11,              //      OUT (11h),A
+    0x10, 0xF9,              //      DJNZ 4006
+    0x3E, 'A', 0xCD, 0xA9, 0x3A,  // LD A,'A'; CALL 3AA9h (write A)
+    0x3E, 'B', 0xCD, 0xA9, 0x3A,
+    0x3E, 'C', 0xCD, 0xA9, 0x3A,
+    0xC3, 0x00, 0x41,        //      JP 4100h
+});
+const std::string kTapeRets =
+    "--load-bin 3B4A ret.bin --load-bin 3B8D ret.bin --load-bin 3AAB ret.bin --load-bin 3ACF ret.bin ";
+
+}  // namespace
+
+TEST_F(HeadlessMedia, TapeIsReadAndWrittenOnlyWhenWritable) {
+    std::string program(0x100, '\0');
+    program.replace(0, kTapeProgram.size(), kTapeProgram);
+    program += Bytes({0x18, 0xFE});  // 4100 JR 4100h
+    WriteFile(dir / "prog.bin", program);
+    const std::string common =
+        "--load-bin 0 jump.bin --load-bin 4000 prog.bin " + kTapeRets + "--until-pc 4100 --printer p.txt ";
+
+    WriteFile(dir / "t.k7", "XYZ");
+    std::string err;
+    ASSERT_EQ(Run(common + "--tape t.k7", &err), 0) << err;
+    EXPECT_EQ(ReadFile(dir / "p.txt"), "XYZ");
+    EXPECT_EQ(ReadFile(dir / "t.k7"), "XYZ");  // write-protected
+    EXPECT_NE(err.find("warning"), std::string::npos) << err;
+
+    fs::remove(dir / "p.txt");
+    ASSERT_EQ(Run(common + "--tape t.k7 --tape-writable", &err), 0) << err;
+    EXPECT_EQ(ReadFile(dir / "p.txt"), "XYZ");
+    EXPECT_EQ(ReadFile(dir / "t.k7"), "XYZABC");
+    EXPECT_EQ(err, "");
+}
+
+TEST_F(HeadlessMedia, SdInterfaceMapsTheDosRomIntoRam) {
+    WriteFile(dir / "card.sd", std::string(4096, '\0'));
+    ASSERT_EQ(Run("--sd-interface --sd card.sd --seconds 0 --dump-ram ram.bin"), 0);
+    std::string ram = ReadFile(dir / "ram.bin");
+    ASSERT_EQ(ram.size(), 49152u);
+    EXPECT_EQ(ram.substr(0xE000 - 0x4000, kDosRomSize),
+              std::string(reinterpret_cast<const char*>(sdDosRom), kDosRomSize));
+
+    ASSERT_EQ(Run("--seconds 0 --dump-ram ram.bin"), 0);
+    EXPECT_EQ(ReadFile(dir / "ram.bin").find_first_not_of('\0'), std::string::npos);
+}
+
+TEST_F(HeadlessMedia, RomFileRunsFromReset) {
+    // OUT (11h),'R' then a loop at 0008h; the patch addresses are absent.
+    std::string rom(kRomSize, '\0');
+    rom.replace(0, 6, Bytes({0x3E, 'R', 0xD3, 0x11, 0x18, 0x02}));
+    rom.replace(8, 2, Bytes({0x18, 0xFE}));
+    WriteFile(dir / "mine.rom", rom);
+    ASSERT_EQ(Run("--rom mine.rom --until-pc 8 --printer p.txt --frames 5"), 0);
+    EXPECT_EQ(ReadFile(dir / "p.txt"), "R");
+    // The built-in ROMs do not print.
+    for (const char* rom : {"basic10", "basic11"}) {
+        fs::remove(dir / "p.txt");
+        EXPECT_EQ(Run(std::string("--rom ") + rom + " --frames 5 --printer p.txt"), 0) << rom;
+        EXPECT_EQ(ReadFile(dir / "p.txt"), "") << rom;
+    }
+}
+
+TEST_F(HeadlessMedia, CpuFrequencySetsTheCyclesOfASample) {
+    // A loop of one 12-cycle JR, traced for a tenth of a second: twice the
+    // frequency runs twice the instructions.
+    WriteFile(dir / "loop.bin", Bytes({0x18, 0xFE}));
+    auto lines = [this](const char* khz) {
+        EXPECT_EQ(Run(std::string("--load-bin 0 loop.bin --seconds 0.1 --trace t.txt --cpu-khz ") + khz), 0);
+        std::string trace = ReadFile(dir / "t.txt");
+        return static_cast<long long>(std::count(trace.begin(), trace.end(), '\n'));
+    };
+    long long at4000 = lines("4000");
+    long long at8000 = lines("8000");
+    // 2,000 samples of 200 (or 400) cycles, 17 (or 34) JRs each.
+    EXPECT_NEAR(at4000, 2000 * 17, 20);
+    EXPECT_NEAR(at8000, 2000 * 34, 40);
+}
+
+TEST_F(HeadlessMedia, KeysArePressedAtTheirFrameAndReleased) {
+    const KeyRow& a = keyTable[22];
+    ASSERT_STREQ(a.name, "A");
+    const int port = 0x80 + (a.matrixCode >> 4);
+    const int mask = 1 << (a.matrixCode & 0x0F);
+    // Waits for the key down, prints K, waits for it up, prints U, loops.
+    WriteFile(dir / "keys.bin", Bytes({
+                                    0xF3,                    // 4000 DI
+                                    0xDB, port, 0xE6, mask,  // 4001 IN A,(row); AND mask
+                                    0x20, 0xFA,              //      JR NZ,4001
+                                    0x3E, 'K', 0xD3, 0x11,   //      print K
+                                    0xDB, port, 0xE6, mask,  // 400B
+                                    0x28, 0xFA,              //      JR Z,400B
+                                    0x3E, 'U', 0xD3, 0x11,   //      print U
+                                    0x18, 0xFE,              // 4015 JR 4015
+                                }));
+    const std::string common = "--load-bin 0 jump.bin --load-bin 4000 keys.bin --printer p.txt ";
+    struct Case {
+        const char* arguments;
+        const char* printed;
+    };
+    const Case cases[] = {
+        {"--key A --frames 20", "KU"},
+        {"--key a@10 --frames 20", "KU"},    // names in any case
+        {"--key A@10 --frames 12", "K"},     // held for 5 pictures
+        {"--key A@30 --frames 20", ""},      // not yet pressed
+        {"--frames 20", ""},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir / "p.txt");
+        ASSERT_EQ(Run(common + c.arguments), 0) << c.arguments;
+        EXPECT_EQ(ReadFile(dir / "p.txt"), c.printed) << c.arguments;
+    }
+}
+
+namespace {
+// A stand-in for the BASIC ROM's keyboard routine: it sits at the key-wait
+// point 02A7h; the typing resumes it at 02EEh with the character in A,
+// which it prints before going back to wait.
+void WriteKeyRoutine(const fs::path& dir) {
+    WriteFile(dir / "wait.bin", Bytes({0x18, 0xFE}));                    // 02A7 JR 02A7h
+    WriteFile(dir / "resume.bin", Bytes({0xD3, 0x11, 0xC3, 0xA7, 0x02}));  // 02EE OUT (11h),A; JP 02A7h
+    WriteFile(dir / "reset.bin", Bytes({0xC3, 0xA7, 0x02}));             // 0000 JP 02A7h
+}
+const char* const kKeyRoutine = "--load-bin 0 reset.bin --load-bin 2A7 wait.bin --load-bin 2EE resume.bin ";
+}  // namespace
+
+TEST_F(HeadlessMedia, TypedTextReachesTheKeyboardRoutine) {
+    WriteKeyRoutine(dir);
+    WriteFile(dir / "text.txt", "LINE1\r\nLINE2\r\n");
+    struct Case {
+        std::string arguments;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"--type 'AB\\rA\\tC\\n'", "AB\rAC"},  // tab and line feed are skipped
+        {"--type 'caf\xC3\xA9'", "caf\x12"},   // UTF-8 e acute is the VG5000's 12h
+        {"--type '\\xE9t\\xE9'", "\x12t\x12"},  // so is Windows-1252 E9h
+        {"--type-file text.txt", "LINE1\rLINE2\r"},
+        {"--type 'X' --type-file text.txt --type Y", "XLINE1\rLINE2\rY"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir / "p.txt");
+        std::string err;
+        ASSERT_EQ(Run(kKeyRoutine + std::string("--printer p.txt --settle 2 ") + c.arguments, &err), 0)
+            << c.arguments << err;
+        EXPECT_EQ(ReadFile(dir / "p.txt"), c.printed) << c.arguments;
+    }
+}
+
+TEST_F(HeadlessMedia, SettleEndsTheRunAfterTheTyping) {
+    WriteKeyRoutine(dir);
+    ASSERT_EQ(Run(kKeyRoutine + std::string("--type 'RUN\\r' --settle 10 --audio a.wav")), 0);
+    // Ten pictures of about 400 samples, not the 10-second default.
+    long long samples = static_cast<long long>(ReadFile(dir / "a.wav").size()) - 44;
+    EXPECT_GT(samples, 3000);
+    EXPECT_LT(samples, 4500);
+    // An --until condition not met by then gives status 1.
+    EXPECT_EQ(Run(kKeyRoutine + std::string("--type 'RUN\\r' --settle 10 --until-pc 4000")), 1);
+    // A machine that never waits for a key still ends at the limit.
+    WriteFile(dir / "loop.bin", Bytes({0x18, 0xFE}));
+    EXPECT_EQ(Run("--load-bin 0 loop.bin --type 'NEVER' --settle 1 --seconds 2"), 0);
+}
+
+TEST_F(HeadlessMedia, RealtimeFollowsTheWallClock) {
+    // Seven buffers (0.18 s) may be queued ahead, so half an emulated second
+    // takes at least 0.32 s of wall time; flat out it takes a few ms.
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run("--realtime --seconds 0.5"), 0);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(wall, 0.30);
+}
