@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
+#include "core/shell/settings_file.h"
 
 namespace fs = std::filesystem;
 
@@ -236,4 +238,24 @@ TEST_F(HeadlessMedia, RealtimeFollowsTheWallClock) {
     ASSERT_EQ(Run("--realtime --seconds 0.5"), 0);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(wall, 0.30);
+}
+
+TEST_F(HeadlessMedia, SettingsFileIsReadUnlessToldNotToAndNeverWritten) {
+    // A korvex.ini asking for 48 KB of RAM; the run's RAM dump shows whether
+    // bytes loaded above 8000h stayed.
+    SettingsDefaults();
+    settings.ramExtension = 2;
+    ASSERT_TRUE(SettingsWrite((dir / "korvex.ini").c_str()));
+    const std::string before = ReadFile(dir / "korvex.ini");
+    WriteFile(dir / "high.bin", std::string(16, '\x5A'));
+    auto highByte = [this](const std::string& arguments) {
+        std::string command = "cd '" + dir.string() + "' && '" HEADLESS_BINARY "' " + arguments +
+                              " --load-bin 8000 high.bin --seconds 0 --dump-ram ram.bin > /dev/null 2>&1";
+        EXPECT_EQ(std::system(command.c_str()), 0) << arguments;
+        return ReadFile(dir / "ram.bin").at(0x8000 - 0x4000);
+    };
+    EXPECT_EQ(highByte(""), '\x5A');
+    EXPECT_EQ(highByte("--no-settings"), '\0');
+    EXPECT_EQ(highByte("--ram 16"), '\0');  // the command line wins
+    EXPECT_EQ(ReadFile(dir / "korvex.ini"), before);
 }
