@@ -687,4 +687,59 @@ TEST_F(Ef9345Render, ShownRowDescribesWhatIsDisplayed) {
     EXPECT_EQ(Ef9345ShownRow(25, cells), 0);
 }
 
+TEST_F(Ef9345Render, SelectModeFromTgsAndPat) {
+    struct Case {
+        uint8_t tgs, pat;
+        Ef9345CellDrawer before, after;
+        int dotWidth;
+    };
+    const Case kCases[] = {
+        {0x00, 0x00, DrawCell80Column, DrawCell3Byte, 3},   // mode 0
+        {0x00, 0x80, DrawCell3Byte, DrawCell2Byte, 3},      // mode 4
+        {0xC0, 0x00, DrawCell3Byte, DrawCell80Column, 2},   // mode 3
+        {0x40, 0x00, DrawCell80Column, DrawCell80Column, 2},  // 1: kept
+        {0x80, 0x00, DrawCell2Byte, DrawCell2Byte, 3},      // 2: kept
+        {0x40, 0x80, DrawCell80Column, DrawCell80Column, 2},  // 5: kept
+        {0x80, 0x80, DrawCell3Byte, DrawCell3Byte, 3},      // 6: kept
+        {0xC0, 0x80, DrawCell2Byte, DrawCell2Byte, 3},      // 7: kept
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(int(c.tgs) * 256 + c.pat);
+        ef9345.cellDrawer = c.before;
+        ef9345.dotWidth = c.before == DrawCell80Column ? 2 : 3;
+        SetIndirect(c.tgs, 0x02, c.pat, 0, 0x08);
+        EXPECT_EQ(ef9345.cellDrawer, c.after);
+        EXPECT_EQ(ef9345.dotWidth, c.dotWidth);
+        for (uint8_t v : ef9345.marginCell) ASSERT_EQ(v, 2);
+    }
+}
+
+TEST_F(Ef9345Render, GlyphSetsInMemoryFollowDor) {
+    // Sets 8/9 at (DOR bits 0-2) x 0x800, 10 at (DOR bits 4-5) x 0x1000, 11
+    // 0x800 above it, 12-15 (quadrichrome only) at 0.
+    struct Case {
+        uint8_t dor;
+        int set, base;
+    };
+    const Case kCases[] = {{0x05, 8, 0x2800}, {0x07, 9, 0x3800}, {0x20, 10, 0x2000},
+                           {0x30, 11, 0x3800}, {0x13, 10, 0x1000}, {0x00, 11, 0x0800}};
+    for (const Case& c : kCases) {
+        SetIndirect(0, 0, 0x77, c.dor, 0x08);
+        EXPECT_EQ(ef9345.setTable[c.set], ef9345.memory + c.base) << c.set;
+        for (int k = 12; k < 16; ++k) EXPECT_EQ(ef9345.setTable[k], ef9345.memory);
+    }
+    // Drawn: a glyph written into memory set 8 shows through B = 0x80
+    // (three bytes) and through K bit 7 (two bytes).
+    SetIndirect(0, 0, 0x77, 0x05, 0x08);
+    const int code = 0x2A;
+    for (int r = 0; r < 10; ++r) ef9345.memory[0x2800 + (code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x81 << (r % 4));
+    Word(8, 0, code, 0x80, 0x70);
+    RenderLine(1);
+    EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(ef9345.memory + 0x2800, code));
+    SetIndirect(0, 0, 0xF7, 0x05, 0x08);
+    Word(8, 0, 0x07, 0x80 | code);
+    RenderLine(1);
+    EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(ef9345.memory + 0x2800, code));
+}
+
 }  // namespace
