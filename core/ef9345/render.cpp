@@ -287,9 +287,11 @@ void PaintCell80(uint8_t code, int attribute, int x, int y) {
             paper = t;
         }
         const uint8_t* glyph = Glyph(characterRom, code);
+        uint64_t fg = Spread(ink), bg = Spread(paper);
+        uint8_t row[8];
         for (int r = 0; r < 10; ++r) {
-            uint8_t v = glyph[r * 4];
-            for (int d = 0; d < 6; ++d) pixels[r * 6 + d] = (v >> d) & 1 ? ink : paper;
+            FillRow(row, glyph[r * 4], fg, bg);  // dots 6 and 7 are not shown
+            std::memcpy(pixels + r * 6, row, 6);
         }
         if (attribute & 2) std::memset(pixels + 54, ink, 6);
     }
