@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/z80/z80.h"
 
@@ -31,7 +32,7 @@ uint8_t* typingBuffer;
 int32_t typingPos;
 int typingBatch = 256;
 int typingState;
-void (*typingRefreshScreen)();
+void (*typingRefreshScreen)() = RefreshScreen;
 
 uint8_t TypingTranslate(uint8_t textByte) {
     for (const TypingTranslation& t : typingTranslations)
@@ -99,6 +100,11 @@ std::string Utf8ToWindows1252(const char* text, size_t length) {
 void TypingRelease() {
     std::free(typingBuffer);
     typingBuffer = nullptr;
+}
+
+void TypingStop() {
+    TypingRelease();
+    typingState = 0;
 }
 
 // Converts, translates and stores a text as the new typingBuffer.

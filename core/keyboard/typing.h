@@ -31,7 +31,7 @@ extern uint8_t* typingBuffer;  // translated text ending with 0; null while idle
 extern int32_t typingPos;
 extern int typingBatch;   // characters per batch: 1 or 256
 extern int typingState;   // 0 idle, 1 a batch is due at the next tick, 2 in a batch
-// Redraws the whole screen after a batch (the front end's RefreshScreen).
+// Redraws the whole screen after a batch: RefreshScreen, replaceable for tests.
 extern void (*typingRefreshScreen)();
 
 uint8_t TypingTranslate(uint8_t textByte);
@@ -44,5 +44,7 @@ void LoadTextFile();
 // Loads a text such as the clipboard's, up to its terminator.
 void LoadTypingText(const char* text);
 void TypingRelease();
+// The window closes: typing stops at once, the machine stays where it is.
+void TypingStop();
 // One timer tick while typingState is 1.
 void TypingStep();

@@ -1,0 +1,46 @@
+// Any .k7 file: it loads as a tape of exactly its bytes, the traps read them
+// back in order and then report the end once, and the listing only names
+// headers that lie inside the tape.
+#include <cstdlib>
+#include <cstring>
+
+#include "core/machine/machine.h"
+#include "core/storage/tape_deck.h"
+#include "core/storage/tape_listing.h"
+#include "fuzz/fuzz_file.h"
+
+static int warnings;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string path = FuzzWriteFile("tape.k7", data, size);
+    tapeDeck.modified = false;
+    TapeUnload();
+    std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
+    TapeLoad(false);
+    FUZZ_CHECK(tapeDeck.loaded);
+    FUZZ_CHECK(tapeDeck.length == static_cast<int32_t>(size));
+
+    std::vector<std::string> lines = TapeListing(tapeDeck.data, tapeDeck.length);
+    for (const std::string& line : lines) {
+        // "%04d : %s\t%02x": a header at i needs bytes up to i + 41.
+        FUZZ_CHECK(line.size() >= 10 && line.size() <= 16 && line.compare(4, 3, " : ") == 0);
+        FUZZ_CHECK(static_cast<size_t>(std::atoi(line.c_str())) * 500 + 42 <= size);
+    }
+
+    machine.romPatches = kBuiltinRomPatches;
+    frontEnd.postWarning = [](int) { ++warnings; };
+    warnings = 0;
+    for (size_t i = 0; i <= size + 2; ++i) {
+        Z80State s{};
+        s.pc = kBuiltinRomPatches.tapeReadTrap + 2;
+        TapeTrap(s);
+        if (i < size) {
+            FUZZ_CHECK(s.pc == kTapeReadContinue && (s.af >> 8) == data[i]);
+        } else {
+            FUZZ_CHECK(s.pc == kBuiltinRomPatches.tapeReadTrap + 2);
+        }
+    }
+    FUZZ_CHECK(warnings == 1);
+    frontEnd.postWarning = nullptr;
+    return 0;
+}

@@ -1,0 +1,285 @@
+// Keyboard simulation: translation, UTF-8, batches, skipped bytes and the
+// bounded wait, with small ROM images that model the key-wait point.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/host/frame_buffer.h"
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
+#include "core/z80/z80.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Translated(const std::string& text) {
+    LoadTypingText(text.c_str());
+    Bytes out;
+    if (!typingBuffer) return out;
+    for (const uint8_t* p = typingBuffer; *p; ++p) out.push_back(*p);
+    return out;
+}
+
+TEST(TypingTranslation, AccentedLettersBecomeVg5000CodesOthersPass) {
+    struct Case {
+        uint8_t text, code;
+    } cases[] = {
+        {0xA3, 0x1C}, {0xBD, 0x1D}, {0xE0, 0x17}, {0xE2, 0x18}, {0xE7, 0x15},
+        {0xE8, 0x19}, {0xE9, 0x12}, {0xEA, 0x1B}, {0xEB, 0x65}, {0xEE, 0x11},
+        {0xEF, 0x14}, {0xF4, 0x1A}, {0xF6, 0x5F}, {0xF9, 0x13}, {0xFB, 0x16},
+    };
+    bool translated[256] = {};
+    for (const Case& c : cases) {
+        EXPECT_EQ(TypingTranslate(c.text), c.code) << int(c.text);
+        translated[c.text] = true;
+    }
+    for (int b = 0; b < 256; ++b) {
+        if (!translated[b]) {
+            EXPECT_EQ(TypingTranslate(static_cast<uint8_t>(b)), b) << b;
+        }
+    }
+}
+
+TEST(TypingTranslation, Utf8AndWindows1252Input) {
+    struct Case {
+        std::string text;
+        Bytes want;
+        const char* what;
+    } cases[] = {
+        {"\xC3\xA9", {0x12}, "UTF-8 e acute"},
+        {"\xE9", {0x12}, "Windows-1252 e acute"},
+        {"na\xC3\xAFve", {'n', 'a', 0x14, 'v', 'e'}, "UTF-8 i diaeresis"},
+        {"caf\xE9 \xA3", {'c', 'a', 'f', 0x12, ' ', 0x1C}, "not UTF-8: bytes as they are"},
+        {"\xC2\xA3\xC2\xBD", {0x1C, 0x1D}, "UTF-8 pound and half"},
+        {"\xE2\x82\xAC", {0x80}, "euro sign has a Windows-1252 byte"},
+        {"\xC5\x93", {0x9C}, "oe ligature"},
+        {"a\xCF\x89" "b", {'a', 'b'}, "omega has no Windows-1252 form: dropped"},
+        {"\xEF\xBB\xBFOK", {'O', 'K'}, "byte order mark dropped"},
+        {"\xF0\x9F\x98\x80!", {'!'}, "four-byte character dropped"},
+        {"\xC0\xAF", {0xC0, 0xAF}, "overlong form is not UTF-8"},
+        {"\xC3", {0xC3}, "truncated sequence is not UTF-8"},
+        {"\xED\xA0\x80", {0xED, 0xA0, 0x80}, "surrogate is not UTF-8"},
+        {"\xC2\x81", {}, "C1 control without a Windows-1252 byte"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Translated(c.text), c.want) << c.what;
+    TypingRelease();
+}
+
+// A 16 KB ROM image for the tests: the "keyboard routine" waits at 0x02A7,
+// and the code at 0x02EE stores each delivered key and the byte at 0x47FE at
+// HL, HL + 1, ... then goes back to wait.
+struct TypingMachine {
+    uint8_t rom[kRomSize] = {};
+    std::vector<std::string> refreshes;
+    static inline int refreshCount = 0;
+
+    void Put(uint16_t at, std::initializer_list<uint8_t> code) {
+        for (uint8_t b : code) rom[at++] = b;
+    }
+    void Start(bool reachesKeyWait) {
+        if (reachesKeyWait) {
+            Put(0x0000, {0x21, 0x00, 0x50,    // LD HL,0x5000
+                         0xC3, 0xA7, 0x02});  // JP 0x02A7
+        } else {
+            Put(0x0000, {0x18, 0xFE});  // JR $: never near the keyboard routine
+        }
+        Put(0x02A7, {0x18, 0xFE});      // the wait itself
+        Put(0x02EE, {0x77, 0x23,        // LD (HL),A ; INC HL
+                     0x3A, 0xFE, 0x47,  // LD A,(0x47FE)
+                     0x77, 0x23,        // LD (HL),A ; INC HL
+                     0xC3, 0xA7, 0x02});  // JP 0x02A7
+        settings.sdInterface = false;
+        settings.cpuKHz = 4000;
+        machine.rom = rom;
+        machine.ramTop = 0x7FFF;
+        machine.writeFloor = 0x4000;
+        machine.framePeriod = 80000;
+        machine.linePeriod = 2580;
+        machine.blinkPeriod = 2000000;
+        std::memset(machine.ram, 0, sizeof machine.ram);
+        Z80Reset(cpu);
+        frontEnd = FrontEndHooks{};
+        refreshCount = 0;
+        typingRefreshScreen = [] { ++refreshCount; };
+        typingBatch = 256;
+        typingState = 0;
+    }
+    // Keys delivered so far, with the value 0x47FE had each time.
+    std::vector<std::pair<uint8_t, uint8_t>> Delivered() const {
+        std::vector<std::pair<uint8_t, uint8_t>> out;
+        for (int a = 0x5000; a < 0x5000 + 2 * 512; a += 2) {
+            uint8_t key = machine.ram[a - 0x4000];
+            if (key == 0) break;
+            out.emplace_back(key, machine.ram[a + 1 - 0x4000]);
+        }
+        return out;
+    }
+    // Every key delivered: those stored, plus the one in A that the program
+    // has not yet taken in when it stands at the resume point.
+    std::string Keys() const {
+        std::string s;
+        for (auto& d : Delivered()) s.push_back(static_cast<char>(d.first));
+        if (cpu.pc == kKeyResumePoint) s.push_back(static_cast<char>(Hi(cpu.af)));
+        return s;
+    }
+};
+
+class Typing : public ::testing::Test {
+protected:
+    TypingMachine vg;
+    void TearDown() override {
+        TypingRelease();
+        typingState = 0;
+        typingRefreshScreen = RefreshScreen;
+        machine.rom = basicRom10;
+    }
+};
+
+TEST_F(Typing, OneLinePerTickThenTheEndOfText) {
+    vg.Start(true);
+    machine.ram[0x47FE - 0x4000] = 0x99;
+    LoadTypingText("10 PRINT\r\n");
+    typingState = 1;
+    TypingStep();
+    EXPECT_EQ(vg.Keys(), "10 PRINT\r");
+    EXPECT_EQ(typingState, 1);
+    EXPECT_EQ(TypingMachine::refreshCount, 1);
+    EXPECT_EQ(cpu.pc, kKeyResumePoint);
+    EXPECT_EQ(machine.ram[0x47FE - 0x4000], 0x99);  // restored after the batch
+    ASSERT_EQ(vg.Delivered().size(), 8u);
+    for (auto& d : vg.Delivered()) EXPECT_EQ(d.second, 0) << "held at 0 during the batch";
+
+    TypingStep();  // the line feed is skipped, then the text ends
+    EXPECT_EQ(typingState, 0);
+    EXPECT_EQ(typingBuffer, nullptr);
+    EXPECT_EQ(TypingMachine::refreshCount, 1);
+    EXPECT_EQ(machine.ram[0x47FE - 0x4000], 0x99);
+    EXPECT_EQ(vg.Keys(), "10 PRINT\r");
+}
+
+TEST_F(Typing, BatchOfOneRefreshesAfterEveryCharacter) {
+    vg.Start(true);
+    LoadTypingText("10 PRINT\r\n");
+    typingBatch = 1;
+    typingState = 1;
+    for (int tick = 1; tick <= 9; ++tick) {
+        TypingStep();
+        EXPECT_EQ(vg.Keys().size(), static_cast<size_t>(tick));
+        EXPECT_EQ(TypingMachine::refreshCount, tick);
+        EXPECT_EQ(typingState, 1);
+    }
+    TypingStep();
+    EXPECT_EQ(typingState, 0);
+    EXPECT_EQ(vg.Keys(), "10 PRINT\r");
+}
+
+TEST_F(Typing, BatchOf256StopsAtTheLimitWithinALongLine) {
+    vg.Start(true);
+    std::string line(300, 'X');
+    LoadTypingText(line.c_str());
+    typingState = 1;
+    TypingStep();
+    EXPECT_EQ(vg.Keys().size(), 256u);
+    TypingStep();
+    EXPECT_EQ(vg.Keys().size(), 300u);
+}
+
+TEST_F(Typing, ControlAndHighBytesAreSkippedAndDoNotCount) {
+    vg.Start(true);
+    // Tab, 0x01, 0x10, 0x80 and 0xFF are skipped; 0x11 and 0x7F are typed;
+    // line feeds alone join lines.
+    LoadTypingText("A\tB\x01\x10\x80\xFF" "C\x11\x7F\nD\nE\r");
+    typingBatch = 1;
+    typingState = 1;
+    std::vector<size_t> sizes;
+    while (typingState == 1) {
+        TypingStep();
+        sizes.push_back(vg.Keys().size());
+    }
+    EXPECT_EQ(vg.Keys(), "ABC\x11\x7F" "DE\r");
+    EXPECT_EQ(sizes, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 8, 8}));
+}
+
+TEST_F(Typing, AccentedTextReachesTheMachineTranslated) {
+    vg.Start(true);
+    LoadTypingText("\xC3\xA9t\xC3\xA9\r");  // "été" in UTF-8
+    typingState = 1;
+    TypingStep();
+    EXPECT_EQ(vg.Keys(), "\x12t\x12\r");
+}
+
+TEST_F(Typing, WaitIsBoundedWhenTheKeyWaitPointIsNeverReached) {
+    vg.Start(false);
+    machine.ram[0x47FE - 0x4000] = 0x5A;
+    LoadTypingText("AB\r");
+    typingState = 1;
+    TypingStep();  // returns although the program never asks for a key
+    EXPECT_EQ(typingState, 1);
+    EXPECT_EQ(typingPos, 0) << "the character waits for a later tick";
+    EXPECT_EQ(TypingMachine::refreshCount, 1);
+    EXPECT_EQ(machine.ram[0x47FE - 0x4000], 0x5A);
+    EXPECT_EQ(cpu.pc, 0x0000);
+
+    // Once the program reaches its keyboard routine, typing goes on.
+    cpu.hl = 0x5000;
+    cpu.pc = kKeyWaitPoint;
+    TypingStep();
+    EXPECT_EQ(vg.Keys(), "AB\r");
+}
+
+TEST_F(Typing, FileZeroBytesBecomeSpacesAndMissingFilesTypeNothing) {
+    TempDir dir;
+    std::string path = dir.File("text.txt");
+    TempDir::Write(path, {'A', 0, 'B', 0xE9, '\r'});
+    std::snprintf(settings.keyboardTextPath, kPathSize, "%s", path.c_str());
+    LoadTextFile();
+    ASSERT_NE(typingBuffer, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(typingBuffer), "A B\x12\r");
+
+    std::snprintf(settings.keyboardTextPath, kPathSize, "%s", dir.File("missing.txt").c_str());
+    LoadTextFile();
+    EXPECT_EQ(typingBuffer, nullptr);
+}
+
+TEST_F(Typing, NothingToTypeEndsAtTheNextTick) {
+    vg.Start(true);
+    for (const char* text : {"", static_cast<const char*>(nullptr)}) {
+        LoadTypingText(text);
+        EXPECT_EQ(typingBuffer, nullptr);
+        typingState = 1;
+        TypingStep();
+        EXPECT_EQ(typingState, 0);
+    }
+    EXPECT_EQ(TypingMachine::refreshCount, 0);
+    EXPECT_EQ(vg.Keys(), "");
+}
+
+TEST_F(Typing, StoppingMidTextLeavesTheMachineWhereItWas) {
+    vg.Start(true);
+    LoadTypingText("ONE\rTWO\r");
+    typingState = 1;
+    TypingStep();
+    uint16_t pc = cpu.pc;
+    TypingStop();
+    EXPECT_EQ(typingState, 0);
+    EXPECT_EQ(typingBuffer, nullptr);
+    EXPECT_EQ(cpu.pc, pc);
+    TypingStep();  // a stray tick types nothing
+    EXPECT_EQ(vg.Keys(), "ONE\r");
+}
+
+TEST_F(Typing, LoadingDropsTheRestOfTheOldText) {
+    vg.Start(true);
+    LoadTypingText("OLD\rREST\r");
+    typingState = 1;
+    TypingStep();
+    LoadTypingText("NEW\r");
+    TypingStep();
+    EXPECT_EQ(vg.Keys(), "OLD\rNEW\r");
+}
+
+}  // namespace
