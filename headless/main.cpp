@@ -16,8 +16,8 @@
 #include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
 #include "core/shell/screenshot.h"
-#include "core/storage/tape_deck.h"
 #include "core/shell/settings_file.h"
+#include "core/shell/snapshot.h"
 #include "core/shell/texts.h"
 #include "core/storage/tape_deck.h"
 #include "headless/files.h"
@@ -93,6 +93,30 @@ bool CheckInputs(const HeadlessOptions& o) {
     return true;
 }
 
+// The window restores whatever part of a file it gets; here a file too short
+// to hold a whole machine is refused, as a run from half a state would only
+// mislead a script.
+bool LoadSnapshot(const HeadlessOptions& o) {
+    std::string bytes, reason;
+    if (!ReadWholeFile(o.loadSnapshot.c_str(), bytes, reason)) {
+        ReportFileError("--load-snapshot", o.loadSnapshot, reason);
+        return false;
+    }
+    if (bytes.size() < static_cast<size_t>(kSnapshotFixedSize)) {
+        ReportFileError("--load-snapshot", o.loadSnapshot,
+                        "too short for a snapshot (" + std::to_string(bytes.size()) + " bytes, at least " +
+                            std::to_string(kSnapshotFixedSize) + ")");
+        return false;
+    }
+    if (!SnapshotRead(o.loadSnapshot.c_str())) {
+        ReportFileError("--load-snapshot", o.loadSnapshot, ErrnoReason("cannot open"));
+        return false;
+    }
+    // The snapshot's tape is written back only when asked for.
+    settings.tapeWriteProtect = !o.tapeWritable;
+    return true;
+}
+
 // As the debugger loads a binary file: ROM writable for the duration, bytes
 // at consecutive addresses with a 16-bit wrap.
 bool LoadBinaries(const HeadlessOptions& o) {
@@ -141,12 +165,6 @@ int main(int argc, char** argv) {
     }
     const HeadlessOptions& o = options;
     if (!ApplySettings(o) || !CheckInputs(o)) return kExitFailure;
-    if (!o.loadSnapshot.empty() || !o.saveSnapshot.empty()) {
-        const std::string& path = o.loadSnapshot.empty() ? o.saveSnapshot : o.loadSnapshot;
-        ReportFileError(o.loadSnapshot.empty() ? "--save-snapshot" : "--load-snapshot", path,
-                        "snapshots are not supported by this build yet");
-        return kExitFailure;
-    }
     if (settings.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(o.romFile.c_str());
     if (!CheckPrinter(o)) return kExitFailure;
 
@@ -179,6 +197,7 @@ int main(int argc, char** argv) {
     // Pictures nobody will look at are not drawn; everything else the
     // drawing does (busy time, row state) still happens.
     ef9345.skipPixels = o.screenshot.empty();
+    if (!o.loadSnapshot.empty() && !LoadSnapshot(o)) return kExitFailure;
     if (!LoadBinaries(o)) return kExitFailure;
 
     RunResult result = RunMachine(o, keyIndexes.data(), o.audio.empty() ? nullptr : &wav);
@@ -204,17 +223,20 @@ int main(int argc, char** argv) {
         bool written = ScreenshotWriteByName(o.screenshot.c_str(), frameBuffer.pixels, ef9345.dotWidth);
         check(written, "--screenshot", o.screenshot, written ? "" : ErrnoReason("cannot write"));
     }
+    if (!o.saveSnapshot.empty()) {
+        bool written = SnapshotWrite(o.saveSnapshot.c_str());
+        check(written, "--save-snapshot", o.saveSnapshot, written ? "" : ErrnoReason("cannot write"));
+    }
     if (!o.dumpRam.empty()) check(DumpRam(o.dumpRam.c_str(), reason), "--dump-ram", o.dumpRam, reason);
     if (!o.audio.empty()) check(WavClose(wav, reason), "--audio", o.audio, reason);
     if (!o.trace.empty()) check(TraceClose(reason), "--trace", o.trace, reason);
-    // As the window on leaving: a changed tape goes back to its file (only a
-    // writable tape can have changed).
-    TapeFlush();
-    if (tapeDeck.modified) {
+    // As the window on leaving: a changed tape goes back to its file, here
+    // only when the command line made it writable.
+    if (o.tapeWritable) TapeFlush();
+    if (o.tapeWritable && tapeDeck.modified) {
         ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
         ok = false;
     }
     PrinterClose();
-    TapeFlush();  // what the machine wrote to a --tape-writable image
     return ok ? status : kExitFailure;
 }

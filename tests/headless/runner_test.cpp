@@ -223,6 +223,18 @@ TEST_F(Headless, DumpRamHoldsTheProgramAndTheLoadWraps) {
     EXPECT_EQ(ram.substr(2), big.substr(2, 49150));
 }
 
+TEST_F(Headless, SnapshotRestoresTheSameScreen) {
+    RunOutput first = Run(Program() + "--until-pc 4100 --save-snapshot state.mrx --screen-text");
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_TRUE(fs::exists(dir / "state.mrx"));
+    RunOutput second = Run("--no-settings --load-snapshot state.mrx --frames 5 --screen-text --screenshot again.bmp");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_EQ(Lines(second.out)[1], "HELLO KORVEX");
+    // The restored CPU is in the program's final loop.
+    EXPECT_EQ(Run("--no-settings --load-snapshot state.mrx --until-pc 4100 --frames 2").status, 0);
+}
+
 TEST_F(Headless, FilesThatCannotBeReadGiveStatusTwoWithTheirName) {
     fs::create_directory(dir / "folder");
     WriteFile(dir / "short.mrx", std::string(100, 'x'));
