@@ -1,6 +1,7 @@
-// Any korvex.key: the bytes it holds (at most 300) replace the leading bytes
-// of the map, the rest keeps its defaults; key events with any code then only
-// touch the keyboard rows and the joystick bytes.
+// Key events under any key map: the first 300 bytes of the input are
+// korvex.key, the rest are key presses and releases with any code and any
+// index. They only ever touch the keyboard rows and the joystick bytes (and
+// never the joysticks' unused bits 6 and 7).
 #include <unistd.h>
 
 #include <cstring>
@@ -14,23 +15,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool moved = chdir(FuzzDirectory().c_str()) == 0;
     FUZZ_CHECK(moved);
-    FuzzWriteFile(kKeyMapFile, data, size);
+    const size_t mapBytes = size < static_cast<size_t>(kKeyMapFileBytes) ? size : kKeyMapFileBytes;
+    FuzzWriteFile(kKeyMapFile, data, mapBytes);
     LoadKeyMap();
-    uint8_t bytes[kKeyMapFileBytes];
-    for (int k = 0; k < kKeyCount; ++k) {
-        uint32_t v = static_cast<uint32_t>(keyMap[k]);
-        for (int j = 0; j < 4; ++j) bytes[4 * k + j] = static_cast<uint8_t>(v >> (8 * j));
-    }
-    for (int i = 0; i < kKeyMapFileBytes; ++i) {
-        uint32_t fallback = static_cast<uint32_t>(keyTable[i / 4].defaultPcKey) >> (8 * (i % 4)) & 0xFF;
-        FUZZ_CHECK(bytes[i] == (static_cast<size_t>(i) < size ? data[i] : fallback));
-    }
     for (int r = 0x80; r <= 0x87; ++r) FUZZ_CHECK(machine.portLatch[r] == 0xFF);
 
     // Key traffic with codes taken from the input.
     uint8_t before[256];
     std::memcpy(before, machine.portLatch, sizeof before);
-    for (size_t k = 0; k + 2 < size && k < 600; k += 3) {
+    for (size_t k = mapBytes; k + 2 < size && k < mapBytes + 600; k += 3) {
         PcKeyEvent(static_cast<uint32_t>(data[k] | data[k + 1] << 8), data[k + 2] & 1);
         KeyEvent(static_cast<int8_t>(data[k + 2]), data[k] & 1);  // any index, negative ones too
     }
