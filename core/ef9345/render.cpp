@@ -41,7 +41,9 @@ inline void FillRow(uint8_t* out, uint8_t bits, uint64_t fg, uint64_t bg) {
     std::memcpy(out, &v, 8);
 }
 
-inline uint64_t Spread(int index) { return uint64_t{0x0101010101010101} * static_cast<uint8_t>(index); }
+inline uint64_t Spread(int index) {
+    return uint64_t{0x0101010101010101} * static_cast<uint8_t>(index);
+}
 
 void MarginRow(int y) {
     for (int x = 0; x < 42; ++x) PlotCell8(ef9345.marginCell, x, y);
@@ -73,8 +75,8 @@ void Ef9345SelectMode() {
     e.setTable[10] = e.memory + ((e.dor >> 4) & 3) * 0x1000;
     e.setTable[11] = e.setTable[10] + 0x800;
     for (int k = 12; k < 16; ++k) e.setTable[k] = e.memory;
-    e.displayOrigin = 0x4000 * ((e.ror >> 7) & 1) + 0x2000 * ((e.ror >> 5) & 1) +
-                      0x1000 * ((e.ror >> 6) & 1);
+    e.displayOrigin =
+        0x4000 * ((e.ror >> 7) & 1) + 0x2000 * ((e.ror >> 5) & 1) + 0x1000 * ((e.ror >> 6) & 1);
 }
 
 void Ef9345ToggleBlink() { ef9345.blinkPhase = 1 - ef9345.blinkPhase; }
@@ -147,8 +149,9 @@ void EnlargeCell(uint8_t pixels[80], int mask) {
         for (int r = 0; r <= 8; ++r) std::memcpy(pixels + r * 8, pixels + (5 + r / 2) * 8, 8);
 }
 
-void PaintCell40(const uint8_t* glyph, int address, int column, int row, int foreground, int background, bool insert,
-                 bool flash, bool conceal, bool negative, bool underline) {
+void PaintCell40(const uint8_t* glyph, int address, int column, int row, int foreground,
+                 int background, bool insert, bool flash, bool conceal, bool negative,
+                 bool underline) {
     const Ef9345State& e = ef9345;
     if (flash && (e.pat & 0x40) && e.blinkPhase) foreground = background;
     if (conceal && (e.pat & 0x08)) foreground = background;
@@ -204,7 +207,8 @@ void PaintQuadrichrome(uint8_t c, uint8_t b, uint8_t a, int column, int row) {
     for (int r = 0; r < 10; ++r) {
         uint8_t v = glyph[4 * (doubleHeight ? start + r / 2 : r)];
         uint8_t* out = pixels + r * 8;
-        for (int pair = 0; pair < 4; ++pair) out[2 * pair] = out[2 * pair + 1] = colours[(v >> (2 * pair)) & 3];
+        for (int pair = 0; pair < 4; ++pair)
+            out[2 * pair] = out[2 * pair + 1] = colours[(v >> (2 * pair)) & 3];
     }
     PlotCell8(pixels, column + 1, row + 1);
 }
@@ -224,8 +228,8 @@ void DrawCell3Byte(int column, int row) {
     int foreground = (attr >> 4) & 7, background = attr & 7;
     if (e.f1Held) foreground = 7, background = 0;
     bool underline = (b & 0x10) && (set <= 1 || (set >= 4 && set <= 9));
-    PaintCell40(Glyph(e.setTable[set], c & 0x7F), a, column, row, foreground, background, b & 0x01, attr & 0x08, b & 0x04,
-                attr & 0x80, underline);
+    PaintCell40(Glyph(e.setTable[set], c & 0x7F), a, column, row, foreground, background, b & 0x01,
+                attr & 0x08, b & 0x04, attr & 0x80, underline);
 }
 
 void DrawCell2Byte(int column, int row) {
