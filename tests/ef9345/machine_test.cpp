@@ -142,4 +142,67 @@ TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
     EXPECT_EQ(ef9345.blinkPhase, 1 - phase);
 }
 
+// The three modes written through the ports by a Z80 program: the chip's
+// registers set with IND, characters written with KRF, KRG or KRL.
+TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
+    struct Shown {
+        bool eighty;  // 6-dot cell of the 80-column grid, else an 8-dot cell
+        int cx;       // frame cell column on frame row 2
+        char code;
+        uint32_t ink, paper;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::pair<uint8_t, uint8_t>> writes;  // (address byte, value)
+        std::vector<Shown> shown;
+    };
+    const Case kCases[] = {
+        {"three bytes per character, KRF",
+         {{0x21, 0x07}, {0x28, 0x83}, {0x21, 0x08}, {0x28, 0x87}, {0x26, 0x08}, {0x27, 0x00},
+          {0x21, 'E'}, {0x22, 0x00}, {0x23, 0x61}, {0x28, 0x01},
+          {0x21, 'F'}, {0x23, 0x16}, {0x28, 0x01}},
+         {{false, 1, 'E', 0x00FFFF, 0xFF0000}, {false, 2, 'F', 0xFF0000, 0x00FFFF}}},
+        {"two bytes per character, KRG",
+         {{0x21, 0x87}, {0x28, 0x83}, {0x21, 0x08}, {0x28, 0x87}, {0x26, 0x08}, {0x27, 0x00},
+          {0x21, 0x02}, {0x22, 'T'}, {0x28, 0x03}, {0x21, 0x05}, {0x22, 'U'}, {0x28, 0x03}},
+         {{false, 1, 'T', 0x00FF00, 0x000000}, {false, 2, 'U', 0xFF00FF, 0x000000}}},
+        {"80 columns, KRL left then right",
+         {{0x21, 0xC0}, {0x28, 0x81}, {0x21, 0x07}, {0x28, 0x83}, {0x21, 0x08}, {0x28, 0x87},
+          {0x21, 0x21}, {0x28, 0x84}, {0x21, 0x04}, {0x28, 0x82}, {0x26, 0x08}, {0x27, 0x00},
+          {0x21, 'L'}, {0x23, 0x10}, {0x28, 0x51}, {0x21, 'R'}, {0x23, 0x00}, {0x28, 0x51},
+          {0x21, 'S'}, {0x23, 0x00}, {0x28, 0x51}},
+         {{true, 2, 'L', 0x00FF00, 0x0000FF}, {true, 3, 'R', 0xFF0000, 0x0000FF},
+          {true, 4, 'S', 0xFF0000, 0x0000FF}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        settings.cpuKHz = 4000;
+        settings.sdInterface = false;
+        machine.ramTop = RamTopFor(0);
+        machine.writeFloor = 0x4000;
+        ColdStart();
+        std::vector<uint8_t> program;
+        for (const auto& w : c.writes)
+            for (uint8_t b : {uint8_t{0x3E}, w.first, uint8_t{0xD3}, uint8_t{0x8F}, uint8_t{0x3E},
+                              w.second, uint8_t{0xD3}, uint8_t{0xCF}})
+                program.push_back(b);
+        program.push_back(0x76);  // HALT
+        for (size_t i = 0; i < program.size(); ++i) machine.ram[0x100 + i] = program[i];
+        cpu.pc = 0x4100;
+        for (int i = 0; i < 500; ++i) RunCycles(200);
+        for (const Shown& s : c.shown) {
+            int dots = s.eighty ? 6 : 8, width = s.eighty ? 2 : 3;
+            for (int line = 0; line < 10; ++line) {
+                uint8_t g = characterRom[(s.code >> 2) * 64 + line * 4 + (s.code & 3)];
+                for (int d = 0; d < dots; ++d) {
+                    uint32_t want = (g >> d) & 1 ? s.ink : s.paper;
+                    int x = s.cx * dots * width + d * width, y = 20 + line;
+                    ASSERT_EQ(frameBuffer.pixels[y * kFrameWidth + x], want)
+                        << s.code << " line " << line << " dot " << d;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
