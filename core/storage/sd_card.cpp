@@ -251,7 +251,7 @@ void SdLoad(bool interactive) {
             std::fclose(created);
         }
     }
-    FILE* f = settings.sdPath[0] ? std::fopen(settings.sdPath, "rb") : nullptr;
+    FILE* f = PathIsRegularFile(settings.sdPath) ? std::fopen(settings.sdPath, "rb") : nullptr;
     if (!f) {
         ReleaseImage();
         settings.sdPath[0] = 0;

@@ -25,6 +25,11 @@ constexpr int kWarnTapeOpenError = 20;      // "K7 file open error"
 constexpr int kWarnEndOfTape = 22;          // "End of tape. Please rewind."
 constexpr int kWarnTapeWriteProtect = 24;   // "K7 is write protected"
 
+// True for a path naming a regular file (symbolic links followed). Image
+// loaders refuse anything else: a directory opens but reads nothing, and a
+// FIFO would block the emulation.
+bool PathIsRegularFile(const char* path);
+
 // The part of a path after its last separator ('/' or '\\').
 const char* PathFileName(const char* path);
 

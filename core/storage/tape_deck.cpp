@@ -38,9 +38,11 @@ static bool EndsWithK7(const char* path) {
            path[n - 1] == '7';
 }
 
-// Reads a whole file into a fresh buffer of size + extra bytes. False when the
-// file cannot be opened or read, is too long for the deck, or memory is short.
+// Reads a whole file into a fresh buffer with 4,096 bytes to spare. False
+// when the path is not a regular file, cannot be read, is too long for the
+// deck, or memory is short.
 static bool ReadTapeFile(const char* path, uint8_t** out, int32_t* length) {
+    if (!PathIsRegularFile(path)) return false;
     FILE* f = std::fopen(path, "rb");
     if (!f) return false;
     bool ok = false;

@@ -1,6 +1,7 @@
 // SD card: the synthesised volume, and every command answered as seen by a
 // host that drives port 0xF0 bit by bit.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <string>
@@ -308,12 +309,18 @@ TEST_F(SdCardTest, ReadBitsCarryTheLatchAboveBitZero) {
     EXPECT_EQ(PortIn(0xF0), 0x01);
 }
 
-TEST_F(SdCardTest, MissingImageFileEmptiesThePath) {
-    std::snprintf(settings.sdPath, kPathSize, "%s", dir.File("absent.sd").c_str());
-    SdLoad(false);
-    EXPECT_STREQ(settings.sdPath, "");
-    EXPECT_EQ(sdCard.sdSize, 0);
-    EXPECT_EQ(SdStatusText(), "");
+TEST_F(SdCardTest, MissingImageFileOrADirectoryEmptiesThePath) {
+    std::string folder = dir.File("folder.sd");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {dir.File("absent.sd"), folder}) {
+        LoadImage(512);
+        std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
+        SdLoad(false);
+        EXPECT_STREQ(settings.sdPath, "") << path;
+        EXPECT_EQ(sdCard.sdSize, 0);
+        EXPECT_EQ(SdStatusText(), "");
+        EXPECT_EQ(PortIn(0xF0), machine.portLatch[0xF0]);
+    }
 }
 
 TEST_F(SdCardTest, LoadingAnotherImageWritesBackTheFirst) {

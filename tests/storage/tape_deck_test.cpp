@@ -42,6 +42,19 @@ TEST_F(TapeDeckFiles, InteractiveLoadOfAnUnopenablePathWarns) {
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
 }
 
+TEST_F(TapeDeckFiles, ADirectoryIsNotATape) {
+    std::string path = dir.File("folder.k7");
+    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
+    std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
+    TapeLoad(false);
+    EXPECT_FALSE(tapeDeck.loaded);
+    EXPECT_TRUE(tapeRecorder.warnings.empty());
+    tapeRecorder.dialogChoice = path;
+    TapeLoad(true);
+    EXPECT_FALSE(tapeDeck.loaded);
+    EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
+}
+
 TEST_F(TapeDeckFiles, InteractiveLoadProtectsAndSlowsNothing) {
     std::string path = dir.File("chosen.k7");
     TempDir::Write(path, {1, 2, 3});
