@@ -1,0 +1,189 @@
+#include "desktop/app.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <cstring>
+
+#include "core/host/frame_buffer.h"
+#include "core/host/sound.h"
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
+#include "core/shell/settings_file.h"
+#include "core/shell/snapshot.h"
+#include "core/shell/texts.h"
+#include "core/storage/sd_card.h"
+#include "core/storage/storage_hooks.h"
+#include "core/storage/tape_deck.h"
+#include "desktop/main_window.h"
+#include "desktop/platform/joysticks.h"
+#include "desktop/platform/message_boxes.h"
+#include "desktop/platform/sound_device.h"
+#include "desktop/screen_view.h"
+#include "desktop/snapshot_commands.h"
+#include "desktop/windows/tool_windows.h"
+
+namespace {
+void CopyPath(char* out, const QString& path) {
+    QByteArray bytes = QFile::encodeName(path);
+    std::strncpy(out, bytes.constData(), kPathSize - 1);
+    out[kPathSize - 1] = 0;
+}
+
+bool AskTape(char path[kPathSize]) { return AskFileName(kFileTape, path); }
+bool AskSd(char path[kPathSize]) { return AskFileName(kFileSdImage, path); }
+}  // namespace
+
+bool AskFileName(FileKind kind, char* path) {
+    const FileKindInfo& info = fileKinds[kind];
+    QStringList filters;
+    for (const FileFilter& f : info.filters) {
+        if (!f.name) break;
+        // Qt matches "*" for every file where the Windows filter said "*.*".
+        QString pattern = QString::fromLatin1(f.pattern) == "*.*" ? "*" : QString::fromLatin1(f.pattern);
+        filters << QString::fromLatin1(f.name).section(" (", 0, 0) + " (" + pattern + ")";
+    }
+    QFileDialog dialog(nullptr, QString(), QFile::decodeName(path), filters.join(";;"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);  // a new name may be typed
+    dialog.setDefaultSuffix(QString::fromLatin1(info.defaultExtension));
+    dialog.setOption(QFileDialog::ReadOnly, false);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    QString chosen = dialog.selectedFiles().first();
+    if (!QFileInfo::exists(chosen)) {
+        // The same dialog serves for saving: creating a file is confirmed.
+        QString question = QString::fromUtf8(Text({"%1\nCe fichier n'existe pas.\nVoulez-vous le créer ?",
+                                                   "%1\nThis file does not exist.\nCreate the file?"}))
+                               .arg(chosen);
+        if (QMessageBox::question(nullptr, QString(), question) != QMessageBox::Yes) return false;
+    }
+    CopyPath(path, chosen);
+    return true;
+}
+
+void StartUp(const QString& file) {
+    auto* window = new MainWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+
+    frontEnd.presentFrame = [] {
+        if (mainWindow) mainWindow->PresentFrame();
+    };
+    frontEnd.refreshStatusBar = [] {
+        if (mainWindow) mainWindow->RefreshStatusBar();
+    };
+    frontEnd.postWarning = [](int n) {
+        if (mainWindow) mainWindow->PostWarning(n);
+    };
+    frontEnd.pauseChanged = [](bool paused) {
+        if (mainWindow && mainWindow->action(9020)) mainWindow->action(9020)->setChecked(paused);
+    };
+    storageHooks.updateMenuState = [] {
+        if (mainWindow) mainWindow->UpdateMenuState();
+    };
+    storageHooks.askTapeFile = AskTape;
+    storageHooks.askSdFile = AskSd;
+    storageHooks.messageBox = [](const char* text, const char* title) { ShowPlainBox(text, title); };
+    typingRefreshScreen = RefreshScreen;
+    snapshotHooks.isFullScreen = [] { return mainWindow && mainWindow->IsFullScreen(); };
+    snapshotHooks.resizeWindow = [] {
+        if (mainWindow) mainWindow->ResizeWindow();
+    };
+    snapshotHooks.retranslate = [] {
+        if (mainWindow) mainWindow->ApplyLanguage();
+    };
+
+    SettingsReadOutcome outcome = SettingsInit();
+    window->ApplyLanguage();
+    InitSound();
+    bool soundOk = SoundDeviceOpen();
+    InitJoysticks();
+    window->ResizeWindow();
+    window->show();
+    ColdStart();
+    window->UpdateMenuState();
+    window->Start();
+    if (!soundOk)
+        window->statusBar()->showMessage(
+            QString::fromUtf8(Text({"Pas de sortie son : la vitesse suit l'horloge",
+                                    "No sound output: speed follows the clock"})),
+            10000);
+    if (outcome == kSettingsFirstStart) RunMenuCommand(9302);
+    if (!file.isEmpty()) OpenDroppedFile(file);
+}
+
+void ShutDown() {
+    if (mainWindow && !mainWindow->IsFullScreen()) {
+        QSize size = mainWindow->frameGeometry().size();
+        QSize inner = mainWindow->screen()->size();
+        // The picture area is what the zoom measures.
+        ZoomPercents zoom = ZoomFromWindowSize(inner.width(), inner.height(), 0, 0, 0);
+        (void)size;
+        settings.zoomWidthPercent = zoom.width;
+        settings.zoomHeightPercent = zoom.height;
+    }
+    char path[kPathSize];
+    SettingsFilePath(path);
+    SettingsWrite(path);
+    StorageFlushAtExit();
+    PrinterClose();
+}
+
+namespace {
+void AfterMediaChange() {
+    if (!mainWindow) return;
+    mainWindow->RefreshStatusBar();
+    mainWindow->UpdateMenuState();
+}
+}  // namespace
+
+void RunMenuCommand(int id) {
+    switch (id) {
+        case 9001: TapeLoad(true); AfterMediaChange(); break;
+        case 9002: TapeUnload(); AfterMediaChange(); break;
+        case 9003: SdLoad(true); AfterMediaChange(); break;
+        case 9004: SdUnload(); AfterMediaChange(); break;
+        case 9010: MenuScreenshot(); break;
+        case 9011: MenuSnapshot(); break;
+        case 9012: MenuRestore(); break;
+        case kCommandQuickScreenshot: QuickScreenshotCommand(); break;
+        case kCommandQuickSnapshot: QuickSnapshotCommand(); break;
+        case kCommandQuickRestore: QuickRestoreCommand(); break;
+        case 9020: if (mainWindow) mainWindow->SetUserPause(!machine.paused); break;
+        case 9021: InitProgram(); break;
+        case 9022: ColdStart(); break;
+        case 9099: if (mainWindow) mainWindow->close(); break;
+        default: OpenToolWindow(id); break;
+    }
+}
+
+void OpenDroppedFile(const QString& path) {
+    QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == "k7") {
+        // The dropped tape replaces the current one, which is written back
+        // and forgotten first, so its bytes never reach the new file.
+        if (tapeDeck.loaded) TapeUnload();
+        CopyPath(settings.tapePath, path);
+        settings.tapeWriteProtect = true;
+        TapeLoad(false);
+        AfterMediaChange();
+    } else if (suffix == "sd") {
+        SdUnload();
+        CopyPath(settings.sdPath, path);
+        SdLoad(false);
+        AfterMediaChange();
+    } else if (suffix == "mrx") {
+        char name[kPathSize];
+        CopyPath(name, path);
+        RestoreSnapshotFrom(name, true);
+    } else if (suffix == "txt") {
+        CopyPath(settings.keyboardTextPath, path);
+        LoadTextFile();
+        typingState = 1;
+    } else {
+        ShowPlainBox(QFile::encodeName(path).constData(),
+                     Text({"Type de fichier inconnu (.k7, .sd, .mrx, .txt)",
+                           "Unknown kind of file (.k7, .sd, .mrx, .txt)"}));
+    }
+}

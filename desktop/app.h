@@ -1,0 +1,25 @@
+// Start-up, shutdown and the commands of the main window, between Qt and
+// the core.
+#pragma once
+
+#include <QString>
+
+#include "core/shell/texts.h"
+
+// Command ids of the quick keys (not menu items).
+constexpr int kCommandQuickRestore = 9908;     // F8
+constexpr int kCommandQuickSnapshot = 9911;    // F11
+constexpr int kCommandQuickScreenshot = 9912;  // F12
+
+// Runs the start-up sequence and shows the main window; file (optional) is
+// opened as if dropped on the window.
+void StartUp(const QString& file);
+// Settings saved, tape and SD image written back, printer closed.
+void ShutDown();
+void RunMenuCommand(int id);
+// .k7 tape, .sd image, .mrx snapshot or .txt typed in; others are refused
+// with a message.
+void OpenDroppedFile(const QString& path);
+// The file dialog of every file command. path (kPathSize bytes) holds the
+// initial name and receives the choice; false when cancelled.
+bool AskFileName(FileKind kind, char* path);

@@ -1,0 +1,277 @@
+#include "desktop/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStatusBar>
+#include <cstdio>
+
+#include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
+#include "core/host/sound.h"
+#include "core/keyboard/evdev_scan_codes.h"
+#include "core/keyboard/key_events.h"
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
+#include "core/shell/texts.h"
+#include "core/storage/sd_card.h"
+#include "core/storage/tape_deck.h"
+#include "desktop/app.h"
+#include "desktop/platform/joysticks.h"
+#include "desktop/platform/message_boxes.h"
+#include "desktop/platform/sound_device.h"
+#include "desktop/screen_view.h"
+
+MainWindow* mainWindow = nullptr;
+
+namespace {
+constexpr int kWarpCommand = 9030;  // ours: run as fast as the host allows
+const TextPair kWarpText = {"Vitesse maximale\tAlt+W", "Maximum speed\tAlt+W"};
+constexpr QEvent::Type kWarningEvent = QEvent::User;
+
+struct WarningEvent : QEvent {
+    explicit WarningEvent(int n) : QEvent(kWarningEvent), number(n) {}
+    int number;
+};
+
+// Status bar part widths (right edges at 160, 360, 560, then the window's edge).
+constexpr int kStatusWidths[3] = {160, 200, 200};
+}  // namespace
+
+MainWindow::MainWindow() {
+    mainWindow = this;
+    screen_ = new ScreenView(this);
+    setCentralWidget(screen_);
+    setAcceptDrops(true);
+    BuildMenu();
+    for (int k = 0; k < 4; ++k) {
+        statusParts_[k] = new QLabel(this);
+        if (k < 3) {
+            statusParts_[k]->setFixedWidth(kStatusWidths[k]);
+            statusBar()->addWidget(statusParts_[k]);
+        } else {
+            statusBar()->addWidget(statusParts_[k], 1);
+        }
+    }
+    statusBar()->setSizeGripEnabled(false);
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(1);
+    connect(&timer_, &QTimer::timeout, this, &MainWindow::OnTick);
+    screen_->setFocus();
+}
+
+MainWindow::~MainWindow() { mainWindow = nullptr; }
+
+void MainWindow::BuildMenu() {
+    for (int p = 0; p < kMenuPopupCount; ++p) popups_[p] = menuBar()->addMenu(QString());
+    for (int k = 0; k < kMenuEntryCount; ++k) {
+        const MenuEntry& m = menuEntries[k];
+        if (m.id == 0) {
+            popups_[m.popup]->addSeparator();
+            continue;
+        }
+        QAction* a = popups_[m.popup]->addAction(QString());
+        a->setEnabled(!m.initiallyGrayed);
+        if (m.id == 9020) a->setCheckable(true);
+        int id = m.id;
+        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        actions_[id] = a;
+        if (id == 9022) {
+            // Warp sits with the other execution commands.
+            warpAction_ = popups_[0]->addAction(QString());
+            warpAction_->setCheckable(true);
+            warpAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
+            warpAction_->setShortcutContext(Qt::ApplicationShortcut);
+            connect(warpAction_, &QAction::toggled, this, [this](bool on) { SetWarp(on); });
+            actions_[kWarpCommand] = warpAction_;
+        }
+    }
+}
+
+void MainWindow::ApplyLanguage() {
+    char title[256];
+    MainWindowTitle(title, sizeof title);
+    setWindowTitle(QString::fromUtf8(title));
+    for (int p = 0; p < kMenuPopupCount; ++p) popups_[p]->setTitle(QString::fromUtf8(Text(menuPopups[p])));
+    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
+        if (it.key() == kWarpCommand) {
+            it.value()->setText(QString::fromUtf8(Text(kWarpText)));
+            continue;
+        }
+        // The shortcut names are part of the texts; a tab keeps them aligned.
+        QString text = QString::fromUtf8(MenuText(it.key()));
+        it.value()->setText(text);
+    }
+}
+
+QString MainWindow::statusText(int part) const { return statusParts_[part]->text(); }
+
+void MainWindow::RefreshStatusBar() {
+    if (fullScreen_) return;
+    char text[512];
+    std::snprintf(text, sizeof text, "VG5000 v1.%i  %iK  %ikHz", settings.romChoice,
+                  (settings.ramExtension + 1) * 16, settings.cpuKHz);
+    statusParts_[0]->setText(QString::fromLocal8Bit(text));
+    statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText().c_str()));
+    statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText().c_str()));
+}
+
+void MainWindow::UpdateMenuState() {
+    actions_[9001]->setEnabled(true);
+    actions_[9003]->setEnabled(true);
+    actions_[9002]->setEnabled(tapeDeck.loaded);
+    actions_[9004]->setEnabled(sdCard.sdImage != nullptr);
+}
+
+void MainWindow::ResizeWindow() {
+    if (fullScreen_) return;
+    int width = (settings.zoomWidthPercent * 336 + 50) / 100;
+    int height = (settings.zoomHeightPercent * 270 + 50) / 100;
+    // The picture area is the central widget: size the window around it.
+    int extraHeight = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    resize(width, height + extraHeight);
+}
+
+void MainWindow::SetFullScreen(bool on) {
+    if (fullScreen_ == on) return;
+    fullScreen_ = on;
+    menuBar()->setVisible(!on);
+    statusBar()->setVisible(!on);
+    if (on)
+        showFullScreen();
+    else
+        showNormal();
+}
+
+void MainWindow::PresentFrame() {
+    if (warp_) {
+        // Faster than real time: show about 50 pictures a second.
+        qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - lastWarpPresent_ < 20) return;
+        lastWarpPresent_ = now;
+    }
+    screen_->Present((ef9345.mat & 0x80) != 0);
+}
+
+void MainWindow::PostWarning(int messageNumber) {
+    QApplication::postEvent(this, new WarningEvent(messageNumber));
+}
+
+void MainWindow::ShowPendingWarning(int messageNumber) {
+    if (warningShown_) return;  // one box at a time; later ones are dropped
+    warningShown_ = true;
+    ShowWarning(messageNumber);
+    RefreshStatusBar();
+    warningShown_ = false;
+}
+
+void MainWindow::SetUserPause(bool on) {
+    if (machine.pauseLocked) return;
+    SetPause(on);
+}
+
+void MainWindow::SetWarp(bool on) {
+    warp_ = on;
+    if (warpAction_->isChecked() != on) warpAction_->setChecked(on);
+    SoundResyncClock();
+}
+
+void MainWindow::Start() {
+    SoundResyncClock();
+    timer_.start();
+}
+
+void MainWindow::OnTick() {
+    PollJoysticks();
+    if (typingState == 1) TypingStep();
+    if (typingState > 0) return;
+    if (warp_ && !machine.paused) {
+        // As fast as the host allows for most of each tick, sound muted.
+        QElapsedTimer spent;
+        spent.start();
+        uint8_t scratch[kSoundBufferSamples];
+        while (spent.elapsed() < 12) SoundFillBuffer(scratch, kSoundBufferSamples);
+        return;
+    }
+    SoundClockTick();
+    SoundFillNextBuffer();
+}
+
+bool MainWindow::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::ShortcutOverride: {
+            // Keys typed on the picture belong to the VG5000, not to menu
+            // shortcuts; only Alt combinations stay with the menus.
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (!(k->modifiers() & Qt::AltModifier)) {
+                e->accept();
+                return true;
+            }
+            break;
+        }
+        case QEvent::KeyPress:
+            if (HandleKey(static_cast<QKeyEvent*>(e), true)) return true;
+            break;
+        case QEvent::KeyRelease:
+            if (HandleKey(static_cast<QKeyEvent*>(e), false)) return true;
+            break;
+        default:
+            if (e->type() == kWarningEvent) {
+                ShowPendingWarning(static_cast<WarningEvent*>(e)->number);
+                return true;
+            }
+            break;
+    }
+    return QMainWindow::event(e);
+}
+
+bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
+    if (e->isAutoRepeat()) return true;  // a held key is one press
+    if (!pressed) {
+        int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
+        if (code) PcKeyEvent(code, 1);
+        ef9345.f1Held = false;
+        return true;
+    }
+    if (e->modifiers() & Qt::AltModifier) return false;  // left to the menus
+    switch (e->key()) {
+        case Qt::Key_Pause: SetUserPause(!machine.paused); return true;
+        case Qt::Key_Escape: InitProgram(); return true;
+        case Qt::Key_PageUp: SetFullScreen(true); return true;
+        case Qt::Key_PageDown: SetFullScreen(false); return true;
+        case Qt::Key_F1: ef9345.f1Held = true; return true;
+        case Qt::Key_F8: RunCommand(kCommandQuickRestore); return true;
+        case Qt::Key_F9: RunCommand(9203); return true;
+        case Qt::Key_F11: RunCommand(kCommandQuickSnapshot); return true;
+        case Qt::Key_F12: RunCommand(kCommandQuickScreenshot); return true;
+        default: break;
+    }
+    int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
+    SetUserPause(false);
+    if (code) PcKeyEvent(code, 0);
+    return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+    timer_.stop();
+    ShutDown();
+    e->accept();
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
+    if (e->mimeData()->hasUrls()) e->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* e) {
+    const QList<QUrl> urls = e->mimeData()->urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile()) OpenFile(urls.first().toLocalFile());
+}
+
+void MainWindow::OpenFile(const QString& path) { OpenDroppedFile(path); }
+
+void MainWindow::RunCommand(int id) { RunMenuCommand(id); }

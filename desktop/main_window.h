@@ -1,0 +1,68 @@
+// The main window: the emulated screen between the menu bar and a status
+// bar of four parts, the 1 ms timer that drives the emulation, the PC
+// keyboard, the menu commands and the shortcuts.
+#pragma once
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QMap>
+#include <QTimer>
+
+class QAction;
+class QMenu;
+class ScreenView;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow();
+    ~MainWindow() override;
+
+    void ApplyLanguage();
+    void RefreshStatusBar();
+    void UpdateMenuState();
+    void ResizeWindow();
+    void SetFullScreen(bool on);
+    bool IsFullScreen() const { return fullScreen_; }
+    void PresentFrame();
+    void PostWarning(int messageNumber);
+    // Pause as the user sees it: menu check mark and the machine's flag.
+    void SetUserPause(bool on);
+    void RunCommand(int id);
+    // A file handed over on the command line or dropped on the window.
+    void OpenFile(const QString& path);
+    // Starts the emulation timer (after the first ColdStart).
+    void Start();
+
+    ScreenView* screen() const { return screen_; }
+    QAction* action(int id) const { return actions_.value(id, nullptr); }
+    QString statusText(int part) const;
+    bool warpEnabled() const { return warp_; }
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool focusNextPrevChild(bool) override { return false; }  // Tab is a VG5000 key
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    void BuildMenu();
+    void OnTick();
+    bool HandleKey(QKeyEvent* e, bool pressed);
+    void ShowPendingWarning(int messageNumber);
+    void SetWarp(bool on);
+
+    ScreenView* screen_;
+    QLabel* statusParts_[4];
+    QMenu* popups_[4];
+    QMap<int, QAction*> actions_;
+    QAction* warpAction_ = nullptr;
+    QTimer timer_;
+    bool fullScreen_ = false;
+    bool warp_ = false;
+    bool warningShown_ = false;
+    qint64 lastWarpPresent_ = 0;
+};
+
+extern MainWindow* mainWindow;

@@ -1,0 +1,43 @@
+#include "desktop/platform/message_boxes.h"
+
+#include <QMessageBox>
+
+#include "core/machine/machine.h"
+#include "core/shell/texts.h"
+#include "desktop/main_window.h"
+
+namespace {
+int RunBox(QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons) {
+    QMessageBox box(icon, title, text, buttons);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    return box.exec();
+}
+}  // namespace
+
+void ShowWarning(int messageNumber) {
+    char text[1024];
+    WarningBoxText(messageNumber, text, sizeof text);
+    RunBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)), QString::fromUtf8(text),
+           QMessageBox::Ok);
+}
+
+void ShowFatal(int messageNumber, int errorCode) {
+    char text[1024];
+    FatalBoxText(messageNumber, errorCode, text, sizeof text);
+    RunBox(QMessageBox::Critical, QString::fromUtf8(MessageText(kMsgFatalTitle)), QString::fromUtf8(text),
+           QMessageBox::Ok);
+    if (mainWindow) mainWindow->close();
+}
+
+bool AskConfirmation(int messageNumber) {
+    bool wasPaused = machine.paused;
+    SetPause(true);
+    int answer = RunBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgConfirmTitle)),
+                        QString::fromUtf8(MessageText(messageNumber)), QMessageBox::Ok | QMessageBox::Cancel);
+    SetPause(wasPaused);
+    return answer == QMessageBox::Ok;
+}
+
+void ShowPlainBox(const char* text, const char* title) {
+    RunBox(QMessageBox::NoIcon, QString::fromUtf8(title), QString::fromLocal8Bit(text), QMessageBox::Ok);
+}

@@ -1,0 +1,69 @@
+#include "desktop/snapshot_commands.h"
+
+#include <cstring>
+
+#include "core/host/frame_buffer.h"
+#include "core/machine/machine.h"
+#include "core/shell/quick_files.h"
+#include "core/shell/screenshot.h"
+#include "core/shell/snapshot.h"
+#include "core/shell/texts.h"
+#include "desktop/app.h"
+#include "desktop/main_window.h"
+#include "desktop/platform/message_boxes.h"
+
+namespace {
+char scratchPath[kPathSize];  // shared by the screenshot and snapshot dialogs
+
+// A quick command's box; none in full screen.
+void QuickBox(const char* title, const char* text) { ShowPlainBox(text, title); }
+QuickShowBox QuickBoxFor() { return mainWindow && mainWindow->IsFullScreen() ? nullptr : QuickBox; }
+
+void ScratchStart(const char* name) {
+    size_t dir = std::strlen(startDirectory), length = std::strlen(name);
+    scratchPath[0] = 0;
+    if (dir + length >= sizeof scratchPath) return;  // the dialog then starts empty
+    std::memcpy(scratchPath, startDirectory, dir);
+    std::memcpy(scratchPath + dir, name, length + 1);
+}
+
+void AfterRestore() {
+    RefreshScreen();
+    if (mainWindow) {
+        mainWindow->RefreshStatusBar();
+        mainWindow->UpdateMenuState();
+    }
+}
+}  // namespace
+
+void MenuScreenshot() {
+    ScratchStart("korvex.bmp");
+    if (!AskFileName(kFileScreenshot, scratchPath)) return;
+    // The name's extension chooses BMP or PNG.
+    if (ScreenshotWrite(scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
+}
+
+void MenuSnapshot() {
+    ScratchStart("korvex.mrx");
+    if (!AskFileName(kFileSnapshot, scratchPath)) return;
+    if (SnapshotWrite(scratchPath)) ShowPlainBox(scratchPath, Text(kSnapshotSavedTitle));
+}
+
+void MenuRestore() {
+    ScratchStart("korvex.mrx");
+    if (!AskFileName(kFileSnapshot, scratchPath)) return;
+    RestoreSnapshotFrom(scratchPath, true);
+}
+
+bool RestoreSnapshotFrom(const char* path, bool confirm) {
+    if (!SnapshotRead(path)) return false;
+    AfterRestore();
+    if (confirm) ShowPlainBox(path, Text(kSnapshotLoadedTitle));
+    return true;
+}
+
+void QuickScreenshotCommand() { QuickScreenshot(QuickBoxFor()); }
+void QuickSnapshotCommand() { QuickSnapshot(QuickBoxFor()); }
+void QuickRestoreCommand() {
+    if (QuickRestore()) AfterRestore();
+}
