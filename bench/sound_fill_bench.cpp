@@ -1,9 +1,11 @@
 // The sound-paced run path both front ends use: buffers of 512 samples, each
 // sample a RunCycles of cpuKHz / 20 cycles, on the built-in ROM after a cold
 // start. One iteration is one emulated second; the target is at least 100
-// emulated seconds per wall second on one core.
+// emulated seconds per wall second on one core. Argument 1: the pixels are
+// not drawn, as in a headless run without a screenshot.
 #include <benchmark/benchmark.h>
 
+#include "core/ef9345/ef9345.h"
 #include "core/host/sound.h"
 #include "core/machine/machine.h"
 #include "core/shell/settings_file.h"
@@ -15,6 +17,7 @@ static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
     machine.writeFloor = 0x4000;
     machine.ramTop = RamTopFor(settings.ramExtension);
     ColdStart();
+    ef9345.skipPixels = state.range(0) != 0;
     InitSound();
     uint8_t buffer[kSoundBufferSamples];
     for (auto _ : state) {
@@ -24,7 +27,8 @@ static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(buffer[0]);
     }
+    ef9345.skipPixels = false;
     state.counters["emulated_s_per_wall_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                                  benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_SoundPacedEmulatedSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SoundPacedEmulatedSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
