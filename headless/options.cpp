@@ -203,7 +203,7 @@ bool DecodeTypedText(const std::string& argument, std::string& out, std::string&
 ParseOutcome ParseOptions(int argc, char** argv, HeadlessOptions& o) {
     // '+': stop at the first operand, so --load-bin can take its second
     // argument from argv itself; ':' first: report a missing argument as ':'.
-    optind = 1;
+    optind = 0;  // 0: a full restart of the parser (it may run more than once)
     opterr = 0;
     int id;
     int longIndex = 0;

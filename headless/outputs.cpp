@@ -60,18 +60,16 @@ bool WavClose(WavWriter& wav, std::string& reason) {
 
 static FILE* traceFile = nullptr;
 
-std::string TraceLine() {
+// Formats the line for the instruction at PC into line (160 bytes).
+static void FormatTraceLine(char line[160]) {
     uint8_t bytes[4];
     for (int k = 0; k < 4; ++k) bytes[k] = MemRead(static_cast<uint16_t>(cpu.pc + k));
     char mnemonic[kZ80TextSize];
     int length = Z80Disassemble(mnemonic, bytes);
     char hex[16] = "";
     for (int k = 0; k < length; ++k) std::snprintf(hex + 3 * k, sizeof hex - 3 * k, "%02X ", bytes[k]);
-    char line[160];
-    std::snprintf(line, sizeof line,
-                  "%04X  %-12s%-20s AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X SP=%04X", cpu.pc,
+    std::snprintf(line, 160, "%04X  %-12s%-20s AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X SP=%04X", cpu.pc,
                   hex, mnemonic, cpu.af, cpu.bc, cpu.de, cpu.hl, cpu.ix, cpu.iy, cpu.sp);
-    return line;
 }
 
 bool TraceOpen(const char* path, std::string& reason) {
@@ -89,8 +87,9 @@ void TraceInstruction() {
     if (!traceFile) return;
     // A halted CPU repeats the HALT once per cycle: its line came when it ran.
     if (cpu.iff & kIffHalted) return;
-    std::string line = TraceLine();
-    std::fputs(line.c_str(), traceFile);
+    char line[160];
+    FormatTraceLine(line);
+    std::fputs(line, traceFile);
     std::fputc('\n', traceFile);
 }
 

@@ -21,8 +21,6 @@ bool WavClose(WavWriter& wav, std::string& reason);
 bool TraceOpen(const char* path, std::string& reason);
 void TraceInstruction();
 bool TraceClose(std::string& reason);
-// The text of one trace line (no newline), for the CPU state as it is.
-std::string TraceLine();
 
 // The 49,152 RAM bytes of 0x4000-0xFFFF as stored.
 bool DumpRam(const char* path, std::string& reason);
