@@ -1,0 +1,43 @@
+// Typing into the built-in firmware: the text reaches the line editor through
+// the system's keyboard routine and is echoed on the screen, accented
+// letters included.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/host/screen_text.h"
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
+#include "core/z80/z80.h"
+
+namespace {
+
+TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
+    settings.romChoice = 1;
+    settings.ramExtension = 0;
+    settings.cpuKHz = 4000;
+    settings.sdInterface = false;
+    settings.tapePath[0] = 0;
+    settings.sdPath[0] = 0;
+    machine.ramTop = RamTopFor(0);
+    frontEnd = FrontEndHooks{};
+    ColdStart();
+    // Start-up until the firmware first waits for a key (a bounded run).
+    int instructions = 0;
+    while (cpu.pc != kKeyWaitPoint && instructions < 20000000) {
+        RunCycles(1);
+        ++instructions;
+    }
+    ASSERT_EQ(cpu.pc, kKeyWaitPoint);
+
+    LoadTypingText("10 REM \xC3\xA9t\xC3\xA9 \xC3\xA0 \xC2\xA3\r\n");  // UTF-8 "été à £"
+    typingState = 1;
+    for (int tick = 0; tick < 5 && typingState == 1; ++tick) TypingStep();
+    EXPECT_EQ(typingState, 0);
+    // Let BASIC run the line and draw a few frames.
+    for (int i = 0; i < 2000000 && cpu.pc != kKeyWaitPoint; ++i) RunCycles(1);
+    for (int i = 0; i < 400000; ++i) RunCycles(1);
+    EXPECT_TRUE(ScreenShowsText("10 REM \u00E9t\u00E9 \u00E0 \u00A3")) << ScreenText();
+}
+
+}  // namespace
