@@ -87,15 +87,18 @@ QuickOutcome QuickSnapshot(QuickShowBox show) {
     return QuickSave(kind, show);
 }
 
+bool RestoreSnapshotFile(const char* path) {
+    if (!SnapshotRead(path)) return false;
+    RefreshScreen();
+    if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
+    return true;
+}
+
 bool QuickRestore() {
     if (lastQuickSnapshot[0] == 0 && !HighestNumberedName(".mrx", lastQuickSnapshot)) return false;
     bool wasPaused = machine.paused;
     SetPause(true);
-    bool restored = SnapshotRead(lastQuickSnapshot);
-    if (restored) {
-        RefreshScreen();
-        if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
-    }
+    bool restored = RestoreSnapshotFile(lastQuickSnapshot);
     SetPause(wasPaused);
     return restored;
 }

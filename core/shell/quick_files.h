@@ -52,3 +52,7 @@ QuickOutcome QuickSnapshot(QuickShowBox show);
 // is redrawn and the status bar refreshed. No box. Returns whether a
 // snapshot was restored.
 bool QuickRestore();
+// The menu's restore: SnapshotRead of the chosen file, then the screen and
+// the status bar; the box ("Snapshot loaded" with the path) is the front
+// end's. The emulation is not paused around it.
+bool RestoreSnapshotFile(const char* path);

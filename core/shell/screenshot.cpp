@@ -109,3 +109,5 @@ bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidt
 }
 
 bool ScreenshotWrite(const char* path) { return ScreenshotWriteBmp(path, frameBuffer.pixels, ef9345.dotWidth); }
+
+bool ScreenshotSave(const char* path) { return ScreenshotWriteByName(path, frameBuffer.pixels, ef9345.dotWidth); }

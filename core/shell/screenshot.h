@@ -24,7 +24,9 @@ int BmpFileSize(int dotWidth);
 // whether the whole file was written.
 bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth);
 bool ScreenshotWritePng(const char* path, const uint32_t* pixels, int dotWidth);
-// The emulator's frame buffer at the EF9345's dot width, as BMP.
+// The emulator's frame buffer at the EF9345's dot width, as BMP (F12).
 bool ScreenshotWrite(const char* path);
+// The same picture for the menu command: PNG for a ".png" name, else BMP.
+bool ScreenshotSave(const char* path);
 // PNG when the name ends in ".png" (any case), BMP otherwise.
 bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidth);

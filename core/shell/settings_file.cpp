@@ -226,9 +226,10 @@ void SettingsDialogDefaults(SettingsDialogState& s) {
 }
 
 static int ZoomAsTyped(long long value) {
-    // Not range-checked (the file refuses values outside 1 .. 999 at the next
-    // start), only kept within an int.
-    return value > 999999999 ? 999999999 : static_cast<int>(value);
+    // Not range-checked against 1 .. 999 (the file refuses such values at the
+    // next start), only capped so that the window size computed from it
+    // cannot overflow.
+    return value > kMaxTypedZoom ? kMaxTypedZoom : static_cast<int>(value);
 }
 
 bool SettingsDialogApply(const SettingsDialogState& s, const SettingsApplyHooks& hooks) {

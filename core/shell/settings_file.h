@@ -20,6 +20,7 @@ constexpr int kSettingsHeaderSize = 32;
 constexpr int kMinCpuKHz = 400;
 constexpr int kMaxCpuKHz = 40000;
 constexpr int kDefaultCpuKHz = 4000;
+constexpr int kMaxTypedZoom = 9999;  // zoom typed in the dialog, percent
 
 // The defaults; the SD interface flag is left as it is.
 void SettingsDefaults();
@@ -101,7 +102,7 @@ struct SettingsApplyHooks {
     void (*afterApply)();        // menu state, tape window checks, status bar
 };
 // OK and Apply, in order: frequency clamp, language (retranslate), zoom as
-// typed (resize), tape flags, SD, volume, then a RAM or ROM change asks for
+// typed up to 9999 (resize), tape flags, SD, volume, then a RAM or ROM change asks for
 // confirmation with the emulation paused (OK: store both, ramTop, ColdStart;
 // Cancel: neither changes), then the line period and afterApply. Returns
 // whether a cold start was made.

@@ -11,7 +11,7 @@ const char* TextIn(const TextPair& pair, Language language) {
 const char* Text(const TextPair& pair) { return TextIn(pair, settings.language); }
 
 // clang-format off
-const TextPair messageCatalogue[kMessageCount] = {
+constexpr TextPair messageCatalogue[kMessageCount] = {
     /* 0 */ {" KORVEX %s - Emulateur VG5000µ Philips/Radiola/Schneider",
              " KORVEX %s - Philips/Radiola/Schneider VG5000µ emulator"},
     /* 1 */ {" A propos de KORVEX", " About KORVEX"},
@@ -287,7 +287,7 @@ static const Caption kKeyboardSim[] = {
 };
 KORVEX_TABLE(keyboardSimCaptions, kKeyboardSim);
 
-const TextPair debuggerRunModes[4] = {
+constexpr TextPair debuggerRunModes[4] = {
     {"Inactif", "Inactive"},
     {"Statique", "Static"},
     {"Pas à pas", "Next step"},

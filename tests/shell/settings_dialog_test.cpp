@@ -145,6 +145,15 @@ TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
     EXPECT_EQ(settings.zoomWidthPercent, 1500);
 }
 
+TEST_F(SettingsApply, TypedZoomIsCappedOnlyWhereTheWindowSizeWouldOverflow) {
+    SettingsDialogState s = SettingsDialogFromSettings();
+    s.zoomWidthPercent = 0;  // kept as typed
+    s.zoomHeightPercent = 999999999;
+    SettingsDialogApply(s, hooks);
+    EXPECT_EQ(settings.zoomWidthPercent, 0);
+    EXPECT_EQ(settings.zoomHeightPercent, kMaxTypedZoom);
+}
+
 TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
     struct Case {
         int ram, rom;

@@ -10,6 +10,7 @@
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/shell/quick_files.h"
+#include "core/shell/screenshot.h"
 #include "core/shell/settings_file.h"
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
@@ -436,6 +437,35 @@ TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
     ASSERT_TRUE(QuickRestore());
     EXPECT_EQ(MemRead(0x4000), 0x22);
     EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex12.mrx"));
+}
+
+int presented = 0;
+int statusRefreshed = 0;
+TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
+    MemWrite(0x4000, 0x31);
+    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    MemWrite(0x4000, 0);
+    presented = statusRefreshed = 0;
+    frontEnd.presentFrame = [] { ++presented; };
+    frontEnd.refreshStatusBar = [] { ++statusRefreshed; };
+    EXPECT_FALSE(RestoreSnapshotFile(dir.File("absent.mrx").c_str()));
+    EXPECT_EQ(presented, 0);
+    ASSERT_TRUE(RestoreSnapshotFile(file.c_str()));
+    EXPECT_EQ(MemRead(0x4000), 0x31);
+    EXPECT_EQ(presented, 1) << "one picture after the restore";
+    EXPECT_GE(statusRefreshed, 1);
+    frontEnd.presentFrame = nullptr;
+    frontEnd.refreshStatusBar = nullptr;
+}
+
+TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
+    ASSERT_TRUE(ScreenshotSave(dir.File("menu.png").c_str()));
+    ASSERT_TRUE(ScreenshotSave(dir.File("menu.bmp").c_str()));
+    std::vector<uint8_t> png = ReadBytes(dir.File("menu.png"));
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png[1], 'P');
+    EXPECT_EQ(png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19], 336) << "IHDR width";
+    EXPECT_EQ(ReadBytes(dir.File("menu.bmp")).size(), 362934u);
 }
 
 TEST_F(Snapshot, QuickScreenshotWritesTheNextBitmap) {
