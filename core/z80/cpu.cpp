@@ -18,6 +18,7 @@ void Z80Reset(Z80State& s) {
     s.iff = 0;
     s.cycleCount = 0;
     s.savedCount = 0;
+    s.freeSteps = 0;
 }
 
 void Z80Interrupt(Z80State& s, uint16_t vector) {

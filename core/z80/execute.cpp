@@ -23,6 +23,7 @@ void Z80ExecBase(Z80State& s, uint8_t opcode) { ExecBase(s, opcode); }
 
 int32_t Z80Execute(Z80State& s, int32_t budget) {
     s.cycleCount = budget;
+    s.freeSteps = 0;
     for (;;) {
         while (s.cycleCount > 0) {
             uint8_t opcode = MemRead(s.pc);

@@ -222,6 +222,12 @@ Z80_INLINE void Halt(Z80State& s) {
     s.cycleCount = 0;
 }
 
+// Called by the prefixed pages when an instruction ended without costing
+// anything (see kZ80FreeStepLimit).
+Z80_INLINE void CountFreeStep(Z80State& s, int32_t countAtEntry) {
+    if (s.cycleCount == countAtEntry && ++s.freeSteps > kZ80FreeStepLimit) s.cycleCount -= 4;
+}
+
 // Does the opcode involve HL, H or L, so that DD / FD replace them?
 constexpr bool UsesHL(int op) {
     int x = op >> 6, y = (op >> 3) & 7, z = op & 7;

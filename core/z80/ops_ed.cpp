@@ -161,6 +161,7 @@ void OutRepeat(Z80State& s) {
 }  // namespace
 
 void Z80ExecED(Z80State& s) {
+    int32_t entry = s.cycleCount;
     uint8_t opcode = Fetch8(s);
     s.cycleCount -= edCycles[opcode];
     switch (opcode) {
@@ -263,4 +264,5 @@ void Z80ExecED(Z80State& s) {
         default:
             break;
     }
+    CountFreeStep(s, entry);
 }

@@ -22,6 +22,7 @@ template <int op>
 }
 
 void Z80ExecIndexed(Z80State& s, uint16_t& index) {
+    int32_t entry = s.cycleCount;
     uint8_t opcode = Fetch8(s);
     s.cycleCount -= indexCycles[opcode];
     switch (opcode) {
@@ -32,6 +33,7 @@ void Z80ExecIndexed(Z80State& s, uint16_t& index) {
         Z80_X256(KORVEX_INDEX_CASE)
 #undef KORVEX_INDEX_CASE
     }
+    CountFreeStep(s, entry);
 }
 
 // DD CB d op: only the forms on the memory byte exist (shifts, RES and SET

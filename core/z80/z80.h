@@ -52,9 +52,16 @@ struct Z80State {
     uint8_t pad0;
     int32_t cycleCount;  // budget left in the current Z80Execute call
     int32_t savedCount;  // budget put aside by EI while the enable is pending
+    int32_t freeSteps;   // instructions of no cost run so far in this call
 };
 
 constexpr size_t kZ80StoredBytes = 27;
+
+// Prefixes and undefined ED opcodes cost nothing, so memory holding nothing
+// else would keep one Z80Execute call running for ever. After this many of
+// them in one call, each further one costs 4 cycles, as a prefix does on
+// the chip.
+constexpr int32_t kZ80FreeStepLimit = 256;
 static_assert(offsetof(Z80State, iff) == 24 && offsetof(Z80State, r) == 26,
               "the stored image of Z80State is 27 bytes in a fixed order");
 

@@ -6,7 +6,7 @@ using Z80Loop = Z80Test;
 
 TEST_F(Z80Loop, ResetClearsEverythingButSp) {
     cpu = Z80State{0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888, 0x9999, 0xAAAA,
-                   0xBBBB, 0xCCCC, 0xAF, 0x12, 0x34, 0, 77, 88};
+                   0xBBBB, 0xCCCC, 0xAF, 0x12, 0x34, 0, 77, 88, 99};
     Z80Reset(cpu);
     uint8_t image[kZ80StoredBytes];
     Z80StoreImage(cpu, image);
@@ -16,6 +16,7 @@ TEST_F(Z80Loop, ResetClearsEverythingButSp) {
     }
     EXPECT_EQ(cpu.cycleCount, 0);
     EXPECT_EQ(cpu.savedCount, 0);
+    EXPECT_EQ(cpu.freeSteps, 0);
 }
 
 TEST_F(Z80Loop, StoredImageOrderAndRoundTrip) {
@@ -230,4 +231,45 @@ TEST_F(Z80Loop, HaltedStateSurvivesTheStoredImage) {
     cpu.sp = 0x9000;
     Z80Interrupt(cpu, kZ80NmiVector);
     EXPECT_EQ(PeekWord(0x8FFE), 0x5001);
+}
+
+struct FreeRunCase {
+    const char* name;
+    std::vector<uint8_t> pattern;  // repeated over the whole address space
+    uint8_t iff;
+    int instructionLength;
+};
+
+// Memory holding nothing but instructions of no cost must not keep a call
+// running for ever: past kZ80FreeStepLimit of them, each costs 4 cycles.
+TEST_F(Z80Loop, ARunOfFreeInstructionsEndsTheCall) {
+    const FreeRunCase cases[] = {
+        {"DD everywhere", {0xDD}, 0, 1},
+        {"FD everywhere", {0xFD}, 0, 1},
+        {"ED ED everywhere", {0xED}, 0, 1},
+        {"DD NOP", {0xDD, 0x00}, 0, 2},
+        {"undefined ED 00", {0xED, 0x00}, 0, 2},
+        {"DD EI with interrupts on", {0xDD, 0xFB}, kIffIff1 | kIffIff2, 2},
+        {"DD ED swallowed", {0xDD, 0xED}, 0, 2},
+        {"DD CB d 00 does nothing", {0xDD, 0xCB, 0x00, 0x00}, 0, 4},
+    };
+    for (const FreeRunCase& c : cases) {
+        SetUp();
+        for (int a = 0; a < 0x10000; ++a) MemWrite(static_cast<uint16_t>(a), c.pattern[a % c.pattern.size()]);
+        cpu.iff = c.iff;
+        cpu.pc = 0x0000;
+        EXPECT_EQ(Z80Execute(cpu, 1), -3) << c.name;
+        EXPECT_EQ(cpu.pc, (kZ80FreeStepLimit + 1) * c.instructionLength) << c.name;
+        // A new call counts from 0 again: the limit, then two at 4 cycles.
+        EXPECT_EQ(Z80Execute(cpu, 8), 0) << c.name;
+        EXPECT_EQ(cpu.pc, (2 * kZ80FreeStepLimit + 3) * c.instructionLength) << c.name;
+    }
+}
+
+TEST_F(Z80Loop, FreeInstructionsBelowTheLimitStillCostNothing) {
+    for (int k = 0; k < kZ80FreeStepLimit; ++k) Poke(static_cast<uint16_t>(0x8000 + 2 * k), {0xDD, 0x00});
+    Poke(static_cast<uint16_t>(0x8000 + 2 * kZ80FreeStepLimit), {0x00});
+    cpu.pc = 0x8000;
+    EXPECT_EQ(Z80Execute(cpu, 1), -3);
+    EXPECT_EQ(cpu.pc, 0x8000 + 2 * kZ80FreeStepLimit + 1);
 }
