@@ -68,6 +68,14 @@ static bool ReadTapeFile(const char* path, uint8_t** out, int32_t* length) {
 
 void TapeLoad(bool interactive) {
     TapeFlush();
+    if (!interactive && tapeDeck.loaded && tapeDeck.modified) {
+        // The changes could not be written: re-reading the file would lose
+        // them, so the cold start only rewinds the tape.
+        tapeDeck.position = 0;
+        Call(storageHooks.tapeWindowRefreshCounter);
+        RefreshStatusBar();
+        return;
+    }
     if (interactive) {
         if (tapeDeck.loaded) TapeUnload();
         if (!storageHooks.askTapeFile || !storageHooks.askTapeFile(settings.tapePath)) return;
@@ -122,15 +130,14 @@ void TapeUnload() {
     Call(storageHooks.updateMenuState);
 }
 
-void TapeFlush() {
-    if (!tapeDeck.loaded || !tapeDeck.modified) return;
-    const char* path = settings.tapePath;
-    if (!EndsWithK7(path)) return;
+// Writes the tape to path; false when it is refused or fails.
+static bool WriteTapeFile(const char* path) {
+    if (!EndsWithK7(path)) return false;
     // O_NOFOLLOW refuses a symbolic link, no O_CREAT refuses a missing file,
     // O_NONBLOCK keeps a FIFO from blocking; fstat then insists on a regular
     // file before anything is truncated.
     int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return;
+    if (fd < 0) return false;
     struct stat st;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) == 0;
     const uint8_t* p = tapeDeck.data;
@@ -146,7 +153,17 @@ void TapeFlush() {
         left -= static_cast<size_t>(n);
     }
     if (close(fd) != 0) ok = false;
-    if (ok) tapeDeck.modified = false;
+    return ok;
+}
+
+void TapeFlush() {
+    if (!tapeDeck.loaded || !tapeDeck.modified) return;
+    if (WriteTapeFile(settings.tapePath)) {
+        tapeDeck.modified = false;
+    } else if (frontEnd.postWarning) {
+        // The changes stay in the buffer; the user is told they are not saved.
+        frontEnd.postWarning(kWarnTapeOpenError);
+    }
 }
 
 void TapeSeek(int32_t position) {

@@ -35,12 +35,14 @@ constexpr uint16_t kTapeWriteContinue = 0x3ACF;
 constexpr uint16_t kTapeReadContinue = 0x3B8D;
 
 // interactive: the load command (asks for a file, creates a missing one);
-// otherwise a cold start reloading settings.tapePath from its file.
+// otherwise a cold start reloading settings.tapePath from its file, or only
+// rewinding when unsaved changes could not be written back.
 void TapeLoad(bool interactive);
 void TapeUnload();
 // Writes the buffer to settings.tapePath when loaded and modified. Only an
 // existing regular file (not a symbolic link) whose name ends in ".k7", in
-// any case, is written; otherwise nothing is written and modified stays set.
+// any case, is written; otherwise nothing is written, modified stays set and
+// the "K7 file open error" warning is posted.
 void TapeFlush();
 // Clamps to 0 .. length.
 void TapeSeek(int32_t position);

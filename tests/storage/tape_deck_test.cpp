@@ -127,8 +127,10 @@ TEST_F(TapeDeckFiles, FlushWritesOnlyAnExistingRegularK7File) {
         // A restored snapshot names the path and says the tape was modified.
         ASSERT_TRUE(TapeRestore(snapshotBytes.data(), 2, 0, true, true));
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
+        tapeRecorder.warnings.clear();
         TapeFlush();
         EXPECT_EQ(tapeDeck.modified, !c.written);
+        EXPECT_EQ(tapeRecorder.warnings.size(), c.written ? 0u : 1u);
         EXPECT_EQ(TempDir::Read(victim), (std::vector<uint8_t>{7, 7, 7}));
         if (c.kind == kMissing) {
             EXPECT_FALSE(TempDir::Exists(path));
@@ -197,6 +199,23 @@ TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
     EXPECT_FALSE(settings.tapeWriteProtect);
     EXPECT_TRUE(settings.tapeActualSpeed);
     EXPECT_EQ(z80TrapHandler, &TapeTrap);
+}
+
+TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
+    std::string path = Load({1, 2, 3}, "locked.k7");
+    TapeSeek(1);
+    Write(0x66);
+    ASSERT_EQ(unlink(path.c_str()), 0);  // the file is gone: nowhere to flush
+    TapeLoad(false);
+    ASSERT_TRUE(tapeDeck.loaded);
+    EXPECT_EQ(Contents(), (std::vector<uint8_t>{1, 0x66, 3}));
+    EXPECT_TRUE(tapeDeck.modified);
+    EXPECT_EQ(tapeDeck.position, 0);
+    EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
+    // Once the file is back the next flush saves them.
+    TempDir::Write(path, {});
+    TapeFlush();
+    EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 0x66, 3}));
 }
 
 TEST_F(TapeDeckFiles, RestoreReplacesTheBufferWithoutTouchingTheFile) {
