@@ -241,6 +241,13 @@ static void ReleaseImage() {
 
 void SdLoad(bool interactive) {
     SdWriteBack();
+    if (!interactive && sdCard.sdModified && sdCard.sdImage) {
+        // Written sectors that could not be saved: re-reading the file would
+        // lose them, so the cold start only resets the card.
+        ResetCardState();
+        Notify();
+        return;
+    }
     if (interactive) {
         if (!storageHooks.askSdFile || !storageHooks.askSdFile(settings.sdPath)) return;
         settings.sdPath[kPathSize - 1] = 0;

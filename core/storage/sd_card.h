@@ -45,7 +45,8 @@ void SdPortWrite(uint8_t value);
 uint8_t SdPortRead(uint8_t latch);
 
 // interactive: the load command (asks for a file, creates a missing one);
-// otherwise a cold start reloading settings.sdPath.
+// otherwise a cold start reloading settings.sdPath, or only resetting the
+// card when written sectors could not be saved.
 void SdLoad(bool interactive);
 void SdUnload();
 // Writes the image part (bytes 3072 on) back to settings.sdPath when modified.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -388,6 +389,28 @@ TEST_F(SdCardTest, ColdStartWritesBackReloadsAndResetsTheCard) {
     EXPECT_EQ(sdCard.commandIndex, 0);
     EXPECT_EQ(sdCard.sdImage[3072], 0x42);
     EXPECT_EQ(host.Command(0, 0, 2, 0x95), (Bytes{0xFF, 0x01}));
+}
+
+TEST_F(SdCardTest, ColdStartKeepsWrittenSectorsThatCouldNotBeSaved) {
+    std::string sub = dir.File("sub");
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    image = ImageBytes(512);
+    imagePath = sub + "/disk.sd";
+    TempDir::Write(imagePath, image);
+    std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
+    SdLoad(false);
+    host.Idle(4);
+    host.Command(24, 3072, 2);
+    host.Send(Concat({{0xFE}, Bytes(512, 0x5D), {0, 0}}));
+    host.Idle(2);
+    std::filesystem::remove_all(sub);  // nowhere to write back to
+    SdLoad(false);
+    EXPECT_EQ(std::string(settings.sdPath), imagePath);
+    EXPECT_TRUE(sdCard.sdModified);
+    EXPECT_EQ(Bytes(sdCard.sdImage + 3072, sdCard.sdImage + 3584), Bytes(512, 0x5D));
+    EXPECT_TRUE(sdCard.waitingForCommand);
+    EXPECT_EQ(host.Command(0, 0, 2, 0x95), (Bytes{0xFF, 0x01}));
+    sdCard.sdModified = false;
 }
 
 }  // namespace
