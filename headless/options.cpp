@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/shell/texts.h"
 #include "headless/files.h"
 
 namespace {
@@ -212,7 +213,9 @@ ParseOutcome ParseOptions(int argc, char** argv, HeadlessOptions& o) {
         long long number = 0;
         switch (id) {
             case kOptHelp: std::fputs(kHelpText, stdout); return kParseDone;
-            case kOptVersion: std::printf("korvex-headless %s\n", KORVEX_VERSION); return kParseDone;
+            case kOptVersion:
+                std::printf("korvex-headless %s (built %s)\n", KORVEX_VERSION, versionText);
+                return kParseDone;
             case kOptRom:
                 if (std::strcmp(arg, "basic10") == 0) {
                     o.romChoice = 0;
