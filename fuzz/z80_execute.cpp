@@ -1,0 +1,49 @@
+// Any program in any register state: the CPU must keep its accounting
+// (every call returns 0 or less, no enable left pending, bits 4 and 6 of
+// iff never set) and every call must end, whatever the bytes are.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/machine/machine.h"
+#include "core/z80/z80.h"
+
+static uint8_t fuzzRom[kRomSize];
+static uint8_t FuzzPortIn(uint16_t port) { return static_cast<uint8_t>(port ^ (port >> 8)); }
+static void FuzzPortOut(uint16_t, uint8_t) {}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < kZ80StoredBytes + 2) return 0;
+    z80PortIn = FuzzPortIn;
+    z80PortOut = FuzzPortOut;
+    z80TrapHandler = nullptr;
+    settings.sdInterface = data[0] & 1;
+    settings.ramExtension = (data[0] >> 1) % 3;
+    machine.ramTop = RamTopFor(settings.ramExtension);
+    machine.writeFloor = (data[0] & 8) ? 0 : 0x4000;
+    machine.rom = fuzzRom;
+    std::memset(fuzzRom, 0, sizeof fuzzRom);
+    std::memset(machine.ram, 0, sizeof machine.ram);
+    Z80Reset(cpu);
+    uint8_t image[kZ80StoredBytes];
+    std::memcpy(image, data + 1, kZ80StoredBytes);
+    image[24] &= 0x8F;  // a stored image never holds bits 4-6
+    Z80LoadImage(cpu, image);
+    // The rest of the input is the program, at pc and repeated after it.
+    const uint8_t* code = data + 1 + kZ80StoredBytes;
+    size_t codeSize = size - 1 - kZ80StoredBytes;
+    uint16_t at = cpu.pc;
+    int saved = machine.writeFloor;
+    machine.writeFloor = 0;
+    for (size_t k = 0; k < 0x10000; ++k) MemWrite(static_cast<uint16_t>(at + k), code[k % codeSize]);
+    machine.writeFloor = saved;
+    for (int call = 0; call < 4000; ++call) {
+        int32_t result = Z80Execute(cpu, 1);
+        if (result > 0 || (cpu.iff & 0x70)) std::abort();
+        if (call % 97 == 0) Z80Interrupt(cpu, call % 2 ? 0xFF : kZ80NmiVector);
+    }
+    z80PortIn = PortIn;
+    z80PortOut = PortOut;
+    return 0;
+}
