@@ -1,7 +1,7 @@
 ; Cold start, program reset, frame interrupt and NMI.
 
 cold_start:
-        ld sp, 4800h                ; a safe stack until the RAM size is known
+        ld sp, SYS_STACK_MIN - 16   ; a safe stack until the RAM size is known
         im 1
         ; Clear the system variables.
         ld hl, 4000h
@@ -13,9 +13,9 @@ cold_start:
         ld (SYS_RAMTOP), hl
         ld hl, 5A17h
         ld (SYS_SEED), hl
+        call sys_init
         ld a, 20
         ld (SYS_CLICK), a
-        call sys_init
         call print_banner
         if BASIC_PRESENT
         jp BASIC_COLD_AT
