@@ -8,6 +8,7 @@
 ;   BEEP                     the bell
 ;   SCREEN 40 | SCREEN 80    text mode
 ;   COLOR ink paper          colours (0-7)
+;   CALL addr                run machine code; its RET comes back here
 
 MON_TYPE        equ 01h
 
@@ -87,6 +88,8 @@ mon_table:
         dw mon_screen
         db "COLOR", 0
         dw mon_color
+        db "CALL", 0
+        dw mon_call
         db 0
 
 ; Z when the text at HL starts with the word at DE followed by a space or
@@ -312,6 +315,13 @@ mon_color:
         ld b, e
         ld a, c
         jp scr_setcolor
+
+; CALL addr
+mon_call:
+        call parse_hex
+        jr c, mon_syntax
+        ex de, hl
+        jp (hl)
 
 mon_syntax:
         ld hl, text_syntax

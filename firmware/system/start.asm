@@ -25,6 +25,7 @@ cold_start:
 
 ; Program reset: any register state, any stack. Keeps the RAM contents.
 program_reset:
+        ld sp, SYS_STACK_MIN - 16   ; the stack may point anywhere, even into ROM
         call sys_init
         if BASIC_PRESENT
         jp BASIC_WARM_AT

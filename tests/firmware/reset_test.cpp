@@ -1,0 +1,96 @@
+// DELTA, CTRL+DELTA and the emulator's program reset (Escape), and the ROM
+// bytes the emulator patches.
+#include "core/host/screen_text.h"
+#include "core/machine/machine.h"
+#include "core/shell/settings_file.h"
+#include "core/z80/z80.h"
+#include "tests/firmware/headless_run.h"
+
+namespace {
+
+TEST_F(FirmwareRun, DeltaAloneBreaksARunningCommand) {
+    // Loading without a tape waits about a second for a byte; DELTA ends it.
+    HeadlessResult r = Run("--type 'LOAD\\r' --key DELTA@15 --frames 150");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(r.rows[5], "Break") << Screen(r);
+    EXPECT_EQ(r.rows[6], "Ok");
+    EXPECT_EQ(Screen(r).find("Not found"), std::string::npos);
+}
+
+TEST_F(FirmwareRun, DeltaAtThePromptBreaksAndTheEditorGoesOn) {
+    HeadlessResult r = Run("--key DELTA@10 --type 'AFTER\\r' --frames 40");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    // The typed line may come before or after the break; both reach the prompt.
+    std::string screen = Screen(r);
+    EXPECT_NE(screen.find("Break\nOk\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("AFTER\nAFTER\nOk\n"), std::string::npos) << screen;
+}
+
+TEST_F(FirmwareRun, ControlDeltaResetsTheProgramAndKeepsTheRam) {
+    HeadlessResult r = Run("--type 'POKE 5000 5A A5\\r' --key CTRL@30 --key DELTA@32 --frames 60 --dump-ram ram.bin");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(r.rows[0], "Ok") << Screen(r);  // a cleared screen and the prompt
+    for (int row = 1; row < 25; ++row) EXPECT_EQ(r.rows[row], "") << row;
+    EXPECT_EQ(RamWord(Read(dir / "ram.bin"), 0x5000), 0xA55A);
+}
+
+// The machine in this process, for InitProgram.
+class Machine : public testing::Test {
+protected:
+    void SetUp() override {
+        SettingsDefaults();
+        settings.romChoice = 1;
+        settings.ramExtension = 0;
+        settings.sdInterface = false;
+        settings.tapePath[0] = 0;
+        settings.sdPath[0] = 0;
+        machine.ramTop = RamTopFor(settings.ramExtension);
+        machine.writeFloor = 0x4000;
+        ColdStart();
+    }
+    static void RunSeconds(double seconds) {
+        for (int n = static_cast<int>(seconds * 20000); n > 0; --n) RunCycles(200);
+    }
+};
+
+TEST_F(Machine, ProgramResetFromAnyStateReturnsToThePromptWithRamKept) {
+    RunSeconds(0.5);
+    ASSERT_EQ(ScreenTextRow(3).substr(0, 2), "Ok");
+    MemWrite(0x6000, 0x42);
+    // Whatever the program was doing: a stack in the ROM, interrupts off.
+    cpu.sp = 0x0123;
+    cpu.iff = 0;  // interrupts off, mode 0
+    InitProgram();
+    EXPECT_EQ(cpu.pc, 0x0033);
+    RunSeconds(0.5);
+    EXPECT_EQ(ScreenTextRow(0).substr(0, 2), "Ok");
+    EXPECT_EQ(ScreenTextRow(1).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(MemRead(0x6000), 0x42);
+    EXPECT_EQ(cpu.pc >= 0x0200 && cpu.pc < 0x0300, true) << std::hex << cpu.pc;  // in the key wait
+    EXPECT_GT(cpu.sp, 0x7F00);  // the stack back at the top of RAM
+    EXPECT_EQ(cpu.iff & (kIffIff1 | kIffMode1 | kIffMode2), kIffIff1 | kIffMode1);
+}
+
+class Patches : public Machine, public testing::WithParamInterface<int> {};
+
+TEST_P(Patches, TheEmulatorsPatchesLandOnOurInstructions) {
+    settings.romChoice = GetParam();
+    ColdStart();
+    // JP at 1DFFh with the operand turned into 1FAFh.
+    EXPECT_EQ(MemRead(0x1DFF), 0xC3);
+    EXPECT_EQ(MemRead(0x1E00), 0xAF);
+    EXPECT_EQ(MemRead(0x1E01), 0x1F);
+    EXPECT_EQ(MemRead(0x3A81), 0xC9);  // the leader writer returns at once
+    for (int trap : {0x3AA9, 0x3AF3, 0x3B48}) {
+        EXPECT_EQ(MemRead(static_cast<uint16_t>(trap)), 0xED) << std::hex << trap;
+        EXPECT_EQ(MemRead(static_cast<uint16_t>(trap + 1)), 0xFE) << std::hex << trap;
+    }
+    for (int ret : {0x3ACF, 0x3B47, 0x3B8D}) EXPECT_EQ(MemRead(static_cast<uint16_t>(ret)), 0xC9) << std::hex << ret;
+    // The block end reached through the jump: LD A,FFh then the write routine.
+    EXPECT_EQ(MemRead(0x1FAF), 0x3E);
+    EXPECT_EQ(MemRead(0x1FB0), 0xFF);
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, Patches, testing::Values(0, 1));
+
+}  // namespace
