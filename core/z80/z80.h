@@ -56,14 +56,14 @@ struct Z80State {
 };
 
 constexpr size_t kZ80StoredBytes = 27;
+static_assert(offsetof(Z80State, iff) == 24 && offsetof(Z80State, r) == 26,
+              "the stored image of Z80State is 27 bytes in a fixed order");
 
 // Prefixes and undefined ED opcodes cost nothing, so memory holding nothing
 // else would keep one Z80Execute call running for ever. After this many of
 // them in one call, each further one costs 4 cycles, as a prefix does on
 // the chip.
 constexpr int32_t kZ80FreeStepLimit = 256;
-static_assert(offsetof(Z80State, iff) == 24 && offsetof(Z80State, r) == 26,
-              "the stored image of Z80State is 27 bytes in a fixed order");
 
 // The one processor of the system.
 extern Z80State cpu;

@@ -1,0 +1,136 @@
+// Whole programs, stepped the way the scheduler steps them (budget 1 per
+// call), whose results are checked against the same computation in C++.
+#include <algorithm>
+
+#include "tests/z80/z80_fixture.h"
+
+using Z80Program = Z80Test;
+
+// Steps until the CPU halts; returns the cycles used.
+static int64_t RunToHalt(int64_t limit = 50000000) {
+    int64_t cycles = 0;
+    while (!(cpu.iff & kIffHalted) && cycles < limit) cycles += 1 - Z80Execute(cpu, 1);
+    return cycles;
+}
+
+// Kept small and deterministic.
+static uint32_t NextRandom(uint32_t& state) {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+}
+
+TEST_F(Z80Program, ShiftAndAddMultiply) {
+    // HL = H * E: LD D,0; LD L,D; LD B,8; loop: ADD HL,HL; JR NC,+1;
+    // ADD HL,DE; DJNZ loop; HALT
+    Poke(0x8000, {0x16, 0x00, 0x6A, 0x06, 0x08, 0x29, 0x30, 0x01, 0x19, 0x10, 0xFA, 0x76});
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            cpu.iff = 0;
+            cpu.pc = 0x8000;
+            cpu.hl = static_cast<uint16_t>(a << 8);
+            cpu.de = static_cast<uint16_t>(b);
+            RunToHalt();
+            ASSERT_EQ(cpu.hl, a * b) << a << " * " << b;
+        }
+    }
+}
+
+static uint32_t ToBcd(uint32_t v) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 4, v /= 10) out |= (v % 10) << shift;
+    return out;
+}
+
+TEST_F(Z80Program, DecimalAdditionWithDaa) {
+    // Adds the 4-byte BCD numbers at 9000h and 9100h (most significant
+    // byte first) into 9000h: LD HL,9003h; LD DE,9103h; LD B,4; OR A;
+    // loop: LD A,(DE); ADC A,(HL); DAA; LD (HL),A; DEC HL; DEC DE;
+    // DJNZ loop; HALT
+    Poke(0x8000, {0x21, 0x03, 0x90, 0x11, 0x03, 0x91, 0x06, 0x04, 0xB7, 0x1A, 0x8E, 0x27, 0x77, 0x2B, 0x1B,
+                  0x10, 0xF8, 0x76});
+    uint32_t seed = 7;
+    std::vector<std::pair<uint32_t, uint32_t>> pairs = {{12345678, 87654321}, {99999999, 1}, {0, 0},
+                                                        {50000000, 50000000}, {19999999, 80000001}};
+    for (int k = 0; k < 300; ++k) pairs.push_back({NextRandom(seed) % 100000000, NextRandom(seed) % 100000000});
+    for (auto [x, y] : pairs) {
+        uint32_t bx = ToBcd(x), by = ToBcd(y);
+        for (int k = 0; k < 4; ++k) {
+            Poke(static_cast<uint16_t>(0x9000 + k), {static_cast<uint8_t>(bx >> (24 - 8 * k))});
+            Poke(static_cast<uint16_t>(0x9100 + k), {static_cast<uint8_t>(by >> (24 - 8 * k))});
+        }
+        cpu.iff = 0;
+        cpu.pc = 0x8000;
+        RunToHalt();
+        uint32_t got = 0;
+        for (int k = 0; k < 4; ++k) got = got << 8 | Peek(static_cast<uint16_t>(0x9000 + k));
+        EXPECT_EQ(got, ToBcd((x + y) % 100000000)) << x << " + " << y;
+        EXPECT_EQ((F() & kFlagC) != 0, x + y >= 100000000) << x << " + " << y;
+    }
+}
+
+TEST_F(Z80Program, BubbleSortThroughIX) {
+    const int n = 64;
+    // outer: LD IX,9000h; LD B,n-1; LD C,0
+    // inner: LD A,(IX+0); CP (IX+1); JR C,noswap; JR Z,noswap;
+    //        LD D,(IX+1); LD (IX+1),A; LD (IX+0),D; LD C,1
+    // noswap: INC IX; DJNZ inner; LD A,C; OR A; JR NZ,outer; HALT
+    Poke(0x8000, {0xDD, 0x21, 0x00, 0x90, 0x06, n - 1, 0x0E, 0x00, 0xDD, 0x7E, 0x00, 0xDD, 0xBE, 0x01,
+                  0x38, 0x0D, 0x28, 0x0B, 0xDD, 0x56, 0x01, 0xDD, 0x77, 0x01, 0xDD, 0x72, 0x00, 0x0E, 0x01,
+                  0xDD, 0x23, 0x10, 0xE7, 0x79, 0xB7, 0x20, 0xDB, 0x76});
+    uint32_t seed = 99;
+    std::vector<uint8_t> values(n);
+    for (uint8_t& v : values) v = static_cast<uint8_t>(NextRandom(seed));
+    values[5] = values[40];  // a duplicate
+    Poke(0x9000, values);
+    cpu.pc = 0x8000;
+    RunToHalt();
+    std::sort(values.begin(), values.end());
+    for (int k = 0; k < n; ++k) EXPECT_EQ(Peek(static_cast<uint16_t>(0x9000 + k)), values[k]) << k;
+    EXPECT_EQ(Peek(0x9000 + n), 0) << "nothing written past the array";
+}
+
+TEST_F(Z80Program, RecursiveFibonacciOnTheStack) {
+    // main: LD A,n; CALL fib; HALT
+    // fib (8010h): CP 2; JR NC,rec; LD L,A; LD H,0; RET
+    // rec: DEC A; PUSH AF; CALL fib; POP AF; PUSH HL; DEC A; CALL fib;
+    //      POP DE; ADD HL,DE; RET
+    Poke(0x8010, {0xFE, 0x02, 0x30, 0x04, 0x6F, 0x26, 0x00, 0xC9, 0x3D, 0xF5, 0xCD, 0x10, 0x80, 0xF1, 0xE5, 0x3D,
+                  0xCD, 0x10, 0x80, 0xD1, 0x19, 0xC9});
+    uint32_t a = 0, b = 1;
+    for (int n = 0; n <= 24; ++n) {
+        Poke(0x8000, {0x3E, static_cast<uint8_t>(n), 0xCD, 0x10, 0x80, 0x76});
+        cpu.iff = 0;
+        cpu.pc = 0x8000;
+        cpu.sp = 0xF000;
+        RunToHalt();
+        EXPECT_EQ(cpu.hl, a) << "fib(" << n << ")";
+        EXPECT_EQ(cpu.sp, 0xF000) << "the stack is balanced";
+        uint32_t next = a + b;
+        a = b;
+        b = next;
+    }
+}
+
+TEST_F(Z80Program, InterruptsDuringALoopLoseNothing) {
+    // A loop that counts in BC while the frame interrupt's handler counts in
+    // IY; the handler saves what it uses. IM 2 table at 40FFh -> 5000h.
+    Poke(0x40FF, {0x00, 0x50});
+    Poke(0x5000, {0xF5, 0xFD, 0x23, 0xF1, 0xFB, 0xED, 0x4D});  // PUSH AF; INC IY; POP AF; EI; RETI
+    // 8000h: ED 5E (IM 2); LD A,40h; LD I,A; EI; loop: INC BC; LD A,B;
+    // CP 10h; JR NZ,loop; HALT
+    Poke(0x8000, {0xED, 0x5E, 0x3E, 0x40, 0xED, 0x47, 0xFB, 0x03, 0x78, 0xFE, 0x10, 0x20, 0xF9, 0x76});
+    cpu.pc = 0x8000;
+    cpu.sp = 0xF000;
+    int64_t cycles = 0, requested = 0;
+    while (!(cpu.iff & kIffHalted)) {
+        cycles += 1 - Z80Execute(cpu, 1);
+        if (cycles / 1000 > requested) {
+            ++requested;
+            Z80Interrupt(cpu, 0xFF);
+        }
+    }
+    EXPECT_EQ(cpu.bc, 0x1000);
+    EXPECT_EQ(cpu.sp, 0xF000);
+    EXPECT_GT(cpu.iy, 100);
+    EXPECT_LE(cpu.iy, requested);
+}
