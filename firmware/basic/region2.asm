@@ -1,1 +1,2 @@
-; BASIC region 2: empty until BASIC is built in.
+; BASIC region 2: constants of the mathematical functions.
+        include "../basic/mathtab.asm"

@@ -1,1 +1,4 @@
-; BASIC region 3: empty until BASIC is built in.
+; BASIC region 3: expressions, variables, strings, statements, functions.
+        include "../basic/expr.asm"
+        include "../basic/stmt.asm"
+        include "../basic/funcs.asm"

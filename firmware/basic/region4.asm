@@ -1,1 +1,1 @@
-; BASIC region 4: empty until BASIC is built in.
+; BASIC region 4: free.

@@ -1,0 +1,921 @@
+; Floating-point arithmetic.
+; A number is 4 bytes: mantissa low, middle, high (bit 7 = sign, the leading
+; 1 of the mantissa is implied), exponent (0 = the number 0, else biased by
+; 128: value = 0.1mmm... binary * 2^(exp-128)).
+; The accumulator FAC lives in memory; the second operand travels in BCDE
+; (B exponent, C high byte with sign, D middle, E low).
+; All routines here may change AF, BC, DE and HL; IX and IY are kept.
+
+; BCDE := (HL)
+FLDBC:  ld e,(hl)
+        inc hl
+        ld d,(hl)
+        inc hl
+        ld c,(hl)
+        inc hl
+        ld b,(hl)
+        ret
+
+; FAC := (HL)
+FLDFAC: call FLDBC
+; FAC := BCDE
+BCFAC:  ld (FACLO),de
+        ld (FACHI),bc
+        ret
+
+; BCDE := FAC
+FACBC:  ld de,(FACLO)
+        ld bc,(FACHI)
+        ret
+
+; (HL) := FAC
+FSTFAC: ld de,FACLO
+        ex de,hl
+        ld bc,4
+        ldir
+        ret
+
+; exchange BCDE and FAC
+SWAPFA: push de
+        push bc
+        call FACBC
+        pop hl
+        ld (FACHI),hl
+        pop hl
+        ld (FACLO),hl
+        ret
+
+; FAC := 0
+FZERO:  xor a
+        ld (FACEXP),a
+        ld (FACHI),a
+        ld (FACMI),a
+        ld (FACLO),a
+        ret
+
+; FAC := -FAC
+FNEG:   ld a,(FACEXP)
+        or a
+        ret z
+        ld a,(FACHI)
+        xor 80h
+        ld (FACHI),a
+        ret
+
+; FAC := |FAC|
+FABS:   ld a,(FACHI)
+        and 7Fh
+        ld (FACHI),a
+        ret
+
+; A := sign of FAC: 0, 1 or 0FFh; Z set when FAC is 0
+FSIGN:  ld a,(FACEXP)
+        or a
+        ret z
+        ld a,(FACHI)
+fsgn1:  rla
+        sbc a,a
+        or 1
+        ret
+
+; compare FAC with BCDE: A = sign(FAC - BCDE) as 0, 1 or 0FFh, Z when equal
+FCMP:   ld a,b
+        or a
+        jr z,FSIGN
+        ld a,(FACEXP)
+        or a
+        jr nz,fcmp1
+        ld a,c
+        cpl
+        jr fsgn1
+fcmp1:  ld a,(FACHI)
+        xor c
+        jp m,FSIGN
+        ld a,(FACEXP)
+        cp b
+        jr nz,fcmp2
+        ld a,(FACHI)
+        cp c
+        jr nz,fcmp2
+        ld a,(FACMI)
+        cp d
+        jr nz,fcmp2
+        ld a,(FACLO)
+        sub e
+        ret z
+fcmp2:  ld a,(FACHI)
+        jr nc,fsgn1
+        cpl
+        jr fsgn1
+
+; set the implied bits: FACSGN := sign of FAC, A bit 7 := signs differ
+UNPACK: ld hl,FACHI
+        ld a,(hl)
+        ld (FACSGN),a
+        set 7,(hl)
+        xor c
+        set 7,c
+        ret
+
+; FAC := BCDE - FAC
+FSUB:   call FNEG
+; FAC := BCDE + FAC
+FADD:   ld a,b
+        or a
+        ret z
+        ld a,(FACEXP)
+        or a
+        jp z,BCFAC
+        sub b
+        jr nc,fadd1
+        neg
+        push af
+        call SWAPFA
+        pop af
+fadd1:  cp 25
+        ret nc
+        push af
+        call UNPACK
+        ld b,a
+        pop af
+        ld l,0
+fadd2:  cp 8
+        jr c,fadd3
+        ld l,e
+        ld e,d
+        ld d,c
+        ld c,0
+        sub 8
+        jr fadd2
+fadd3:  or a
+        jr z,fadd5
+fadd4:  srl c
+        rr d
+        rr e
+        rr l
+        dec a
+        jr nz,fadd4
+fadd5:  ld a,b
+        rla
+        jr c,fadd7
+        ld a,(FACLO)
+        add a,e
+        ld e,a
+        ld a,(FACMI)
+        adc a,d
+        ld d,a
+        ld a,(FACHI)
+        adc a,c
+        ld c,a
+        ld a,(FACEXP)
+        ld b,a
+        jr nc,FROUND
+        rr c
+        rr d
+        rr e
+        rr l
+        inc b
+        jr nz,FROUND
+        jp OVERR
+fadd7:  xor a
+        sub l
+        ld l,a
+        ld a,(FACLO)
+        sbc a,e
+        ld e,a
+        ld a,(FACMI)
+        sbc a,d
+        ld d,a
+        ld a,(FACHI)
+        sbc a,c
+        ld c,a
+        ld a,(FACEXP)
+        ld b,a
+        jr nc,FNORM
+        ld a,(FACSGN)
+        cpl
+        ld (FACSGN),a
+        xor a
+        sub l
+        ld l,a
+        ld a,0
+        sbc a,e
+        ld e,a
+        ld a,0
+        sbc a,d
+        ld d,a
+        ld a,0
+        sbc a,c
+        ld c,a
+; normalise C D E L with exponent B, sign FACSGN, round and store in FAC
+FNORM:  ld h,4
+fnrm1:  ld a,c
+        or a
+        jr nz,fnrm2
+        dec h
+        jp z,FZERO
+        ld c,d
+        ld d,e
+        ld e,l
+        ld l,0
+        ld a,b
+        sub 8
+        ld b,a
+        jp c,FZERO
+        jp z,FZERO
+        jr fnrm1
+fnrm2:  jp m,FROUND
+fnrm3:  dec b
+        jp z,FZERO
+        sla l
+        rl e
+        rl d
+        rl c
+        jp p,fnrm3
+FROUND: bit 7,l
+        jr z,FPACK
+        inc e
+        jr nz,FPACK
+        inc d
+        jr nz,FPACK
+        inc c
+        jr nz,FPACK
+        ld c,80h
+        inc b
+        jp z,OVERR
+FPACK:  ld a,(FACSGN)
+        or 7Fh
+        and c
+        ld c,a
+        jp BCFAC
+
+; FAC := BCDE * FAC
+FMUL:   ld a,b
+        or a
+        jp z,FZERO
+        ld a,(FACEXP)
+        or a
+        ret z
+        add a,b
+        jr nc,fmul1
+        add a,128
+        jp c,OVERR
+        jr fmul2
+fmul1:  sub 128
+        jp c,FZERO
+        jp z,FZERO
+fmul2:  ld (RESEXP),a
+        call UNPACK
+        ld (FACSGN),a
+        ld (MULT),de
+        ld a,c
+        ld (MULT+2),a
+        ld bc,0
+        ld de,0
+        ld l,0
+        ld a,(FACLO)
+        call fmulb
+        ld a,(FACMI)
+        call fmulb
+        ld a,(FACHI)
+        call fmulb
+        ld a,(RESEXP)
+        ld b,a
+        jp FNORM
+fmulb:  or a
+        jr z,fmulz
+        ld h,a
+        ld b,8
+fmulc:  srl h
+        jr nc,fmuld
+        ld a,(MULT)
+        add a,e
+        ld e,a
+        ld a,(MULT+1)
+        adc a,d
+        ld d,a
+        ld a,(MULT+2)
+        adc a,c
+        ld c,a
+fmuld:  rr c
+        rr d
+        rr e
+        rr l
+        djnz fmulc
+        ret
+fmulz:  ld l,e
+        ld e,d
+        ld d,c
+        ld c,0
+        ret
+
+; FAC := BCDE / FAC
+FDIV:   ld a,(FACEXP)
+        or a
+        jp z,DV0ERR
+        ld a,b
+        or a
+        jp z,FZERO
+        ld a,(FACEXP)
+        ld h,a
+        ld a,b
+        sub h
+        jr c,fdiv1
+        add a,129
+        jp c,OVERR
+        jr fdiv2
+fdiv1:  add a,129
+        jp nc,FZERO
+        jp z,FZERO
+fdiv2:  ld (RESEXP),a
+        call UNPACK
+        ld (FACSGN),a
+        ld hl,1
+        ld (QUOT),hl
+        dec hl
+        ld (QUOT+2),hl
+        ld hl,(FACLO)
+        ld a,(FACHI)
+        ld b,a
+        or a
+fdiv3:  jr c,fdiv5
+        ld a,e
+        sub l
+        ld e,a
+        ld a,d
+        sbc a,h
+        ld d,a
+        ld a,c
+        sbc a,b
+        ld c,a
+        jr nc,fdiv6
+        ld a,e
+        add a,l
+        ld e,a
+        ld a,d
+        adc a,h
+        ld d,a
+        ld a,c
+        adc a,b
+        ld c,a
+        or a
+        jr fdiv7
+fdiv5:  ld a,e
+        sub l
+        ld e,a
+        ld a,d
+        sbc a,h
+        ld d,a
+        ld a,c
+        sbc a,b
+        ld c,a
+fdiv6:  scf
+fdiv7:  ld a,(QUOT)
+        rla
+        ld (QUOT),a
+        ld a,(QUOT+1)
+        rla
+        ld (QUOT+1),a
+        ld a,(QUOT+2)
+        rla
+        ld (QUOT+2),a
+        ld a,(QUOT+3)
+        rla
+        ld (QUOT+3),a
+        jr c,fdiv8
+        sla e
+        rl d
+        rl c
+        jr fdiv3
+fdiv8:  ld a,(QUOT+3)
+        ld c,a
+        ld de,(QUOT+1)
+        ld a,(QUOT)
+        ld l,a
+        ld a,(RESEXP)
+        ld b,a
+        jp FNORM
+
+; FAC := FAC * 10
+FMUL10: ld a,(FACEXP)
+        or a
+        ret z
+        call FACBC
+        add a,2
+        jp c,OVERR
+        ld (FACEXP),a
+        call FADD
+        ld hl,FACEXP
+        inc (hl)
+        ret nz
+        jp OVERR
+
+; FAC := FAC / 10
+FDIV10: call FACBC
+        ld hl,FTEN
+        push bc
+        push de
+        call FLDFAC
+        pop de
+        pop bc
+        jp FDIV
+
+; FAC := FAC + (HL)
+FADDM:  call FLDBC
+        jp FADD
+; FAC := FAC * (HL)
+FMULM:  call FLDBC
+        jp FMUL
+; FAC := (HL) - FAC
+FSUBM:  call FLDBC
+        jp FSUB
+; FAC := (HL) / FAC
+FDIVM:  call FLDBC
+        jp FDIV
+; compare FAC with (HL)
+FCMPM:  call FLDBC
+        jp FCMP
+
+; FAC := signed 16-bit HL
+FLTHL:  ld a,h
+        ld (FACSGN),a
+        or a
+        jp p,flt1
+        xor a
+        sub l
+        ld l,a
+        sbc a,a
+        sub h
+        ld h,a
+        jr flt1
+; FAC := A (0-255)
+FLTA:   ld l,a
+        ld h,0
+; FAC := unsigned 16-bit HL
+FLTU:   xor a
+        ld (FACSGN),a
+flt1:   ld c,h
+        ld d,l
+        ld e,0
+        ld l,e
+        ld b,90h
+        jp FNORM
+
+; integer part of |FAC| in CDE (truncated), B = sign byte (bit 7);
+; carry set when |FAC| >= 2^24
+QINT:   ld de,(FACLO)
+        ld a,(FACHI)
+        ld b,a
+        ld c,a
+        set 7,c
+        ld a,(FACEXP)
+        cp 81h
+        jr c,qint9
+        sub 99h
+        ccf
+        ret c
+        cpl
+qint1:  cp 8
+        jr c,qint2
+        ld e,d
+        ld d,c
+        ld c,0
+        sub 8
+        jr qint1
+qint2:  or a
+        ret z
+qint3:  srl c
+        rr d
+        rr e
+        dec a
+        jr nz,qint3
+        or a
+        ret
+qint9:  ld c,0
+        ld de,0
+        or a
+        ret
+
+; FAC to a 16-bit integer in HL (-65535..65535, negatives two's complement),
+; FC error outside
+FACINT: call QINT
+        jp c,FCERR
+        ld a,c
+        or a
+        jp nz,FCERR
+        ex de,hl
+        bit 7,b
+        ret z
+        xor a
+        sub l
+        ld l,a
+        sbc a,a
+        sub h
+        ld h,a
+        ret
+
+; FAC to a signed integer -32768..32767 in HL, FC error outside
+FACSINT: ld a,(FACHI)
+        push af
+        call FACINT
+        pop af
+        rla
+        jr c,fsint1
+        bit 7,h
+        jp nz,FCERR
+        ret
+fsint1: ld a,h
+        or l
+        ret z
+        bit 7,h
+        jp z,FCERR
+        ret
+
+; FAC := INT(FAC), the largest integer not above FAC
+FINT:   ld a,(FACEXP)
+        cp 98h
+        ret nc
+        ld hl,FTEMP3
+        call FSTFAC
+        call QINT
+        ld a,b
+        ld (FACSGN),a
+        ld l,0
+        ld b,98h
+        call FNORM
+        ld a,(FACSGN)
+        rla
+        ret nc
+        ld hl,FTEMP3
+        call FCMPM
+        ret z
+        ld hl,FMONE
+        jp FADDM
+
+; constants
+FONE:   db 00h,00h,00h,81h      ; 1
+FMONE:  db 00h,00h,80h,81h      ; -1
+FHALF:  db 00h,00h,00h,80h      ; 0.5
+FTEN:   db 00h,00h,20h,84h      ; 10
+FBIG:   db 0F8h,23h,74h,94h     ; 999999.5
+FSMALL: db 0FAh,4Fh,43h,91h     ; 99999.95
+
+; ---------------------------------------------------------------------
+; Number input: HL points at the first character; accepts a sign, digits,
+; a point and an exponent (E, sign as a character or as a + - token).
+; Spaces between characters are skipped. Returns FAC, HL after the number.
+FIN:    call FZERO
+        xor a
+        ld (DECEXP),a
+        ld (DIGSEEN),a
+        ld a,(hl)
+        cp '-'
+        jr z,fin0m
+        cp MINUSTK
+        jr z,fin0m
+        cp '+'
+        jr z,fin0p
+        cp PLUSTK
+        jr nz,fin1
+fin0p:  inc hl
+        jr fin1
+fin0m:  inc hl
+        call fin1
+        jp FNEG
+fin1:   ld a,(hl)
+        cp ' '
+        jr z,fin0p
+        cp '.'
+        jr z,finpt
+        cp 'E'
+        jr z,fine
+        cp 'e'
+        jr z,fine
+        sub '0'
+        jp c,finend
+        cp 10
+        jp nc,finend
+        ; a digit
+        push hl
+        push af
+        ld a,(FACEXP)
+        cp 98h
+        jr nc,finbig
+        call FMUL10
+        pop af
+        call FLTADD
+        pop hl
+        ld a,(DIGSEEN)
+        rla
+        jr nc,fin0p
+        ld a,(DECEXP)
+        dec a
+        ld (DECEXP),a
+        jr fin0p
+finbig: pop af
+        pop hl
+        ld a,(DIGSEEN)
+        rla
+        jr c,fin0p
+        ld a,(DECEXP)
+        inc a
+        ld (DECEXP),a
+        jr fin0p
+finpt:  ld a,(DIGSEEN)
+        rla
+        jr c,finend
+        ld a,80h
+        ld (DIGSEEN),a
+        jr fin0p
+fine:   ; exponent
+        inc hl
+        ld d,0
+        ld a,(hl)
+        cp '-'
+        jr z,fine1
+        cp MINUSTK
+        jr z,fine1
+        cp '+'
+        jr z,fine2
+        cp PLUSTK
+        jr z,fine2
+        dec hl
+        jr fine2
+fine1:  dec d
+fine2:  ld e,0
+fine3:  inc hl
+        ld a,(hl)
+        cp ' '
+        jr z,fine3
+        sub '0'
+        jr c,fine4
+        cp 10
+        jr nc,fine4
+        ld b,a
+        ld a,e
+        cp 40
+        jr nc,fine3
+        add a,a
+        add a,a
+        add a,e
+        add a,a
+        add a,b
+        ld e,a
+        jr fine3
+fine4:  ld a,d
+        or a
+        ld a,e
+        jr z,fine5
+        neg
+fine5:  ld b,a
+        ld a,(DECEXP)
+        add a,b
+        ld (DECEXP),a
+finend: push hl
+        ld a,(DECEXP)
+        call FSCALE
+        pop hl
+        ret
+
+; FAC := FAC * 10^A (A signed)
+FSCALE: or a
+        ret z
+        jp m,fscal2
+fscal1: push af
+        call FMUL10
+        pop af
+        dec a
+        jr nz,fscal1
+        ret
+fscal2: neg
+        ; divide once by an exactly representable power of ten when small
+        cp 11
+        jr nc,fscal4
+        push af
+        ld hl,FTEMP
+        call FSTFAC
+        ld hl,FONE
+        call FLDFAC
+        pop af
+fscal3: push af
+        call FMUL10
+        pop af
+        dec a
+        jr nz,fscal3
+        ld hl,FTEMP
+        jp FDIVM
+fscal4: push af
+        call FDIV10
+        pop af
+        dec a
+        jr nz,fscal4
+        ret
+
+; FAC := FAC + A (0-9)
+FLTADD: or a
+        ret z
+        push af
+        call FACBC
+        pop af
+        push bc
+        push de
+        call FLTA
+        pop de
+        pop bc
+        jp FADD
+
+; ---------------------------------------------------------------------
+; Number output: FAC as text at FBUFFR, zero-terminated; HL = FBUFFR.
+; Leading space or minus, 6 significant digits, E notation outside
+; 0.01 .. 999999.
+FOUT:   push ix
+        call fout0
+        pop ix
+        ret
+fout0:  ld hl,FBUFFR
+        ld (hl),' '
+        ld a,(FACEXP)
+        or a
+        jr nz,fout1
+        inc hl
+        ld (hl),'0'
+        inc hl
+        ld (hl),0
+        ld hl,FBUFFR
+        ret
+fout1:  ld a,(FACHI)
+        or a
+        jp p,fout2
+        ld (hl),'-'
+        and 7Fh
+        ld (FACHI),a
+fout2:  xor a
+        ld (DECEXP),a
+fout3:  ld hl,FBIG
+        call FCMPM
+        jp m,fout4
+        call FDIV10
+        ld hl,DECEXP
+        inc (hl)
+        jr fout3
+fout4:  ld hl,FSMALL
+        call FCMPM
+        jp p,fout5
+        call FMUL10
+        ld hl,DECEXP
+        dec (hl)
+        jr fout4
+fout5:  ld hl,FHALF
+        call FADDM
+        call QINT
+        ; CDE = 100000..1000000
+        ld a,c
+        cp 0Fh
+        jr c,fout6
+        ld a,d
+        cp 42h
+        jr c,fout6
+        ld a,e
+        cp 40h
+        jr c,fout6
+        ld c,01h
+        ld de,86A0h
+        ld hl,DECEXP
+        inc (hl)
+fout6:  ; digits into FBUFFR+10..15
+        ld ix,POW10
+        ld hl,FBUFFR+10
+fout7:  ld a,'0'-1
+fout8:  inc a
+        push af
+        ld a,e
+        sub (ix+0)
+        ld e,a
+        ld a,d
+        sbc a,(ix+1)
+        ld d,a
+        ld a,c
+        sbc a,(ix+2)
+        ld c,a
+        jr c,fout9
+        pop af
+        jr fout8
+fout9:  ld a,e
+        add a,(ix+0)
+        ld e,a
+        ld a,d
+        adc a,(ix+1)
+        ld d,a
+        ld a,c
+        adc a,(ix+2)
+        ld c,a
+        pop af
+        ld (hl),a
+        inc hl
+        inc ix
+        inc ix
+        inc ix
+        ld a,l
+        cp (FBUFFR+16) & 0FFh
+        jr nz,fout7
+        ; count significant digits (strip trailing zeros) into B
+        ld b,6
+        ld hl,FBUFFR+15
+foutz:  ld a,(hl)
+        cp '0'
+        jr nz,foutz1
+        dec hl
+        djnz foutz
+foutz1: ; X = DECEXP + 5 (scientific exponent)
+        ld a,(DECEXP)
+        add a,5
+        ld c,a
+        ld hl,FBUFFR+1
+        ld de,FBUFFR+10
+        cp 6
+        jp p,foute
+        cp -2
+        jp m,foute
+        or a
+        jp m,foutf
+        ; X >= 0: X+1 digits before the point
+        inc c
+foutg:  ld a,(de)
+        ld (hl),a
+        inc hl
+        inc de
+        dec b
+        jr nz,fouth
+        ; digits exhausted: zeros to the point
+        dec c
+        jr z,foutx
+foutg0: ld (hl),'0'
+        inc hl
+        dec c
+        jr nz,foutg0
+        jr foutx
+fouth:  dec c
+        jr nz,foutg
+        ld (hl),'.'
+        inc hl
+fouti:  ld a,(de)
+        ld (hl),a
+        inc hl
+        inc de
+        djnz fouti
+        jr foutx
+foutf:  ; X < 0: point, -X-1 zeros, digits
+        ld (hl),'.'
+        inc hl
+        ld a,c
+        cpl
+        or a
+        jr z,fouti
+        ld c,a
+foutf1: ld (hl),'0'
+        inc hl
+        dec c
+        jr nz,foutf1
+        jr fouti
+foute:  ; d[.ddd]E+xx
+        ld a,(de)
+        ld (hl),a
+        inc hl
+        inc de
+        dec b
+        jr z,foute2
+        ld (hl),'.'
+        inc hl
+foute1: ld a,(de)
+        ld (hl),a
+        inc hl
+        inc de
+        djnz foute1
+foute2: ld (hl),'E'
+        inc hl
+        ld a,c
+        ld (hl),'+'
+        or a
+        jp p,foute3
+        ld (hl),'-'
+        neg
+foute3: inc hl
+        ld b,'0'-1
+foute4: inc b
+        sub 10
+        jr nc,foute4
+        add a,'0'+10
+        ld (hl),b
+        inc hl
+        ld (hl),a
+        inc hl
+foutx:  ld (hl),0
+        ld hl,FBUFFR
+        ret
+
+POW10:  db 0A0h,86h,01h         ; 100000
+        db 10h,27h,00h          ; 10000
+        db 0E8h,03h,00h         ; 1000
+        db 64h,00h,00h          ; 100
+        db 0Ah,00h,00h          ; 10
+        db 01h,00h,00h          ; 1
