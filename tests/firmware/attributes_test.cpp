@@ -1,0 +1,64 @@
+// Double size, block graphics and colours of printed characters.
+#include <set>
+
+#include "core/host/frame_buffer.h"
+#include "tests/firmware/headless_run.h"
+
+namespace {
+
+std::string Code(std::initializer_list<int> values) {
+    std::string out;
+    for (int v : values) out += static_cast<char>(v);
+    return out;
+}
+
+// SETSIZE 1, "AB", SETSIZE 0, "C", CR LF, mosaic FFh, SETCOLOR 1 on 3, "X",
+// SETCOLOR 7 on 4, RET.
+const std::string kProgram = Code({0x3E, 0x01, 0xCD, 0xA9, 0x00, 0x3E, 0x41, 0xCD, 0x70, 0x00, 0x3E, 0x42, 0xCD,
+                                   0x70, 0x00, 0x3E, 0x00, 0xCD, 0xA9, 0x00, 0x3E, 0x43, 0xCD, 0x70, 0x00, 0x3E,
+                                   0x0D, 0xCD, 0x70, 0x00, 0x3E, 0x0A, 0xCD, 0x70, 0x00, 0x3E, 0xFF, 0xCD, 0x70,
+                                   0x00, 0x3E, 0x01, 0x06, 0x03, 0xCD, 0x85, 0x00, 0x3E, 0x58, 0xCD, 0x70, 0x00,
+                                   0x3E, 0x07, 0x06, 0x04, 0xCD, 0x85, 0x00, 0xC9});
+
+class Attributes : public FirmwareRun {
+protected:
+    HeadlessResult RunIt() {
+        Write(dir / "prog.bin", kProgram);
+        return Run("--load-bin 5000 prog.bin --type 'CALL 5000\\r' --settle 10 --screenshot shot.bmp");
+    }
+    // Colours of the dots of screen cell (column, row) in the 336 x 270 BMP.
+    std::set<uint32_t> CellColours(int column, int row) {
+        std::string bmp = Read(dir / "shot.bmp");
+        std::set<uint32_t> colours;
+        for (int y = 10 * (row + 1); y < 10 * (row + 2); ++y)
+            for (int x = 8 * (column + 1); x < 8 * (column + 2); ++x) {
+                size_t at = 54 + (static_cast<size_t>(269 - y) * 336 + x) * 4;
+                uint32_t v = 0;
+                for (int k = 2; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bmp.at(at + k));
+                colours.insert(v);
+            }
+        return colours;
+    }
+};
+
+TEST_F(Attributes, DoubleWidthTakesTwoColumns) {
+    HeadlessResult r = RunIt();
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(r.rows[5], "A B C");  // each wide letter's right half reads as a space
+}
+
+TEST_F(Attributes, CodesFromEightyHexAreBlockGraphics) {
+    HeadlessResult r = RunIt();
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(r.rows[6].substr(0, 4), "\u2588X");
+}
+
+TEST_F(Attributes, InkAndPaperColourTheFollowingCharacters) {
+    HeadlessResult r = RunIt();
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    BuildPalette();
+    EXPECT_EQ(CellColours(1, 6), (std::set<uint32_t>{palette[1], palette[3]}));  // red X on yellow
+    EXPECT_EQ(CellColours(0, 5), (std::set<uint32_t>{palette[7], palette[4]}));  // white on blue
+}
+
+}  // namespace
