@@ -90,9 +90,7 @@ syscall_table:
         include "keyboard.asm"
         include "editor.asm"
         include "cassette.asm"
-        if BASIC_PRESENT = 0
         include "monitor.asm"
-        endif
 
         pad_to 1000h
         include "../basic/region1.asm"

@@ -1,5 +1,6 @@
-; The system's own command line, used while no BASIC is built in. It echoes
-; every line it does not know. Commands (numbers in hexadecimal):
+; The system's own command line: the program of the ROM while no BASIC is
+; built in, and with BASIC when CTRL is held as the machine starts (program
+; reset and DELTA then come back here). It echoes every line it does not know. Commands (numbers in hexadecimal):
 ;   SAVE name start length   write a block (type 01) to tape
 ;   LOAD [name]              load the named or the next block
 ;   POKE addr byte...        store bytes

@@ -16,21 +16,43 @@ cold_start:
         call sys_init
         ld a, 20
         ld (SYS_CLICK), a
-        call print_banner
         if BASIC_PRESENT
-        jp BASIC_COLD_AT
-        else
-        jp mon_start
+        call ctrl_at_start          ; CTRL held: the system command line
+        jp nz, BASIC_COLD_AT
         endif
+        ld a, 1
+        ld (SYS_MODE), a
+        call print_banner
+        jp mon_start
 
 ; Program reset: any register state, any stack. Keeps the RAM contents.
 program_reset:
         ld sp, SYS_STACK_MIN - 16   ; the stack may point anywhere, even into ROM
         call sys_init
         if BASIC_PRESENT
-        jp BASIC_WARM_AT
-        else
+        ld a, (SYS_MODE)
+        or a
+        jp z, BASIC_WARM_AT
+        endif
         jp mon_prompt
+
+        if BASIC_PRESENT
+; Z when CTRL is down during the first five frames after start-up.
+ctrl_at_start:
+        ld hl, (SYS_FRAMES)
+        ld de, 5
+        add hl, de
+        ex de, hl
+cas_poll:
+        in a, (80h)
+        bit 6, a
+        ret z
+        ld hl, (SYS_FRAMES)
+        or a
+        sbc hl, de
+        jr c, cas_poll
+        or 1
+        ret
         endif
 
 ; Stack to the top of RAM, interrupt mode, screen and keyboard state.
@@ -123,10 +145,11 @@ nmi_break:
         call kbd_flush
         ei
         if BASIC_PRESENT
-        jp BASIC_BREAK_AT
-        else
-        jp mon_break
+        ld a, (SYS_MODE)
+        or a
+        jp z, BASIC_BREAK_AT
         endif
+        jp mon_break
 
 ; Banner: version from the slot the image is built for.
 print_banner:

@@ -1,6 +1,7 @@
 // DELTA, CTRL+DELTA and the emulator's program reset (Escape), and the ROM
 // bytes the emulator patches.
 #include "core/host/screen_text.h"
+#include "core/keyboard/key_events.h"
 #include "core/machine/machine.h"
 #include "core/shell/settings_file.h"
 #include "core/z80/z80.h"
@@ -47,6 +48,9 @@ protected:
         machine.ramTop = RamTopFor(settings.ramExtension);
         machine.writeFloor = 0x4000;
         ColdStart();
+        KeyEvent(0, 0);  // CTRL held at start: the ROM's command line
+        RunSeconds(0.2);
+        KeyEvent(0, 1);
     }
     static void RunSeconds(double seconds) {
         for (int n = static_cast<int>(seconds * 20000); n > 0; --n) RunCycles(200);
@@ -54,7 +58,7 @@ protected:
 };
 
 TEST_F(Machine, ProgramResetFromAnyStateReturnsToThePromptWithRamKept) {
-    RunSeconds(0.5);
+    RunSeconds(0.3);
     ASSERT_EQ(ScreenTextRow(3).substr(0, 2), "Ok");
     MemWrite(0x6000, 0x42);
     // Whatever the program was doing: a stack in the ROM, interrupts off.
@@ -75,7 +79,7 @@ class Patches : public Machine, public testing::WithParamInterface<int> {};
 
 TEST_P(Patches, TheEmulatorsPatchesLandOnOurInstructions) {
     settings.romChoice = GetParam();
-    ColdStart();
+    ColdStart();  // reloads the image and patches it
     // JP at 1DFFh with the operand turned into 1FAFh.
     EXPECT_EQ(MemRead(0x1DFF), 0xC3);
     EXPECT_EQ(MemRead(0x1E00), 0xAF);
