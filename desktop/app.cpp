@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QStatusBar>
 #include <cstring>
 
@@ -31,6 +32,17 @@ void CopyPath(char* out, const QString& path) {
     std::strncpy(out, bytes.constData(), kPathSize - 1);
     out[kPathSize - 1] = 0;
 }
+
+// Alt is a key like the others for the VG5000 user: tapping it must not
+// move the focus to the menu bar.
+class NoAltMenuStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* data) const override {
+        if (hint == QStyle::SH_MenuBar_AltKeyNavigation) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, data);
+    }
+};
 
 bool AskTape(char path[kPathSize]) { return AskFileName(kFileTape, path); }
 bool AskSd(char path[kPathSize]) { return AskFileName(kFileSdImage, path); }
@@ -64,6 +76,7 @@ bool AskFileName(FileKind kind, char* path) {
 }
 
 void StartUp(const QString& file) {
+    qApp->setStyle(new NoAltMenuStyle);
     auto* window = new MainWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
 
