@@ -52,15 +52,12 @@ case "${1:-}" in
     run)
         shift
         install_packages
-        build build -DCMAKE_BUILD_TYPE=Release
-        if [[ -x "$ROOT/build/desktop/korvex" ]]; then
-            exec "$ROOT/build/desktop/korvex" "$@"
+        build build-release -DCMAKE_BUILD_TYPE=Release -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF
+        if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
+            echo "No display: starting the headless runner instead (see its --help)."
+            exec "$ROOT/build-release/headless/korvex-headless" "$@"
         fi
-        echo "The desktop window is not built yet; starting the headless runner instead."
-        if [[ -x "$ROOT/build/headless/korvex-headless" ]]; then
-            exec "$ROOT/build/headless/korvex-headless" "$@"
-        fi
-        echo "The headless runner is not built yet either: only the core library and its tests exist."
+        exec "$ROOT/build-release/desktop/korvex" "$@"
         ;;
     test)
         install_packages
