@@ -40,7 +40,7 @@ void MenuScreenshot() {
     ScratchStart("korvex.bmp");
     if (!AskFileName(kFileScreenshot, scratchPath)) return;
     // The name's extension chooses BMP or PNG.
-    if (ScreenshotWrite(scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
+    if (ScreenshotSave(scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
 }
 
 void MenuSnapshot() {
