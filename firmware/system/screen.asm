@@ -441,9 +441,7 @@ scr_cursor_on:
         or 60h                      ; flashing complement
         ld e, a
         ld a, IND_MAT
-        call ef_ind
-        call ef_wait
-        call ef_point               ; the IND command left the pointer alone
+        call ef_ind                 ; leaves the pointer where it is
         jr con_done
 con_80:
         ld a, 1

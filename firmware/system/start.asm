@@ -59,17 +59,7 @@ cas_poll:
 ; Returns with interrupts on. Uses the stack only after it is set.
 sys_init:
         pop ix                      ; return address, the stack is replaced
-        ld hl, (SYS_RAMTOP)
-        ld a, h                     ; only the three sizes are valid
-        cp 7Fh
-        jr z, si_top
-        cp 0BFh
-        jr z, si_top
-        cp 0FFh
-        jr z, si_top
-        call ram_size_nostack
-        ld (SYS_RAMTOP), hl
-si_top:
+        call ram_top_valid
         ld sp, hl
         inc sp                      ; SP = RAMTOP + 1 (0000h for 64 KB)
         im 1
@@ -80,10 +70,27 @@ si_top:
         ei
         ret
 
+; HL = SYS_RAMTOP, measured again if it holds none of the three sizes.
+ram_top_valid:
+        ld hl, (SYS_RAMTOP)
+        ld a, l
+        cp 0FFh
+        jr nz, rtv_measure
+        ld a, h
+        cp 7Fh
+        ret z
+        cp 0BFh
+        ret z
+        cp 0FFh
+        ret z
+rtv_measure:
+        call ram_size
+        ld (SYS_RAMTOP), hl
+        ret
+
 ; HL = highest RAM address: FFFFh, BFFFh or 7FFFh. Each bank is tried at its
 ; last byte; its old content is put back.
 ram_size:
-ram_size_nostack:
         ld hl, 0BFFFh
         call ram_probe
         jr nz, rs_16
@@ -138,7 +145,9 @@ nmi_handler:
         jp program_reset
 nmi_break:
         pop af
-        ld sp, (SYS_RAMTOP)
+        ld sp, SYS_STACK_MIN - 16   ; whatever the stack was
+        call ram_top_valid
+        ld sp, hl
         inc sp
         xor a
         ld (SYS_BRKFLAG), a

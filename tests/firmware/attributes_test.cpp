@@ -61,4 +61,45 @@ TEST_F(Attributes, InkAndPaperColourTheFollowingCharacters) {
     EXPECT_EQ(CellColours(0, 5), (std::set<uint32_t>{palette[7], palette[4]}));  // white on blue
 }
 
+// The cursor: the EF9345's flashing complement in 40 columns (shown in the
+// second half of each second), an inverted cell in 80. On an empty cell it
+// fills the whole cell with one colour.
+struct CursorCase {
+    const char* typed;
+    int row;
+    int column;
+    int width;   // picture width in dots
+    int origin;  // first dot of column 0
+    int cell;    // dots per cell
+    int colour;  // palette index of the cursor cell
+};
+
+class Cursor : public Attributes, public testing::WithParamInterface<CursorCase> {};
+
+TEST_P(Cursor, StandsAfterTheTypedText) {
+    const CursorCase& c = GetParam();
+    HeadlessResult r = Run(std::string("--type '") + c.typed + "' --seconds 0.7 --screenshot shot.bmp");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    BuildPalette();
+    std::string bmp = Read(dir / "shot.bmp");
+    ASSERT_EQ(bmp.size(), 54u + static_cast<size_t>(c.width) * 270 * 4);
+    std::vector<int> cursorCells;
+    for (int column = 0; (column + 1) * c.cell + c.origin <= c.width - c.origin; ++column) {
+        bool all = true;
+        for (int y = 10 * (c.row + 1); y < 10 * (c.row + 2) && all; ++y)
+            for (int x = c.origin + c.cell * column; x < c.origin + c.cell * (column + 1) && all; ++x) {
+                size_t at = 54 + (static_cast<size_t>(269 - y) * c.width + x) * 4;
+                uint32_t v = 0;
+                for (int k = 2; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bmp.at(at + k));
+                all = v == palette[c.colour];
+            }
+        if (all) cursorCells.push_back(column);
+    }
+    EXPECT_EQ(cursorCells, std::vector<int>{c.column});
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Cursor,
+                         testing::Values(CursorCase{"ABC", 4, 3, 336, 8, 8, 4 ^ 7},
+                                         CursorCase{"SCREEN 80\\rABCDE", 1, 5, 504, 12, 6, 7}));
+
 }  // namespace

@@ -75,6 +75,44 @@ TEST_F(Machine, ProgramResetFromAnyStateReturnsToThePromptWithRamKept) {
     EXPECT_EQ(cpu.iff & (kIffIff1 | kIffMode1 | kIffMode2), kIffIff1 | kIffMode1);
 }
 
+TEST_F(Machine, DeltaBreaksSafelyWhateverTheStackAndRamTop) {
+    RunSeconds(0.3);
+    MemWrite(0x4000, 0x34);  // SYS_RAMTOP spoiled by a program
+    MemWrite(0x4001, 0x12);
+    cpu.sp = 0x0010;  // and the stack in the ROM
+    KeyEvent(11, 0);  // DELTA
+    KeyEvent(11, 1);
+    RunSeconds(0.3);
+    EXPECT_EQ(ScreenTextRow(4).substr(0, 5), "Break");
+    EXPECT_EQ(ScreenTextRow(5).substr(0, 2), "Ok");
+    EXPECT_EQ(MemRead(0x4000) | MemRead(0x4001) << 8, 0x7FFF);  // measured again
+    EXPECT_GT(cpu.sp, 0x7F00);
+}
+
+// A held key: one character at once, repeats after half a second, then
+// about every 3 frames.
+struct HoldCase {
+    double seconds;
+    int lowest, highest;  // characters typed
+};
+
+class HeldKey : public Machine, public testing::WithParamInterface<HoldCase> {};
+
+TEST_P(HeldKey, RepeatsAfterTheDelay) {
+    RunSeconds(0.2);
+    KeyEvent(22, 0);  // A
+    RunSeconds(GetParam().seconds);
+    KeyEvent(22, 1);
+    RunSeconds(0.1);
+    std::string row = ScreenTextRow(4);
+    int count = static_cast<int>(row.find_first_not_of('A'));
+    EXPECT_GE(count, GetParam().lowest) << row;
+    EXPECT_LE(count, GetParam().highest) << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Times, HeldKey,
+                         testing::Values(HoldCase{0.1, 1, 1}, HoldCase{0.45, 1, 1}, HoldCase{1.0, 8, 10}));
+
 class Patches : public Machine, public testing::WithParamInterface<int> {};
 
 TEST_P(Patches, TheEmulatorsPatchesLandOnOurInstructions) {
