@@ -28,15 +28,19 @@ constexpr TextPair messageCatalogue[kMessageCount] = {
              "caractères, DOS de la carte SD) ont été écrites pour ce programme : aucune image "
              "de la machine d'origine n'y est incluse. Vous pouvez copier et distribuer le "
              "programme à condition de ne pas le vendre et de joindre ce texte. VG5000 est une "
-             "marque de ses propriétaires respectifs.",
+             "marque de ses propriétaires respectifs. Les images de cassettes et de cartes SD "
+             "que vous utilisez restent soumises aux conditions de leurs propres auteurs. "
+             "L'utilisation de KORVEX vaut acceptation de ces conditions.",
              "KORVEX is distributed free of charge, as is, without any warranty of any kind, "
              "express or implied, including fitness for a particular purpose. The authors "
              "cannot be held liable for any damage resulting from its use. The built-in ROM "
              "images (BASIC, character generator, SD card DOS) were written for this program: "
              "no image of the original machine is included. You may copy and distribute the "
              "program provided that you do not sell it and that you include this text. "
-             "VG5000 is a trademark of its respective owners. The cassette and SD card images "
-             "you use remain under the terms of their own authors."},
+             "VG5000 is a trademark of its respective owners; the original machine's manuals and "
+             "software are not part of KORVEX. The cassette and SD card images "
+             "you use remain under the terms of their own authors. Using KORVEX means accepting "
+             "these terms."},
     /* 7 */ {"", ""},
     /* 8 */ {" KORVEX - Aide", " KORVEX - Help"},
     /* 9 */ {"", ""},
