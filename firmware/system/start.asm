@@ -16,13 +16,13 @@ cold_start:
         call sys_init
         ld a, 20
         ld (SYS_CLICK), a
+        call print_banner           ; BASIC_COLD starts below it
         if BASIC_PRESENT
         call ctrl_at_start          ; CTRL held: the system command line
         jp nz, BASIC_COLD_AT
         endif
         ld a, 1
         ld (SYS_MODE), a
-        call print_banner
         jp mon_start
 
 ; Program reset: any register state, any stack. Keeps the RAM contents.

@@ -45,10 +45,10 @@ protected:
     // The machine from a cold start with our Basic 1.1 image unless the
     // arguments say otherwise; --screen-text is always asked for. CTRL is
     // held as the machine starts, which runs the ROM's own command line even
-    // when BASIC is built in.
-    HeadlessResult Run(const std::string& arguments) {
-        std::string command = "cd '" + dir.string() + "' && '" HEADLESS_BINARY "' --no-settings --key CTRL@0 " +
-                              arguments +
+    // when BASIC is built in; commandLine false leaves the start alone.
+    HeadlessResult Run(const std::string& arguments, bool commandLine = true) {
+        std::string command = "cd '" + dir.string() + "' && '" HEADLESS_BINARY "' --no-settings " +
+                              (commandLine ? "--key CTRL@0 " : "") + arguments +
                               " --screen-text > stdout.txt 2> stderr.txt < /dev/null";
         int raw = std::system(command.c_str());
         HeadlessResult r;
