@@ -156,19 +156,22 @@ tape_fail:
         ld a, (SYS_TAPEERR)
 tape_error:
         ld sp, (SYS_TAPESP)
-        ld b, a
         pop ix
         pop hl
         pop de
+        pop bc
+        ld b, a                     ; the error code, C kept
         pop af
         ld a, b
         scf
         ret
 
 ; SYS_CLOAD: IX = name (empty: the next file), A = type (0: any).
-; Out: HL = start, DE = length, A = type; carry and B = error code.
+; Out: HL = start, DE = length, A = type; carry and B = error code. Keeps C,
+; IX, IY (and B on success).
 tape_load:
         push af
+        push bc
         push de
         push hl
         push ix
@@ -287,6 +290,7 @@ tld_sum:
         pop ix
         pop hl
         pop de
+        pop bc
         pop af
         ld hl, (HDR_START)
         ld de, (HDR_LENGTH)

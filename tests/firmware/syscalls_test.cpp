@@ -110,6 +110,27 @@ TEST_F(SystemCalls, RandomNumbersVary) {
     }
 }
 
+TEST_F(SystemCalls, LoadWithoutATapeReturnsNotFoundAndKeepsTheRest) {
+    const std::string code = Bytes({0x01, 0x11, 0x11,             // BC = 1111h
+                                    0xDD, 0x21, 0x20, 0x50,       // IX = 5020h: the name "Z"
+                                    0xAF,                         // any type
+                                    0xCD, 0x97, 0x00,             // SYS_CLOAD
+                                    0xED, 0x43, 0x00, 0x61,       // (6100h) = BC
+                                    0xF5, 0xE1, 0x22, 0x02, 0x61, // (6102h) = AF
+                                    0xDD, 0x22, 0x04, 0x61,       // (6104h) = IX
+                                    0xC9}) +
+                             std::string(7, '\0') + "Z" + std::string(1, '\0');
+    Write(dir / "prog.bin", code);
+    // The load gives up after about a second without a tape.
+    HeadlessResult r = Run("--load-bin 5000 prog.bin --type 'CALL 5000\\r' --settle 100 --dump-ram ram.bin");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    std::string ram = Ram();
+    EXPECT_EQ(RamByte(ram, 0x6101), 1);     // B: not found
+    EXPECT_EQ(RamByte(ram, 0x6100), 0x11);  // C kept
+    EXPECT_EQ(RamByte(ram, 0x6102) & 0x01, 0x01);  // carry
+    EXPECT_EQ(RamWord(ram, 0x6104), 0x5020);
+}
+
 // Each call keeps BC, DE, HL, IX and IY unless it returns a value in them.
 struct KeepCase {
     const char* name;
