@@ -24,6 +24,7 @@
 #include "desktop/platform/sound_device.h"
 #include "desktop/screen_view.h"
 #include "desktop/snapshot_commands.h"
+#include "desktop/windows/program_icon.h"
 #include "desktop/windows/tool_windows.h"
 
 namespace {
@@ -77,6 +78,7 @@ bool AskFileName(FileKind kind, char* path) {
 
 void StartUp(const QString& file) {
     qApp->setStyle(new NoAltMenuStyle);
+    QApplication::setWindowIcon(ProgramIcon());
     auto* window = new MainWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
 
@@ -127,6 +129,7 @@ void StartUp(const QString& file) {
 }
 
 void ShutDown() {
+    CloseToolWindows();
     if (mainWindow && !mainWindow->IsFullScreen()) {
         QSize size = mainWindow->frameGeometry().size();
         QSize inner = mainWindow->screen()->size();

@@ -1,9 +1,23 @@
 #include "desktop/windows/tool_windows.h"
 
+#include "desktop/windows/about_box.h"
+#include "desktop/windows/keyboard_sim_window.h"
+#include "desktop/windows/settings_dialog.h"
+#include "desktop/windows/tape_window.h"
+
 void OpenToolWindow(int id) {
     switch (id) {
+        case 9009: OpenKeyboardSimWindow(); break;
+        case 9101: RunSettingsDialog(); break;
+        case 9202: OpenTapeWindow(); break;
+        case 9301: OpenHelpWindow(); break;
+        case 9302: RunAboutBox(); break;
         default: break;
     }
 }
 
-void CloseToolWindows() {}
+void CloseToolWindows() {
+    CloseKeyboardSimWindow();
+    CloseTapeWindow();
+    CloseHelpWindow();
+}

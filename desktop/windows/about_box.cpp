@@ -1,0 +1,101 @@
+#include "desktop/windows/about_box.h"
+
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/shell/help_text.h"
+#include "core/shell/settings.h"
+#include "core/shell/texts.h"
+#include "desktop/main_window.h"
+#include "desktop/windows/window_support.h"
+
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
+    setModal(true);
+    setWindowTitle(QString::fromUtf8(MessageText(kMsgAboutTitle)));
+    char version[256];
+    AboutVersionLine(version, sizeof version);
+
+    auto* column = new QVBoxLayout(this);
+    auto* head = new QGroupBox(QString::fromUtf8(version));
+    auto* headColumn = new QVBoxLayout(head);
+    for (int n : {kMsgAboutDescription, kMsgAboutWebPage}) {
+        auto* line = new QLabel(QString::fromUtf8(MessageText(n)));
+        line->setAlignment(Qt::AlignCenter);
+        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        headColumn->addWidget(line);
+    }
+    column->addWidget(head);
+
+    auto* licence = new QGroupBox(QString::fromUtf8(MessageText(kMsgAboutLicenceTitle)));
+    auto* licenceColumn = new QVBoxLayout(licence);
+    auto* text = new QLabel(QString::fromUtf8(MessageText(kMsgAboutLicence)));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    licenceColumn->addWidget(text);
+    column->addWidget(licence, 1);
+
+    auto* ok = new QPushButton(CaptionOf(aboutCaptions, 1));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addStretch();
+    column->addLayout(row);
+    setMinimumWidth(DialogX(330));
+}
+
+void RunAboutBox() {
+    AboutBox box(mainWindow);
+    box.exec();
+}
+
+namespace {
+QPointer<HelpWindow> openHelp;
+}
+
+HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QString::fromUtf8(MessageText(kMsgHelpTitle)));
+    list_ = new QListWidget(this);
+    list_->setSelectionMode(QAbstractItemView::NoSelection);
+    list_->setFocusPolicy(Qt::NoFocus);
+    // The texts line up their columns with spaces.
+    list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    for (const std::string& line : HelpLines(settings.language)) list_->addItem(QString::fromStdString(line));
+    auto* fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(list_);
+    int width = QFontMetrics(list_->font()).horizontalAdvance(QString(126, ' ')) + 40;
+    resize(qMax(width, DialogX(290)), DialogY(219) * 2);
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void OpenHelpWindow() {
+    if (!openHelp) {
+        openHelp = new HelpWindow(mainWindow);
+        openHelp->show();
+    }
+    openHelp->raise();
+    openHelp->activateWindow();
+}
+
+void CloseHelpWindow() {
+    if (openHelp) openHelp->close();
+}
+
+HelpWindow* helpWindow() { return openHelp; }

@@ -1,0 +1,298 @@
+#include "desktop/windows/tape_window.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <cstdio>
+
+#include "core/shell/settings.h"
+#include "core/shell/texts.h"
+#include "core/storage/storage_hooks.h"
+#include "core/storage/tape_deck.h"
+#include "core/storage/tape_listing.h"
+#include "desktop/main_window.h"
+#include "desktop/platform/message_boxes.h"
+#include "desktop/windows/window_support.h"
+
+QImage (*tapePictureSource)() = DrawTapePicture;
+
+namespace {
+QPointer<TapeWindow> openTape;
+constexpr int kListingRole = Qt::UserRole;
+constexpr int kNameColumn = 7;    // "0002 : " before the name
+constexpr int kTypeColumn = 15;   // where the tab brings the type byte
+
+// Controls over the picture, in dialog units.
+struct Place {
+    int id;
+    int x, y, width, height;
+};
+constexpr Place kPlaces[] = {
+    {853, 57, 71, 22, 10},  {860, 83, 71, 10, 10},  {861, 95, 71, 10, 10},   {862, 117, 71, 58, 9},
+    {850, 25, 91, 150, 11}, {851, 25, 104, 150, 65}, {880, 25, 187, 50, 10}, {881, 125, 187, 50, 10},
+    {852, 28, 257, 8, 8},   {863, 80, 257, 13, 9},  {864, 108, 257, 13, 9},
+};
+
+QString ShownListingLine(const std::string& line) {
+    // The tab before the type byte becomes spaces up to its column.
+    QString text = QString::fromLatin1(line.c_str());
+    int tab = text.indexOf('\t');
+    if (tab >= 0) text = text.left(tab).leftJustified(kTypeColumn, ' ') + text.mid(tab + 1);
+    return text;
+}
+
+void HookCounter() {
+    if (openTape) openTape->RefreshCounter();
+}
+void HookListing() {
+    if (openTape) openTape->RefreshListing();
+}
+void HookChecks() {
+    if (openTape) openTape->RefreshChecks();
+}
+}  // namespace
+
+TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(DialogX(200), DialogY(271));
+    QFont small = font();
+    small.setPointSizeF(7);
+    setFont(small);
+
+    picture_ = tapePictureSource ? tapePictureSource() : QImage();
+    if (picture_.isNull()) ShowPlainBox(kTapeBitmapFailed, kErrorTitle);
+
+    const QString panelStyle = "background:#e8f0d8; color:#102010; border:1px solid #404040;";
+    counter_ = new QLabel(this);
+    counter_->setAlignment(Qt::AlignCenter);
+    counter_->setStyleSheet(panelStyle);
+    name_ = new QLabel(this);
+    name_->setStyleSheet(panelStyle + " padding-left:2px;");
+    listing_ = new QListWidget(this);
+    listing_->setSelectionMode(QAbstractItemView::NoSelection);
+    listing_->setFocusPolicy(Qt::NoFocus);
+    QFont fixed("Monospace");
+    fixed.setStyleHint(QFont::TypeWriter);
+    fixed.setPointSizeF(7.5);
+    listing_->setFont(fixed);
+    listing_->setStyleSheet("QListWidget { background:#e8f0d8; color:#102010; border:1px solid #404040; }");
+    controls_[853] = counter_;
+    controls_[850] = name_;
+    controls_[851] = listing_;
+    for (int id : {860, 861, 863, 864, 880, 881}) {
+        auto* b = new QPushButton(this);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        controls_[id] = b;
+        connect(b, &QPushButton::clicked, this, [this, id] { Command(id); });
+    }
+    for (int id : {852, 862}) {
+        auto* c = new QCheckBox(this);
+        controls_[id] = c;
+        connect(c, &QCheckBox::clicked, this, [this, id] { Command(id); });
+    }
+    for (const Place& p : kPlaces) controls_[p.id]->setGeometry(DialogRect(p.x, p.y, p.width, p.height));
+    for (auto it = controls_.begin(); it != controls_.end(); ++it) {
+        if (auto* b = qobject_cast<QAbstractButton*>(it.value())) b->setText(CaptionOf(tapeWindowCaptions, it.key()));
+    }
+    setWindowTitle(CaptionOf(tapeWindowCaptions, kCaptionTitle));
+
+    storageHooks.tapeWindowRefreshCounter = HookCounter;
+    storageHooks.tapeWindowRefreshListing = HookListing;
+    storageHooks.tapeWindowRefreshChecks = HookChecks;
+    RefreshCounter();
+    RefreshListing();
+    RefreshChecks();
+}
+
+TapeWindow::~TapeWindow() = default;
+
+QAbstractButton* TapeWindow::button(int id) const { return qobject_cast<QAbstractButton*>(control(id)); }
+
+void TapeWindow::RefreshCounter() {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d", static_cast<int>(tapeDeck.position / kTapeCounterUnit));
+    counter_->setText(QString::fromLatin1(text));
+}
+
+void TapeWindow::RefreshListing() {
+    name_->setText(tapeDeck.loaded ? QString::fromLocal8Bit(PathFileName(settings.tapePath))
+                                   : QString::fromUtf8(MessageText(kMsgTapeEmpty)));
+    listing_->clear();
+    if (!tapeDeck.loaded || !tapeDeck.data) return;
+    for (const std::string& line : TapeListing(tapeDeck.data, tapeDeck.length)) {
+        auto* item = new QListWidgetItem(ShownListingLine(line));
+        item->setData(kListingRole, QString::fromLatin1(line.c_str()));
+        listing_->addItem(item);
+    }
+}
+
+void TapeWindow::RefreshChecks() {
+    button(852)->setChecked(!settings.tapeWriteProtect);
+    button(862)->setChecked(settings.tapeActualSpeed);
+}
+
+QString TapeWindow::counterText() const { return counter_->text(); }
+QString TapeWindow::nameText() const { return name_->text(); }
+
+QStringList TapeWindow::listingLines() const {
+    QStringList lines;
+    for (int k = 0; k < listing_->count(); ++k) lines << listing_->item(k)->data(kListingRole).toString();
+    return lines;
+}
+
+void TapeWindow::Command(int id) {
+    switch (id) {
+        case 860: TapeSeek(0); break;
+        case 861: TapeSeek(tapeDeck.length); break;
+        case 863: TapeSeek(tapeDeck.position - kTapeCounterUnit); break;
+        case 864: TapeSeek(tapeDeck.position + kTapeCounterUnit); break;
+        case 862: settings.tapeActualSpeed = button(862)->isChecked(); break;
+        case 852: settings.tapeWriteProtect = !button(852)->isChecked(); break;
+        case 880: TapeLoad(true); break;
+        case 881: TapeUnload(); break;
+        default: return;
+    }
+    RefreshCounter();
+    if (mainWindow) {
+        mainWindow->RefreshStatusBar();
+        if (id == 880 || id == 881) mainWindow->UpdateMenuState();
+    }
+}
+
+void TapeWindow::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) return;
+    QPainter p(this);
+    p.drawImage(rect(), picture_);
+}
+
+void TapeWindow::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Escape:
+        case Qt::Key_Return:
+        case Qt::Key_Enter: close(); return;
+        default: QWidget::keyPressEvent(e);
+    }
+}
+
+void OpenTapeWindow() {
+    if (!openTape) {
+        openTape = new TapeWindow(mainWindow);
+        openTape->show();
+    }
+    openTape->raise();
+    openTape->activateWindow();
+}
+
+void CloseTapeWindow() {
+    if (openTape) openTape->close();
+}
+
+TapeWindow* tapeWindow() { return openTape; }
+
+// --- The picture -----------------------------------------------------------
+
+namespace {
+void Reel(QPainter& p, QPointF centre, double radius) {
+    p.setPen(QPen(QColor(30, 30, 30), 1.5));
+    p.setBrush(QColor(70, 55, 45));
+    p.drawEllipse(centre, radius, radius);  // wound tape
+    p.setBrush(QColor(235, 235, 230));
+    p.drawEllipse(centre, radius * 0.45, radius * 0.45);  // hub
+    p.setBrush(QColor(40, 40, 40));
+    for (int k = 0; k < 6; ++k) {
+        p.save();
+        p.translate(centre);
+        p.rotate(k * 60.0);
+        p.drawRect(QRectF(-1.5, -radius * 0.42, 3, radius * 0.16));
+        p.restore();
+    }
+    p.drawEllipse(centre, radius * 0.12, radius * 0.12);
+}
+
+void Screw(QPainter& p, QPointF at) {
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(QColor(170, 170, 170));
+    p.drawEllipse(at, 4, 4);
+    p.drawLine(at + QPointF(-3, 0), at + QPointF(3, 0));
+}
+
+void Label(QPainter& p, const QRectF& box, const char* text, int pixelSize = 9, QColor colour = QColor(230, 230, 230)) {
+    QFont f("Sans");
+    f.setPixelSize(pixelSize);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(colour);
+    p.drawText(box, Qt::AlignCenter, QString::fromUtf8(text));
+}
+}  // namespace
+
+QImage DrawTapePicture() {
+    QImage image(300, 440, QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+
+    // Body: dark grey case with a lighter top edge.
+    QLinearGradient body(0, 0, 0, 440);
+    body.setColorAt(0, QColor(88, 90, 96));
+    body.setColorAt(1, QColor(46, 47, 52));
+    p.fillRect(image.rect(), body);
+    p.setPen(QPen(QColor(20, 20, 22), 3));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(2, 2, 296, 436), 10, 10);
+    for (QPointF s : {QPointF(12, 12), QPointF(288, 12), QPointF(12, 428), QPointF(288, 428)}) Screw(p, s);
+
+    // Cassette door with the window onto the tape.
+    QRectF door(30, 16, 240, 92);
+    p.setPen(QPen(QColor(15, 15, 15), 2));
+    p.setBrush(QColor(28, 30, 34));
+    p.drawRoundedRect(door, 6, 6);
+    QRectF cassette(44, 24, 212, 76);
+    p.setBrush(QColor(200, 196, 186));
+    p.drawRoundedRect(cassette, 4, 4);
+    p.setBrush(QColor(160, 40, 36));
+    p.drawRect(QRectF(52, 30, 196, 14));
+    Label(p, QRectF(52, 30, 196, 14), "KORVEX  C60", 9);
+    p.setBrush(QColor(30, 30, 30));
+    p.drawRoundedRect(QRectF(80, 50, 140, 40), 18, 18);
+    Reel(p, QPointF(110, 70), 17);
+    Reel(p, QPointF(190, 70), 13);
+
+    // Counter strip: the counter and the wind buttons sit on it.
+    p.setPen(QPen(QColor(15, 15, 15), 1));
+    p.setBrush(QColor(36, 37, 42));
+    p.drawRoundedRect(QRectF(20, 110, 262, 24), 4, 4);
+    Label(p, QRectF(22, 112, 60, 20), "TAPE", 10, QColor(210, 180, 90));
+
+    // Display panel behind the name line and the listing.
+    p.setBrush(QColor(20, 26, 22));
+    p.drawRoundedRect(QRectF(30, 141, 240, 138), 6, 6);
+
+    // Keys row: load and unload keys, with a strip of grille between them.
+    p.setBrush(QColor(36, 37, 42));
+    p.drawRoundedRect(QRectF(30, 296, 240, 30), 4, 4);
+    p.setPen(QPen(QColor(25, 25, 25), 2));
+    for (int x = 122; x <= 178; x += 6) p.drawLine(QPointF(x, 302), QPointF(x, 320));
+
+    // Speaker grille.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(25, 25, 28));
+    for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 22; ++col) p.drawEllipse(QPointF(45 + col * 10, 342 + row * 9), 2.2, 2.2);
+
+    // Bottom strip: write switch and the step keys, with their labels.
+    p.setPen(QPen(QColor(15, 15, 15), 1));
+    p.setBrush(QColor(36, 37, 42));
+    p.drawRoundedRect(QRectF(20, 408, 260, 26), 4, 4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 30, 30));
+    p.drawEllipse(QPointF(62, 421), 4, 4);  // record lamp
+    Label(p, QRectF(68, 413, 50, 16), "REC", 9);
+    Label(p, QRectF(182, 413, 90, 16), "STEP", 9, QColor(210, 180, 90));
+    return image;
+}

@@ -1,0 +1,55 @@
+// The tape unit window (menu 9202): a cassette recorder front with the
+// counter, the tape's name, the programs on the tape and the deck's
+// commands over it. One at a time; the deck refreshes it through
+// storageHooks while it is open.
+#pragma once
+
+#include <QImage>
+#include <QMap>
+#include <QWidget>
+
+class QAbstractButton;
+class QLabel;
+class QListWidget;
+
+class TapeWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit TapeWindow(QWidget* parent = nullptr);
+    ~TapeWindow() override;
+
+    void RefreshCounter();
+    void RefreshListing();
+    void RefreshChecks();
+
+    QWidget* control(int id) const { return controls_.value(id, nullptr); }
+    QAbstractButton* button(int id) const;
+    QString counterText() const;
+    QString nameText() const;
+    // The listing's lines as the deck's listing gives them (tab included).
+    QStringList listingLines() const;
+    bool hasPicture() const { return !picture_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void Command(int id);
+
+    QImage picture_;
+    QMap<int, QWidget*> controls_;
+    QLabel* counter_;
+    QLabel* name_;
+    QListWidget* listing_;
+};
+
+// The picture behind the window, 300 x 440; a null image when it cannot be
+// made. Replaceable so that the failure can be shown.
+extern QImage (*tapePictureSource)();
+// Draws the recorder front.
+QImage DrawTapePicture();
+
+void OpenTapeWindow();
+void CloseTapeWindow();
+TapeWindow* tapeWindow();

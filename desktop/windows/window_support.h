@@ -1,0 +1,23 @@
+// Small helpers shared by the dialogs: captions from the core's tables and
+// the layout grid of the original dialogs (dialog units of an 8-point font).
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include "core/shell/texts.h"
+
+// Caption of a control in the current language; empty when the table has none.
+inline QString CaptionOf(const CaptionTable& table, int id) {
+    const char* text = CaptionText(table, id);
+    return text ? QString::fromUtf8(text) : QString();
+}
+
+// Dialog units to pixels: a quarter of the average character width across,
+// an eighth of the font height down (6 x 13 pixels for the 8-point font).
+inline int DialogX(int units) { return (units * 6 + 2) / 4; }
+inline int DialogY(int units) { return (units * 13 + 4) / 8; }
+inline QRect DialogRect(int x, int y, int width, int height) {
+    return QRect(DialogX(x), DialogY(y), DialogX(width), DialogY(height));
+}

@@ -1,0 +1,309 @@
+// The settings dialog: its buttons, the defaults, OK and Apply through the
+// core's rules, the restart confirmation, and the main window after a
+// language change.
+#include <QAction>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "core/machine/machine.h"
+#include "core/shell/settings.h"
+#include "core/shell/settings_file.h"
+#include "core/shell/texts.h"
+#include "desktop/app.h"
+#include "desktop/main_window.h"
+#include "desktop/windows/keyboard_sim_window.h"
+#include "desktop/windows/settings_dialog.h"
+#include "desktop_test.h"
+
+namespace {
+QString Menu(int id, Language language) {
+    for (const MenuEntry& m : menuEntries)
+        if (m.id == id) return QString::fromUtf8(TextIn(m.text, language));
+    return QString();
+}
+
+QString MainTitle(Language language) {
+    char version[256];
+    std::snprintf(version, sizeof version, TextIn(messageCatalogue[kMsgMainTitle], language), versionText);
+    return QString::fromUtf8(version);
+}
+
+void Click(SettingsDialog& d, int id) { d.button(id)->click(); }
+}  // namespace
+
+class SettingsDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        // Every case starts from the defaults in French, 16K, Basic 1.1.
+        SettingsDefaults();
+        settings.romChoice = 1;
+        settings.ramExtension = 0;
+        machine.ramTop = RamTopFor(0);
+        mainWindow->ApplyLanguage();
+        machine.paused = false;
+        machine.pauseLocked = false;
+    }
+
+    void frequencyButtons_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("<< from 600 stops at the floor") << "600" << 663 << "400";
+        QTest::newRow("<< halves") << "4000" << 663 << "2000";
+        QTest::newRow(">> from 30000 stops at the ceiling") << "30000" << 667 << "40000";
+        QTest::newRow(">> doubles") << "1000" << 667 << "2000";
+        QTest::newRow("< at 400 stays") << "400" << 664 << "400";
+        QTest::newRow("< takes one") << "4000" << 664 << "3999";
+        QTest::newRow("> at 40000 stays") << "40000" << 666 << "40000";
+        QTest::newRow("> adds one") << "4000" << 666 << "4001";
+        QTest::newRow("100% whatever was typed") << "12345" << 665 << "4000";
+        QTest::newRow("> on an unreadable entry") << "abc" << 666 << "400";
+    }
+    void frequencyButtons() {
+        QFETCH(QString, start);
+        QFETCH(int, button);
+        QFETCH(QString, shown);
+        SettingsDialog d(mainWindow);
+        d.edit(661)->setText(start);
+        Click(d, button);
+        QCOMPARE(d.edit(661)->text(), shown);
+        QCOMPARE(settings.cpuKHz, kDefaultCpuKHz);  // nothing applied yet
+    }
+
+    void volumeButtons_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("volume");
+        QTest::newRow("> ten times from 4 stops at 9") << 4 << true << 10 << 9;
+        QTest::newRow("< ten times from 4 stops at 0") << 4 << false << 10 << 0;
+        QTest::newRow("> once from 8") << 8 << true << 1 << 9;
+        QTest::newRow("< once from 1") << 1 << false << 1 << 0;
+    }
+    void volumeButtons() {
+        QFETCH(int, start);
+        QFETCH(bool, up);
+        QFETCH(int, presses);
+        QFETCH(int, volume);
+        settings.volume = start;
+        SettingsDialog d(mainWindow);
+        QCOMPARE(d.edit(674)->text(), QString(start * 8, '|'));
+        for (int k = 0; k < presses; ++k) Click(d, up ? 673 : 672);
+        QCOMPARE(d.pendingVolume(), volume);
+        QCOMPARE(d.edit(674)->text(), QString(volume * 8, '|'));
+        QCOMPARE(settings.volume, start);
+        Click(d, 6);
+        QCOMPARE(settings.volume, volume);
+    }
+
+    void zoomButtons_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("percent");
+        QTest::newRow("100%") << 692 << "100";
+        QTest::newRow("200%") << 693 << "200";
+        QTest::newRow("300%") << 694 << "300";
+        QTest::newRow("400%") << 695 << "400";
+    }
+    void zoomButtons() {
+        QFETCH(int, button);
+        QFETCH(QString, percent);
+        SettingsDialog d(mainWindow);
+        d.edit(687)->setText("17");
+        d.edit(690)->setText("999");
+        Click(d, button);
+        QCOMPARE(d.edit(687)->text(), percent);
+        QCOMPARE(d.edit(690)->text(), percent);
+    }
+
+    void openingShowsTheSettings() {
+        settings.language = kEnglish;
+        settings.ramExtension = 2;
+        settings.romChoice = 0;
+        settings.tapeAudible = false;
+        settings.tapeWriteProtect = false;
+        settings.tapeActualSpeed = true;
+        settings.sdInterface = true;
+        settings.cpuKHz = 1234;
+        settings.volume = 2;
+        SettingsDialog d(mainWindow);
+        QVERIFY(d.button(612)->isChecked());
+        QVERIFY(d.button(618)->isChecked());
+        QVERIFY(d.button(621)->isChecked());
+        QVERIFY(!d.button(636)->isChecked());
+        QVERIFY(d.button(637)->isChecked());  // write enabled = not protected
+        QVERIFY(d.button(638)->isChecked());
+        QVERIFY(d.button(641)->isChecked());
+        QCOMPARE(d.edit(661)->text(), QString("1234"));
+        QCOMPARE(d.edit(674)->text(), QString(16, '|'));
+        // Captions in the language in force: English here.
+        QCOMPARE(d.windowTitle(), QString(" KORVEX - Settings"));
+        QCOMPARE(d.button(4)->text(), QString("Restore all default values"));
+    }
+
+    void restoreDefaultsChangesOnlyTheDialog() {
+        settings.language = kEnglish;
+        settings.ramExtension = 2;
+        settings.romChoice = 2;
+        settings.tapeAudible = false;
+        settings.tapeWriteProtect = false;
+        settings.tapeActualSpeed = true;
+        settings.sdInterface = true;
+        settings.cpuKHz = 8000;
+        settings.zoomWidthPercent = 300;
+        settings.zoomHeightPercent = 150;
+        settings.volume = 7;
+        SettingsDialog d(mainWindow);
+        Click(d, 4);
+        QVERIFY(d.button(611)->isChecked());
+        QVERIFY(d.button(616)->isChecked());
+        QVERIFY(d.button(622)->isChecked());
+        QVERIFY(d.button(636)->isChecked());
+        QVERIFY(!d.button(637)->isChecked());
+        QVERIFY(!d.button(638)->isChecked());
+        QVERIFY(!d.button(641)->isChecked());
+        QCOMPARE(d.edit(661)->text(), QString("4000"));
+        QCOMPARE(d.edit(687)->text(), QString("200"));
+        QCOMPARE(d.edit(690)->text(), QString("200"));
+        QCOMPARE(d.pendingVolume(), 4);
+        QCOMPARE(d.edit(674)->text(), QString(32, '|'));
+        // Nothing reaches the settings before OK or Apply.
+        QCOMPARE(settings.language, kEnglish);
+        QCOMPARE(settings.cpuKHz, 8000);
+        QCOMPARE(settings.volume, 7);
+        QVERIFY(settings.sdInterface);
+    }
+
+    void frequencyEntryOnApply_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("applied");
+        QTest::newRow("unreadable counts as 0") << "xyz" << 400;
+        QTest::newRow("below the floor") << "399" << 400;
+        QTest::newRow("above the ceiling") << "99999" << 40000;
+        QTest::newRow("leading blanks, digits up to a letter") << "  2500k" << 2500;
+        QTest::newRow("in range") << "40000" << 40000;
+    }
+    void frequencyEntryOnApply() {
+        QFETCH(QString, typed);
+        QFETCH(int, applied);
+        SettingsDialog d(mainWindow);
+        d.edit(661)->setText(typed);
+        Click(d, 6);
+        QCOMPARE(settings.cpuKHz, applied);
+        QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  %1kHz").arg(applied));
+    }
+
+    void applySwitchesTheLanguageEverywhere() {
+        // A grayed command stays grayed: the keyboard simulation grays 9101 and 9102.
+        RunMenuCommand(9009);
+        QVERIFY(keyboardSimWindow());
+        QVERIFY(!mainWindow->action(9102)->isEnabled());
+        QVERIFY(!mainWindow->action(9002)->isEnabled());  // no tape
+
+        QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kFrench));
+        QCOMPARE(mainWindow->windowTitle(), MainTitle(kFrench));
+        SettingsDialog d(mainWindow);
+        QCOMPARE(d.windowTitle(), QString(" KORVEX - Paramètres"));
+        BoxAnswerer boxes;
+        d.button(612)->click();
+        Click(d, 6);
+        QCOMPARE(boxes.seen.size(), 0);  // a language change needs no restart
+        QCOMPARE(settings.language, kEnglish);
+        QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kEnglish));
+        QCOMPARE(mainWindow->action(9101)->text(), Menu(9101, kEnglish));
+        QCOMPARE(mainWindow->windowTitle(), MainTitle(kEnglish));
+        QCOMPARE(d.windowTitle(), QString(" KORVEX - Settings"));  // Apply retitles the dialog
+        QCOMPARE(d.button(2)->text(), QString("Cancel"));
+        QVERIFY(!mainWindow->action(9102)->isEnabled());
+        QVERIFY(!mainWindow->action(9101)->isEnabled());
+        QVERIFY(!mainWindow->action(9002)->isEnabled());
+        QVERIFY(mainWindow->action(9001)->isEnabled());
+
+        d.button(611)->click();
+        Click(d, 1);
+        QCOMPARE(settings.language, kFrench);
+        QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kFrench));
+        QCOMPARE(mainWindow->windowTitle(), MainTitle(kFrench));
+        keyboardSimWindow()->close();
+        QVERIFY(mainWindow->action(9102)->isEnabled());
+    }
+
+    void cancelKeepsEverything() {
+        SettingsDialog d(mainWindow);
+        d.button(612)->click();
+        d.edit(661)->setText("8000");
+        Click(d, 2);
+        QCOMPARE(settings.language, kFrench);
+        QCOMPARE(settings.cpuKHz, kDefaultCpuKHz);
+        QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kFrench));
+    }
+
+    void restartConfirmation_data() {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("startPaused");
+        QTest::addColumn<int>("ramExtension");
+        QTest::addColumn<bool>("ramKept");
+        QTest::newRow("Cancel keeps the RAM") << int(QMessageBox::Cancel) << false << 0 << true;
+        QTest::newRow("OK restarts with the new RAM") << int(QMessageBox::Ok) << false << 1 << false;
+        QTest::newRow("Cancel while paused stays paused") << int(QMessageBox::Cancel) << true << 0 << true;
+    }
+    void restartConfirmation() {
+        QFETCH(int, answer);
+        QFETCH(bool, startPaused);
+        QFETCH(int, ramExtension);
+        QFETCH(bool, ramKept);
+        SetPause(startPaused);
+        machine.ram[0x0100] = 0x5A;  // 0x4100: cleared only by a cold start
+        SettingsDialog d(mainWindow);
+        d.button(617)->click();
+        d.edit(661)->setText("5000");
+        d.button(612)->click();
+        BoxAnswerer boxes(static_cast<QMessageBox::StandardButton>(answer));
+        Click(d, 1);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QString::fromUtf8(TextIn(messageCatalogue[kMsgRestartConfirm], kEnglish)));
+        QCOMPARE(boxes.seen[0].title, QString::fromUtf8(TextIn(messageCatalogue[kMsgConfirmTitle], kEnglish)));
+        QVERIFY(boxes.seen[0].paused);  // the emulation waits for the answer
+        QCOMPARE(machine.paused, startPaused);
+        QCOMPARE(settings.ramExtension, ramExtension);
+        QCOMPARE(machine.ramTop, RamTopFor(ramExtension));
+        QCOMPARE(machine.ram[0x0100] == 0x5A, ramKept);
+        // The other changes of the same OK are applied either way.
+        QCOMPARE(settings.cpuKHz, 5000);
+        QCOMPARE(settings.language, kEnglish);
+        QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  %1K  5000kHz").arg((ramExtension + 1) * 16));
+        SetPause(false);
+    }
+
+    void romChangeAsksToo() {
+        SettingsDialog d(mainWindow);
+        d.button(621)->click();
+        BoxAnswerer boxes(QMessageBox::Ok);
+        Click(d, 6);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(settings.romChoice, 0);
+        QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.0  16K  4000kHz"));
+    }
+
+    void menuOpensTheModalDialog() {
+        // Through the menu: the dialog runs modally; English and OK.
+        BoxAnswerer boxes;
+        boxes.answer = [](QWidget* w) {
+            auto* d = qobject_cast<SettingsDialog*>(w);
+            if (!d) return;
+            d->button(612)->click();
+            d->button(1)->click();
+        };
+        RunMenuCommand(9101);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].kind, QString("SettingsDialog"));
+        QCOMPARE(boxes.seen[0].title, QString(" KORVEX - Paramètres"));
+        QCOMPARE(settings.language, kEnglish);
+        QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kEnglish));
+    }
+};
+
+static QObject* MakeSettingsDialogTest() { return new SettingsDialogTest; }
+static DesktopSuiteRegistration settingsDialogSuite({"settings_dialog", MakeSettingsDialogTest, true, true});
+
+#include "settings_dialog_test.moc"
