@@ -116,6 +116,9 @@ void StartUp(const QString& file) {
     InitJoysticks();
     window->ResizeWindow();
     window->show();
+    // A first start shows the About box over the window, before the
+    // emulation starts.
+    if (outcome == kSettingsFirstStart) RunMenuCommand(9302);
     ColdStart();
     window->UpdateMenuState();
     window->Start();
@@ -124,7 +127,6 @@ void StartUp(const QString& file) {
             QString::fromUtf8(Text({"Pas de sortie son : la vitesse suit l'horloge",
                                     "No sound output: speed follows the clock"})),
             10000);
-    if (outcome == kSettingsFirstStart) RunMenuCommand(9302);
     if (!file.isEmpty()) OpenDroppedFile(file);
 }
 

@@ -1,0 +1,183 @@
+// The help window and the About box, and the About box of a first start.
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QtTest>
+
+#include "core/shell/help_text.h"
+#include "core/shell/settings.h"
+#include "core/shell/settings_file.h"
+#include "core/shell/texts.h"
+#include "core/machine/machine.h"
+#include "core/z80/z80.h"
+#include "desktop/app.h"
+#include "desktop/main_window.h"
+#include "desktop/windows/about_box.h"
+#include "desktop_test.h"
+
+namespace {
+int HelpWindowCount() {
+    int count = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<HelpWindow*>(w) && w->isVisible()) ++count;
+    return count;
+}
+
+// The texts an About box shows, gathered while it is open.
+QStringList AboutTexts(QWidget* box) {
+    QStringList texts{box->windowTitle()};
+    for (QGroupBox* g : box->findChildren<QGroupBox*>()) texts << g->title();
+    for (QLabel* l : box->findChildren<QLabel*>()) texts << l->text();
+    return texts;
+}
+
+QStringList ExpectedAboutTexts() {
+    char version[256];
+    AboutVersionLine(version, sizeof version);
+    QStringList texts{QString::fromUtf8(version)};
+    for (int n : {kMsgAboutTitle, kMsgAboutDescription, kMsgAboutWebPage, kMsgAboutLicenceTitle, kMsgAboutLicence})
+        texts << QString::fromUtf8(MessageText(n));
+    return texts;
+}
+}  // namespace
+
+class HelpAboutTest : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        CloseHelpWindow();
+        QTRY_VERIFY(!helpWindow());
+    }
+
+    void helpShowsTheTextOfTheLanguage_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("French") << int(kFrench) << " KORVEX - Aide";
+        QTest::newRow("English") << int(kEnglish) << " KORVEX - Help";
+    }
+    void helpShowsTheTextOfTheLanguage() {
+        QFETCH(int, language);
+        QFETCH(QString, title);
+        settings.language = static_cast<Language>(language);
+        RunMenuCommand(9301);
+        HelpWindow* w = helpWindow();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), title);
+        std::vector<std::string> lines = HelpLines(static_cast<Language>(language));
+        QCOMPARE(w->list()->count(), int(lines.size()));
+        QCOMPARE(w->list()->item(0)->text(), QString());  // it starts with an empty line
+        for (int k = 0; k < w->list()->count(); ++k)
+            QCOMPARE(w->list()->item(k)->text(), QString::fromStdString(lines[k]));
+        // Each section's rule line is an entry of its own.
+        int rules = 0;
+        for (int k = 0; k < w->list()->count(); ++k)
+            if (w->list()->item(k)->text() == QString::fromStdString(HelpRuleLine())) ++rules;
+        QCOMPARE(rules, 10);
+        QCOMPARE(w->list()->selectionMode(), QAbstractItemView::NoSelection);
+        settings.language = kFrench;
+    }
+
+    void helpIsOneWindowThatTheListFills() {
+        RunMenuCommand(9301);
+        HelpWindow* first = helpWindow();
+        RunMenuCommand(9301);
+        QCOMPARE(helpWindow(), first);
+        QCOMPARE(HelpWindowCount(), 1);
+        for (QSize size : {QSize(800, 300), QSize(320, 600)}) {
+            first->resize(size);
+            QTRY_COMPARE(first->list()->geometry(), first->rect());
+        }
+    }
+
+    void escapeClosesTheHelpAndTheMenuOpensItAgain() {
+        RunMenuCommand(9301);
+        QVERIFY(helpWindow());
+        QTest::keyClick(helpWindow(), Qt::Key_Escape);
+        QTRY_VERIFY(!helpWindow());
+        RunMenuCommand(9301);
+        QVERIFY(helpWindow());
+        QCOMPARE(HelpWindowCount(), 1);
+    }
+
+    void aboutBoxTexts_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("French") << int(kFrench);
+        QTest::newRow("English") << int(kEnglish);
+    }
+    void aboutBoxTexts() {
+        QFETCH(int, language);
+        settings.language = static_cast<Language>(language);
+        BoxAnswerer boxes;
+        QStringList shown;
+        boxes.answer = [&shown](QWidget* w) {
+            shown = AboutTexts(w);
+            static_cast<QDialog*>(w)->accept();
+        };
+        RunMenuCommand(9302);
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
+        for (const QString& text : ExpectedAboutTexts()) QVERIFY2(shown.contains(text), qPrintable(text));
+        settings.language = kFrench;
+    }
+
+    void escapeClosesTheAboutBox() {
+        BoxAnswerer boxes;
+        boxes.answer = [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); };
+        RunMenuCommand(9302);  // returns once Escape closed it
+        QCOMPARE(boxes.seen.size(), 1);
+    }
+};
+
+static QObject* MakeHelpAboutTest() { return new HelpAboutTest; }
+static DesktopSuiteRegistration helpAboutSuite({"help_about", MakeHelpAboutTest, true, true});
+
+// No settings file: the About box comes up during the start-up, before the
+// emulation runs, and the defaults are in force after it.
+class FirstStartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void aboutBoxAtFirstStart() {
+        // The box stays open a while: had the emulation started, the
+        // processor would have moved meanwhile.
+        BoxAnswerer boxes(QMessageBox::Ok, 150);
+        bool firstLook = true;
+        uint16_t pcSeen = 0;
+        int32_t frameSeen = 0;
+        bool stood = false;
+        boxes.accepts = [&](QWidget*) {
+            if (firstLook) {
+                pcSeen = cpu.pc;
+                frameSeen = machine.frameCounter;
+                firstLook = false;
+            }
+            return true;
+        };
+        boxes.answer = [&](QWidget* w) {
+            stood = cpu.pc == pcSeen && machine.frameCounter == frameSeen;
+            static_cast<QDialog*>(w)->accept();
+        };
+        StartUp(QString());
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
+        QCOMPARE(boxes.seen[0].title, QString(" A propos de KORVEX"));
+        QCOMPARE(settings.language, kFrench);
+        QCOMPARE(settings.romChoice, 1);
+        QCOMPARE(settings.ramExtension, 0);
+        QCOMPARE(settings.cpuKHz, 4000);
+        QCOMPARE(settings.zoomWidthPercent, 200);
+        QCOMPARE(settings.volume, 4);
+        QVERIFY(settings.tapeWriteProtect);
+        QVERIFY(settings.tapeAudible);
+        QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  4000kHz"));
+        QVERIFY(!mainWindow->windowIcon().isNull());
+        QVERIFY(stood);
+        // After it the emulation runs.
+        QTRY_VERIFY(machine.frameCounter != frameSeen || cpu.pc != pcSeen);
+    }
+};
+
+static QObject* MakeFirstStartTest() { return new FirstStartTest; }
+static DesktopSuiteRegistration firstStartSuite({"first_start", MakeFirstStartTest, false, false});
+
+#include "help_about_test.moc"

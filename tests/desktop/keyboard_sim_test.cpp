@@ -1,0 +1,136 @@
+// The keyboard simulation window: grayed commands, batch size, typing the
+// clipboard and a file into the firmware's line editor, progress, and Quit
+// stopping at once.
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QtTest>
+
+#include "core/host/screen_text.h"
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
+#include "core/shell/settings.h"
+#include "desktop/app.h"
+#include "desktop/main_window.h"
+#include "desktop/windows/keyboard_sim_window.h"
+#include "desktop_test.h"
+
+namespace {
+KeyboardSimWindow* OpenWindow() {
+    RunMenuCommand(9009);
+    return keyboardSimWindow();
+}
+
+// Waits for the typing to end and the echo of the text to reach the screen.
+bool ScreenShowsWithin(const QString& text, int ms) {
+    QElapsedTimer t;
+    t.start();
+    std::string wanted = text.toStdString();
+    while (t.elapsed() < ms) {
+        if (typingState == 0 && ScreenShowsText(wanted)) return true;
+        QTest::qWait(20);
+    }
+    return false;
+}
+}  // namespace
+
+class KeyboardSimTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // The firmware has booted to its prompt and waits for keys.
+        QVERIFY(ScreenShowsWithin("Ok", 10000));
+    }
+    void cleanup() {
+        CloseKeyboardSimWindow();
+        QTRY_VERIFY(!keyboardSimWindow());
+    }
+
+    void opensOnceAndGraysTheSettings() {
+        QVERIFY(mainWindow->action(9101)->isEnabled());
+        QVERIFY(mainWindow->action(9102)->isEnabled());
+        KeyboardSimWindow* w = OpenWindow();
+        QVERIFY(w);
+        QCOMPARE(OpenWindow(), w);
+        QVERIFY(!mainWindow->action(9101)->isEnabled());
+        QVERIFY(!mainWindow->action(9102)->isEnabled());
+        QVERIFY(mainWindow->action(9001)->isEnabled());
+        w->button(2)->click();  // Quit
+        QTRY_VERIFY(!keyboardSimWindow());
+        QVERIFY(mainWindow->action(9101)->isEnabled());
+        QVERIFY(mainWindow->action(9102)->isEnabled());
+    }
+
+    void batchRadios() {
+        typingBatch = 1;
+        KeyboardSimWindow* w = OpenWindow();
+        QCOMPARE(typingBatch, 256);  // each opening starts with a line per batch
+        QVERIFY(w->button(755)->isChecked());
+        w->button(754)->click();
+        QCOMPARE(typingBatch, 1);
+        w->button(755)->click();
+        QCOMPARE(typingBatch, 256);
+    }
+
+    void typesTheClipboard() {
+        KeyboardSimWindow* w = OpenWindow();
+        // Qt's clipboard is Unicode: the accented letter arrives as the
+        // VG5000's own code and shows as itself.
+        QGuiApplication::clipboard()->setText(QString::fromUtf8("PRINT \"café\" 17\r\n"));
+        w->button(4)->click();
+        QCOMPARE(typingState, 1);
+        QVERIFY(typingBuffer);
+        QVERIFY2(ScreenShowsWithin(QString::fromUtf8("PRINT \"café\" 17"), 10000), ScreenText().c_str());
+        w->RefreshProgress();
+        QCOMPARE(w->progressText(), QString::fromUtf8("17 caractères envoyés sur 17"));  // 17 bytes after the conversion
+    }
+
+    void typesAFile() {
+        QString path = TestDirectory() + "lines.txt";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("LIST 123\r\nLIST 456\r\n");
+        f.close();
+        KeyboardSimWindow* w = OpenWindow();
+        w->fileField()->setText(path);
+        w->button(754)->click();  // one character per tick
+        w->button(1)->click();
+        QCOMPARE(QString::fromLocal8Bit(settings.keyboardTextPath), path);
+        QVERIFY(ScreenShowsWithin("LIST 456", 15000));
+        QVERIFY(ScreenShowsText("LIST 123"));
+    }
+
+    void emptyClipboardTypesNothing() {
+        KeyboardSimWindow* w = OpenWindow();
+        QGuiApplication::clipboard()->setText(QString());
+        w->button(4)->click();
+        QCOMPARE(typingState, 1);
+        QVERIFY(!typingBuffer);
+        QTRY_COMPARE(typingState, 0);
+    }
+
+    void quitStopsAtOnce() {
+        KeyboardSimWindow* w = OpenWindow();
+        QString longText;
+        for (int k = 0; k < 200; ++k) longText += QString("REM LINE %1\r\n").arg(k);
+        QGuiApplication::clipboard()->setText(longText);
+        w->button(754)->click();
+        w->button(4)->click();
+        QTRY_VERIFY(typingPos > 3);
+        int typed = typingPos;
+        QVERIFY(typed < longText.size());
+        w->RefreshProgress();
+        QVERIFY(w->progressText().contains(QString::number(longText.size())));
+        w->button(2)->click();
+        QCOMPARE(typingState, 0);
+        QVERIFY(!typingBuffer);
+        QTRY_VERIFY(!keyboardSimWindow());
+        QVERIFY(mainWindow->action(9101)->isEnabled());
+    }
+};
+
+static QObject* MakeKeyboardSimTest() { return new KeyboardSimTest; }
+static DesktopSuiteRegistration keyboardSimSuite({"keyboard_sim", MakeKeyboardSimTest, true, true});
+
+#include "keyboard_sim_test.moc"

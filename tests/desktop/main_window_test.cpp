@@ -1,0 +1,244 @@
+// The main window: status bar, deferred warnings, PC keys and shortcuts,
+// pause, and the quick files.
+#include <QAction>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QtTest>
+
+#include "core/keyboard/evdev_scan_codes.h"
+#include "core/keyboard/key_map.h"
+#include "core/keyboard/key_table.h"
+#include "core/machine/machine.h"
+#include "core/shell/settings_file.h"
+#include "core/shell/texts.h"
+#include "core/storage/tape_deck.h"
+#include "desktop/app.h"
+#include "desktop/main_window.h"
+#include "desktop_test.h"
+
+namespace {
+// X11 reports evdev codes plus 8.
+void SendKey(int qtKey, int evdevCode, bool press) {
+    QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier,
+                static_cast<quint32>(evdevCode + 8), 0, 0);
+    QApplication::sendEvent(mainWindow, &e);
+}
+
+QByteArray Rows() {
+    return QByteArray(reinterpret_cast<const char*>(&machine.portLatch[0x80]), 8);
+}
+
+int KeyIndex(const char* name) {
+    for (int k = 0; k < kKeyCount; ++k)
+        if (std::strcmp(keyTable[k].name, name) == 0) return k;
+    return -1;
+}
+
+void WriteTape(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        KeyMapSetDefaults();
+        for (int r = 0; r < 8; ++r) machine.portLatch[0x80 + r] = 0xFF;
+        machine.pauseLocked = false;
+        SetPause(false);
+    }
+
+    void statusBarWithoutTape() {
+        if (tapeDeck.loaded) TapeUnload();
+        mainWindow->RefreshStatusBar();
+        QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  4000kHz"));
+        QCOMPARE(mainWindow->statusText(1), QString());
+        QCOMPARE(mainWindow->statusText(2), QString());
+        QVERIFY(!mainWindow->action(9002)->isEnabled());
+    }
+
+    void statusBarWithTape() {
+        QString path = TestDirectory() + "status.k7";
+        WriteTape(path, QByteArray(2000, '\x55'));
+        OpenDroppedFile(path);
+        QVERIFY(tapeDeck.loaded);
+        QCOMPARE(mainWindow->statusText(1), QString("0000/0003 (R) status.k7"));
+        QVERIFY(mainWindow->action(9002)->isEnabled());
+        TapeSeek(1100);
+        settings.tapeWriteProtect = false;
+        mainWindow->RefreshStatusBar();
+        QCOMPARE(mainWindow->statusText(1), QString("0002/0003 (W) status.k7"));
+        RunMenuCommand(9002);
+        QCOMPARE(mainWindow->statusText(1), QString());
+        QVERIFY(!mainWindow->action(9002)->isEnabled());
+    }
+
+    void warningsDoNotStack() {
+        // The first box stays open while the second warning arrives.
+        BoxAnswerer boxes(QMessageBox::Ok, 200);
+        mainWindow->PostWarning(kMsgTapeWriteProtected);
+        mainWindow->PostWarning(kMsgTapeEnd);
+        QTest::qWait(600);
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY(boxes.seen[0].text.startsWith(QString::fromUtf8(MessageText(kMsgTapeWriteProtected))));
+        QCOMPARE(boxes.seen[0].title, QString::fromUtf8(MessageText(kMsgWarningTitle)));
+        // Once it is closed the next warning shows again.
+        mainWindow->PostWarning(kMsgTapeEnd);
+        QTRY_COMPARE(boxes.seen.size(), 2);
+        QVERIFY(boxes.seen[1].text.startsWith(QString::fromUtf8(MessageText(kMsgTapeEnd))));
+    }
+
+    void keysReachTheMatrix_data() {
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("evdev");
+        QTest::addColumn<int>("port");
+        QTest::addColumn<int>("bit");
+        // Matrix code row x 16 + bit of each VG5000 key.
+        // The map is AZERTY: the PC key in the QWERTY Q place is A.
+        QTest::newRow("A (0x17)") << int(Qt::Key_A) << 16 << 0x81 << 7;
+        QTest::newRow("Q (0x11)") << int(Qt::Key_Q) << 30 << 0x81 << 1;
+        QTest::newRow("Enter is RET (0x15)") << int(Qt::Key_Return) << 28 << 0x81 << 5;
+        QTest::newRow("space (0x12)") << int(Qt::Key_Space) << 57 << 0x81 << 2;
+        QTest::newRow("Tab is RUN (0x10)") << int(Qt::Key_Tab) << 15 << 0x81 << 0;
+        QTest::newRow("left Shift (0x02)") << int(Qt::Key_Shift) << 42 << 0x80 << 2;
+        QTest::newRow("Up, extended, is HAUT (0x16)") << int(Qt::Key_Up) << 103 << 0x81 << 6;
+        QTest::newRow("Home, extended, is LIST (0x00)") << int(Qt::Key_Home) << 102 << 0x80 << 0;
+        QTest::newRow("M key position (0x77)") << int(Qt::Key_Semicolon) << 39 << 0x87 << 7;
+        QTest::newRow("keypad 5 is joystick 0 up") << int(Qt::Key_5) << 76 << 0x07 << 0;
+    }
+    void keysReachTheMatrix() {
+        QFETCH(int, qtKey);
+        QFETCH(int, evdev);
+        QFETCH(int, port);
+        QFETCH(int, bit);
+        machine.portLatch[port] = 0xFF;
+        QByteArray before = Rows();
+        SendKey(qtKey, evdev, true);
+        QCOMPARE(int(machine.portLatch[port]), 0xFF & ~(1 << bit));
+        if (port >= 0x80) {
+            QByteArray expected = before;
+            expected[port - 0x80] = char(0xFF & ~(1 << bit));
+            QCOMPARE(Rows(), expected);  // no other key moved
+        }
+        SendKey(qtKey, evdev, false);
+        QCOMPARE(int(machine.portLatch[port]), 0xFF);
+    }
+
+    void autoRepeatIsOnePress() {
+        SendKey(Qt::Key_A, 16, true);
+        QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 16 + 8, 0, 0, QString(), true);
+        QApplication::sendEvent(mainWindow, &repeatUp);
+        QCOMPARE(int(machine.portLatch[0x81]), 0x7F);  // still down
+        SendKey(Qt::Key_A, 16, false);
+        QCOMPARE(int(machine.portLatch[0x81]), 0xFF);
+    }
+
+    void shortcutKeysStayWithTheWindow_data() {
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("evdev");
+        QTest::addColumn<bool>("reaches");
+        QTest::newRow("F1") << int(Qt::Key_F1) << 59 << false;
+        QTest::newRow("F8") << int(Qt::Key_F8) << 66 << false;
+        QTest::newRow("F9") << int(Qt::Key_F9) << 67 << false;
+        QTest::newRow("F11") << int(Qt::Key_F11) << 87 << false;
+        QTest::newRow("F12") << int(Qt::Key_F12) << 88 << false;
+        QTest::newRow("Pause") << int(Qt::Key_Pause) << 119 << false;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 1 << false;
+        QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 104 << false;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 109 << false;
+        QTest::newRow("F2") << int(Qt::Key_F2) << 60 << true;
+        QTest::newRow("F3") << int(Qt::Key_F3) << 61 << true;
+        QTest::newRow("F4") << int(Qt::Key_F4) << 62 << true;
+        QTest::newRow("F5") << int(Qt::Key_F5) << 63 << true;
+        QTest::newRow("F6") << int(Qt::Key_F6) << 64 << true;
+        QTest::newRow("F7") << int(Qt::Key_F7) << 65 << true;
+    }
+    void shortcutKeysStayWithTheWindow() {
+        QFETCH(int, qtKey);
+        QFETCH(int, evdev);
+        QFETCH(bool, reaches);
+        // The key is mapped to A, so reaching the matrix would show.
+        int a = KeyIndex("A");
+        QVERIFY(a >= 0);
+        // Pause has no set-1 code of its own here: nothing to map it to.
+        int code = ScanCodeFromEvdev(evdev);
+        QVERIFY(code != 0 || qtKey == Qt::Key_Pause);
+        if (code) keyMap[a] = code;
+        BoxAnswerer boxes;  // F11 and F12 report their files
+        SendKey(qtKey, evdev, true);
+        QCOMPARE(int(machine.portLatch[0x81]), reaches ? 0x7F : 0xFF);
+        SendKey(qtKey, evdev, false);
+        QCOMPARE(int(machine.portLatch[0x81]), 0xFF);
+        if (qtKey == Qt::Key_PageUp) {
+            QVERIFY(mainWindow->IsFullScreen());
+            SendKey(Qt::Key_PageDown, 109, true);
+        }
+        QVERIFY(!mainWindow->IsFullScreen());
+        SetPause(false);
+    }
+
+    void pauseCommand_data() {
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<bool>("pausedBefore");
+        QTest::addColumn<bool>("pausedAfter");
+        QTest::newRow("pauses") << false << false << true;
+        QTest::newRow("resumes") << false << true << false;
+        QTest::newRow("locked: stays running") << true << false << false;
+        QTest::newRow("locked: stays paused") << true << true << true;
+    }
+    void pauseCommand() {
+        QFETCH(bool, locked);
+        QFETCH(bool, pausedBefore);
+        QFETCH(bool, pausedAfter);
+        SetPause(pausedBefore);
+        QCOMPARE(mainWindow->action(9020)->isChecked(), pausedBefore);
+        machine.pauseLocked = locked;
+        RunMenuCommand(9020);
+        QCOMPARE(machine.paused, pausedAfter);
+        QCOMPARE(mainWindow->action(9020)->isChecked(), pausedAfter);
+        // The Pause key does the same.
+        SendKey(Qt::Key_Pause, 119, true);
+        SendKey(Qt::Key_Pause, 119, false);
+        QCOMPARE(machine.paused, locked ? pausedAfter : !pausedAfter);
+        QCOMPARE(mainWindow->action(9020)->isChecked(), machine.paused);
+        machine.pauseLocked = false;
+    }
+
+    void aKeyPressEndsThePause() {
+        SetPause(true);
+        SendKey(Qt::Key_A, 30, true);
+        QVERIFY(!machine.paused);
+        QVERIFY(!mainWindow->action(9020)->isChecked());
+        SendKey(Qt::Key_A, 30, false);
+    }
+
+    void quickKeysWriteNumberedFiles() {
+        QDir dir(TestDirectory());
+        for (const QString& name : dir.entryList({"korvex??.*"})) dir.remove(name);
+        BoxAnswerer boxes;
+        SendKey(Qt::Key_F12, 88, true);
+        SendKey(Qt::Key_F12, 88, true);
+        SendKey(Qt::Key_F11, 87, true);
+        QVERIFY(QFileInfo(TestDirectory() + "korvex01.bmp").size() > 0);
+        QVERIFY(QFileInfo(TestDirectory() + "korvex02.bmp").size() > 0);
+        QVERIFY(QFileInfo(TestDirectory() + "korvex01.mrx").size() >= 66349);
+        QVERIFY(!QFileInfo::exists(TestDirectory() + "korvex02.mrx"));
+        QCOMPARE(boxes.seen.size(), 3);  // one report per file
+        QVERIFY(boxes.seen[2].text.endsWith("korvex01.mrx"));
+
+        // F8 restores it: a RAM byte changed after the snapshot comes back.
+        uint8_t kept = machine.ram[0x2000];
+        machine.ram[0x2000] = static_cast<uint8_t>(kept ^ 0xFF);
+        SendKey(Qt::Key_F8, 66, true);
+        QCOMPARE(machine.ram[0x2000], kept);
+    }
+};
+
+static QObject* MakeMainWindowTest() { return new MainWindowTest; }
+static DesktopSuiteRegistration mainWindowSuite({"main_window", MakeMainWindowTest, true, true});
+
+#include "main_window_test.moc"

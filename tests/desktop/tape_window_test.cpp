@@ -1,0 +1,234 @@
+// The tape unit window against tapes built here: counter, name line,
+// listing, the wind and step buttons, the two check boxes, load and unload,
+// and a window without its picture.
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QtTest>
+
+#include "core/shell/settings.h"
+#include "core/shell/texts.h"
+#include "core/storage/storage_hooks.h"
+#include "core/storage/tape_deck.h"
+#include "desktop/app.h"
+#include "desktop/main_window.h"
+#include "desktop/windows/settings_dialog.h"
+#include "desktop/windows/tape_window.h"
+#include "desktop_test.h"
+
+namespace {
+// A program header as the ROM writes it: 10 x D3, type, name ending with 0
+// by byte 17, and the data block's 10 x D6 at +32 (cut at the tape's end).
+void PutHeader(QByteArray& tape, int at, uint8_t type, const char* name) {
+    for (int k = 0; k < 10; ++k) tape[at + k] = char(0xD3);
+    tape[at + 10] = char(type);
+    for (int k = 0; k < 7; ++k) tape[at + 11 + k] = 0;
+    for (int k = 0; name[k] && k < 6; ++k) tape[at + 11 + k] = name[k];
+    for (int k = 0; k < 10 && at + 32 + k < tape.size(); ++k) tape[at + 32 + k] = char(0xD6);
+}
+
+constexpr int kTapeLength = 1200;
+
+QByteArray KnownTape() {
+    QByteArray tape(kTapeLength, '\x00');
+    PutHeader(tape, 0, 0x01, "ABCDEF");
+    PutHeader(tape, 1000, 0x80, "HELLO");
+    // Its data sync would run past the end: not a program.
+    PutHeader(tape, 1165, 0x20, "LOST");
+    return tape;
+}
+
+QString knownPath;
+bool AskKnownTape(char path[kPathSize]) {
+    QByteArray name = QFile::encodeName(knownPath);
+    std::strncpy(path, name.constData(), kPathSize - 1);
+    return true;
+}
+
+QImage NoPicture() { return QImage(); }
+
+void LoadKnownTape() {
+    knownPath = TestDirectory() + "known.k7";
+    QFile f(knownPath);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(KnownTape());
+    f.close();
+    OpenDroppedFile(knownPath);
+    QVERIFY(tapeDeck.loaded);
+}
+
+TapeWindow* OpenWindow() {
+    RunMenuCommand(9202);
+    return tapeWindow();
+}
+}  // namespace
+
+class TapeWindowTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        settings.language = kFrench;
+        tapePictureSource = DrawTapePicture;
+        storageHooks.askTapeFile = AskKnownTape;
+    }
+    void cleanup() {
+        CloseTapeWindow();
+        QTRY_VERIFY(!tapeWindow());
+    }
+
+    void emptyDeck_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("French") << int(kFrench) << "Pas de cassette" << " KORVEX - Magnétophone";
+        QTest::newRow("English") << int(kEnglish) << "Tape unit is empty" << " KORVEX - Tape unit";
+    }
+    void emptyDeck() {
+        QFETCH(int, language);
+        QFETCH(QString, name);
+        QFETCH(QString, title);
+        if (tapeDeck.loaded) TapeUnload();
+        settings.language = static_cast<Language>(language);
+        TapeWindow* w = OpenWindow();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), title);
+        QCOMPARE(w->counterText(), QString("0000"));
+        QCOMPARE(w->nameText(), name);
+        QVERIFY(w->listingLines().isEmpty());
+        QVERIFY(!w->button(852)->isChecked());  // a fresh start protects the tape
+        QCOMPARE(w->button(862)->text(), language == kEnglish ? QString("Actual speed") : QString("Vitesse réelle"));
+        QVERIFY(w->hasPicture());
+    }
+
+    void listingOfAKnownTape() {
+        LoadKnownTape();
+        TapeWindow* w = OpenWindow();
+        QCOMPARE(w->nameText(), QString("known.k7"));
+        // Offsets in units of 500 bytes, the type byte in hexadecimal.
+        QCOMPARE(w->listingLines(), QStringList({"0000 : ABCDEF\t01", "0002 : HELLO\t80"}));
+        TapeSeek(1000);
+        QCOMPARE(w->counterText(), QString("0001"));  // the counter counts 512 bytes
+    }
+
+    void windAndStepButtons_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("position");
+        QTest::newRow(">> steps 512") << 0 << 864 << 512;
+        QTest::newRow(">> near the end stops at the length") << 1100 << 864 << kTapeLength;
+        QTest::newRow("<< at 100 goes to 0") << 100 << 863 << 0;
+        QTest::newRow("<< steps back 512") << 1000 << 863 << 488;
+        QTest::newRow("|< rewinds") << 700 << 860 << 0;
+        QTest::newRow(">| winds to the end") << 0 << 861 << kTapeLength;
+    }
+    void windAndStepButtons() {
+        QFETCH(int, start);
+        QFETCH(int, button);
+        QFETCH(int, position);
+        LoadKnownTape();
+        TapeWindow* w = OpenWindow();
+        TapeSeek(start);
+        w->button(button)->click();
+        QCOMPARE(int(tapeDeck.position), position);
+        QString counter = QString("%1").arg(position / 512, 4, 10, QChar('0'));
+        QCOMPARE(w->counterText(), counter);
+        // The status bar follows each command.
+        QCOMPARE(mainWindow->statusText(1), counter + "/0002 (R) known.k7");
+    }
+
+    void checkBoxes() {
+        LoadKnownTape();
+        TapeWindow* w = OpenWindow();
+        QVERIFY(settings.tapeWriteProtect);
+        w->button(852)->click();
+        QVERIFY(!settings.tapeWriteProtect);
+        QCOMPARE(mainWindow->statusText(1), QString("0000/0002 (W) known.k7"));
+        w->button(852)->click();
+        QVERIFY(settings.tapeWriteProtect);
+        bool speed = settings.tapeActualSpeed;
+        w->button(862)->click();
+        QCOMPARE(settings.tapeActualSpeed, !speed);
+        w->button(862)->click();
+        QCOMPARE(settings.tapeActualSpeed, speed);
+
+        // The settings dialog's Apply refreshes the boxes.
+        SettingsDialog d(mainWindow);
+        d.button(637)->setChecked(true);
+        d.button(638)->setChecked(true);
+        d.button(6)->click();
+        QVERIFY(w->button(852)->isChecked());
+        QVERIFY(w->button(862)->isChecked());
+        QVERIFY(!settings.tapeWriteProtect);
+        settings.tapeActualSpeed = false;
+    }
+
+    void unloadAndLoad() {
+        LoadKnownTape();
+        TapeWindow* w = OpenWindow();
+        w->button(881)->click();
+        QVERIFY(!tapeDeck.loaded);
+        QCOMPARE(w->nameText(), QString("Pas de cassette"));
+        QVERIFY(w->listingLines().isEmpty());
+        QCOMPARE(mainWindow->statusText(1), QString());
+        QVERIFY(!mainWindow->action(9002)->isEnabled());
+        w->button(880)->click();
+        QVERIFY(tapeDeck.loaded);
+        QCOMPARE(w->nameText(), QString("known.k7"));
+        QCOMPARE(w->listingLines().size(), 2);
+        QCOMPARE(w->counterText(), QString("0000"));
+        QVERIFY(mainWindow->action(9002)->isEnabled());
+        QVERIFY(mainWindow->statusText(1).endsWith("known.k7"));
+    }
+
+    void missingPictureStillWorks() {
+        LoadKnownTape();
+        tapePictureSource = NoPicture;
+        BoxAnswerer boxes;
+        TapeWindow* w = OpenWindow();
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(boxes.seen[0].text, QString("KORVEX tape tool : LoadBitmap failed"));
+        QCOMPARE(boxes.seen[0].title, QString("Error"));
+        QVERIFY(!w->hasPicture());
+        QCOMPARE(w->listingLines().size(), 2);
+        TapeSeek(0);
+        w->button(864)->click();
+        QCOMPARE(w->counterText(), QString("0001"));
+    }
+
+    void oneWindowAtATime() {
+        TapeWindow* first = OpenWindow();
+        TapeWindow* second = OpenWindow();
+        QCOMPARE(first, second);
+        int count = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<TapeWindow*>(w)) ++count;
+        QCOMPARE(count, 1);
+    }
+
+    void escapeClosesAndHooksGoQuiet() {
+        TapeWindow* w = OpenWindow();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QTRY_VERIFY(!tapeWindow());
+        // The deck's refreshes with the window closed do nothing.
+        LoadKnownTape();
+        TapeSeek(600);
+        QVERIFY(OpenWindow());
+        QCOMPARE(tapeWindow()->counterText(), QString("0001"));
+    }
+
+    void pictureIsDrawn() {
+        QImage picture = DrawTapePicture();
+        QCOMPARE(picture.size(), QSize(300, 440));
+        // Not a plain fill: the body, the cassette and the panels differ.
+        QSet<QRgb> colours;
+        for (int y = 0; y < 440; y += 11)
+            for (int x = 0; x < 300; x += 7) colours.insert(picture.pixel(x, y));
+        QVERIFY(colours.size() > 8);
+    }
+};
+
+static QObject* MakeTapeWindowTest() { return new TapeWindowTest; }
+static DesktopSuiteRegistration tapeWindowSuite({"tape_window", MakeTapeWindowTest, true, true});
+
+#include "tape_window_test.moc"
