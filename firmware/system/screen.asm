@@ -574,6 +574,7 @@ pc_glyph:
         ld e, a
         ld a, c
         call scr_write_cell
+        call pc_lower_half
         ld a, (SYS_SIZE)
         and 08h
         ld a, e
@@ -586,6 +587,31 @@ pc_adv:
         ld a, b
 pc_store:
         ld (SYS_CURCOL), a
+        ret
+
+; A double-height character shows its lower half from the cell below, so
+; that cell gets the same character, without the size bits. 40 columns only.
+; C = character, D, E = its cell. Keeps BC, DE.
+pc_lower_half:
+        ld a, (SYS_SIZE)
+        and 02h
+        ret z
+        ld a, (SYS_COLS)
+        cp 80
+        ret z
+        ld a, d
+        cp ROWS - 1
+        ret nc
+        inc d
+        ld a, (SYS_SIZE)
+        push af
+        xor a
+        ld (SYS_SIZE), a
+        ld a, c
+        call scr_write_cell
+        pop af
+        ld (SYS_SIZE), a
+        dec d
         ret
 
 ; Cursor to the start of the next row, which continues this logical line.

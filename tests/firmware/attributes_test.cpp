@@ -61,6 +61,38 @@ TEST_F(Attributes, InkAndPaperColourTheFollowingCharacters) {
     EXPECT_EQ(CellColours(0, 5), (std::set<uint32_t>{palette[7], palette[4]}));  // white on blue
 }
 
+// Dot rows of screen column `column`, rows `row` and `row` + 1, that hold ink.
+int InkRows(const std::string& bmp, int column, int row, uint32_t ink) {
+    int lit = 0;
+    for (int y = 10 * (row + 1); y < 10 * (row + 3); ++y) {
+        bool any = false;
+        for (int x = 8 * (column + 1); x < 8 * (column + 2); ++x) {
+            size_t at = 54 + (static_cast<size_t>(269 - y) * 336 + x) * 4;
+            uint32_t v = 0;
+            for (int k = 2; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bmp.at(at + k));
+            any = any || v == ink;
+        }
+        lit += any;
+    }
+    return lit;
+}
+
+TEST_F(Attributes, DoubleHeightFillsTheCellBelow) {
+    // SETSIZE 2, "H", SETSIZE 0, "H", CR, LF, LF, RET.
+    Write(dir / "prog.bin", Code({0x3E, 0x02, 0xCD, 0xA9, 0x00, 0x3E, 0x48, 0xCD, 0x70, 0x00, 0x3E, 0x00, 0xCD,
+                                  0xA9, 0x00, 0x3E, 0x48, 0xCD, 0x70, 0x00, 0x3E, 0x0D, 0xCD, 0x70, 0x00, 0x3E,
+                                  0x0A, 0xCD, 0x70, 0x00, 0x3E, 0x0A, 0xCD, 0x70, 0x00, 0xC9}));
+    HeadlessResult r = Run("--load-bin 5000 prog.bin --type 'CALL 5000\\r' --settle 10 --screenshot shot.bmp");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(r.rows[7], "Ok");  // the prompt below the two rows
+    BuildPalette();
+    std::string bmp = Read(dir / "shot.bmp");
+    int tall = InkRows(bmp, 0, 5, palette[7]);
+    int normal = InkRows(bmp, 1, 5, palette[7]);
+    EXPECT_GT(normal, 0);
+    EXPECT_GE(tall, 2 * normal - 1);
+}
+
 // The cursor: the EF9345's flashing complement in 40 columns (shown in the
 // second half of each second), an inverted cell in 80. On an empty cell it
 // fills the whole cell with one colour.
