@@ -140,6 +140,13 @@ TEST_F(FirmwareRun, LoadingWithoutATapeGivesUpWithinAFewSeconds) {
     EXPECT_EQ(r.rows[6], "Ok");
 }
 
+TEST_F(FirmwareRun, ControlCStopsTheWaitForATape) {
+    HeadlessResult r = Run("--type 'LOAD\\r' --key CTRL@20 --key C@21 --frames 45");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(r.rows[5], "Break");  // error 3 of SYS_CLOAD, before the second is over
+    EXPECT_EQ(r.rows[6], "Ok");
+}
+
 TEST_F(Cassette, ReadingPastTheEndOfTheTapeGivesUp) {
     Write(dir / "tape.k7", std::string(40, '\xD3'));  // sync bytes and nothing after
     HeadlessResult r = Run("--tape tape.k7 --type 'LOAD\\r' --until-text 'Not found' --seconds 3");
