@@ -80,10 +80,10 @@ intl:   call CHKNUM
 intr:   call CHKNUM
         pop bc
         ex (sp),hl              ; HL = left, (sp) = text
+        push bc
         push hl
         call FACSINT
         pop de
-        push bc
         ret
 
 EVNOT:  call CHRGOT

@@ -316,7 +316,11 @@ NEWSTT: call SYS_BRKCHK
         or a
         jr z,NEWLIN
         cp ':'
+        jr z,EXEC
+        cp ELSETK               ; THEN part done: skip the ELSE part
         jp nz,SNERR
+        call S_REM
+        jr NEWLIN
 ; HL points at the byte before a statement
 EXEC:   ld (STMTPTR),hl
         ld de,TEMPST
