@@ -700,22 +700,28 @@ arl1:   ld c,(hl)
         ret
 
 ; HL := HL * DE unsigned, OM error on overflow; keeps BC
-UMUL:   push bc
+UMUL:   ld a,h
+        or l
+        ret z
+        push bc
         ld b,h
         ld c,l
         ld hl,0
-        ld a,16
-umu1:   add hl,hl
-        jp c,OMERR
-        ex de,hl
-        add hl,hl
-        ex de,hl
+umu1:   ld a,d
+        or e
+        jr z,umu9
+        srl d
+        rr e
         jr nc,umu2
         add hl,bc
         jp c,OMERR
-umu2:   dec a
-        jr nz,umu1
-        pop bc
+umu2:   sla c
+        rl b
+        jr nc,umu1
+        ld a,d
+        or e
+        jp nz,OMERR
+umu9:   pop bc
         ret
 
 ; ---------------------------------------------------------------------

@@ -582,9 +582,38 @@ fin0p:  inc hl
 fin0m:  inc hl
         call fin1
         jp FNEG
-fin1:   ld a,(hl)
+; up to four leading digits are gathered as an integer (the usual case)
+fin1:   ld de,0
+        ld b,4
+finq1:  ld a,(hl)
+        sub '0'
+        jr c,finq2
+        cp 10
+        jr nc,finq2
+        push hl
+        ld h,d
+        ld l,e
+        add hl,hl
+        add hl,hl
+        add hl,de
+        add hl,hl
+        ld e,a
+        ld d,0
+        add hl,de
+        ex de,hl
+        pop hl
+        inc hl
+        djnz finq1
+finq2:  ld a,d
+        or e
+        jr z,fin2
+        push hl
+        ex de,hl
+        call FLTU
+        pop hl
+fin2:   ld a,(hl)
         cp ' '
-        jr z,fin0p
+        jr z,fin3
         cp '.'
         jr z,finpt
         cp 'E'
@@ -607,26 +636,27 @@ fin1:   ld a,(hl)
         pop hl
         ld a,(DIGSEEN)
         rla
-        jr nc,fin0p
+        jr nc,fin3
         ld a,(DECEXP)
         dec a
         ld (DECEXP),a
-        jr fin0p
+        jr fin3
 finbig: pop af
         pop hl
         ld a,(DIGSEEN)
         rla
-        jr c,fin0p
+        jr c,fin3
         ld a,(DECEXP)
         inc a
         ld (DECEXP),a
-        jr fin0p
+        jr fin3
 finpt:  ld a,(DIGSEEN)
         rla
         jr c,finend
         ld a,80h
         ld (DIGSEEN),a
-        jr fin0p
+fin3:   inc hl
+        jr fin2
 fine:   ; exponent
         inc hl
         ld d,0

@@ -318,7 +318,10 @@ NEWSTT: call SYS_BRKCHK
         cp ':'
         jr z,EXEC
         cp ELSETK               ; THEN part done: skip the ELSE part
+        jr z,nst1
+        cp QUOTK                ; a remark after a statement
         jp nz,SNERR
+nst1:
         call S_REM
         jr NEWLIN
 ; HL points at the byte before a statement

@@ -111,6 +111,8 @@ prt1:   cp TABTK
         jr z,psemi
         cp ELSETK
         jp z,CRLF
+        cp QUOTK
+        jp z,CRLF
         call EVAL
         push hl
         ld a,(VALTYP)
@@ -1096,7 +1098,9 @@ S_CLEAR:
         jr nz,clr2
         call CHRGET
         call GETINT
-clr2:   call SETSTR
+clr2:   ld (TMPPTR),hl
+        call SETSTR
+        ld hl,(TMPPTR)
         call CLEARC
         ld de,0
         ld (OLDTXT),de
