@@ -17,6 +17,8 @@ cold_start:
         ld a, 20
         ld (SYS_CLICK), a
         call print_banner           ; BASIC_COLD starts below it
+        ld a, READY_MARK
+        ld (SYS_READY), a
         if BASIC_PRESENT
         call ctrl_at_start          ; CTRL held: the system command line
         jp nz, BASIC_COLD_AT
@@ -28,6 +30,9 @@ cold_start:
 ; Program reset: any register state, any stack. Keeps the RAM contents.
 program_reset:
         ld sp, SYS_STACK_MIN - 16   ; the stack may point anywhere, even into ROM
+        ld a, (SYS_READY)
+        cp READY_MARK
+        jp nz, rst_cold             ; during the cold start: start again
         call sys_init
         if BASIC_PRESENT
         ld a, (SYS_MODE)
@@ -146,6 +151,9 @@ nmi_handler:
 nmi_break:
         pop af
         ld sp, SYS_STACK_MIN - 16   ; whatever the stack was
+        ld a, (SYS_READY)
+        cp READY_MARK
+        jp nz, rst_cold             ; during the cold start: start again
         call ram_top_valid
         ld sp, hl
         inc sp

@@ -35,8 +35,8 @@ TEST_F(FirmwareRun, ControlDeltaResetsTheProgramAndKeepsTheRam) {
     EXPECT_EQ(RamWord(Read(dir / "ram.bin"), 0x5000), 0xA55A);
 }
 
-// The machine in this process, for InitProgram.
-class Machine : public testing::Test {
+// The machine in this process, just after a cold start.
+class ColdMachine : public testing::Test {
 protected:
     void SetUp() override {
         SettingsDefaults();
@@ -48,12 +48,20 @@ protected:
         machine.ramTop = RamTopFor(settings.ramExtension);
         machine.writeFloor = 0x4000;
         ColdStart();
-        KeyEvent(0, 0);  // CTRL held at start: the ROM's command line
-        RunSeconds(0.2);
-        KeyEvent(0, 1);
     }
     static void RunSeconds(double seconds) {
         for (int n = static_cast<int>(seconds * 20000); n > 0; --n) RunCycles(200);
+    }
+};
+
+// The same, with the ROM's command line running (CTRL held at start).
+class Machine : public ColdMachine {
+protected:
+    void SetUp() override {
+        ColdMachine::SetUp();
+        KeyEvent(0, 0);
+        RunSeconds(0.2);
+        KeyEvent(0, 1);
     }
 };
 
