@@ -148,7 +148,7 @@ TEST_F(BasicRun, InputTakesOnlyTheAnswerAfterAPromptThatWrapped) {
 }
 
 TEST_F(BasicRun, BreakStopsTheProgramAndContGoesOn) {
-    HeadlessResult r = Run("--type '" + Start() +
+    HeadlessResult r = RunBasic("--type '" + Start() +
                            "10 FOR I=1 TO 3000:NEXT:PRINT \"END\";I\\rRUN\\rPRINT I<3000\\rCONT\\r' "
                            "--key CTRL@40 --key C@41 --frames 200");
     ASSERT_EQ(r.status, 0) << Screen(r);

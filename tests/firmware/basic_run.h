@@ -11,18 +11,22 @@ class BasicRun : public FirmwareRun {
 protected:
     // The system ROM starts BASIC by itself once config.asm says so; before
     // that its command line reaches BASIC's cold start with CALL 1000 (hex).
-    static std::string Start() {
+    static bool Present() {
         std::string config = Read(std::string(KORVEX_SOURCE_DIR) + "/firmware/basic/config.asm");
         static const std::regex on("BASIC_PRESENT\\s+equ\\s+1");
-        return std::regex_search(config, on) ? "" : "CALL 1000\\r";
+        return std::regex_search(config, on);
     }
+    static std::string Start() { return Present() ? "" : "CALL 1000\\r"; }
+    // Runs the machine with BASIC (through the command line when it is not
+    // started by the ROM itself).
+    HeadlessResult RunBasic(const std::string& arguments) { return Run(arguments, !Present()); }
 
     // Types the lines (each ended by RET) after the prompt and waits until
     // typing is over and `settle` more pictures have passed.
     HeadlessResult Type(const std::vector<std::string>& lines, const std::string& more = "", int settle = 30) {
         std::string text = Start();
         for (const std::string& line : lines) text += line + "\\r";
-        return Run("--type '" + text + "' --settle " + std::to_string(settle) + " " + more);
+        return RunBasic("--type '" + text + "' --settle " + std::to_string(settle) + " " + more);
     }
 
     // Types a whole program (and commands) from a text with one line per
@@ -31,7 +35,7 @@ protected:
         std::string bytes;
         for (char c : program) bytes += c == '\n' ? '\r' : c;
         Write(dir / "typed.txt", bytes);
-        return Run("--type '" + Start() + "' --type-file typed.txt --settle " + std::to_string(settle) + " " + more);
+        return RunBasic("--type '" + Start() + "' --type-file typed.txt --settle " + std::to_string(settle) + " " + more);
     }
 
     // The rows between the last row equal to `echo` (the command as shown)
