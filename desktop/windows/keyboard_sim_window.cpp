@@ -100,7 +100,7 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
     connect(&poll_, &QTimer::timeout, this, &KeyboardSimWindow::RefreshProgress);
     poll_.start();
     RefreshProgress();
-    setMinimumWidth(DialogX(260));
+    setMinimumWidth(DialogX(360));
 }
 
 KeyboardSimWindow::~KeyboardSimWindow() {

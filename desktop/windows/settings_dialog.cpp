@@ -37,11 +37,11 @@ struct ZoomKey {
 };
 constexpr ZoomKey kZoomKeys[] = {{692, 100}, {693, 200}, {694, 300}, {695, 400}};
 
-QLineEdit* NumberEdit(int maxWidth) {
+QLineEdit* NumberEdit(int width) {
     auto* e = new QLineEdit;
     e->setAlignment(Qt::AlignRight);
     e->setMaxLength(9);
-    e->setMaximumWidth(maxWidth);
+    e->setFixedWidth(width);
     return e;
 }
 
@@ -133,6 +133,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     frequencyRow->addWidget(add(662, new QLabel));
     for (const FrequencyKey& f : kFrequencyKeys) {
         auto* b = SmallButton();
+        b->setMaximumWidth(48);
         add(f.id, b);
         FrequencyButton which = f.button;
         connect(b, &QPushButton::clicked, this, [this, which] { SetFrequency(which); });
@@ -145,6 +146,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     auto* volumeRow = new QHBoxLayout(volume);
     auto* down = SmallButton();
     auto* up = SmallButton();
+    down->setMaximumWidth(32);
+    up->setMaximumWidth(32);
     auto* bar = new QLineEdit;
     bar->setEnabled(false);
     bar->setMinimumWidth(QFontMetrics(bar->font()).horizontalAdvance(QString(72, '|')) + 12);

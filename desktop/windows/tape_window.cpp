@@ -92,6 +92,7 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWin
     }
     for (int id : {852, 862}) {
         auto* c = new QCheckBox(this);
+        c->setStyleSheet("QCheckBox { color:#e6e6e6; }");  // over the dark case
         controls_[id] = c;
         connect(c, &QCheckBox::clicked, this, [this, id] { Command(id); });
     }
