@@ -15,6 +15,7 @@
 #include "core/storage/tape_deck.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
+#include "desktop/windows/tool_windows.h"
 #include "desktop_test.h"
 
 namespace {
@@ -178,6 +179,7 @@ private slots:
             SendKey(Qt::Key_PageDown, 109, true);
         }
         QVERIFY(!mainWindow->IsFullScreen());
+        CloseToolWindows();  // F9 opens the debugger
         SetPause(false);
     }
 
