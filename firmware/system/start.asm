@@ -160,6 +160,7 @@ nmi_break:
         xor a
         ld (SYS_BRKFLAG), a
         call kbd_flush
+        call scr_cursor_off         ; a key wait may have been cut short
         ei
         if BASIC_PRESENT
         ld a, (SYS_MODE)

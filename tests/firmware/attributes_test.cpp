@@ -98,6 +98,7 @@ TEST_F(Attributes, DoubleHeightFillsTheCellBelow) {
 // fills the whole cell with one colour.
 struct CursorCase {
     const char* typed;
+    const char* keys;  // extra arguments
     int row;
     int column;
     int width;   // picture width in dots
@@ -110,28 +111,33 @@ class Cursor : public Attributes, public testing::WithParamInterface<CursorCase>
 
 TEST_P(Cursor, StandsAfterTheTypedText) {
     const CursorCase& c = GetParam();
-    HeadlessResult r = Run(std::string("--type '") + c.typed + "' --seconds 0.7 --screenshot shot.bmp");
+    HeadlessResult r =
+        Run(std::string("--type '") + c.typed + "' " + c.keys + " --seconds 0.7 --screenshot shot.bmp");
     ASSERT_EQ(r.status, 0) << Screen(r);
     BuildPalette();
     std::string bmp = Read(dir / "shot.bmp");
     ASSERT_EQ(bmp.size(), 54u + static_cast<size_t>(c.width) * 270 * 4);
+    // Cells of the whole screen filled with the cursor colour, as row * 100 + column.
     std::vector<int> cursorCells;
+    for (int cellRow = 0; cellRow < 25; ++cellRow)
     for (int column = 0; (column + 1) * c.cell + c.origin <= c.width - c.origin; ++column) {
         bool all = true;
-        for (int y = 10 * (c.row + 1); y < 10 * (c.row + 2) && all; ++y)
+        for (int y = 10 * (cellRow + 1); y < 10 * (cellRow + 2) && all; ++y)
             for (int x = c.origin + c.cell * column; x < c.origin + c.cell * (column + 1) && all; ++x) {
                 size_t at = 54 + (static_cast<size_t>(269 - y) * c.width + x) * 4;
                 uint32_t v = 0;
                 for (int k = 2; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bmp.at(at + k));
                 all = v == palette[c.colour];
             }
-        if (all) cursorCells.push_back(column);
+        if (all) cursorCells.push_back(cellRow * 100 + column);
     }
-    EXPECT_EQ(cursorCells, std::vector<int>{c.column});
+    EXPECT_EQ(cursorCells, std::vector<int>{c.row * 100 + c.column});
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, Cursor,
-                         testing::Values(CursorCase{"ABC", 4, 3, 336, 8, 8, 4 ^ 7},
-                                         CursorCase{"SCREEN 80\\rABCDE", 1, 5, 504, 12, 6, 7}));
+                         testing::Values(CursorCase{"ABC", "", 4, 3, 336, 8, 8, 4 ^ 7},
+                                         CursorCase{"SCREEN 80\\rABCDE", "", 1, 5, 504, 12, 6, 7},
+                                         // DELTA while waiting: the old cursor cell is put back.
+                                         CursorCase{"SCREEN 80\\rABCDEFGHIJ", "--key DELTA@20", 4, 0, 504, 12, 6, 7}));
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 class BasicRun : public FirmwareRun {
 protected:
+    BasicRun() { commandLine = false; }  // the machine starts BASIC itself
+
     // The system ROM starts BASIC by itself once config.asm says so; before
     // that its command line reaches BASIC's cold start with CALL 1000 (hex).
     static bool Present() {

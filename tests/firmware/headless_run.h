@@ -21,6 +21,7 @@ struct HeadlessResult {
 class FirmwareRun : public testing::Test {
 protected:
     std::filesystem::path dir;
+    bool commandLine = true;  // hold CTRL at start: the ROM's own command line
 
     void SetUp() override {
         char pattern[] = "/tmp/korvex-firmware-test-XXXXXX";
@@ -45,10 +46,12 @@ protected:
     // The machine from a cold start with our Basic 1.1 image unless the
     // arguments say otherwise; --screen-text is always asked for. CTRL is
     // held as the machine starts, which runs the ROM's own command line even
-    // when BASIC is built in; commandLine false leaves the start alone.
-    HeadlessResult Run(const std::string& arguments, bool commandLine = true) {
+    // when BASIC is built in; with holdCtrl (by default commandLine) false
+    // the machine starts as it would on its own.
+    HeadlessResult Run(const std::string& arguments) { return Run(arguments, commandLine); }
+    HeadlessResult Run(const std::string& arguments, bool holdCtrl) {
         std::string command = "cd '" + dir.string() + "' && '" HEADLESS_BINARY "' --no-settings " +
-                              (commandLine ? "--key CTRL@0 " : "") + arguments +
+                              (holdCtrl ? "--key CTRL@0 " : "") + arguments +
                               " --screen-text > stdout.txt 2> stderr.txt < /dev/null";
         int raw = std::system(command.c_str());
         HeadlessResult r;
