@@ -1,0 +1,82 @@
+#include "desktop/windows/graphic_keyboard_window.h"
+
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPainter>
+
+#include "core/keyboard/key_events.h"
+#include "core/shell/texts.h"
+#include "desktop/main_window.h"
+#include "desktop/windows/key_button.h"
+#include "desktop/windows/key_pictures.h"
+
+QPointer<GraphicKeyboardWindow> graphicKeyboardWindow;
+
+namespace {
+constexpr int kLeftShift = 58;
+constexpr int kRightShift = 60;
+}  // namespace
+
+GraphicKeyboardWindow::GraphicKeyboardWindow(QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::WindowDoesNotAcceptFocus) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Clicks do not take the keyboard focus: the PC keys go on reaching the
+    // main window while keys are held here.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(kKeyboardPictureWidth, kKeyboardPictureHeight);
+    setWindowTitle(QString::fromUtf8(CaptionText(graphicKeyboardCaptions, kCaptionTitle)));
+    picture_ = KeyboardPicture();
+    for (int key = 0; key < kMatrixKeyCount; ++key) {
+        keyDownState_[key] = -1;
+        auto* b = new KeyCapButton(key, key, this);
+        b->setGeometry(GraphicKeyboardRect(key));
+        connect(b, &QAbstractButton::pressed, this, [this, key] { Press(key); });
+        connect(b, &QAbstractButton::clicked, this, [this, key] { Click(key); });
+        buttons_[key] = b;
+    }
+}
+
+GraphicKeyboardWindow::~GraphicKeyboardWindow() = default;
+
+void GraphicKeyboardWindow::Press(int key) {
+    keyDownState_[key] = 0;
+    buttons_[key]->SetHeld(true);
+    KeyEvent(key, 0);
+}
+
+void GraphicKeyboardWindow::Click(int key) {
+    keyDownState_[key] = -1;
+    buttons_[key]->SetHeld(false);
+    // The two shift keys share one matrix position: it stays down while the
+    // other shift key is held here.
+    if (key == kLeftShift && keyDownState_[kRightShift] == 0) return;
+    if (key == kRightShift && keyDownState_[kLeftShift] == 0) return;
+    KeyEvent(key, 1);
+}
+
+void GraphicKeyboardWindow::paintEvent(QPaintEvent*) {
+    if (picture_.isNull()) return;
+    QPainter p(this);
+    p.drawImage(rect(), picture_);
+}
+
+void GraphicKeyboardWindow::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void OpenGraphicKeyboardWindow() {
+    if (graphicKeyboardWindow) return;
+    auto* window = new GraphicKeyboardWindow(mainWindow);
+    graphicKeyboardWindow = window;
+    window->show();
+    if (!window->hasPicture()) {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kErrorTitle),
+                        QString::fromLatin1(kKeyboardBitmapFailed), QMessageBox::Ok, window);
+        box.exec();
+    }
+}

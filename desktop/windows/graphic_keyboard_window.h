@@ -1,0 +1,43 @@
+// The graphic keyboard: the keyboard picture with a button on each key. A
+// mouse press on a key presses the emulated key; releasing the mouse button
+// over the same key releases it, releasing it elsewhere leaves the key held
+// (so CTRL or a shift can be held while another key is clicked).
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include "core/keyboard/key_table.h"
+
+class KeyCapButton;
+
+class GraphicKeyboardWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit GraphicKeyboardWindow(QWidget* owner);
+    ~GraphicKeyboardWindow() override;
+
+    KeyCapButton* button(int key) const { return buttons_[key]; }
+    // 0 while this window holds the key down, -1 otherwise.
+    int keyDownState(int key) const { return keyDownState_[key]; }
+    bool hasPicture() const { return !picture_.isNull(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void Press(int key);
+    void Click(int key);
+
+    QImage picture_;
+    KeyCapButton* buttons_[kMatrixKeyCount];
+    int keyDownState_[kMatrixKeyCount];
+};
+
+extern QPointer<GraphicKeyboardWindow> graphicKeyboardWindow;
+
+// Menu command 9201: opens the window unless it is open already. A picture
+// that cannot be made is reported once; the keys still work.
+void OpenGraphicKeyboardWindow();

@@ -1,0 +1,214 @@
+#include "desktop/windows/key_map_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cstdio>
+
+#include "core/keyboard/evdev_scan_codes.h"
+#include "core/keyboard/key_map.h"
+#include "core/keyboard/key_names.h"
+#include "core/shell/texts.h"
+#include "desktop/main_window.h"
+#include "desktop/windows/key_button.h"
+#include "desktop/windows/key_pictures.h"
+
+QPointer<KeyMapWindow> keyMapWindow;
+int selectedKey = 0;
+
+namespace {
+void SetMenuItemsEnabled(bool enabled) {
+    if (!mainWindow) return;
+    for (int id : {9101, 9102})
+        if (QAction* a = mainWindow->action(id)) a->setEnabled(enabled);
+}
+
+QString CaptionOf(int id) { return QString::fromUtf8(CaptionText(keyMapWindowCaptions, id)); }
+
+QLineEdit* OutputField(QWidget* parent) {
+    auto* field = new QLineEdit(parent);
+    field->setReadOnly(true);
+    field->setFocusPolicy(Qt::NoFocus);
+    return field;
+}
+
+QPushButton* CommandButton(QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    b->setFocusPolicy(Qt::NoFocus);  // Space and Enter are PC keys to assign
+    b->setAutoDefault(false);
+    return b;
+}
+}  // namespace
+
+KeyMapWindow::KeyMapWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFocusPolicy(Qt::StrongFocus);
+    const DialogUnits du = DialogUnitsOf(font());
+    setFixedSize(du.X(385), du.Y(155));
+
+    const struct {
+        int x, y, w, h;
+    } groupPlaces[3] = {{5, 3, 287, 110}, {295, 60, 85, 53}, {295, 3, 85, 53}};
+    for (int g = 0; g < 3; ++g) {
+        groups_[g] = new QGroupBox(this);
+        groups_[g]->setGeometry(du.Rect(groupPlaces[g].x, groupPlaces[g].y, groupPlaces[g].w, groupPlaces[g].h));
+        groups_[g]->setFocusPolicy(Qt::NoFocus);
+    }
+    for (int key = 0; key < kKeyCount; ++key) {
+        const KeyButtonPlace& place = keyMapPlaces[key];
+        if (place.width == 0) continue;  // second fire buttons
+        auto* b = new KeyCapButton(key, KeyMapCapIndex(key), this);
+        b->setGeometry(du.Rect(place.x, place.y, place.width, kKeyButtonHeight));
+        connect(b, &QAbstractButton::clicked, this, [this, key] { SelectKey(key); });
+        buttons_[key] = b;
+    }
+    for (QLabel*& label : labels_) label = new QLabel(this);
+    labels_[0]->setGeometry(du.Rect(2, 141, 65, 8));
+    labels_[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    labels_[1]->setGeometry(du.Rect(88, 141, 10, 8));
+    labels_[1]->setText("PC");
+    labels_[2]->setGeometry(du.Rect(5, 116, 370, 8));
+    labels_[3]->setGeometry(du.Rect(5, 126, 370, 8));
+    code_ = OutputField(this);
+    code_->setGeometry(du.Rect(70, 140, 13, 10));
+    pcKey_ = OutputField(this);
+    pcKey_->setGeometry(du.Rect(100, 140, 17, 10));
+    keyName_ = OutputField(this);
+    keyName_->setGeometry(du.Rect(120, 140, 95, 11));
+    defaults_ = CommandButton(this);
+    defaults_->setGeometry(du.Rect(220, 140, 70, 11));
+    cancel_ = CommandButton(this);
+    cancel_->setGeometry(du.Rect(295, 140, 40, 11));
+    ok_ = CommandButton(this);
+    ok_->setGeometry(du.Rect(340, 140, 40, 11));
+    connect(defaults_, &QPushButton::clicked, this, &KeyMapWindow::RestoreDefaults);
+    connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        KeyMapWrite();  // only a map that differs; a file that cannot be made is skipped
+        close();
+    });
+}
+
+KeyMapWindow::~KeyMapWindow() = default;
+
+QLineEdit* KeyMapWindow::field(int id) const {
+    switch (id) {
+        case 501: return code_;
+        case 502: return pcKey_;
+        case 503: return keyName_;
+        default: return nullptr;
+    }
+}
+
+void KeyMapWindow::ShowWindow() {
+    SetMenuItemsEnabled(false);
+    ShowKeyInfo(-1);
+    setWindowTitle(CaptionOf(kCaptionTitle));
+    labels_[0]->setText(CaptionOf(500));
+    labels_[2]->setText(CaptionOf(510));
+    labels_[3]->setText(CaptionOf(511));
+    groups_[0]->setTitle(CaptionOf(520));
+    groups_[1]->setTitle(CaptionOf(530));
+    groups_[2]->setTitle(CaptionOf(540));
+    defaults_->setText(CaptionOf(4));
+    cancel_->setText(CaptionOf(2));
+    ok_->setText(CaptionOf(1));
+    show();
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+void KeyMapWindow::ShowKeyInfo(int index) {
+    if (index < 0 || index >= kKeyCount) {
+        code_->clear();
+        pcKey_->clear();
+        keyName_->clear();
+        return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%02x", keyTable[index].matrixCode);
+    code_->setText(text);
+    const int32_t pc = keyMap[index];
+    std::snprintf(text, sizeof text, "%03x", static_cast<unsigned>(pc));
+    pcKey_->setText(text);
+    const char* name = pc == 0 ? Text(kKeyMapNotEmulated) : KeyName(pc);
+    keyName_->setText(QString::fromUtf8(name ? name : Text(kKeyMapKeyTextUnknown)));
+}
+
+void KeyMapWindow::SelectKey(int key) {
+    if (buttons_[selectedKey]) buttons_[selectedKey]->SetHeld(false);
+    if (buttons_[key]) buttons_[key]->SetHeld(true);
+    selectedKey = key;
+    ShowKeyInfo(key);
+    activateWindow();
+    setFocus();  // the next key press is the PC key to give
+}
+
+void KeyMapWindow::Unselect() {
+    if (buttons_[selectedKey]) buttons_[selectedKey]->SetHeld(false);
+    ShowKeyInfo(-1);
+}
+
+void KeyMapWindow::RestoreDefaults() {
+    KeyMapSetDefaults();
+    KeyMapDelete();
+    Unselect();
+}
+
+void KeyMapWindow::AssignPcKey(int code) {
+    if (code <= 0) return;  // a host key without a set-1 code cannot be stored
+    int holder = -1;
+    for (int j = 0; j < kKeyCount && holder < 0; ++j)
+        if (keyMap[j] == code) holder = j;
+    if (holder >= 0) {
+        char text[512];
+        std::snprintf(text, sizeof text, Text(kKeyMapAlreadyUsed), keyTable[holder].matrixCode, keyTable[holder].name);
+        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
+                        QString::fromUtf8(text), QMessageBox::Ok | QMessageBox::Cancel);
+        if (box.exec() != QMessageBox::Ok) return;
+        keyMap[holder] = 0;
+    }
+    keyMap[selectedKey] = code;
+    ShowKeyInfo(selectedKey);
+}
+
+bool KeyMapWindow::event(QEvent* e) {
+    switch (e->type()) {
+        case QEvent::ShortcutOverride:
+            // Every key belongs to the mapping, menu shortcuts included.
+            e->accept();
+            return true;
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(e);
+            AssignPcKey(ScanCodeFromX11(static_cast<int>(k->nativeScanCode())));
+            return true;
+        }
+        case QEvent::KeyRelease:
+            return true;
+        default:
+            return QWidget::event(e);
+    }
+}
+
+void KeyMapWindow::mousePressEvent(QMouseEvent* e) {
+    // A click on the background: no key selected on screen, but selectedKey
+    // stays, so a following key press still goes to it.
+    if (e->button() == Qt::LeftButton) Unselect();
+    QWidget::mousePressEvent(e);
+}
+
+void KeyMapWindow::closeEvent(QCloseEvent* e) {
+    SetMenuItemsEnabled(true);
+    QWidget::closeEvent(e);
+}
+
+void OpenKeyMapWindow() {
+    if (!keyMapWindow) keyMapWindow = new KeyMapWindow(mainWindow);
+    keyMapWindow->ShowWindow();
+}
