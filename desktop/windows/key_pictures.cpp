@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <cstring>
+#include <vector>
 
 #include "core/keyboard/key_table.h"
 
@@ -121,11 +122,11 @@ void DrawCap(QPainter& p, int key, bool pressed, QSize size) {
     p.drawText(text, Qt::AlignCenter, plain);
 }
 
-struct CapStore {
-    QPixmap caps[kKeyCapCount];
-    bool built = false;
-};
-CapStore capStore;
+// Made on first use: a pixmap needs the application object.
+std::vector<QPixmap>& CapStore() {
+    static std::vector<QPixmap> caps;
+    return caps;
+}
 }  // namespace
 
 QSize KeyCapSize(int key) {
@@ -135,7 +136,9 @@ QSize KeyCapSize(int key) {
 }
 
 const QPixmap& KeyCapPicture(int index) {
-    if (!capStore.built) {
+    std::vector<QPixmap>& caps = CapStore();
+    if (caps.empty()) {
+        caps.resize(kKeyCapCount);
         for (int k = 0; k < kKeyCapCount; ++k) {
             int key = k % kMatrixKeyCount;
             QImage image(KeyCapSize(key), QImage::Format_RGB32);
@@ -143,12 +146,11 @@ const QPixmap& KeyCapPicture(int index) {
             p.setRenderHint(QPainter::TextAntialiasing);
             DrawCap(p, key, k >= kMatrixKeyCount, image.size());
             p.end();
-            capStore.caps[k] = QPixmap::fromImage(image);
+            caps[k] = QPixmap::fromImage(image);
         }
-        capStore.built = true;
     }
     if (index < 0 || index >= kKeyCapCount) index = 0;
-    return capStore.caps[index];
+    return caps[index];
 }
 
 QRect GraphicKeyboardRect(int key) {

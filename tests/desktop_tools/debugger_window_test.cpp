@@ -1,0 +1,317 @@
+// The debugger window driven through its controls: steps, runs to a
+// breakpoint, the memory tools, the field reading and the clipboard copy.
+#include <QClipboard>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QtTest>
+#include <initializer_list>
+
+#include "core/debugger/debugger.h"
+#include "core/debugger/symbols.h"
+#include "core/shell/texts.h"
+#include "core/z80/z80.h"
+#include "desktop/windows/debugger_window.h"
+#include "tests/desktop_tools/tool_test_support.h"
+
+namespace {
+int presentedFrames = 0;
+
+void Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t b : bytes) MemWrite(address++, b);
+}
+
+QString FirstLine(QListWidget* list) { return list && list->count() ? list->item(0)->text() : QString(); }
+}  // namespace
+
+class DebuggerWindowTest : public QObject {
+    Q_OBJECT
+
+    ToolTestMachine machineSetUp;
+    DebuggerWindow* w = nullptr;
+
+    void Click(int id) { static_cast<QAbstractButton*>(w->control(id))->click(); }
+    void Type(int id, const char* text) { w->field(id)->setText(text); }
+    QString Field(int id) { return w->field(id)->text(); }
+    void Open() {
+        OpenDebuggerWindow();
+        w = debuggerWindow;
+        QVERIFY(w);
+    }
+    void Close() {
+        if (w) w->reject();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = nullptr;
+    }
+
+private slots:
+    void init() {
+        machineSetUp.SetUp();
+        frontEnd.presentFrame = [] { ++presentedFrames; };
+        ClearSymbols();
+        cpu.pc = 0x4000;
+        cpu.sp = 0x7F00;
+    }
+    void cleanup() {
+        Close();
+        frontEnd.presentFrame = nullptr;
+        machineSetUp.TearDown();
+    }
+
+    void OpeningPausesAndClosingRestores_data() {
+        QTest::addColumn<bool>("pausedBefore");
+        QTest::newRow("running") << false;
+        QTest::newRow("paused") << true;
+    }
+    void OpeningPausesAndClosingRestores() {
+        QFETCH(bool, pausedBefore);
+        SetPause(pausedBefore);
+        Open();
+        QVERIFY(machine.paused);
+        SetPause(false);  // the pause menu has no effect while the window is open
+        QVERIFY(machine.paused);
+        DebuggerWindow* first = w;
+        OpenDebuggerWindow();  // a second F9 does nothing
+        QCOMPARE(debuggerWindow.data(), first);
+        QVERIFY(static_cast<QRadioButton*>(w->control(937))->isChecked());  // "Next step" at every opening
+        Close();
+        QCOMPARE(machine.paused, pausedBefore);
+        QVERIFY(!debuggerWindow);
+    }
+
+    void NextStepOnNop() {
+        Poke(0x4000, {0x00, 0x00});
+        Open();
+        QCOMPARE(Field(911), QString("4000"));
+        int frames = presentedFrames;
+        Click(933);
+        QCOMPARE(cpu.pc, uint16_t(0x4001));
+        QCOMPARE(Field(911), QString("4001"));
+        QVERIFY(FirstLine(w->list(971)).startsWith("4001"));
+        QVERIFY(presentedFrames > frames);  // the screen is refreshed after the step
+        QVERIFY(!w->timerRunning());
+    }
+
+    void NextLine_data() {
+        QTest::addColumn<bool>("callAtPc");
+        QTest::newRow("call") << true;
+        QTest::newRow("load") << false;
+    }
+    void NextLine() {
+        QFETCH(bool, callAtPc);
+        if (callAtPc)
+            Poke(0x4000, {0xCD, 0x10, 0x40, 0x00});  // CALL 4010h; NOP
+        else
+            Poke(0x4000, {0x3E, 0x05, 0x00});  // LD A,5; NOP
+        Poke(0x4010, {0x00, 0x3C, 0xC9});      // NOP; INC A; RET
+        Open();
+        Type(932, "1234");
+        static_cast<QRadioButton*>(w->control(938))->setChecked(true);
+        Click(933);
+        QCOMPARE(Field(932), QString("1234"));  // the field keeps the user's breakpoint
+        QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 10000);
+        QVERIFY(!w->timerRunning());
+        const uint16_t expected = callAtPc ? 0x4003 : 0x4002;
+        QCOMPARE(cpu.pc, expected);
+        QCOMPARE(cpu.sp, uint16_t(0x7F00));  // the subroutine returned
+        QCOMPARE(Field(911), QString::asprintf("%04X", expected));
+        QVERIFY(FirstLine(w->list(971)).startsWith(QString::asprintf("%04X", expected)));
+    }
+
+    void StaticBreakpointStopsAfterFrameInterrupt() {
+        Poke(0x4000, {0xFB, 0x18, 0xFE});  // EI; JR $
+        cpu.iff = kIffMode1;
+        Open();
+        Type(932, "0038");
+        static_cast<QRadioButton*>(w->control(936))->setChecked(true);
+        Click(933);
+        QVERIFY(w->timerRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 20000);
+        QCOMPARE(cpu.pc, uint16_t(0x0038));
+        QCOMPARE(MemRead(cpu.sp) | MemRead(cpu.sp + 1) << 8, 0x4001);  // taken from the loop
+        QCOMPARE(Field(911), QString("0038"));
+        QVERIFY(FirstLine(w->list(971)).startsWith("0038"));
+        QCOMPARE(settings.debugBreakpoint, uint16_t(0x0038));
+    }
+
+    void InactiveRunsUntilStop() {
+        Poke(0x4000, {0x00, 0x18, 0xFD});  // NOP; JR to the NOP
+        Open();
+        Type(932, "4001");  // passed all the time, ignored in this mode
+        static_cast<QRadioButton*>(w->control(935))->setChecked(true);
+        Click(933);
+        QTest::qWait(350);
+        QVERIFY(debugger.running);
+        QVERIFY(w->timerRunning());
+        Click(934);
+        QVERIFY(!debugger.running);
+        QVERIFY(!w->timerRunning());
+        QVERIFY(cpu.pc == 0x4000 || cpu.pc == 0x4001);
+    }
+
+    void StepOutAndWatch_data() {
+        QTest::addColumn<int>("radio");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("stop");
+        // Step out of the routine at 4010 (which calls another) back to 4003.
+        QTest::newRow("step out") << int(DebuggerWindow::kStepOutRadio) << 0x4010 << 0x4003;
+        // Watch 5000: stops after the LD (5000h),A that changes it.
+        QTest::newRow("watch") << int(DebuggerWindow::kWatchRadio) << 0x4030 << 0x4037;
+    }
+    void StepOutAndWatch() {
+        QFETCH(int, radio);
+        QFETCH(int, start);
+        QFETCH(int, stop);
+        Poke(0x4000, {0xCD, 0x10, 0x40, 0x00, 0x18, 0xFE});  // CALL 4010h; NOP; JR $
+        Poke(0x4010, {0x00, 0xCD, 0x20, 0x40, 0xC9});        // NOP; CALL 4020h; RET
+        Poke(0x4020, {0x00, 0xC9});                          // NOP; RET
+        Poke(0x4030, {0x00, 0x00, 0x3E, 0x07, 0x32, 0x00, 0x50, 0x18, 0xFE});  // ...; LD (5000h),A; JR $
+        MemWrite(0x5000, 0);
+        // As if 4010 had been called from 4000.
+        cpu.sp = 0x7EFE;
+        Poke(0x7EFE, {0x03, 0x40});
+        cpu.pc = static_cast<uint16_t>(start);
+        Open();
+        Type(932, "0000");
+        Type(DebuggerWindow::kWatchField, "5000");
+        static_cast<QRadioButton*>(w->control(radio))->setChecked(true);
+        Click(933);
+        QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 10000);
+        QCOMPARE(int(cpu.pc), stop);
+        QVERIFY(!static_cast<QLabel*>(w->control(DebuggerWindow::kStopText))->text().isEmpty());
+    }
+
+    void BreakpointFieldReading_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("stops at X") << "12X4" << "0012";
+        QTest::newRow("empty") << "" << "0000";
+        QTest::newRow("five digits") << "123456" << "1234";
+        QTest::newRow("prefix within the four") << " 0x3f" << "0003";
+        QTest::newRow("minus") << "-1" << "FFFF";
+    }
+    void BreakpointFieldReading() {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Poke(0x4000, {0x00});
+        Open();
+        w->field(932)->setText(typed);
+        Click(933);  // "Next step": reads the field, then steps
+        QCOMPARE(Field(932), shown);
+        QCOMPARE(settings.debugBreakpoint, uint16_t(shown.toUInt(nullptr, 16)));
+    }
+
+    void Modify_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("wraps at FFFF") << "FFFF" << "0000";
+        QTest::newRow("ROM byte") << "0000" << "0001";
+        QTest::newRow("RAM byte") << "4000" << "4001";
+    }
+    void Modify() {
+        QFETCH(QString, address);
+        QFETCH(QString, next);
+        Open();
+        const uint16_t at = static_cast<uint16_t>(address.toUInt(nullptr, 16));
+        Type(944, address.toLatin1().constData());
+        Type(947, "C9");
+        Click(948);
+        QCOMPARE(Field(944), next);
+        QCOMPARE(settings.debugMemoryAddress, uint16_t(next.toUInt(nullptr, 16)));
+        QVERIFY(FirstLine(w->list(941)).startsWith(next));
+        QVERIFY(FirstLine(w->list(942)).startsWith(next.toLower()));
+        QCOMPARE(Field(947), QString::asprintf("%02X", MemRead(static_cast<uint16_t>(at + 1))));
+        if (at < 0x4000) QCOMPARE(machine.rom[at], uint8_t(0xC9));  // the ROM image is patched
+        if (at == 0x4000) QCOMPARE(MemRead(at), uint8_t(0xC9));
+    }
+
+    void FillWritesOnlyFromRamOn() {
+        Open();
+        Type(950, "3800");
+        Type(953, "00");
+        const uint8_t romByte = MemRead(0x3900);
+        Poke(0x4100, {0x55});
+        Click(954);
+        QCOMPARE(MemRead(0x3900), romByte);
+        QCOMPARE(MemRead(0x4100), uint8_t(0));
+        QCOMPARE(settings.debugLoadAddress, uint16_t(0x3800));
+        QCOMPARE(settings.debugFillByte, uint8_t(0));
+    }
+
+    void ClosingSavesMemoryFields() {
+        Open();
+        Type(944, "1234");
+        Type(950, "5678");
+        Type(953, "9a");
+        Close();
+        QCOMPARE(settings.debugMemoryAddress, uint16_t(0x1234));
+        QCOMPARE(settings.debugLoadAddress, uint16_t(0x5678));
+        QCOMPARE(settings.debugFillByte, uint8_t(0x9A));
+    }
+
+    void PortListShowsHeldKey() {
+        machine.portLatch[0x81] = 0x7F;  // "A" held: row 1, bit 7
+        Open();
+        QListWidget* ports = w->list(961);
+        QCOMPARE(ports->count(), 3);
+        QVERIFY(ports->item(0)->text().startsWith("0080\tff\t7f\t"));
+        QVERIFY(ports->item(1)->text().startsWith("00a0"));
+        QVERIFY(ports->item(2)->text().startsWith("00c0"));
+    }
+
+    void CopyDumpLines_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("OK") << true;
+        QTest::newRow("Cancel") << false;
+    }
+    void CopyDumpLines() {
+        QFETCH(bool, confirm);
+        for (int k = 0; k < 48; ++k) MemWrite(static_cast<uint16_t>(0x4000 + k), static_cast<uint8_t>('A' + k % 26));
+        settings.debugMemoryAddress = 0x4000;
+        Open();
+        QGuiApplication::clipboard()->setText("before");
+        QListWidget* dump = w->list(942);
+        dump->clearSelection();
+        dump->setCurrentRow(0);
+        QRect third = dump->visualItemRect(dump->item(2));
+        auto seen = AnswerNextBox(confirm ? QMessageBox::Ok : QMessageBox::Cancel);
+        // Shift extends the selection from the first line to the third.
+        QTest::mouseClick(dump->viewport(), Qt::LeftButton, Qt::ShiftModifier, third.center());
+        QTest::mouseDClick(dump->viewport(), Qt::LeftButton, Qt::ShiftModifier, third.center());
+        QTRY_VERIFY(seen->shown);
+        QCOMPARE(seen->text, QString::fromUtf8(MessageText(kMsgCopySelection)));
+        QCOMPARE(dump->selectedItems().size(), 3);
+        const QString got = QGuiApplication::clipboard()->text();
+        if (!confirm) {
+            QCOMPARE(got, QString("before"));
+            return;
+        }
+        QCOMPARE(got,
+                 QString("4000 41 42 43 44 45 46 47 48 49 4a 4b 4c 4d 4e 4f 50  ABCDEFGHIJKLMNOP\r\n"
+                         "4010 51 52 53 54 55 56 57 58 59 5a 41 42 43 44 45 46  QRSTUVWXYZABCDEF\r\n"
+                         "4020 47 48 49 4a 4b 4c 4d 4e 4f 50 51 52 53 54 55 56  GHIJKLMNOPQRSTUV\r\n"));
+    }
+
+    void SymbolFile() {
+        TempDir::Write(machineSetUp.dir().File("bad.sym"),
+                       {'s', 't', 'a', 'r', 't', ' ', 'E', 'Q', 'U', ' ', '0', '4', '0', '0', '0', 'H', '\n',
+                        'n', 'o', 't', ' ', 'a', ' ', 's', 'y', 'm', 'b', 'o', 'l', '\n'});
+        TempDir::Write(machineSetUp.dir().File("good.sym"),
+                       {'s', 't', 'a', 'r', 't', ' ', 'E', 'Q', 'U', ' ', '0', '4', '0', '0', '0', 'H', '\n',
+                        'p', 'a', 'r', 't', ':', ' ', 'e', 'q', 'u', ' ', '0', 'x', '4', '0', '1', '0', '\n'});
+        Poke(0x4000, {0xC3, 0x10, 0x40});  // JP 4010h
+        Open();
+        auto seen = AnswerNextBox(QMessageBox::Ok);
+        w->LoadSymbols(QString::fromStdString(machineSetUp.dir().File("bad.sym")));
+        QVERIFY(seen->shown);
+        QVERIFY(seen->text.contains("line 2"));
+        QVERIFY(debugSymbols.symbols.empty());  // a refused file changes nothing
+        w->LoadSymbols(QString::fromStdString(machineSetUp.dir().File("good.sym")));
+        QCOMPARE(debugSymbols.symbols.size(), size_t(2));
+        const QString line = FirstLine(w->list(971));
+        QVERIFY2(line.contains("start:") && line.contains("-> part"), qPrintable(line));
+    }
+};
+
+QTEST_MAIN(DebuggerWindowTest)
+#include "debugger_window_test.moc"

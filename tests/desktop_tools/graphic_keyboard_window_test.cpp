@@ -1,0 +1,216 @@
+// The graphic keyboard: mouse presses and releases on the key buttons
+// against the keyboard rows in portLatch, keys left held, the shift pair,
+// DELTA's interrupt, the missing picture, and the buttons' places on the
+// keyboard picture.
+#include <QtTest>
+
+#include "core/keyboard/key_table.h"
+#include "core/shell/texts.h"
+#include "core/z80/z80.h"
+#include "desktop/windows/graphic_keyboard_window.h"
+#include "desktop/windows/key_button.h"
+#include "desktop/windows/key_pictures.h"
+#include "tests/desktop_tools/tool_test_support.h"
+
+namespace {
+constexpr int kCtrl = 0;
+constexpr int kKeyA = 22;
+constexpr int kKeyC = 50;
+constexpr int kLeftShift = 58;
+constexpr int kRightShift = 60;
+
+// The key's bit in its keyboard row, 0 while down.
+bool Down(int key) {
+    const uint8_t code = keyTable[key].matrixCode;
+    return (machine.portLatch[0x80 + (code >> 4)] & (1u << (code & 7))) == 0;
+}
+
+QImage NoPicture() { return QImage(); }
+}  // namespace
+
+class GraphicKeyboardWindowTest : public QObject {
+    Q_OBJECT
+
+    ToolTestMachine machineSetUp;
+    GraphicKeyboardWindow* w = nullptr;
+
+    void Open() {
+        OpenGraphicKeyboardWindow();
+        w = graphicKeyboardWindow;
+        QVERIFY(w);
+    }
+    QWidget* Key(int key) { return w->button(key); }
+    void Click(int key) { QTest::mouseClick(Key(key), Qt::LeftButton); }
+    // Press on the key, release away from it: the key stays held.
+    void Hold(int key) {
+        QTest::mousePress(Key(key), Qt::LeftButton);
+        QTest::mouseRelease(Key(key), Qt::LeftButton, Qt::NoModifier, QPoint(-40, -40));
+    }
+
+private slots:
+    void init() { machineSetUp.SetUp(); }
+    void cleanup() {
+        if (graphicKeyboardWindow) graphicKeyboardWindow->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = nullptr;
+        keyboardPictureSource = PaintKeyboardPicture;
+        machineSetUp.TearDown();
+    }
+
+    void PressAndReleaseOverTheKey() {
+        Open();
+        QVERIFY(w->hasPicture());
+        QTest::mousePress(Key(kKeyA), Qt::LeftButton);
+        QVERIFY(Down(kKeyA));
+        QCOMPARE(machine.portLatch[0x81], uint8_t(0x7F));  // row 1, bit 7 only
+        QVERIFY(w->button(kKeyA)->ShowsPressed());
+        QTest::mouseRelease(Key(kKeyA), Qt::LeftButton);
+        QVERIFY(!Down(kKeyA));
+        QCOMPARE(w->keyDownState(kKeyA), -1);
+        QVERIFY(!w->button(kKeyA)->ShowsPressed());
+    }
+
+    void ReleasedElsewhereStaysHeld() {
+        Open();
+        Hold(kCtrl);
+        QVERIFY(Down(kCtrl));
+        QCOMPARE(w->keyDownState(kCtrl), 0);
+        QVERIFY(w->button(kCtrl)->ShowsPressed());  // drawn pressed after the mouse left it
+        QTest::mousePress(Key(kKeyC), Qt::LeftButton);
+        QVERIFY(Down(kCtrl) && Down(kKeyC));  // CTRL and C together
+        QTest::mouseRelease(Key(kKeyC), Qt::LeftButton);
+        QVERIFY(Down(kCtrl) && !Down(kKeyC));
+        Click(kCtrl);
+        QVERIFY(!Down(kCtrl));
+        QVERIFY(!w->button(kCtrl)->ShowsPressed());
+    }
+
+    void ShiftPair_data() {
+        QTest::addColumn<int>("held");
+        QTest::addColumn<int>("clicked");
+        QTest::newRow("left held, right clicked") << kLeftShift << kRightShift;
+        QTest::newRow("right held, left clicked") << kRightShift << kLeftShift;
+    }
+    void ShiftPair() {
+        QFETCH(int, held);
+        QFETCH(int, clicked);
+        Open();
+        Hold(held);
+        Click(clicked);
+        QVERIFY(Down(held));  // the shared position stays down for the held key
+        QCOMPARE(w->keyDownState(clicked), -1);
+        Click(held);
+        QVERIFY(!Down(held));
+        QVERIFY(!Down(clicked));
+    }
+
+    void DeltaRaisesNmiOnPress() {
+        Open();
+        cpu.pc = 0x4000;
+        cpu.sp = 0x7F00;
+        const uint8_t rows[8] = {machine.portLatch[0x80], machine.portLatch[0x81], machine.portLatch[0x82],
+                                 machine.portLatch[0x83], machine.portLatch[0x84], machine.portLatch[0x85],
+                                 machine.portLatch[0x86], machine.portLatch[0x87]};
+        QTest::mousePress(Key(kKeyDelta), Qt::LeftButton);
+        QCOMPARE(cpu.pc, uint16_t(0x0066));
+        QCOMPARE(cpu.sp, uint16_t(0x7EFE));
+        QCOMPARE(MemRead(0x7EFE) | MemRead(0x7EFF) << 8, 0x4000);
+        QTest::mouseRelease(Key(kKeyDelta), Qt::LeftButton);
+        QCOMPARE(cpu.pc, uint16_t(0x0066));  // the release does nothing
+        QCOMPARE(cpu.sp, uint16_t(0x7EFE));
+        for (int r = 0; r < 8; ++r) QCOMPARE(machine.portLatch[0x80 + r], rows[r]);  // not in the matrix
+    }
+
+    void ClosingLeavesKeysHeld() {
+        Open();
+        Hold(kKeyA);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!graphicKeyboardWindow);
+        QVERIFY(Down(kKeyA));
+        Open();  // a new window starts with every key released on its side
+        QCOMPARE(w->keyDownState(kKeyA), -1);
+        QVERIFY(Down(kKeyA));
+    }
+
+    void SecondOpenDoesNothing() {
+        Open();
+        GraphicKeyboardWindow* first = w;
+        OpenGraphicKeyboardWindow();
+        QCOMPARE(graphicKeyboardWindow.data(), first);
+    }
+
+    void MissingPictureIsReportedAndKeysWork() {
+        keyboardPictureSource = NoPicture;
+        auto seen = AnswerNextBox(QMessageBox::Ok);
+        Open();
+        QVERIFY(seen->shown);
+        QCOMPARE(seen->text, QString::fromLatin1(kKeyboardBitmapFailed));
+        QCOMPARE(seen->title, QString::fromLatin1(kErrorTitle));
+        QVERIFY(!w->hasPicture());
+        Click(kKeyA);
+        QVERIFY(!Down(kKeyA));
+        QTest::mousePress(Key(kKeyA), Qt::LeftButton);
+        QVERIFY(Down(kKeyA));
+        QTest::mouseRelease(Key(kKeyA), Qt::LeftButton);
+    }
+
+    void TitleInBothLanguages_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("spaces");
+        QTest::newRow("French") << int(kFrench) << 19;
+        QTest::newRow("English") << int(kEnglish) << 21;
+    }
+    void TitleInBothLanguages() {
+        QFETCH(int, language);
+        QFETCH(int, spaces);
+        settings.language = static_cast<Language>(language);
+        Open();
+        const QString title = w->windowTitle();
+        QVERIFY(title.startsWith(" KORVEX - "));
+        const int paren = static_cast<int>(title.indexOf('('));
+        QVERIFY(paren > 0);
+        int run = 0;
+        while (paren - 1 - run >= 0 && title[paren - 1 - run] == ' ') ++run;
+        QCOMPARE(run, spaces);
+    }
+
+    // The buttons lie inside the picture, apart from each other, with the
+    // sizes of their caps, and the picture shows each cap where its button is.
+    void ButtonsFallOnThePicture() {
+        const QImage picture = PaintKeyboardPicture();
+        QCOMPARE(picture.size(), QSize(kKeyboardPictureWidth, kKeyboardPictureHeight));
+        for (int key = 0; key < kMatrixKeyCount; ++key) {
+            const QRect r = GraphicKeyboardRect(key);
+            QVERIFY2(picture.rect().contains(r), keyTable[key].name);
+            QVERIFY2(qAbs(r.width() - KeyCapSize(key).width()) <= 1, keyTable[key].name);
+            QVERIFY2(qAbs(r.height() - KeyCapSize(key).height()) <= 1, keyTable[key].name);
+            for (int other = key + 1; other < kMatrixKeyCount; ++other)
+                QVERIFY2(!r.intersects(GraphicKeyboardRect(other)), keyTable[key].name);
+            const QImage cap = KeyCapPicture(key).toImage();
+            const QPoint inside(r.left() + r.width() / 2, r.top() + 3);
+            const QPoint capInside(cap.width() / 2, 3);
+            QCOMPARE(QColor(picture.pixel(inside)), QColor(cap.pixel(capInside)));
+        }
+    }
+
+    void MappingButtonsApart() {
+        for (int key = 0; key < kKeyCount; ++key) {
+            const KeyButtonPlace& a = keyMapPlaces[key];
+            if (a.width == 0) {
+                QVERIFY(key == 68 || key == 74);  // only the second fire buttons have none
+                continue;
+            }
+            QVERIFY(KeyMapCapIndex(key) >= 0 && KeyMapCapIndex(key) < kMatrixKeyCount);
+            QVERIFY2(a.x + a.width <= 385 && a.y + kKeyButtonHeight <= 155, keyTable[key].name);
+            const QRect ra(a.x, a.y, a.width, kKeyButtonHeight);
+            for (int other = key + 1; other < kKeyCount; ++other) {
+                const KeyButtonPlace& b = keyMapPlaces[other];
+                if (b.width) QVERIFY2(!ra.intersects(QRect(b.x, b.y, b.width, kKeyButtonHeight)), keyTable[key].name);
+            }
+        }
+    }
+};
+
+QTEST_MAIN(GraphicKeyboardWindowTest)
+#include "graphic_keyboard_window_test.moc"

@@ -1,0 +1,224 @@
+// The keyboard mapping window: assigning PC keys with the "already in use"
+// question, the default values button and OK against keyMap and korvex.key,
+// the menu items it grays, and keys that no shortcut or focus move may take.
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QtTest>
+
+#include "core/keyboard/key_map.h"
+#include "core/keyboard/key_names.h"
+#include "core/shell/texts.h"
+#include "desktop/windows/key_button.h"
+#include "desktop/windows/key_map_window.h"
+#include "tests/desktop_tools/tool_test_support.h"
+
+namespace {
+constexpr int kKeyA = 22;
+constexpr int kKeyQ = 35;
+
+// A host key press as the platform delivers it: X11 key code = evdev + 8,
+// and evdev numbers the keys in set-1 order.
+void PressHostKey(QWidget* target, int setOneCode) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, static_cast<quint32>(setOneCode + 8), 0, 0);
+    QApplication::sendEvent(target, &press);
+}
+}  // namespace
+
+class KeyMapWindowTest : public QObject {
+    Q_OBJECT
+
+    ToolTestMachine machineSetUp;
+    KeyMapWindow* w = nullptr;
+
+    void Open() {
+        OpenKeyMapWindow();
+        w = keyMapWindow;
+        QVERIFY(w);
+    }
+    void Select(int key) { QTest::mouseClick(w->button(key), Qt::LeftButton); }
+    QString Field(int id) { return w->field(id)->text(); }
+
+private slots:
+    void init() {
+        machineSetUp.SetUp();
+        selectedKey = 0;
+    }
+    void cleanup() {
+        if (keyMapWindow) keyMapWindow->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        w = nullptr;
+        machineSetUp.TearDown();
+    }
+
+    void KeyAlreadyHeldByTheSelectedKey() {
+        Open();
+        Select(kKeyA);
+        QVERIFY(w->button(kKeyA)->ShowsPressed());  // the selected key is drawn pressed
+        QCOMPARE(Field(501), QString("17"));
+        auto seen = AnswerNextBox(QMessageBox::Ok);
+        PressHostKey(w, 0x10);  // the default PC key of "A"
+        QVERIFY(seen->shown);
+        QVERIFY2(seen->text.contains("17h (A)"), qPrintable(seen->text));
+        QCOMPARE(seen->title, QString::fromUtf8(MessageText(kMsgWarningTitle)));
+        QCOMPARE(keyMap[kKeyA], 0x010);
+        QCOMPARE(Field(502), QString("010"));
+    }
+
+    void KeyHeldByAnotherKey_data() {
+        QTest::addColumn<bool>("confirm");
+        QTest::addColumn<int>("mapA");
+        QTest::addColumn<int>("mapQ");
+        QTest::newRow("OK") << true << 0 << 0x010;
+        QTest::newRow("Cancel") << false << 0x010 << 0x01E;
+    }
+    void KeyHeldByAnotherKey() {
+        QFETCH(bool, confirm);
+        QFETCH(int, mapA);
+        QFETCH(int, mapQ);
+        Open();
+        Select(kKeyQ);
+        auto seen = AnswerNextBox(confirm ? QMessageBox::Ok : QMessageBox::Cancel);
+        PressHostKey(w, 0x10);
+        QVERIFY(seen->shown);
+        QVERIFY2(seen->text.contains("17h (A)"), qPrintable(seen->text));
+        QCOMPARE(keyMap[kKeyA], mapA);
+        QCOMPARE(keyMap[kKeyQ], mapQ);
+        QCOMPARE(Field(502), QString::asprintf("%03x", mapQ));
+    }
+
+    void FreeKeyIsAssignedWithoutQuestion() {
+        Open();
+        Select(kKeyDelta);
+        auto seen = AnswerNextBox(QMessageBox::Cancel);
+        PressHostKey(w, 0x03F);  // F5, held by no key
+        QCOMPARE(keyMap[kKeyDelta], 0x03F);
+        QCOMPARE(Field(501), QString("ff"));
+        QCOMPARE(Field(502), QString("03f"));
+        QCOMPARE(Field(503), QString::fromUtf8(KeyName(0x03F)));
+        QTest::qWait(50);
+        QVERIFY(!seen->shown);
+    }
+
+    void KeyInfoTexts_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("pcKey");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("not emulated") << kKeyA << 0 << "not emulated";
+        QTest::newRow("no name") << kKeyA << 0x0FF << "key text unknown";
+        QTest::newRow("joystick") << 63 << 0x04C << "Keypad 5";
+    }
+    void KeyInfoTexts() {
+        QFETCH(int, key);
+        QFETCH(int, pcKey);
+        QFETCH(QString, name);
+        keyMap[key] = pcKey;
+        Open();
+        Select(key);
+        QCOMPARE(Field(503), name);
+        QCOMPARE(Field(501), QString::asprintf("%02x", keyTable[key].matrixCode));
+    }
+
+    void BackgroundClickKeepsSelectedKey() {
+        Open();
+        Select(kKeyQ);
+        QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, QPoint(w->width() - 3, w->height() - 3));
+        QVERIFY(Field(501).isEmpty());
+        QVERIFY(!w->button(kKeyQ)->ShowsPressed());
+        PressHostKey(w, 0x03F);
+        QCOMPARE(keyMap[kKeyQ], 0x03F);  // the next key press still assigns to it
+    }
+
+    void DefaultValuesDeleteFileEvenWhenCancelled() {
+        TempDir::Write(kKeyMapFile, std::vector<uint8_t>(kKeyMapFileBytes, 0));
+        keyMap[kKeyA] = 0x03F;
+        Open();
+        w->defaultButton()->click();
+        QVERIFY(!TempDir::Exists(kKeyMapFile));
+        QVERIFY(KeyMapIsDefault());
+        QVERIFY(Field(501).isEmpty());
+        w->cancelButton()->click();
+        QVERIFY(!TempDir::Exists(kKeyMapFile));
+    }
+
+    void OkWritesOnlyAChangedMap_data() {
+        QTest::addColumn<bool>("changed");
+        QTest::newRow("defaults") << false;
+        QTest::newRow("changed") << true;
+    }
+    void OkWritesOnlyAChangedMap() {
+        QFETCH(bool, changed);
+        Open();
+        if (changed) {
+            Select(kKeyQ);
+            PressHostKey(w, 0x03F);
+        }
+        w->okButton()->click();
+        QVERIFY(!keyMapWindow || !keyMapWindow->isVisible());
+        const std::vector<uint8_t> file = TempDir::Read(kKeyMapFile);
+        if (!changed) {
+            QVERIFY(!TempDir::Exists(kKeyMapFile));
+            return;
+        }
+        QCOMPARE(file.size(), size_t(kKeyMapFileBytes));
+        QCOMPARE(file[kKeyQ * 4], uint8_t(0x3F));
+        QCOMPARE(file[kKeyQ * 4 + 1], uint8_t(0));
+        QCOMPARE(file[kKeyA * 4], uint8_t(0x10));
+    }
+
+    void CancelKeepsLiveChanges() {
+        Open();
+        Select(kKeyQ);
+        PressHostKey(w, 0x03F);
+        w->cancelButton()->click();
+        QCOMPARE(keyMap[kKeyQ], 0x03F);
+        QVERIFY(!TempDir::Exists(kKeyMapFile));
+    }
+
+    void MenuItemsGrayedWhileOpen() {
+        Open();
+        QVERIFY(!machineSetUp.window->action(9101)->isEnabled());
+        QVERIFY(!machineSetUp.window->action(9102)->isEnabled());
+        w->close();
+        QVERIFY(machineSetUp.window->action(9101)->isEnabled());
+        QVERIFY(machineSetUp.window->action(9102)->isEnabled());
+    }
+
+    void ReopeningKeepsSelectedKey() {
+        Open();
+        Select(kKeyQ);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Open();
+        QVERIFY(Field(501).isEmpty());
+        PressHostKey(w, 0x03F);
+        QCOMPARE(keyMap[kKeyQ], 0x03F);
+    }
+
+    void NoShortcutOrTabTakesTheKeys() {
+        machineSetUp.window->show();  // shortcuts of hidden windows are off anyway
+        Open();
+        w->activateWindow();
+        w->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        int fired = 0;
+        QShortcut tab(QKeySequence(Qt::Key_Tab), machineSetUp.window);
+        tab.setContext(Qt::ApplicationShortcut);
+        QShortcut f5(QKeySequence(Qt::Key_F5), machineSetUp.window);
+        f5.setContext(Qt::ApplicationShortcut);
+        connect(&tab, &QShortcut::activated, [&fired] { ++fired; });
+        connect(&f5, &QShortcut::activated, [&fired] { ++fired; });
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(w, Qt::Key_Tab);
+        QTest::keyClick(w, Qt::Key_F5);
+        QTest::keyClick(w, Qt::Key_Space);
+        QCOMPARE(fired, 0);
+        QCOMPARE(QApplication::focusWidget(), focused);
+        QVERIFY(keyMapWindow && keyMapWindow->isVisible());  // Space pressed no button
+    }
+};
+
+QTEST_MAIN(KeyMapWindowTest)
+#include "key_map_window_test.moc"

@@ -1,0 +1,91 @@
+// Shared set-up of the tool window tests: a machine after a cold start in a
+// scratch directory, the main window as owner, and answers to the modal
+// message boxes the windows open.
+#pragma once
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include "core/machine/machine.h"
+#include "core/shell/settings.h"
+#include "core/shell/settings_file.h"
+#include "desktop/main_window.h"
+#include "tests/support/temp_dir.h"
+
+// What the answered box showed.
+struct BoxSeen {
+    bool shown = false;
+    QString title;
+    QString text;
+};
+
+// Polls still waiting for a box; a test ends them all in its clean-up.
+inline QList<QPointer<QTimer>>& PendingBoxAnswers() {
+    static QList<QPointer<QTimer>> polls;
+    return polls;
+}
+
+// Clicks button on the next modal message box (looked for every 10 ms for
+// up to 5 s); the result records what the box showed.
+inline std::shared_ptr<BoxSeen> AnswerNextBox(QMessageBox::StandardButton button) {
+    auto seen = std::make_shared<BoxSeen>();
+    auto* poll = new QTimer;
+    PendingBoxAnswers() << poll;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, button, seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            if (++*tries > 500) poll->deleteLater();
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        seen->shown = true;
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        if (QAbstractButton* b = box->button(button))
+            b->click();
+        else
+            box->reject();
+    });
+    poll->start(10);
+    return seen;
+}
+
+inline void CancelBoxAnswers() {
+    for (QPointer<QTimer>& poll : PendingBoxAnswers())
+        if (poll) delete poll.data();
+    PendingBoxAnswers().clear();
+}
+
+// Settings at their defaults, the scratch directory entered (no korvex.key
+// of the developer's is read), a cold-started machine and a main window.
+struct ToolTestMachine {
+    std::unique_ptr<TempDir> scratch;
+    MainWindow* window = nullptr;
+
+    TempDir& dir() { return *scratch; }
+    void SetUp(Language language = kEnglish) {
+        scratch = std::make_unique<TempDir>();
+        scratch->Enter();
+        SettingsDefaults();
+        settings.language = language;
+        machine.ramTop = RamTopFor(settings.ramExtension);
+        machine.writeFloor = 0x4000;
+        window = new MainWindow();
+        window->ApplyLanguage();
+        ColdStart();
+        SetPause(false);
+    }
+    void TearDown() {
+        CancelBoxAnswers();
+        delete window;
+        window = nullptr;
+        scratch.reset();  // back to the previous directory, files removed
+    }
+};
