@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -99,6 +100,27 @@ private slots:
         QCOMPARE(QString::fromLocal8Bit(settings.keyboardTextPath), path);
         QVERIFY(ScreenShowsWithin("LIST 456", 15000));
         QVERIFY(ScreenShowsText("LIST 123"));
+    }
+
+    void browseFillsTheField() {
+        QString path = TestDirectory() + "chosen.txt";
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("X\r\n");
+        f.close();
+        KeyboardSimWindow* w = OpenWindow();
+        BoxAnswerer boxes;
+        boxes.answer = [&path](QWidget* d) {
+            if (auto* files = qobject_cast<QFileDialog*>(d)) {
+                files->selectFile(path);
+                static_cast<QDialog*>(files)->accept();
+            }
+        };
+        w->button(751)->click();
+        QCOMPARE(boxes.seen.size(), 1);
+        QCOMPARE(w->fileField()->text(), path);
+        QCOMPARE(QString::fromLocal8Bit(settings.keyboardTextPath), path);
+        QCOMPARE(typingState, 0);  // choosing a file types nothing yet
     }
 
     void emptyClipboardTypesNothing() {

@@ -11,6 +11,7 @@
 #include "core/shell/texts.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
+#include "desktop/screen_view.h"
 #include "desktop/windows/keyboard_sim_window.h"
 #include "desktop/windows/settings_dialog.h"
 #include "desktop_test.h"
@@ -283,6 +284,37 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(settings.romChoice, 0);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.0  16K  4000kHz"));
+    }
+
+    void zoomResizesTheWindow() {
+        SettingsDialog d(mainWindow);
+        d.button(692)->click();
+        d.button(6)->click();
+        QCOMPARE(settings.zoomWidthPercent, 100);
+        QTRY_COMPARE(mainWindow->screen()->size(), QSize(336, 270));
+        d.edit(687)->setText("150");
+        d.edit(690)->setText("250");
+        d.button(6)->click();
+        QTRY_COMPARE(mainWindow->screen()->size(), QSize(504, 675));
+    }
+
+    void openingReadsTheZoomOfAWindowResizedByHand() {
+        // The picture area made 420 x 405 by hand: 125 % and 150 %.
+        QSize extra = mainWindow->size() - mainWindow->screen()->size();
+        mainWindow->resize(QSize(420, 405) + extra);
+        QTRY_COMPARE(mainWindow->screen()->size(), QSize(420, 405));
+        QString width, height;
+        BoxAnswerer boxes;
+        boxes.answer = [&](QWidget* w) {
+            auto* d = qobject_cast<SettingsDialog*>(w);
+            if (!d) return;
+            width = d->edit(687)->text();
+            height = d->edit(690)->text();
+            d->button(2)->click();
+        };
+        RunMenuCommand(9101);
+        QCOMPARE(width, QString("125"));
+        QCOMPARE(height, QString("150"));
     }
 
     void menuOpensTheModalDialog() {
