@@ -30,7 +30,7 @@ GETBYT: call GETINT
 
 ; OR level
 EVAL:   call EVAND
-evo1:   call CHRGOT
+evo1:   ld a,(hl)              ; HL is never left on a space
         cp ORTK
         ret nz
         call intl
@@ -46,7 +46,7 @@ evo1:   call CHRGOT
         jr evo1
 ; AND level
 EVAND:  call EVNOT
-eva1:   call CHRGOT
+eva1:   ld a,(hl)              ; HL is never left on a space
         cp ANDTK
         ret nz
         call intl
@@ -86,7 +86,7 @@ intr:   call CHKNUM
         pop de
         ret
 
-EVNOT:  call CHRGOT
+EVNOT:  ld a,(hl)
         cp NOTTK
         jr nz,EVREL
         call CHRGET
@@ -106,7 +106,7 @@ EVNOT:  call CHRGOT
 
 ; comparisons: > = < and their combinations
 EVREL:  call EVADD
-evr1:   call CHRGOT
+evr1:   ld a,(hl)              ; HL is never left on a space
         ld c,0
 evr2:   cp GTTK
         jr c,evr3
@@ -205,7 +205,7 @@ strc4:  ld a,1
 
 ; + and -
 EVADD:  call EVMUL
-evd1:   call CHRGOT
+evd1:   ld a,(hl)              ; HL is never left on a space
         cp PLUSTK
         jr z,evd2
         cp MINUSTK
@@ -258,7 +258,7 @@ popl:   call CHKNUM
 
 ; * and /
 EVMUL:  call EVNEG
-evm1:   call CHRGOT
+evm1:   ld a,(hl)              ; HL is never left on a space
         cp MULTK
         jr z,evm2
         cp DIVTK
@@ -280,7 +280,7 @@ evm3:   pop hl
         jr evm1
 
 ; unary minus and plus
-EVNEG:  call CHRGOT
+EVNEG:  ld a,(hl)
         cp MINUSTK
         jr z,evn1
         cp PLUSTK
@@ -294,7 +294,7 @@ evn1:   call CHRGET
 
 ; ^, left to right
 EVPOW:  call EVFACT
-evp1:   call CHRGOT
+evp1:   ld a,(hl)              ; HL is never left on a space
         cp POWTK
         ret nz
         call CHKNUM
@@ -791,7 +791,8 @@ stl1:   ld a,(hl)
         jr z,stl2
         inc b
         jr stl1
-stl2:   jp PUTTMP
+stl2:   call PUTTMP
+        jp CHRGOT
 
 ; reserve A bytes of string space: DE = address; keeps BC, HL
 GETSPA: push hl

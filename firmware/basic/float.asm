@@ -267,46 +267,136 @@ fmul1:  sub 128
 fmul2:  ld (RESEXP),a
         call UNPACK
         ld (FACSGN),a
+        ; multiplier bytes go to the alternate C, D, E (the system never
+        ; uses the alternate registers); the product builds in H L A with
+        ; the rounding byte in D, the multiplicand is in B C E
         ld (MULT),de
-        ld a,c
-        ld (MULT+2),a
-        ld bc,0
-        ld de,0
-        ld l,0
-        ld a,(FACLO)
-        call fmulb
-        ld a,(FACMI)
-        call fmulb
+        ld b,c
+        ld hl,(FACLO)
+        ld c,l
+        ld d,h
         ld a,(FACHI)
+        ld e,a
+        exx
+        ld a,(MULT)
+        ld e,a
+        ld a,(MULT+1)
+        ld c,a
+        exx
+        ld a,b
+        exx
+        ld b,a
+        ld hl,0
+        xor a
+        ld d,a
         call fmulb
+        exx
+        ld c,d
+        exx
+        call fmulb
+        exx
+        ld c,e
+        exx
+        call fmulb
+        ld e,a
+        ld a,d
+        ld c,h
+        ld d,l
+        ld l,a
         ld a,(RESEXP)
         ld b,a
         jp FNORM
-fmulb:  or a
-        jr z,fmulz
-        ld h,a
-        ld b,8
-fmulc:  srl h
-        jr nc,fmuld
-        ld a,(MULT)
+; eight bits of the multiplier in the alternate C
+fmulb:  exx
+        inc c
+        dec c
+        exx
+        jp z,fmulz
+        exx
+        srl c
+        exx
+        jr nc,$+5
         add a,e
-        ld e,a
-        ld a,(MULT+1)
-        adc a,d
-        ld d,a
-        ld a,(MULT+2)
-        adc a,c
-        ld c,a
-fmuld:  rr c
-        rr d
-        rr e
+        adc hl,bc
+        rr h
         rr l
-        djnz fmulc
+        rra
+        rr d
+        exx
+        srl c
+        exx
+        jr nc,$+5
+        add a,e
+        adc hl,bc
+        rr h
+        rr l
+        rra
+        rr d
+        exx
+        srl c
+        exx
+        jr nc,$+5
+        add a,e
+        adc hl,bc
+        rr h
+        rr l
+        rra
+        rr d
+        exx
+        srl c
+        exx
+        jr nc,$+5
+        add a,e
+        adc hl,bc
+        rr h
+        rr l
+        rra
+        rr d
+        exx
+        srl c
+        exx
+        jr nc,$+5
+        add a,e
+        adc hl,bc
+        rr h
+        rr l
+        rra
+        rr d
+        exx
+        srl c
+        exx
+        jr nc,$+5
+        add a,e
+        adc hl,bc
+        rr h
+        rr l
+        rra
+        rr d
+        exx
+        srl c
+        exx
+        jr nc,$+5
+        add a,e
+        adc hl,bc
+        rr h
+        rr l
+        rra
+        rr d
+        exx
+        srl c
+        exx
+        jr nc,$+5
+        add a,e
+        adc hl,bc
+        rr h
+        rr l
+        rra
+        rr d
         ret
-fmulz:  ld l,e
-        ld e,d
-        ld d,c
-        ld c,0
+fmulz:  ld d,a
+        ld a,l
+        ld l,h
+        ld h,0
         ret
 
 ; FAC := BCDE / FAC

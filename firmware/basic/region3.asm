@@ -1,4 +1,5 @@
-; BASIC region 3: expressions, variables, strings, statements, functions.
+; BASIC region 3: expressions, variables, strings, statements, floating
+; point arithmetic.
         include "../basic/expr.asm"
         include "../basic/stmt.asm"
-        include "../basic/funcs.asm"
+        include "../basic/float.asm"
