@@ -63,6 +63,18 @@ private slots:
         QVERIFY(mainWindow->action(9102)->isEnabled());
     }
 
+    void escapeIsQuit() {
+        QGuiApplication::clipboard()->setText("REM A LONG LINE THAT IS STILL BEING TYPED\r");
+        KeyboardSimWindow* w = OpenWindow();
+        w->button(754)->click();
+        w->button(4)->click();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QCOMPARE(typingState, 0);
+        QVERIFY(!typingBuffer);
+        QTRY_VERIFY(!keyboardSimWindow());
+        QVERIFY(mainWindow->action(9102)->isEnabled());
+    }
+
     void batchRadios() {
         typingBatch = 1;
         KeyboardSimWindow* w = OpenWindow();

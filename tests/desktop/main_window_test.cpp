@@ -88,6 +88,7 @@ private slots:
         QVERIFY(boxes.seen[0].text.startsWith(QString::fromUtf8(MessageText(kMsgTapeWriteProtected))));
         QCOMPARE(boxes.seen[0].title, QString::fromUtf8(MessageText(kMsgWarningTitle)));
         // Once it is closed the next warning shows again.
+        QTRY_VERIFY(!QApplication::activeModalWidget());
         mainWindow->PostWarning(kMsgTapeEnd);
         QTRY_COMPARE(boxes.seen.size(), 2);
         QVERIFY(boxes.seen[1].text.startsWith(QString::fromUtf8(MessageText(kMsgTapeEnd))));
