@@ -13,6 +13,13 @@
 ;              start of reading 3AF3h, read byte 3B48h)
 ;   3C00-3FFF  BASIC region 4
 ;
+; Start-up: the banner, then BASIC_COLD; with CTRL held during the first
+; frames, the system's own command line (monitor.asm). Program reset (0033h,
+; CTRL+DELTA) and DELTA return to whichever of the two runs.
+; Cassette: SYS_CLOAD always loads a block to the start address in its header
+; (SYS_CSAVE records it), refusing blocks outside 4800h-stack.
+; RAM byte 47FEh is the key click length (see sysvars.inc).
+;
 ; Assemble with --equ SLOT=10 or SLOT=11 for the version shown in the banner.
 
         include "../basic/config.asm"
