@@ -53,6 +53,8 @@ foreach(slot IN ITEMS 10 11)
     WORKING_DIRECTORY ${FW_SRC}/system
     COMMENT "Assembling and checking the system ROM for slot ${slot}")
 endforeach()
+# Built and checked even when dumps replace them in the core.
+add_custom_target(system_roms ALL DEPENDS ${FW_OUT}/system10.bin ${FW_OUT}/system11.bin)
 korvex_assemble(dos dos.asm 4096)
 
 foreach(slot IN ITEMS 10 11)
