@@ -73,20 +73,36 @@ public:
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+        const QRect r = opt.rect.adjusted(kMargin, 0, 0, 0);
+        Layout(QFontMetrics(opt.font), text, [&](int x, const QString& part) {
+            painter->drawText(QRect(r.left() + x, r.top(), r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter, part);
+        });
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
         QFontMetrics metrics(opt.font);
-        const QRect r = opt.rect.adjusted(2, 0, 0, 0);
+        const int width = Layout(metrics, opt.text, [](int, const QString&) {});
+        return QSize(width + 2 * kMargin, metrics.height());
+    }
+
+private:
+    static constexpr int kMargin = 2;
+    // Calls place(x, part) for each tab-separated part; returns the width.
+    template <typename Place>
+    int Layout(const QFontMetrics& metrics, const QString& text, Place place) const {
         int x = 0;
         const QStringList parts = text.split('\t');
         for (int k = 0; k < parts.size(); ++k) {
             if (k > 0) x = (x / tab_ + 1) * tab_;
-            painter->drawText(QRect(r.left() + x, r.top(), r.width(), r.height()), Qt::AlignLeft | Qt::AlignVCenter,
-                              parts[k]);
+            place(x, parts[k]);
             x += metrics.horizontalAdvance(parts[k]);
         }
-        painter->restore();
+        return x;
     }
 
-private:
     int tab_;
 };
 
@@ -151,6 +167,8 @@ void DebuggerWindow::Build() {
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setFixedPitch(true);
     fixed.setPixelSize(14);
+    // List tab stops count in quarters of the list font's average width.
+    const int listCharWidth = QFontMetrics(fixed).averageCharWidth();
 
     auto group = [&](int id, int x, int y, int w, int h) {
         auto* g = new QGroupBox(this);
@@ -192,7 +210,7 @@ void DebuggerWindow::Build() {
         l->setFont(fixed);
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
         l->setUniformItemSizes(true);
-        l->setItemDelegate(new TabStopDelegate(du.X(tabUnits), l));
+        l->setItemDelegate(new TabStopDelegate((tabUnits * listCharWidth + 2) / 4, l));
         connect(l, &QListWidget::itemDoubleClicked, this, [this, l] { CopyToClipboard(l); });
         controls_[id] = l;
         return l;
@@ -217,7 +235,8 @@ void DebuggerWindow::Build() {
         text(991 + k, 295, 20 + 13 * k, 32, 8, Qt::AlignRight);
     }
     group(960, 5, 65, 330, 45);
-    list(961, 10, 75, 320, 30, 11);
+    // Its three lines fit across: no horizontal bar to take a line's room.
+    list(961, 10, 75, 320, 30, 11)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     group(970, 5, 115, 195, 70);
     list(971, 10, 125, 185, 55, 32);
 

@@ -3,6 +3,8 @@
 // DELTA's interrupt, the missing picture, and the buttons' places on the
 // keyboard picture.
 #include <QtTest>
+#include <cctype>
+#include <vector>
 
 #include "core/keyboard/key_table.h"
 #include "core/shell/texts.h"
@@ -26,6 +28,26 @@ bool Down(int key) {
 }
 
 QImage NoPicture() { return QImage(); }
+
+// The firmware's decoding table after label (8 rows of 8 key codes by
+// matrix bit); empty when the source cannot be read.
+std::vector<std::vector<int>> FirmwareKeyTable(const QString& label) {
+    QFile file(QStringLiteral(KORVEX_SOURCE_DIR "/firmware/system/keyboard.asm"));
+    std::vector<std::vector<int>> rows;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return rows;
+    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n');
+    int at = static_cast<int>(lines.indexOf(QRegularExpression("^" + label + ":\\s*$")));
+    if (at < 0) return rows;
+    static const QRegularExpression hexByte("0?([0-9A-Fa-f]{2})h");
+    for (int k = at + 1; k < lines.size() && rows.size() < 8; ++k) {
+        const QString code = lines[k].section(';', 0, 0).trimmed();
+        if (!code.startsWith("db")) break;
+        std::vector<int> row;
+        for (auto m = hexByte.globalMatch(code); m.hasNext();) row.push_back(m.next().captured(1).toInt(nullptr, 16));
+        rows.push_back(row);
+    }
+    return rows;
+}
 }  // namespace
 
 class GraphicKeyboardWindowTest : public QObject {
@@ -192,6 +214,33 @@ private slots:
             const QPoint capInside(cap.width() / 2, 3);
             QCOMPARE(QColor(picture.pixel(inside)), QColor(cap.pixel(capInside)));
         }
+    }
+
+    // The caps show what the firmware types: the plain table's character,
+    // and the shifted table's above it (letters only show their capital).
+    void LegendsFollowTheFirmwareTables() {
+        const auto plain = FirmwareKeyTable("key_base");
+        const auto shifted = FirmwareKeyTable("key_shift");
+        QCOMPARE(plain.size(), size_t(8));
+        QCOMPARE(shifted.size(), size_t(8));
+        int checked = 0;
+        for (int key = 0; key < kMatrixKeyCount; ++key) {
+            const uint8_t code = keyTable[key].matrixCode;
+            if (code == 0xFF) continue;  // DELTA
+            QVERIFY(plain[code >> 4].size() == 8 && shifted[code >> 4].size() == 8);
+            const int typed = plain[code >> 4][code & 7], typedShifted = shifted[code >> 4][code & 7];
+            const QByteArray legend(keyLegends[key].plain), legendShifted(keyLegends[key].shifted);
+            const bool printable = typed > 0x20 && typed < 0x7F;
+            QVERIFY2(printable == (legend.size() == 1 && legend[0] < 0x7F && legend != "\x20"), keyTable[key].name);
+            if (!printable) continue;
+            QCOMPARE(int(legend[0]), typed);
+            if (std::isalpha(typed))
+                QVERIFY(legendShifted.isEmpty());
+            else
+                QCOMPARE(legendShifted, QByteArray(1, static_cast<char>(typedShifted)));
+            ++checked;
+        }
+        QCOMPARE(checked, 47);  // 26 letters, 10 digits and 11 signs
     }
 
     void MappingButtonsApart() {
