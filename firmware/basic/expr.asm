@@ -351,7 +351,8 @@ evnum:  call FIN
         ld (VALTYP),a
         ret
 ; ( expression )
-EVPAR:  call CHRGET
+EVPAR:  call STKCHK
+        call CHRGET
         call EVAL
         call SYNCHK
         db ')'

@@ -2,6 +2,7 @@
 ; errors and character output.
 
 STRDEF  equ 1024                ; default string space
+NMIROOM equ 32                  ; top of RAM left to the ROM's break handler stack
 
 BASIC_COLD:
         jp COLD
@@ -11,6 +12,8 @@ BASIC_BREAK:
         jp NMIBRK
 
 COLD:   ld hl,(SYS_RAMTOP)
+        ld de,-NMIROOM
+        add hl,de
         ld (MEMSIZ),hl
         ld hl,STRDEF
         ld (STRSIZE),hl
@@ -58,18 +61,32 @@ SETSTR: ld hl,(MEMSIZ)
         push bc
         ret
 
-; Break key through the NMI: the ROM has reset the stack
-NMIBRK: call SETSTR
-        ld hl,(STMTPTR)
-        ld de,(CURLIN)
+; Break key through the NMI: the ROM has moved the stack to the top of RAM.
+; While a program runs, the stack of the interrupted statement is taken
+; back (FOR and GOSUB entries kept) and CONT runs that statement again.
+NMIBRK: ld de,(CURLIN)
         ld a,d
         and e
         inc a
-        jr z,nmib1
+        jr z,nmib0
+        ld hl,(STMTSP)
+        ld bc,(STREND)
+        or a
+        sbc hl,bc
+        jr c,nmib0
+        ld hl,(STRBOT)
+        ld bc,(STMTSP)
+        or a
+        sbc hl,bc
+        jr c,nmib0
+        ld sp,(STMTSP)
+        ld hl,(STMTPTR)
         ld (OLDTXT),hl
         ld (OLDLIN),de
         ld a,1
         ld (CONTMD),a
+        jr nmib1
+nmib0:  call SETSTR
 nmib1:  ld hl,TEMPST
         ld (TEMPPT),hl
         jp BRKMSG
@@ -326,6 +343,7 @@ nst1:
         jr NEWLIN
 ; HL points at the byte before a statement
 EXEC:   ld (STMTPTR),hl
+        ld (STMTSP),sp
         ld de,TEMPST
         ld (TEMPPT),de
         call CHRGET
@@ -493,12 +511,27 @@ KWMATCH: push de
         push bc
         xor a
         ld (TMPPTR),a
+        ld a,(hl)
+        call UPPER
+        ld (KWFIRST),a
         ld de,KWTAB
         ld b,80h
 kwm1:   ld a,(de)
         or a
         jr z,kwm6
+        and 7Fh                 ; quick test of the first character
         push hl
+        ld hl,KWFIRST
+        cp (hl)
+        pop hl
+        jr z,kwm1a
+kwm1b:  ld a,(de)
+        inc de
+        or a
+        jp p,kwm1b
+        inc b
+        jr kwm1
+kwm1a:  push hl
         ld c,0
 kwm2:   ld a,(hl)
         call UPPER

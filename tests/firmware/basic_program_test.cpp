@@ -147,15 +147,27 @@ TEST_F(BasicRun, InputTakesOnlyTheAnswerAfterAPromptThatWrapped) {
     EXPECT_EQ(out.back(), "[YES]") << Screen(r);
 }
 
-TEST_F(BasicRun, BreakStopsTheProgramAndContGoesOn) {
+struct BreakCase {
+    const char* name;
+    const char* keys;  // pressed while the loop runs
+};
+
+class Breaks : public BasicRun, public testing::WithParamInterface<BreakCase> {};
+
+TEST_P(Breaks, StopTheProgramInsideItsLoopAndContGoesOn) {
     HeadlessResult r = RunBasic("--type '" + Start() +
-                           "10 FOR I=1 TO 3000:NEXT:PRINT \"END\";I\\rRUN\\rPRINT I<3000\\rCONT\\r' "
-                           "--key CTRL@40 --key C@41 --frames 200");
+                                "10 FOR I=1 TO 3000:NEXT:PRINT \"END\";I\\rRUN\\rPRINT I<3000\\rCONT\\r' " +
+                                GetParam().keys + " --frames 200");
     ASSERT_EQ(r.status, 0) << Screen(r);
     EXPECT_EQ(After(r, "RUN"), (std::vector<std::string>{"Break in 10"})) << Screen(r);
     EXPECT_EQ(After(r, "PRINT I<3000"), (std::vector<std::string>{"-1"})) << Screen(r);
     EXPECT_EQ(After(r, "CONT"), (std::vector<std::string>{"END 3001"})) << Screen(r);
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, Breaks,
+                         testing::Values(BreakCase{"ControlC", "--key CTRL@40 --key C@41"},
+                                         BreakCase{"Delta", "--key DELTA@40"}),
+                         [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
 TEST_F(BasicRun, EditingTheProgramForbidsCont) {
     HeadlessResult r = TypeFile("10 STOP\n20 PRINT \"X\"\nRUN\n30 REM\nCONT\n");
@@ -228,7 +240,7 @@ TEST_P(Memory, FreeBytesFollowTheRamSize) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, Memory,
-                         testing::Values(MemoryCase{"16", 12506}, MemoryCase{"48", 45274}),
+                         testing::Values(MemoryCase{"16", 12474}, MemoryCase{"48", 45242}),
                          [](const testing::TestParamInfo<MemoryCase>& info) {
                              return std::string(info.param.ram) + "K";
                          });
