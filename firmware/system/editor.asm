@@ -31,8 +31,28 @@ el_key:
         cp 1Eh
         jr nc, el_key
 el_print:
+        push af
+        call ed_room
+        pop af
         call scr_putchar
         jr el_key
+
+; Typing on at the end of a row: when the row below holds another line, it
+; moves down, so the line grows into an empty row instead of over that line.
+ed_room:
+        ld a, (SYS_COLS)
+        ld b, a
+        ld a, (SYS_CURCOL)
+        cp b
+        ret c
+        ld a, (SYS_CURROW)
+        cp ROWS - 1
+        ret nc
+        inc a
+        ld d, a
+        call link_of_row
+        ret nz                      ; the row below continues this line
+        jp scr_open_row
 el_edit:
         ld hl, el_key
         push hl                     ; every editing routine returns to el_key
@@ -148,9 +168,46 @@ dl_end:
         ld a, ' '
         jp scr_write_cell
 
-; INS: a space opens at the cursor; the last character of the line is lost.
+; INS: a space opens at the cursor; the rest of the line moves right.
 ed_insert:
         call line_last              ; H = last row
+        ; A line that is full to its end grows by one row first.
+        push de
+        ld d, h
+        ld a, (SYS_COLS)
+        dec a
+        ld e, a
+        call scr_read_cell
+        pop de
+        cp ' '
+        jr z, in_room
+        ld a, h
+        cp ROWS - 1
+        jr nc, in_bottom
+        push de
+        ld d, h
+        inc d
+        call scr_open_row
+        call link_row
+        pop de
+        inc h
+        jr in_room
+in_bottom:
+        push hl
+        call line_first
+        ld a, h
+        pop hl
+        or a
+        jr z, in_room               ; the line fills the screen: the last character goes
+        call scr_scroll             ; the line moves up, row 24 is new
+        dec d
+        ld a, d
+        ld (SYS_CURROW), a
+        push de
+        ld d, ROWS - 1
+        call link_row
+        pop de
+in_room:
         push de
         ld d, h
         ld a, (SYS_COLS)
@@ -244,6 +301,17 @@ ll_down:
 ll_found:
         ld h, d
         pop de
+        ret
+
+; Row D continues the logical line above. Keeps BC, DE, HL.
+link_row:
+        push hl
+        ld hl, SYS_LINKS
+        ld a, l
+        add a, d
+        ld l, a
+        ld (hl), 1
+        pop hl
         ret
 
 ; Z when row D starts a logical line. Keeps BC, DE, HL.

@@ -280,6 +280,72 @@ ss_done:
         pop bc
         ret
 
+; Opens an empty row at row D (1-24): rows D-23 move down by one, row 24 is
+; lost. The rows keep their links; the new row starts a logical line.
+; Keeps all but AF.
+scr_open_row:
+        push bc
+        push de
+        push hl
+        ld e, d                     ; E = the row to open
+        ld a, e
+        or a
+        jr nz, or_start
+        inc e                       ; the top row is never opened
+or_start:
+        ld d, ROWS - 2
+or_row:
+        ld a, d
+        cp e
+        jr c, or_clear
+        call ef_wait
+        ld a, d
+        call mem_row
+        ld c, a
+        ef_set 6, c
+        ef_set 7, 0
+        ld a, d
+        inc a
+        call mem_row
+        ld c, a
+        ef_set 4, c
+        ef_set 5, 0
+        ef_cmd CMD_MVT_ROW
+        dec d
+        jr or_row
+or_clear:
+        call ef_wait
+        ld d, e
+        call scr_clear_row
+        ; Links: rows E-23 move to E+1-24, row E starts a line.
+        ld a, ROWS - 1
+        sub e
+        jr z, or_links_done
+        ld c, a
+        ld b, 0
+        push de
+        ld hl, SYS_LINKS + ROWS - 2
+        ld de, SYS_LINKS + ROWS - 1
+        lddr
+        pop de
+or_links_done:
+        ld hl, SYS_LINKS
+        ld a, l
+        add a, e
+        ld l, a
+        ld (hl), 0
+        ; The start of the input moves down with its row.
+        ld a, (SYS_EDROW)
+        cp e
+        jr c, or_done
+        inc a
+        ld (SYS_EDROW), a
+or_done:
+        pop hl
+        pop de
+        pop bc
+        ret
+
 ; Cell code of a character in 40 columns: A = character -> C = code,
 ; B = set bits of the second byte. Keeps DE, HL.
 cell_of_char:

@@ -112,4 +112,60 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"StartOfTheRow", "ABC", "MAJ GAUCHE+GAUCHE,Z,RET", 5, "ZBC"}),
     [](const testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
+// Growing a line that ends at the end of its row, above another line: the
+// line below moves down instead of being joined or overwritten.
+struct GrowCase {
+    const char* name;
+    const char* typed;
+    const char* keys;
+    std::vector<std::string> rows;  // screen rows 4 and on
+};
+
+class Growing : public FirmwareRun, public testing::WithParamInterface<GrowCase> {};
+
+TEST_P(Growing, PushesTheNextLineDown) {
+    const GrowCase& c = GetParam();
+    std::string arguments = "--type '" + std::string(c.typed) + "'";
+    std::stringstream keys(c.keys);
+    std::string key;
+    int frame = 40;
+    while (std::getline(keys, key, '|')) {
+        size_t plus = key.find('+');
+        if (plus != std::string::npos && plus > 0) {
+            arguments += " --key '" + key.substr(0, plus) + "@" + std::to_string(frame) + "'";
+            key = key.substr(plus + 1);
+        }
+        arguments += " --key '" + key + "@" + std::to_string(frame + 1) + "'";
+        frame += 10;
+    }
+    HeadlessResult r = Run(arguments + " --frames " + std::to_string(frame + 20));
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    for (size_t k = 0; k < c.rows.size(); ++k) EXPECT_EQ(r.rows[4 + k], c.rows[k]) << "row " << 4 + k << "\n" << Screen(r);
+}
+
+const std::string kFull = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";  // 40 characters
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, Growing,
+    testing::Values(
+        GrowCase{"TypingPastTheEndOfTheRow", "FIRST\\r", "HAUT|HAUT|HAUT|MAJ GAUCHE+DROITE|X|Y|RET",
+                 // The echo of the 41 characters then prints over the moved rows
+                 // (the old echo and the "k" of the old prompt stay visible).
+                 {"FIRST" + std::string(34, ' ') + "X", "Y", "FIRST" + std::string(34, ' ') + "X", "Yk", "Ok"}},
+        GrowCase{"InsertingIntoAFullRow", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd\\r", "HAUT|HAUT|HAUT|INS|RET",
+                 {" " + kFull.substr(0, 39), kFull.substr(39), " " + kFull.substr(0, 39), kFull.substr(39) + "k",
+                  "Ok"}}),
+    [](const testing::TestParamInfo<GrowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FirmwareRun, InsertingIntoAFullBottomRowScrollsTheScreen) {
+    std::string typed;
+    for (int i = 1; i <= 8; ++i) typed += "A" + std::to_string(i) + "\\r";  // down to the last row
+    typed += kFull;
+    HeadlessResult r = Run("--type '" + typed + "' --key 'MAJ GAUCHE@100' --key GAUCHE@101 --key INS@111 --frames 140");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(r.rows[22], "Ok");
+    EXPECT_EQ(r.rows[23], " " + kFull.substr(0, 39));
+    EXPECT_EQ(r.rows[24], kFull.substr(39));
+}
+
 }  // namespace
