@@ -238,6 +238,25 @@ private slots:
         QCOMPARE(settings.debugFillByte, uint8_t(0));
     }
 
+    void LoadBinaryFile_data() {
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("file chosen") << true;
+        QTest::newRow("dialog cancelled") << false;
+    }
+    void LoadBinaryFile() {
+        QFETCH(bool, choose);
+        const std::string file = machineSetUp.dir().File("prog.bin");
+        TempDir::Write(file, {0x3E, 0x2A, 0xC9});
+        Open();
+        Type(950, "5000");
+        auto seen = AnswerNextFileDialog(choose ? QString::fromStdString(file) : QString());
+        Click(951);
+        QVERIFY(*seen);
+        QCOMPARE(settings.debugLoadAddress, uint16_t(0x5000));  // read before the dialog
+        const uint8_t expected[3] = {uint8_t(choose ? 0x3E : 0), uint8_t(choose ? 0x2A : 0), uint8_t(choose ? 0xC9 : 0)};
+        for (int k = 0; k < 3; ++k) QCOMPARE(MemRead(static_cast<uint16_t>(0x5000 + k)), expected[k]);
+    }
+
     void ClosingSavesMemoryFields() {
         Open();
         Type(944, "1234");

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QList>
 #include <QPointer>
@@ -52,6 +53,33 @@ inline std::shared_ptr<BoxSeen> AnswerNextBox(QMessageBox::StandardButton button
             b->click();
         else
             box->reject();
+    });
+    poll->start(10);
+    return seen;
+}
+
+// Chooses path in the next modal file dialog, or cancels it for an empty
+// path; the result tells whether a dialog was seen.
+inline std::shared_ptr<bool> AnswerNextFileDialog(const QString& path) {
+    auto seen = std::make_shared<bool>(false);
+    auto* poll = new QTimer;
+    PendingBoxAnswers() << poll;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, tries, path, seen] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (++*tries > 500) poll->deleteLater();
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        *seen = true;
+        if (path.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        dialog->selectFile(path);
+        QMetaObject::invokeMethod(dialog, "accept");  // a protected slot
     });
     poll->start(10);
     return seen;
