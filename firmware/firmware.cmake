@@ -55,7 +55,17 @@ foreach(slot IN ITEMS 10 11)
 endforeach()
 # Built and checked even when dumps replace them in the core.
 add_custom_target(system_roms ALL DEPENDS ${FW_OUT}/system10.bin ${FW_OUT}/system11.bin)
-korvex_assemble(dos dos.asm 4096)
+# The VY5040 DOS, checked like the system ROM.
+add_custom_command(
+  OUTPUT ${FW_OUT}/dos.bin ${FW_OUT}/dos.sym
+  COMMAND ${CMAKE_COMMAND} -E remove -f ${FW_OUT}/dos.bin ${FW_OUT}/dos.sym
+  COMMAND ${PASMO} --bin dos.asm ${FW_OUT}/dos.bin ${FW_OUT}/dos.sym
+  COMMAND ${CMAKE_COMMAND} -DIMAGE=${FW_OUT}/dos.bin -DSYMBOLS=${FW_OUT}/dos.sym
+          -P ${FW_SRC}/check_dos.cmake
+  DEPENDS ${FW_SRC}/dos.asm ${FW_SRC}/check_dos.cmake
+  WORKING_DIRECTORY ${FW_SRC}
+  COMMENT "Assembling and checking the VY5040 DOS")
+add_custom_target(dos_rom ALL DEPENDS ${FW_OUT}/dos.bin)
 
 foreach(slot IN ITEMS 10 11)
   if(KORVEX_BASIC${slot}_ROM)

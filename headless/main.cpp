@@ -19,6 +19,8 @@
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
 #include "core/shell/texts.h"
+#include "core/storage/sd_card.h"
+#include "core/storage/sd_disk.h"
 #include "core/storage/tape_deck.h"
 #include "headless/files.h"
 #include "headless/options.h"
@@ -154,6 +156,24 @@ int FindKey(const std::string& name) {
     return -1;
 }
 
+// --sd-new, then --sd-list: the host's side of the DOS's disks.
+int RunDiskTools(const HeadlessOptions& o) {
+    std::string error;
+    if (!o.sdNewPath.empty() && !SdDiskCreate(o.sdNewPath.c_str(), o.sdNewBytes, error)) {
+        ReportFileError("--sd-new", o.sdNewPath, error);
+        return kExitFailure;
+    }
+    if (!o.sdListPath.empty()) {
+        std::string text;
+        if (!SdDiskList(o.sdListPath.c_str(), text, error)) {
+            ReportFileError("--sd-list", o.sdListPath, error);
+            return kExitFailure;
+        }
+        std::fputs(text.c_str(), stdout);
+    }
+    return kExitOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -164,6 +184,7 @@ int main(int argc, char** argv) {
         case kParseRun: break;
     }
     const HeadlessOptions& o = options;
+    if (!o.sdNewPath.empty() || !o.sdListPath.empty()) return RunDiskTools(o);
     if (!ApplySettings(o) || !CheckInputs(o)) return kExitFailure;
     if (settings.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(o.romFile.c_str());
     if (!CheckPrinter(o)) return kExitFailure;
@@ -236,6 +257,13 @@ int main(int argc, char** argv) {
     if (o.tapeWritable && tapeDeck.modified) {
         ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
         ok = false;
+    }
+    if (o.sdWritable) {
+        SdWriteBack();
+        if (sdCard.sdModified) {
+            ReportFileError("--sd", o.sdPath, "the changed image could not be written back");
+            ok = false;
+        }
     }
     PrinterClose();
     return ok ? status : kExitFailure;

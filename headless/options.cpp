@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "core/shell/texts.h"
+#include "core/storage/sd_disk.h"
 #include "headless/files.h"
 
 namespace {
@@ -25,6 +26,9 @@ enum OptionId : int {
     kOptTape,
     kOptTapeWritable,
     kOptSd,
+    kOptSdWritable,
+    kOptSdNew,
+    kOptSdList,
     kOptLoadSnapshot,
     kOptLoadBin,
     kOptType,
@@ -56,6 +60,9 @@ const option kLongOptions[] = {
     {"tape", required_argument, nullptr, kOptTape},
     {"tape-writable", no_argument, nullptr, kOptTapeWritable},
     {"sd", required_argument, nullptr, kOptSd},
+    {"sd-writable", no_argument, nullptr, kOptSdWritable},
+    {"sd-new", required_argument, nullptr, kOptSdNew},
+    {"sd-list", required_argument, nullptr, kOptSdList},
     {"load-snapshot", required_argument, nullptr, kOptLoadSnapshot},
     {"load-bin", required_argument, nullptr, kOptLoadBin},
     {"type", required_argument, nullptr, kOptType},
@@ -91,6 +98,7 @@ const char kHelpText[] =
     "  --tape FILE.k7              cassette image, write-protected\n"
     "  --tape-writable             let the machine write to the --tape image\n"
     "  --sd FILE.sd                SD-card image\n"
+    "  --sd-writable               write the --sd image back at the end when the machine changed it\n"
     "  --load-snapshot FILE.mrx    restore a snapshot before running\n"
     "  --load-bin ADDR FILE        copy FILE into memory at hex ADDR (ROM included, 16-bit wrap)\n"
     "Input:\n"
@@ -112,6 +120,10 @@ const char kHelpText[] =
     "  --printer FILE              printer output file (default korvex-printer.txt)\n"
     "  --audio FILE.wav            the sound of the run, 20000 Hz 8-bit mono\n"
     "  --trace FILE                one line per instruction: PC, bytes, disassembly, registers\n"
+    "SD-card images (done instead of a run):\n"
+    "  --sd-new FILE.sd [SIZE]     create an empty disk for the DOS; SIZE in bytes or with K or M\n"
+    "                              (default 256K, 1K-32767K); an existing file is never replaced\n"
+    "  --sd-list FILE.sd           list the files on the disk\n"
     "Other:\n"
     "  --help                      show this help and exit\n"
     "  --version                   show the version and exit\n"
@@ -250,6 +262,19 @@ ParseOutcome ParseOptions(int argc, char** argv, HeadlessOptions& o) {
             case kOptTape: o.tapePath = arg; break;
             case kOptTapeWritable: o.tapeWritable = true; break;
             case kOptSd: o.sdPath = arg; break;
+            case kOptSdWritable: o.sdWritable = true; break;
+            case kOptSdNew:
+                o.sdNewPath = arg;
+                // An optional size follows as its own word.
+                if (optind < argc && argv[optind][0] != '-') {
+                    if (!SdDiskParseSize(argv[optind], o.sdNewBytes)) {
+                        Fail("--sd-new", argv[optind], "expected a size of 1K to 32767K (bytes, or with K or M)");
+                        return kParseError;
+                    }
+                    ++optind;
+                }
+                break;
+            case kOptSdList: o.sdListPath = arg; break;
             case kOptLoadSnapshot: o.loadSnapshot = arg; break;
             case kOptLoadBin: {
                 BinaryLoad load;
@@ -359,6 +384,10 @@ ParseOutcome ParseOptions(int argc, char** argv, HeadlessOptions& o) {
     }
     if (optind < argc) {
         std::fprintf(stderr, "korvex-headless: %s: unexpected argument (see --help)\n", argv[optind]);
+        return kParseError;
+    }
+    if (o.sdWritable && o.sdPath.empty()) {
+        std::fprintf(stderr, "korvex-headless: --sd-writable: needs --sd FILE\n");
         return kParseError;
     }
     if (o.tapeWritable && o.tapePath.empty()) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/storage/sd_disk.h"
+
 // Exit statuses of the runner.
 constexpr int kExitOk = 0;         // ended by its stop condition (or the limit alone)
 constexpr int kExitNotMet = 1;     // an --until-... condition did not hold before the limit
@@ -38,6 +40,11 @@ struct HeadlessOptions {
     std::string tapePath;
     bool tapeWritable = false;
     std::string sdPath;
+    bool sdWritable = false;
+    // Disk tools, run instead of the machine.
+    std::string sdNewPath;
+    uint32_t sdNewBytes = kSdDiskDefaultBytes;
+    std::string sdListPath;
     std::string loadSnapshot;
     std::vector<BinaryLoad> binaryLoads;
 
