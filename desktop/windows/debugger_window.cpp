@@ -30,6 +30,7 @@
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
+#include "desktop/windows/fit_text.h"
 #include "desktop/windows/key_pictures.h"
 
 QPointer<DebuggerWindow> debuggerWindow;
@@ -331,6 +332,7 @@ void DebuggerWindow::SetTexts() {
     const int count = static_cast<int>(debugSymbols.symbols.size());
     static_cast<QLabel*>(control(kSymbolText))
         ->setText(count ? Utf(kSymbolCount).arg(count) : Utf(kNoSymbols));
+    FitTexts(this);
 }
 
 void DebuggerWindow::RefreshRegisters() {

@@ -15,6 +15,7 @@
 #include "core/keyboard/key_names.h"
 #include "core/shell/texts.h"
 #include "desktop/main_window.h"
+#include "desktop/windows/fit_text.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_pictures.h"
 
@@ -118,6 +119,7 @@ void KeyMapWindow::ShowWindow() {
     defaults_->setText(CaptionOf(4));
     cancel_->setText(CaptionOf(2));
     ok_->setText(CaptionOf(1));
+    FitTexts(this);
     show();
     raise();
     activateWindow();

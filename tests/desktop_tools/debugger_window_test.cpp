@@ -1,6 +1,8 @@
 // The debugger window driven through its controls: steps, runs to a
 // breakpoint, the memory tools, the field reading and the clipboard copy.
 #include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
@@ -77,6 +79,30 @@ private slots:
         Close();
         QCOMPARE(machine.paused, pausedBefore);
         QVERIFY(!debuggerWindow);
+    }
+
+    // Every caption of the window's table reaches a control, in both languages.
+    void CaptionsInBothLanguages_data() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("French") << int(kFrench);
+        QTest::newRow("English") << int(kEnglish);
+    }
+    void CaptionsInBothLanguages() {
+        QFETCH(int, language);
+        settings.language = static_cast<Language>(language);
+        Open();
+        QCOMPARE(w->windowTitle(), QString::fromUtf8(CaptionText(debuggerCaptions, kCaptionTitle)));
+        for (int k = 0; k < debuggerCaptions.count; ++k) {
+            const Caption& c = debuggerCaptions.entries[k];
+            if (c.id == kCaptionTitle) continue;
+            QWidget* control = w->control(c.id);
+            QVERIFY2(control, qPrintable(QString::number(c.id)));
+            QString shown;
+            if (auto* g = qobject_cast<QGroupBox*>(control)) shown = g->title();
+            if (auto* l = qobject_cast<QLabel*>(control)) shown = l->text();
+            if (auto* b = qobject_cast<QAbstractButton*>(control)) shown = b->text();
+            QCOMPARE(shown, QString::fromUtf8(TextIn(c.text, static_cast<Language>(language))));
+        }
     }
 
     void NextStepOnNop() {
