@@ -53,7 +53,16 @@ private slots:
         machineSetUp.TearDown();
     }
 
+    void KeyAlreadyHeldByTheSelectedKey_data() {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("French") << int(kFrench) << QString::fromUtf8("déjà utilisée");
+        QTest::newRow("English") << int(kEnglish) << QString("already in use");
+    }
     void KeyAlreadyHeldByTheSelectedKey() {
+        QFETCH(int, language);
+        QFETCH(QString, words);
+        settings.language = static_cast<Language>(language);
         Open();
         Select(kKeyA);
         QVERIFY(w->button(kKeyA)->ShowsPressed());  // the selected key is drawn pressed
@@ -61,7 +70,7 @@ private slots:
         auto seen = AnswerNextBox(QMessageBox::Ok);
         PressHostKey(w, 0x10);  // the default PC key of "A"
         QVERIFY(seen->shown);
-        QVERIFY2(seen->text.contains("17h (A)"), qPrintable(seen->text));
+        QVERIFY2(seen->text.contains("17h (A)") && seen->text.contains(words), qPrintable(seen->text));
         QCOMPARE(seen->title, QString::fromUtf8(MessageText(kMsgWarningTitle)));
         QCOMPARE(keyMap[kKeyA], 0x010);
         QCOMPARE(Field(502), QString("010"));
