@@ -38,6 +38,7 @@ COLD:   ld hl,(SYS_RAMTOP)
         ld hl,5678h
         ld (RNDSEED+2),hl
         call SCRTCH
+        call DSKINIT
         jp READY
 
 WARM:   call SETSTR
@@ -351,7 +352,7 @@ EXEC:   ld (STMTPTR),hl
         ld de,NEWSTT
         push de
 DISPAT: sub 80h
-        jp c,LET
+        jp c,DSKCMD             ; disk commands, else LET
         cp NSTMT
         jp nc,SNERR
         add a,a

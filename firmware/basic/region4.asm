@@ -1,1 +1,2 @@
-; BASIC region 4: free.
+; BASIC region 4: disk commands.
+        include "../basic/disk.asm"
