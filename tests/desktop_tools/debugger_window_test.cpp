@@ -119,17 +119,18 @@ private slots:
     }
 
     void NextLine_data() {
-        QTest::addColumn<bool>("callAtPc");
-        QTest::newRow("call") << true;
-        QTest::newRow("load") << false;
+        QTest::addColumn<int>("opcode");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("call") << 0xCD << 0x4003;  // CALL 4010h: back after the routine
+        QTest::newRow("load") << 0x3E << 0x4002;  // LD A,10h: one step
+        QTest::newRow("halt") << 0x76 << 0x4001;  // HALT: until an interrupt took it past
     }
     void NextLine() {
-        QFETCH(bool, callAtPc);
-        if (callAtPc)
-            Poke(0x4000, {0xCD, 0x10, 0x40, 0x00});  // CALL 4010h; NOP
-        else
-            Poke(0x4000, {0x3E, 0x05, 0x00});  // LD A,5; NOP
-        Poke(0x4010, {0x00, 0x3C, 0xC9});      // NOP; INC A; RET
+        QFETCH(int, opcode);
+        QFETCH(int, expected);
+        Poke(0x4000, {static_cast<uint8_t>(opcode), 0x10, 0x40, 0x00});
+        Poke(0x4010, {0x00, 0x3C, 0xC9});  // NOP; INC A; RET
+        cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;  // the frame interrupt ends a HALT
         Open();
         Type(932, "1234");
         static_cast<QRadioButton*>(w->control(938))->setChecked(true);
@@ -137,9 +138,8 @@ private slots:
         QCOMPARE(Field(932), QString("1234"));  // the field keeps the user's breakpoint
         QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 10000);
         QVERIFY(!w->timerRunning());
-        const uint16_t expected = callAtPc ? 0x4003 : 0x4002;
-        QCOMPARE(cpu.pc, expected);
-        QCOMPARE(cpu.sp, uint16_t(0x7F00));  // the subroutine returned
+        QCOMPARE(int(cpu.pc), expected);
+        QCOMPARE(cpu.sp, uint16_t(0x7F00));  // the subroutine or the interrupt returned
         QCOMPARE(Field(911), QString::asprintf("%04X", expected));
         QVERIFY(FirstLine(w->list(971)).startsWith(QString::asprintf("%04X", expected)));
     }
