@@ -1,0 +1,259 @@
+// korvex in a real X server: a line typed with X key codes reaches the
+// emulated keyboard, the window shows the emulated screen at 200 %, and F12
+// writes the same picture as korvexNN.bmp.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/keyboard/key_table.h"
+#include "core/shell/settings.h"
+#include "core/shell/settings_file.h"
+#include "pictures.h"
+#include "processes.h"
+
+namespace {
+constexpr int kZoomScale = 2;  // the default zoom of 200 %
+constexpr int kDotsWide = 336;
+constexpr int kDotsHigh = 270;
+// A cursor that blinks between two captures changes one cell; more than
+// that, or a picture one window pixel off (thousands of pixels), is a fault.
+constexpr int kCellsAllowed = 1;
+constexpr long kPixelsAllowed = kCellDotsWide * kCellDotsHigh * kZoomScale * kZoomScale + 80;
+// X key codes are the evdev codes + 8; F12 is evdev 88.
+constexpr int kX11KeyF12 = 96;
+constexpr int kX11KeyReturn = 36;
+
+// The keys of the VG5000 keyboard that type the line, by their names.
+const char* const kTypedKeys[] = {"P", "R", "I", "N", "T", "ESPACE", "2", "+", "2", "RET"};
+
+int X11KeyCodeOf(const char* name) {
+    for (const KeyRow& k : keyTable)
+        if (std::strcmp(k.name, name) == 0 && k.defaultPcKey > 0 && k.defaultPcKey < 0x100)
+            return k.defaultPcKey + 8;
+    return 0;
+}
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+struct Session {
+    std::string dir;
+    std::string display;
+    pid_t server = -1;
+    pid_t emulator = -1;
+    std::string xdotool, xwd;
+
+    ~Session() {
+        StopChild(emulator, 3000);
+        StopChild(server, 3000);
+        if (!dir.empty()) {
+            std::string out;
+            RunCapture({FindProgram("rm"), "-rf", dir}, 10000, out);
+        }
+    }
+
+    ChildOptions X() const { return ChildOptions{dir, {"DISPLAY=" + display}, -1, -1}; }
+
+    // Xvfb picks a free display itself and reports its number.
+    bool StartServer(const std::string& xvfb) {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return false;
+        ChildOptions options;
+        options.extraFd = fds[1];
+        server = StartChild({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
+                             "-nolisten", "tcp"},
+                            options);
+        close(fds[1]);
+        std::string number;
+        long long deadline = NowMs() + 15000;
+        while (NowMs() < deadline && number.find('\n') == std::string::npos) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (poll(&p, 1, 200) <= 0) continue;
+            char c[16];
+            ssize_t n = read(fds[0], c, sizeof c);
+            if (n <= 0) break;
+            number.append(c, static_cast<size_t>(n));
+        }
+        close(fds[0]);
+        number = Trim(number.substr(0, number.find('\n')));
+        if (number.empty()) return false;
+        display = ":" + number;
+        return true;
+    }
+
+    std::string Tool(const std::vector<std::string>& argv, int timeoutMs = 10000) const {
+        std::string out;
+        RunCapture(argv, timeoutMs, out, X());
+        return out;
+    }
+
+    // The emulator's visible top-level windows whose title matches.
+    std::vector<std::string> Windows(const char* title = ".") const {
+        return Lines(Tool({xdotool, "search", "--onlyvisible", "--pid", std::to_string(emulator), "--name", title}));
+    }
+
+    bool Capture(const std::string& window, Picture& picture) const {
+        std::string path = dir + "/window.xwd", bytes, error;
+        std::remove(path.c_str());
+        Tool({xwd, "-silent", "-id", window, "-out", path});
+        return ReadFileBytes(path, bytes) && ReadXwd(bytes, picture, error);
+    }
+
+    // Polls the window until its picture area shows dots (up to the blinking
+    // cursor); the last comparison is left in match.
+    bool WaitForPicture(const std::string& window, const Picture& dots, int timeoutMs, ScaledMatch& match) const {
+        long long deadline = NowMs() + timeoutMs;
+        do {
+            Picture shown;
+            if (Capture(window, shown)) {
+                match = FindScaled(shown, dots, kZoomScale);
+                if (match.differingCells <= kCellsAllowed && match.exactMismatches <= kPixelsAllowed) return true;
+            }
+            SleepMs(200);
+        } while (NowMs() < deadline);
+        return false;
+    }
+};
+
+// The same machine without a window: the reference pictures.
+bool HeadlessPicture(const std::string& dir, const std::vector<std::string>& input, const std::string& name,
+                     Picture& picture, std::string& text) {
+    std::vector<std::string> argv = {KORVEX_HEADLESS, "--no-settings", "--screen-text",
+                                     "--screenshot", dir + "/" + name};
+    argv.insert(argv.end(), input.begin(), input.end());
+    if (RunCapture(argv, 30000, text) != 0) return false;
+    std::string bytes, error;
+    return ReadFileBytes(dir + "/" + name, bytes) && ReadBmp32(bytes, picture, error);
+}
+}  // namespace
+
+TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
+    std::string xvfb = FindProgram("Xvfb");
+    Session s;
+    s.xdotool = FindProgram("xdotool");
+    s.xwd = FindProgram("xwd");
+    if (xvfb.empty() || s.xdotool.empty() || s.xwd.empty())
+        GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed (scripts/packages.txt lists xvfb, xdotool and "
+                        "x11-apps): the window test cannot run";
+
+    char pattern[] = "/tmp/korvex-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    s.dir = pattern;
+
+    // References: the prompt after the start, and the typed line answered.
+    Picture atPrompt, answered;
+    std::string promptText, answeredText;
+    ASSERT_TRUE(HeadlessPicture(s.dir, {"--frames", "150"}, "prompt.bmp", atPrompt, promptText));
+    ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\r", "--settle", "50"}, "answered.bmp", answered,
+                                answeredText));
+    std::vector<std::string> rows = Lines(answeredText);
+    std::vector<std::string> trimmed;
+    for (const std::string& r : rows) trimmed.push_back(Trim(r));
+    auto line = std::find(trimmed.begin(), trimmed.end(), "PRINT 2+2");
+    ASSERT_NE(line, trimmed.end()) << answeredText;
+    ASSERT_NE(line + 1, trimmed.end());
+    EXPECT_EQ(line[1], "4") << answeredText;
+    ASSERT_EQ(atPrompt.width, kDotsWide);
+    ASSERT_EQ(atPrompt.height, kDotsHigh);
+    // The typed line and its answer make the two pictures differ in many cells.
+    ASSERT_GT(DifferingCells(atPrompt, answered), 8);
+
+    // A settings file of the defaults (200 % zoom), so no first-start box.
+    SettingsDefaults();
+    std::string ini = s.dir + "/korvex.ini";
+    ASSERT_TRUE(SettingsWrite(ini.c_str()));
+
+    ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
+    ChildOptions options = s.X();
+    options.environment.push_back("QT_QPA_PLATFORM=xcb");
+    s.emulator = StartChild({KORVEX_DESKTOP}, options);
+    ASSERT_GT(s.emulator, 0);
+
+    std::string window;
+    for (long long deadline = NowMs() + 20000; window.empty() && NowMs() < deadline; SleepMs(100)) {
+        // Only the main window's title names the machine.
+        std::vector<std::string> w = s.Windows("VG5000");
+        if (!w.empty()) window = w.front();
+    }
+    ASSERT_FALSE(window.empty()) << "no korvex window within 20 s";
+    ScaledMatch match;
+    ASSERT_TRUE(s.WaitForPicture(window, atPrompt, 15000, match))
+        << "the prompt never showed: " << match.differingCells << " cells, " << match.exactMismatches
+        << " pixels differ at " << match.left << "," << match.top;
+
+    // Type the line key by key, each held long enough for the keyboard scan.
+    s.Tool({s.xdotool, "windowfocus", "--sync", window});
+    std::vector<std::string> typing = {s.xdotool};
+    for (const char* name : kTypedKeys) {
+        int code = X11KeyCodeOf(name);
+        ASSERT_NE(code, 0) << name;
+        for (const char* step : {"keydown", "sleep", "keyup", "sleep"}) {
+            typing.push_back(step);
+            typing.push_back(std::strcmp(step, "sleep") == 0 ? "0.1" : std::to_string(code));
+        }
+    }
+    s.Tool(typing, 20000);
+    ASSERT_TRUE(s.WaitForPicture(window, answered, 15000, match))
+        << "the typed line and its answer did not show: " << match.differingCells << " cells, "
+        << match.exactMismatches << " pixels differ";
+
+    // The window as it is now, then the emulator's own screenshot.
+    Picture before;
+    ASSERT_TRUE(s.Capture(window, before));
+    s.Tool({s.xdotool, "key", std::to_string(kX11KeyF12)});
+    std::string bmpPath = s.dir + "/korvex01.bmp", bytes, error;
+    Picture quick;
+    for (long long deadline = NowMs() + 10000; NowMs() < deadline; SleepMs(100)) {
+        struct stat st {};
+        if (stat(bmpPath.c_str(), &st) == 0 && st.st_size == 54 + kDotsWide * kDotsHigh * 4) break;
+    }
+    ASSERT_TRUE(ReadFileBytes(bmpPath, bytes)) << "F12 wrote no korvex01.bmp";
+    ASSERT_TRUE(ReadBmp32(bytes, quick, error)) << error;
+    ASSERT_EQ(quick.width, kDotsWide);
+    ASSERT_EQ(quick.height, kDotsHigh);
+
+    ScaledMatch shown = FindScaled(before, quick, kZoomScale);
+    EXPECT_LE(shown.differingCells, kCellsAllowed);
+    EXPECT_LE(shown.exactMismatches, kPixelsAllowed);
+    // The picture area lies between the menu bar and the status bar.
+    EXPECT_EQ(shown.left, 0);
+    EXPECT_GT(shown.top, 0);
+    EXPECT_LT(shown.top + kDotsHigh * kZoomScale, before.height);
+    EXPECT_LE(DifferingCells(quick, answered), kCellsAllowed);
+
+    // The box that tells about the screenshot closes with RET; the emulator
+    // goes on running.
+    std::string box;
+    for (long long deadline = NowMs() + 10000; box.empty() && NowMs() < deadline; SleepMs(100)) {
+        for (const std::string& w : s.Windows())
+            if (w != window) box = w;
+    }
+    ASSERT_FALSE(box.empty()) << "no box after F12";
+    s.Tool({s.xdotool, "windowfocus", "--sync", box});
+    s.Tool({s.xdotool, "key", std::to_string(kX11KeyReturn)});
+    bool closed = false;
+    for (long long deadline = NowMs() + 10000; !closed && NowMs() < deadline; SleepMs(100))
+        closed = s.Windows().size() == 1;
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(waitpid(s.emulator, nullptr, WNOHANG), 0) << "korvex ended";
+}
