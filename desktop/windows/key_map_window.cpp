@@ -18,6 +18,7 @@
 #include "desktop/windows/fit_text.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_pictures.h"
+#include "desktop/windows/keyboard_sim_window.h"
 
 QPointer<KeyMapWindow> keyMapWindow;
 int selectedKey = 0;
@@ -25,6 +26,7 @@ int selectedKey = 0;
 namespace {
 void SetMenuItemsEnabled(bool enabled) {
     if (!mainWindow) return;
+    if (enabled && keyboardSimWindow()) return;  // it grays the same items while open
     for (int id : {9101, 9102})
         if (QAction* a = mainWindow->action(id)) a->setEnabled(enabled);
 }

@@ -13,6 +13,7 @@
 #include "core/shell/texts.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_map_window.h"
+#include "desktop/windows/keyboard_sim_window.h"
 #include "tests/desktop_tools/tool_test_support.h"
 
 namespace {
@@ -193,6 +194,17 @@ private slots:
         w->close();
         QVERIFY(machineSetUp.window->action(9101)->isEnabled());
         QVERIFY(machineSetUp.window->action(9102)->isEnabled());
+    }
+
+    void KeyboardSimulationKeepsItemsGrayed() {
+        OpenKeyboardSimWindow();
+        QVERIFY(keyboardSimWindow());
+        Open();
+        w->close();
+        QVERIFY(!machineSetUp.window->action(9101)->isEnabled());  // the simulation still grays them
+        QVERIFY(!machineSetUp.window->action(9102)->isEnabled());
+        CloseKeyboardSimWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void ReopeningKeepsSelectedKey() {
