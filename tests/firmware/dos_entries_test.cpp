@@ -481,21 +481,23 @@ TEST_F(Dos, InitFindsTheCardWhateverStateItWasLeftIn) {
         int bits;
         int idleBytes;
         bool readRunning;
+        int bitsAfter;  // stray bits in the middle of the running read
     };
     std::vector<Case> cases;
     for (int bits = 0; bits < 8; ++bits)
-        for (int idle : {0, 3, 5, 6, 7, 13}) cases.push_back({bits, idle, false});
-    cases.push_back({0, 0, true});
-    cases.push_back({3, 2, true});
+        for (int idle : {0, 3, 5, 6, 7, 13}) cases.push_back({bits, idle, false, 0});
+    for (int after = 0; after < 8; ++after) cases.push_back({0, 0, true, after});
+    cases.push_back({3, 2, true, 5});
     for (const Case& c : cases) {
         for (int i = 0; i < c.bits; ++i) SendBit(i & 1);
         for (int i = 0; i < c.idleBytes; ++i) SendByte(0xFF);
         if (c.readRunning) {
             for (uint8_t b : {0x52, 0x00, 0x00, 0x0C, 0x00, 0x01}) SendByte(b);
             for (int i = 0; i < 700; ++i) SendByte(0xFF);
+            for (int i = 0; i < c.bitsAfter; ++i) SendBit(1);
         }
         std::string what = std::to_string(c.bits) + " bits, " + std::to_string(c.idleBytes) + " bytes" +
-                           (c.readRunning ? ", read running" : "");
+                           (c.readRunning ? ", read running, then " + std::to_string(c.bitsAfter) + " bits" : "");
         EXPECT_DOS(Call(kInit), kOk) << what;
         Poke(0x9000, std::vector<uint8_t>(100, 0));
         EXPECT_DOS(Load("KEEP", 0x9000), kOk) << what;
