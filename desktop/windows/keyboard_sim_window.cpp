@@ -21,6 +21,7 @@
 #include "core/shell/texts.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
+#include "desktop/windows/key_map_window.h"
 #include "desktop/windows/window_support.h"
 
 namespace {
@@ -31,6 +32,7 @@ const TextPair kIdleText = {"Aucun texte en cours", "No text being typed"};
 
 void SetCommandsEnabled(bool on) {
     if (!mainWindow) return;
+    if (on && keyMapWindow) return;  // the mapping window keeps them grayed while open
     for (int id : kGrayedWhileOpen)
         if (QAction* a = mainWindow->action(id)) a->setEnabled(on);
 }
