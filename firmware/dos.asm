@@ -59,11 +59,12 @@ ERR_NAME        equ 5
 ERR_MEMORY      equ 6
 
 CAT_ENTRIES     equ 31
+DOS_READY       equ 0A5h
 LOWEST_LOAD     equ 4800h       ; loads never reach the system's RAM
 
 ; Working storage, 4500h-47BFh (reserved for the DOS in the system's area).
 DOS_BUF         equ 4500h       ; 512: volume sectors, then the catalogue
-DOS_STATE       equ 4700h       ; 1: 0 not ready, 1 disk A found
+DOS_STATE       equ 4700h       ; 1: DOS_READY once disk A was found, else not ready
 DOS_CCS         equ 4701h       ; 1: nonzero when the card takes sector numbers
 DOS_ARG         equ 4702h       ; 4: command argument, most significant first
 DOS_BASE        equ 4706h       ; 2: card sector of disk A's sector 0
@@ -84,7 +85,7 @@ DOS_CAP         equ 4724h       ; 2: size of the disk, 0 = not known
 DOS_SECT        equ 4726h       ; 2: sector being written
 DOS_USED        equ 4728h       ; 2: sectors in use (DIR)
 DOS_FILES       equ 472Ah       ; 1: files counted (DIR)
-DOS_ZERO        equ 472Bh       ; 1: decimal output: nonzero once a digit is out
+DOS_BUSY        equ 472Bh       ; 1: nonzero while a call runs (a break may cut it short)
 DOS_ARGNAME     equ 4780h       ; 10: where a caller may build a name
 
         org 0E000h
@@ -117,11 +118,9 @@ dos_entry macro body
         push ix
         push iy
         ld (DOS_SP), sp
+        call dos_begin
         call body
-        pop iy
-        pop ix
-        xor a
-        ret
+        jp dos_done
         endm
 
 e_init: dos_entry do_init
@@ -133,12 +132,38 @@ e_kill: dos_entry do_kill
 e_read: dos_entry do_read
 e_write: dos_entry do_write
 
+; A call cut short (by a break: the card may still be sending) makes this
+; one start the card again. Keeps A.
+dos_begin:
+        push af
+        ld a, (DOS_BUSY)
+        or a
+        jr z, db_idle
+        xor a
+        ld (DOS_STATE), a
+db_idle:
+        inc a
+        ld (DOS_BUSY), a
+        pop af
+        ret
+
+dos_done:
+        xor a
+        ld (DOS_BUSY), a
+        pop iy
+        pop ix
+        ret
+
 ; The error exit of every entry: A = code. A card or volume failure makes
 ; the next call start the card again.
 fail:
         ld sp, (DOS_SP)
         pop iy
         pop ix
+        push af
+        xor a
+        ld (DOS_BUSY), a
+        pop af
         cp ERR_NOTFOUND
         jr nc, fail_kept
         push af
@@ -584,8 +609,8 @@ write_checked:
 ; Starts the card and finds disk A, unless that was done already.
 mount:
         ld a, (DOS_STATE)
-        or a
-        ret nz
+        cp DOS_READY
+        ret z
 do_init:
         call card_init
         ld hl, 0                ; boot sector
@@ -713,7 +738,7 @@ mt_number:
         or e
         jp z, fail_disk         ; an empty slot: no disk A
         ld (DOS_BASE), de
-        ld a, 1
+        ld a, DOS_READY
         ld (DOS_STATE), a
         ret
 
@@ -1092,6 +1117,7 @@ ld_fits:
         ld h, (ix+11)
         ld bc, (DOS_BASE)
         add hl, bc
+        jp c, fail_disk
         call set_sector_arg
         ld a, 40h + 18          ; READ_MULTIPLE_BLOCK
         call sd_command
@@ -1201,6 +1227,7 @@ sv_last:
         ld hl, (DOS_BASE)
         ld bc, (DOS_SECT)
         add hl, bc
+        jp c, fail_full         ; never round onto the card's first sectors
         pop bc
         call write_checked      ; DE advances by BC
         pop hl
@@ -1303,6 +1330,7 @@ do_read:
         ex de, hl
         ld bc, (DOS_BASE)
         add hl, bc
+        jp c, fail_full         ; past the sectors the card can have
         ld bc, 512
         xor a
         ld (DOS_MODE), a
@@ -1317,6 +1345,7 @@ do_write:
         ex de, hl
         ld bc, (DOS_BASE)
         add hl, bc
+        jp c, fail_full
         ld bc, 512
         jp write_checked
 

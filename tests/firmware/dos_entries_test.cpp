@@ -31,6 +31,8 @@ constexpr uint16_t kName = 0x6010;    // the name argument
 constexpr uint16_t kStack = 0x7F00;
 // Enough for the slowest call here (a few sectors with their checks).
 constexpr long long kCycleLimit = 400'000'000;
+// Where Call gives up; lower to cut a call short as a break would.
+long long callLimit = kCycleLimit;
 
 struct CallResult {
     bool returned = false;
@@ -46,6 +48,7 @@ protected:
     std::string image = temp.path + "/disk.sd";
 
     void TearDown() override {
+        callLimit = kCycleLimit;
         SdUnload();
         settings.sdInterface = false;
     }
@@ -100,8 +103,9 @@ protected:
         cpu.iy = iy;
         cpu.pc = entry;
         CallResult r;
-        while (r.cycles < kCycleLimit) {
-            r.cycles += RunCycles(2000);
+        while (r.cycles < callLimit) {
+            RunCycles(2000);  // at least 2000 cycles, at most one instruction more
+            r.cycles += 2000;
             if (cpu.pc == kReturn && cpu.sp == kStack) {
                 r.returned = true;
                 break;
@@ -458,6 +462,40 @@ TEST_F(Dos, RawSectorsAtEveryDistance) {
     EXPECT_EQ(MemRead(0x9008) | MemRead(0x9009) << 8, 512);
     // Past the end of the image the card keeps nothing.
     EXPECT_DOS(Call(kWrite, 0, 0x8000, 512), kFull);
+}
+
+TEST_F(Dos, SectorsPastWhatTheCardCanCountAreRefused) {
+    WriteFile(image, std::string(8192, '\0'));
+    Boot();
+    EXPECT_DOS(Call(kInit), kOk);
+    std::vector<uint8_t> volume(sdCard.sdImage, sdCard.sdImage + kSdVolumeBytes);
+    Poke(0x8000, Pattern(512, 11));
+    for (uint16_t sector : {0xFFFA, 0xFFFC, 0xFFFF}) {
+        EXPECT_DOS(Call(kWrite, 0, 0x8000, sector), kFull) << sector;
+        EXPECT_DOS(Call(kRead, 0, 0x9000, sector), kFull) << sector;
+    }
+    EXPECT_EQ(std::vector<uint8_t>(sdCard.sdImage, sdCard.sdImage + kSdVolumeBytes), volume)
+        << "the card's own sectors are never written";
+    EXPECT_DOS(Call(kDir), kOk);
+}
+
+TEST_F(Dos, ACallCutShortLeavesTheNextOneWorking) {
+    WriteFile(image, std::string(65536, '\0'));
+    Boot();
+    Poke(0x8000, Pattern(4000, 12));
+    EXPECT_DOS(Save("LONG", 0x8000, 4000), kOk);
+    // Cut short at several points of the load: the catalogue read, the
+    // multiple-block read.
+    for (long long cut : {200'000LL, 600'000LL, 1'500'000LL, 2'500'000LL}) {
+        callLimit = cut;
+        CallResult r = Load("LONG", 0x9000);
+        ASSERT_FALSE(r.returned) << cut << ": the load should still be running";
+        callLimit = kCycleLimit;
+        Poke(0x9000, std::vector<uint8_t>(4000, 0));
+        EXPECT_DOS(Find("LONG"), kOk) << cut;
+        EXPECT_DOS(Load("LONG", 0x9000), kOk) << cut;
+        EXPECT_EQ(Peek(0x9000, 4000), Pattern(4000, 12)) << cut;
+    }
 }
 
 // Bits sent to the card by the host side of this test, as the DOS sends them.
