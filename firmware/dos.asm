@@ -232,9 +232,31 @@ spi_bit:
         pop bc
         ret
 
+; A = byte received, sending all ones; the loop unrolled, as reads carry
+; most of the traffic. Keeps BC, DE, HL.
+recv_bit macro
+        ld a, 80h
+        out (SD_PORT), a
+        ld a, 80h + SD_CLOCK
+        out (SD_PORT), a        ; rising edge
+        in a, (SD_PORT)
+        rra
+        rl c
+        endm
+
 spi_recv:
-        ld a, 0FFh
-        jr spi_xfer
+        push bc
+        recv_bit
+        recv_bit
+        recv_bit
+        recv_bit
+        recv_bit
+        recv_bit
+        recv_bit
+        recv_bit
+        ld a, c
+        pop bc
+        ret
 
 ; B bytes of all ones.
 spi_idle:

@@ -484,9 +484,12 @@ TEST_F(Dos, ACallCutShortLeavesTheNextOneWorking) {
     Boot();
     Poke(0x8000, Pattern(4000, 12));
     EXPECT_DOS(Save("LONG", 0x8000, 4000), kOk);
+    CallResult whole = Load("LONG", 0x9000);
+    EXPECT_DOS(whole, kOk);
     // Cut short at several points of the load: the catalogue read, the
     // multiple-block read.
-    for (long long cut : {200'000LL, 600'000LL, 1'500'000LL, 2'500'000LL}) {
+    for (int percent : {5, 25, 50, 75, 95}) {
+        long long cut = whole.cycles * percent / 100;
         callLimit = cut;
         CallResult r = Load("LONG", 0x9000);
         ASSERT_FALSE(r.returned) << cut << ": the load should still be running";
