@@ -255,3 +255,65 @@ TEST_F(BasicRun, RndRepeatsAfterTheSameSeedAndStaysBelowOne) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BasicRun, Screen80SpreadsTheZonesOverEightyColumns) {
+    HeadlessResult r = Type({"SCREEN 80", "PRINT 1,2,3,4,5,6,7,8,9"});
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    std::vector<std::string> out = After(r, "PRINT 1,2,3,4,5,6,7,8,9");
+    std::vector<std::string> expected = {" 1         2         3         4         5         6         7         8",
+                                         " 9"};
+    EXPECT_EQ(out, expected) << Screen(r);
+}
+
+TEST_F(BasicRun, CursorPlacesTheNextOutputAndPosCountsFromZero) {
+    HeadlessResult r = Type({"CLS:CURSOR 5,20:PRINT \"AT\";:PRINT POS(0)"});
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    ASSERT_GT(r.rows.size(), 20u);
+    EXPECT_EQ(Trim(r.rows[20]), "     AT 7") << Screen(r);
+}
+
+TEST_F(BasicRun, SoundReachesTheSpeakerAndColoursAreAccepted) {
+    HeadlessResult quiet = Type({"INK 3:PAPER 1:PRINT \"C\":INK 7:PAPER 0"}, "--audio quiet.wav", 60);
+    HeadlessResult tone = Type({"SOUND 200,25"}, "--audio tone.wav", 60);
+    ASSERT_EQ(quiet.status, 0) << Screen(quiet);
+    ASSERT_EQ(tone.status, 0) << Screen(tone);
+    EXPECT_EQ(After(quiet, "INK 3:PAPER 1:PRINT \"C\":INK 7:PAPER 0"), (std::vector<std::string>{"C"}));
+    auto levels = [](const std::string& wav) {
+        std::vector<bool> seen(256, false);
+        int count = 0;
+        for (size_t i = 44; i < wav.size(); ++i) {
+            unsigned char v = static_cast<unsigned char>(wav[i]);
+            if (!seen[v]) seen[v] = true, ++count;
+        }
+        return count;
+    };
+    EXPECT_EQ(levels(Read(dir / "quiet.wav")), 1);
+    EXPECT_GT(levels(Read(dir / "tone.wav")), 1);
+}
+
+struct MachineErrorCase {
+    const char* command;
+    const char* shown;
+};
+
+class MachineCommands : public BasicRun, public testing::WithParamInterface<MachineErrorCase> {};
+
+TEST_P(MachineCommands, CheckTheirArguments) {
+    const MachineErrorCase& c = GetParam();
+    HeadlessResult r = Type({c.command});
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(After(r, c.command), (std::vector<std::string>{c.shown})) << Screen(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, MachineCommands,
+    testing::Values(MachineErrorCase{"SCREEN 60", "?FC ERROR"}, MachineErrorCase{"INK 8", "?FC ERROR"},
+                    MachineErrorCase{"PAPER 9", "?FC ERROR"}, MachineErrorCase{"CURSOR 5", "?SN ERROR"},
+                    MachineErrorCase{"PRINT STICK(0);STRIG(0);STICK(1)", " 0  0  0"},
+                    MachineErrorCase{"A$=INKEY$:PRINT LEN(A$)", " 0"},
+                    MachineErrorCase{"POKE 20000,201:CALL 20000:PRINT 1", " 1"},
+                    MachineErrorCase{"POKE 20000,77:PRINT PEEK(20000)", " 77"}));
+
+}  // namespace
