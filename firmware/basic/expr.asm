@@ -377,12 +377,32 @@ gnm2:   call CHRGET
         jr nc,gnm2
 gnm3:   xor a
         ld (VALTYP),a
+        ld (INTFLG),a
         ld a,(hl)
+        cp '%'
+        jr z,gnm4
         cp '$'
         ret nz
         set 7,c
         ld a,1
         ld (VALTYP),a
+        jp CHRGET
+; A% names an integer variable of its own: the second character is moved
+; out of the range of plain names (letters to lower case, digits and none
+; below '0')
+gnm4:   ld a,c
+        or a
+        ld c,'/'
+        jr z,gnm5
+        ld c,a
+        cp 'A'
+        jr c,gnm6
+        set 5,c
+        jr gnm5
+gnm6:   sub 10h
+        ld c,a
+gnm5:   ld a,1
+        ld (INTFLG),a
         jp CHRGET
 
 ; find or create the variable named at HL: DE = address of its value

@@ -9,18 +9,27 @@ BASTYPE equ 20h                 ; cassette type byte of a BASIC program
 S_LET:
 LET:    push hl
         call PTRGET
+        ld a,(INTFLG)
+        ld c,a
         ld a,(VALTYP)
         push af
+        push bc
         call SYNCHK
         db EQTK
         push de
         call EVAL
         pop de
+        pop bc
         pop af
+        push bc
         ld b,a
         ld a,(VALTYP)
         cp b
         jp nz,TMERR
+        pop bc
+        ld a,c
+        or a
+        call nz,TOINT
         push hl
         ld hl,(ARYTAB)
         or a
@@ -66,6 +75,15 @@ STRASG: push hl
         inc hl
         ld (hl),d
         pop hl
+        ret
+
+; FAC := INT(FAC) in -32768..32767 for an integer variable; keeps DE, HL
+TOINT:  push de
+        push hl
+        call FINT
+        call FACSINT
+        pop hl
+        pop de
         ret
 
 ; B bytes at DE: copy them into string space unless they already are in

@@ -55,6 +55,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProgramCase{"NamesUseTwoCharacters",
                     "10 SPEED=5:SP=7:PRINT SPEED\n20 A1=1:A2=2:PRINT A1;A2\n30 DOGS$=\"X\":PRINT DO$\n",
                     {" 7", " 1  2", "X"}},
+        ProgramCase{"IntegerVariablesAreTheirOwnAndWhole",
+                    "10 A%=2.7:A=5:B%=-2.5:PRINT A%;A;B%\n20 DIM C%(2):C%(1)=7.9:PRINT C%(1);C%(0)\n"
+                    "30 A1%=1:A1=2:PRINT A1%;A1\n40 X%=40000\n",
+                    {" 2  5 -3", " 7  0", " 1  2", "?FC ERROR IN 40"}},
         ProgramCase{"StopAndEnd", "10 PRINT \"A\"\n20 STOP\n30 PRINT \"B\"\n", {"A", "Break in 20"}},
         ProgramCase{"RemAndQuote",
                     "10 REM PRINT \"NO\"\n20 PRINT \"A\": REM : PRINT \"NO\"\n30 PRINT \"B\" ' PRINT \"NO\"\n",
