@@ -354,9 +354,11 @@ ssa_bytes:                      ; HL * 512
         ret
 
 ; Resets the card into SPI mode and waits until it is ready; fails with
-; ERR_NOCARD. Whatever the card was doing (even a multiple-block read left
-; running), it is flushed and stopped first; each attempt shifts the
-; framing by one bit.
+; ERR_NOCARD. Whatever the card was doing is ended first: a single-block
+; read by the flush, a multiple-block read by a stop command sent at each
+; of the eight bit positions (a card that streams frames its bytes on its
+; own; an idle card frames each command from its first bit, so the other
+; seven stops are ordinary commands).
 card_init:
         xor a
         ld (DOS_STATE), a
@@ -368,28 +370,33 @@ ci_flush:
         ld a, b
         or c
         jr nz, ci_flush
-        ld a, 8
-        ld (DOS_TRY), a
-ci_attempt:
+        ld b, 8
+ci_stop:
         ld a, 80h               ; one lone clock edge
         out (SD_PORT), a
         ld a, 80h + SD_CLOCK
         out (SD_PORT), a
+        ld a, 40h + 12          ; STOP_TRANSMISSION
+        call sd_command0
+        djnz ci_stop
+        ld a, 8
+        ld (DOS_TRY), a
+ci_attempt:
         ld b, 10                ; at least 74 clocks with data high
         call spi_idle
-        ld a, 40h + 12          ; stop a multiple-block read
-        call sd_command0
-        call sd_wait_ready
         ld a, 40h + 0           ; GO_IDLE_STATE
         call sd_command0
         jr c, ci_retry
         cp 01h
         jr z, ci_idle
 ci_retry:
+        ld a, 80h               ; the next attempt one bit later
+        out (SD_PORT), a
+        ld a, 80h + SD_CLOCK
+        out (SD_PORT), a
         ld hl, DOS_TRY
         dec (hl)
         jr nz, ci_attempt
-ci_nocard:
         ld a, ERR_NOCARD
         jp fail
 ci_idle:
@@ -399,37 +406,37 @@ ci_idle:
         ld (DOS_ARG + 2), hl
         ld a, 40h + 8
         call sd_command
-        jr c, ci_nocard
+        jr c, ci_retry
         bit 2, a                ; illegal command: an old card, no more bytes
         jr nz, ci_ready_loop
         ld b, 4
         call spi_idle
 ci_ready_loop:
-        ld bc, 1000
+        ld bc, 400              ; about a second of a real card's start-up
 ci_acmd41:
         ld a, 40h + 55          ; APP_CMD
         call sd_command0
-        jr c, ci_nocard
+        jr c, ci_retry
         ld hl, 0040h            ; SD_SEND_OP_COND, high capacity accepted
         ld (DOS_ARG), hl
         ld hl, 0
         ld (DOS_ARG + 2), hl
         ld a, 40h + 41
         call sd_command
-        jr c, ci_nocard
+        jr c, ci_retry
         or a
         jr z, ci_ocr
         dec bc
         ld a, b
         or c
         jr nz, ci_acmd41
-        jr ci_nocard
+        jr ci_retry
 ci_ocr:
         ld a, 40h + 58          ; READ_OCR
         call sd_command0
-        jr c, ci_nocard
+        jr c, ci_retry
         or a
-        jr nz, ci_nocard
+        jr nz, ci_retry
         call spi_recv           ; OCR, most significant byte first
         push af
         ld b, 3

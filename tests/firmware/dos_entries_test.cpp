@@ -484,20 +484,30 @@ TEST_F(Dos, ACallCutShortLeavesTheNextOneWorking) {
     Boot();
     Poke(0x8000, Pattern(4000, 12));
     EXPECT_DOS(Save("LONG", 0x8000, 4000), kOk);
-    CallResult whole = Load("LONG", 0x9000);
-    EXPECT_DOS(whole, kOk);
-    // Cut short at several points of the load: the catalogue read, the
-    // multiple-block read.
-    for (int percent : {5, 25, 50, 75, 95}) {
-        long long cut = whole.cycles * percent / 100;
-        callLimit = cut;
-        CallResult r = Load("LONG", 0x9000);
-        ASSERT_FALSE(r.returned) << cut << ": the load should still be running";
-        callLimit = kCycleLimit;
-        Poke(0x9000, std::vector<uint8_t>(4000, 0));
-        EXPECT_DOS(Find("LONG"), kOk) << cut;
-        EXPECT_DOS(Load("LONG", 0x9000), kOk) << cut;
-        EXPECT_EQ(Peek(0x9000, 4000), Pattern(4000, 12)) << cut;
+    CallResult wholeLoad = Load("LONG", 0x9000);
+    EXPECT_DOS(wholeLoad, kOk);
+    Poke(0xA000, Pattern(3000, 13));
+    CallResult wholeSave = Save("OTHER", 0xA000, 3000);
+    EXPECT_DOS(wholeSave, kOk);
+    // Cut short all along a load (catalogue, multiple-block read) and a save
+    // (catalogue, block writes and their checks, catalogue write), as a
+    // break would; the calls after it work and the disk keeps its files.
+    for (bool saving : {false, true}) {
+        long long whole = saving ? wholeSave.cycles : wholeLoad.cycles;
+        for (int percent = 3; percent < 100; percent += 8) {
+            std::string what = std::string(saving ? "save" : "load") + " cut at " + std::to_string(percent) + "%";
+            callLimit = whole * percent / 100;
+            CallResult r = saving ? Save("OTHER", 0xA000, 3000) : Load("LONG", 0x9000);
+            ASSERT_FALSE(r.returned) << what << ": the call should still be running";
+            callLimit = kCycleLimit;
+            Poke(0x9000, std::vector<uint8_t>(4000, 0));
+            EXPECT_DOS(Find("LONG"), kOk) << what;
+            EXPECT_DOS(Load("LONG", 0x9000), kOk) << what;
+            EXPECT_EQ(Peek(0x9000, 4000), Pattern(4000, 12)) << what;
+            EXPECT_DOS(Save("OTHER", 0xA000, 3000), kOk) << what;
+            EXPECT_DOS(Load("OTHER", 0xB000), kOk) << what;
+            EXPECT_EQ(Peek(0xB000, 3000), Pattern(3000, 13)) << what;
+        }
     }
 }
 
