@@ -321,3 +321,24 @@ INSTANTIATE_TEST_SUITE_P(
                     MachineErrorCase{"POKE 20000,77:PRINT PEEK(20000)", " 77"}));
 
 }  // namespace
+
+namespace {
+
+TEST_F(BasicRun, InkeyGivesAKeyWithoutWaiting) {
+    HeadlessResult r = RunBasic("--type '" + Start() +
+                                "10 N=N+1:A$=INKEY$:IF A$=\"\" THEN 10\\r20 PRINT \"GOT \";A$;ASC(A$);N>1\\rRUN\\r' "
+                                "--key A@40 --frames 100");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(After(r, "RUN"), (std::vector<std::string>{"GOT A 65 -1"})) << Screen(r);
+}
+
+TEST_F(BasicRun, GosubWorksInDirectModeAndReturnLeavesInnerLoops) {
+    HeadlessResult r = TypeFile(
+        "20 FOR I=1 TO 2:GOSUB 200:NEXT:PRINT \"R\";I;K\n30 END\n100 PRINT \"S\":RETURN\n"
+        "200 FOR K=1 TO 5:IF K=2 THEN RETURN\n210 NEXT K\nRUN\nGOSUB 100\n");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(After(r, "RUN"), (std::vector<std::string>{"R 3  2"}));
+    EXPECT_EQ(After(r, "GOSUB 100"), (std::vector<std::string>{"S"}));
+}
+
+}  // namespace
