@@ -1,5 +1,6 @@
 ; Korvex VY5040 disk operating system: 4 KB at E000h-EFFFh, assembled with
-; pasmo. The build checks the size and the fixed entries below.
+; pasmo. The build checks the size, the signature and the fixed entries
+; below (firmware/check_dos.cmake); BASIC's copy of them is basic/dos.inc.
 ;
 ; E000h  signature "KVXDOS", then the version (major, minor)
 ; E008h  DOS_INIT    reset the card and find disk A     -> A
@@ -42,9 +43,15 @@
 ;   sectors 1-   the files' data, each file in consecutive sectors, the rest
 ;                of its last sector zero
 ; A catalogue without the signature is an empty disk (a new all-zero image
-; is one); the first save writes a fresh catalogue. When the size is not
-; known, every written sector is read back: one the card does not keep lies
-; past the end of the image and the save fails as a full disk.
+; is one); the first save writes a fresh catalogue. Every written sector is
+; read back: one the card does not keep lies past the end of the image, and
+; the save fails as a full disk (so a disk of unknown size finds its end).
+; A file is written at the lowest free place after sector 0 where it fits.
+;
+; Error codes: 1 no card, 2 disk error (volume not found, the card refused
+; or did not answer), 3 file not found, 4 disk full (catalogue, space, or
+; a sector the card did not keep), 5 bad file name, 6 out of memory (a load
+; below 4800h or past FFFFh).
 
 SD_PORT         equ 0F0h
 SD_CLOCK        equ 02h
