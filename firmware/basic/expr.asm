@@ -412,27 +412,32 @@ PTRGET: call GETNAM
 ; find or create the simple variable BC: DE = value
 FINDV:  push hl
         ld hl,(VARTAB)
-fdv1:   ld de,(ARYTAB)
-        ld a,l
+        ld de,(ARYTAB)
+fdv1:   ld a,l
         cp e
         jr nz,fdv2
         ld a,h
         cp d
         jr z,fdv4
 fdv2:   ld a,(hl)
-        inc hl
         cp b
         jr nz,fdv3
+        inc hl
         ld a,(hl)
+        dec hl
         cp c
-        jr nz,fdv3
+        jr z,fdv9
+fdv3:   ld a,l                  ; next entry: 6 bytes on
+        add a,6
+        ld l,a
+        jr nc,fdv1
+        inc h
+        jr fdv1
+fdv9:   inc hl
         inc hl
         ex de,hl
         pop hl
         ret
-fdv3:   ld de,5
-        add hl,de
-        jr fdv1
 fdv4:   ; create it at ARYTAB, moving the arrays up
         push bc
         ld hl,(STREND)

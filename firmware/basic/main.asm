@@ -305,6 +305,12 @@ CLEARC: pop bc
         ld (TEMPPT),hl
         xor a
         ld (DIMFLG),a
+        ld hl,LNCACHE
+        ld a,64
+clc1:   ld (hl),0FFh
+        inc hl
+        dec a
+        jr nz,clc1
         pop hl
         ld sp,(STRBOT)
         push bc

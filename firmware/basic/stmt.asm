@@ -238,7 +238,31 @@ S_GOTO: jp nc,SNERR
         pop bc
 ; continue at line DE
 GOTO2:  push hl
-        ld hl,(CURLPTR)
+        ; a small cache of line addresses, 16 entries chosen by the low
+        ; bits of the number, emptied whenever the program or its
+        ; variables are reset
+        ld a,e
+        and 0Fh
+        add a,a
+        add a,a
+        add a,LNCACHE & 0FFh
+        ld l,a
+        ld h,LNCACHE >> 8
+        ld a,(hl)
+        cp e
+        jr nz,gto0
+        inc hl
+        ld a,(hl)
+        cp d
+        jr nz,gto0
+        inc hl
+        ld a,(hl)
+        inc hl
+        ld h,(hl)
+        ld l,a
+        pop af
+        jp GONEXT
+gto0:   ld hl,(CURLPTR)
         inc hl
         inc hl
         ld c,(hl)
@@ -257,6 +281,20 @@ gto1:   ld hl,(TXTTAB)
 gto2:   call FNDLNH
         pop hl
         jp nc,ULERR
+        ld a,e
+        and 0Fh
+        add a,a
+        add a,a
+        add a,LNCACHE & 0FFh
+        ld l,a
+        ld h,LNCACHE >> 8
+        ld (hl),e
+        inc hl
+        ld (hl),d
+        inc hl
+        ld (hl),c
+        inc hl
+        ld (hl),b
         ld h,b
         ld l,c
         jp GONEXT
@@ -291,7 +329,7 @@ GOSUB2: call STKCHK
         pop de
         ld h,b
         ld l,c
-        jr GOTO2
+        jp GOTO2
 
 ; error unless 100 bytes stay free between the arrays and the stack
 STKCHK: push hl

@@ -342,3 +342,17 @@ TEST_F(BasicRun, GosubWorksInDirectModeAndReturnLeavesInnerLoops) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(BasicRun, GotoFindsLinesThatMovedWhenTheProgramWasEdited) {
+    HeadlessResult r = TypeFile(
+        "10 FOR I=1 TO 3:GOTO 30\n20 PRINT \"OLD\";I:END\n30 NEXT:GOTO 20\nRUN\n"
+        "15 REM THIS MOVES LINE 20 AND 30\nRUN 10\n20 PRINT \"NEW\";I:END\nGOTO 10\n");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(After(r, "RUN"), (std::vector<std::string>{"OLD 4"}));
+    EXPECT_EQ(After(r, "RUN 10"), (std::vector<std::string>{"OLD 4"}));
+    EXPECT_EQ(After(r, "GOTO 10"), (std::vector<std::string>{"NEW 4"}));
+}
+
+}  // namespace
