@@ -161,7 +161,7 @@ pcm2:   add a,10
 pcm3:   ld b,a
         ld a,(PRTFLG)
         or a
-        ld a,(SCRWID)
+        ld a,(SYS_COLS)
         jr z,pcm4
         ld a,80
 pcm4:   ld e,a
