@@ -26,13 +26,21 @@ struct RomPatches {
 // Built-in patch addresses, the same for both built-in ROMs.
 constexpr RomPatches kBuiltinRomPatches = {0x3AA9, 0x3AF3, 0x3B48, 0x1E00, 0x3A81};
 
+// Built-in images, produced from firmware/ by the build.
+extern uint8_t basicRom10[kRomSize];
+extern uint8_t basicRom11[kRomSize];
+extern uint8_t sdDosRom[kDosRomSize];
+
+// Until the settings are read the map is that of a standard 16K machine
+// with the built-in ROM, so nothing reached before ColdStart can write
+// through a missing ROM image.
 struct Machine {
     // Memory (see the map above).
-    uint8_t* rom;  // the image in force: a built-in one or externalRom
+    uint8_t* rom = basicRom11;  // the image in force: a built-in one or externalRom
     uint8_t externalRom[kRomSize];
     uint8_t ram[kRamSize];
-    int writeFloor;  // lowest address MemWrite accepts: 0x4000, 0 while the debugger patches
-    int ramTop;
+    int writeFloor = 0x4000;  // lowest address MemWrite accepts: 0x4000, 0 while the debugger patches
+    int ramTop = 0x7FFF;
     RomPatches romPatches;
 
     // Last byte written to each port; also the keyboard rows (0x80-0x87)
@@ -58,10 +66,6 @@ struct Machine {
 
 extern Machine machine;
 
-// Built-in images, produced from firmware/ by the build.
-extern uint8_t basicRom10[kRomSize];
-extern uint8_t basicRom11[kRomSize];
-extern uint8_t sdDosRom[kDosRomSize];
 
 // What the core needs of the front end. Any hook may be null.
 struct FrontEndHooks {
