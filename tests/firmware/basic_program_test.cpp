@@ -142,14 +142,29 @@ TEST_F(BasicRun, InputAsksAgainUntilTheAnswerFits) {
     EXPECT_EQ(After(r, "RUN"), expected) << Screen(r);
 }
 
-TEST_F(BasicRun, InputTakesOnlyTheAnswerAfterAPromptThatWrapped) {
-    HeadlessResult r = TypeFile("10 INPUT \"A PROMPT THAT IS LONGER THAN A SCREEN ROW\";A$\n20 PRINT \"[\";A$;\"]\"\n"
-                                "RUN\nYES\n");
+struct PromptCase {
+    const char* name;
+    const char* before;  // lines printed before the INPUT
+};
+
+class WrappedPrompt : public BasicRun, public testing::WithParamInterface<PromptCase> {};
+
+TEST_P(WrappedPrompt, InputTakesOnlyTheAnswerAfterThePrompt) {
+    HeadlessResult r = TypeFile(std::string("10 ") + GetParam().before +
+                                "\n20 INPUT \"A PROMPT THAT IS LONGER THAN A SCREEN ROW\";A$\n"
+                                "30 PRINT \"[\";A$;\"]\"\nRUN\nYES IT IS\n");
     ASSERT_EQ(r.status, 0) << Screen(r);
-    std::vector<std::string> out = After(r, "RUN");
-    ASSERT_FALSE(out.empty()) << Screen(r);
-    EXPECT_EQ(out.back(), "[YES]") << Screen(r);
+    ASSERT_GE(r.rows.size(), 3u);
+    int last = static_cast<int>(r.rows.size()) - 1;
+    while (last > 0 && Trim(r.rows[last]).empty()) --last;
+    EXPECT_EQ(Trim(r.rows[last]), "Ok") << Screen(r);
+    EXPECT_EQ(Trim(r.rows[last - 1]), "[YES IT IS]") << Screen(r);
 }
+
+INSTANTIATE_TEST_SUITE_P(Screens, WrappedPrompt,
+                         testing::Values(PromptCase{"OnAFreshScreen", "REM"},
+                                         PromptCase{"WhenTheScreenScrolls", "FOR I=1 TO 30:PRINT I:NEXT"}),
+                         [](const testing::TestParamInfo<PromptCase>& info) { return std::string(info.param.name); });
 
 struct BreakCase {
     const char* name;
