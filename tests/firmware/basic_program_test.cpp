@@ -78,6 +78,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "50 PRINT W$(I);\" \";R$;\" \";LEFT$(W$(I),1)+RIGHT$(W$(I),1)\n60 NEXT I\n"
                     "70 DATA LEVEL,BASIC,ZX\n",
                     {"LEVEL LEVEL LL", "BASIC CISAB BC", "ZX XZ ZX"}},
+        ProgramCase{"SineWavePlot",
+                    "10 FOR X=0 TO 6.3 STEP .7\n20 PRINT TAB(20+15*SIN(X));\"*\"\n30 NEXT X\n40 PRINT X\n",
+                    {"                    *", "                             *", "                                  *", "                                *", "                         *", "              *", "      *", "     *", "          *", "                    *", " 7"}},
         ProgramCase{"NumberGuessingWithAFixedSeed",
                     "10 X=RND(-7):S=INT(RND(1)*100)+1\n20 X=RND(-7):T=INT(RND(1)*100)+1\n"
                     "30 L=1:H=100:N=0\n40 G=INT((L+H)/2):N=N+1\n50 IF G<S THEN L=G+1:GOTO 40\n"
