@@ -1121,7 +1121,8 @@ wai2:   in a,(c)
         ret nz
         call SYS_BRKCHK
         jr nc,wai2
-        ret
+        pop bc
+        jp BRKRUN
 
 S_CALL: call GETINT
         push hl

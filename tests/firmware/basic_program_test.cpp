@@ -191,6 +191,16 @@ INSTANTIATE_TEST_SUITE_P(Keys, Breaks,
                                          BreakCase{"Delta", "--key DELTA@40"}),
                          [](const testing::TestParamInfo<BreakCase>& info) { return std::string(info.param.name); });
 
+TEST_F(BasicRun, WaitEndsWhenThePortMatchesOrOnBreak) {
+    HeadlessResult r = RunBasic("--type '" + Start() +
+                                "WAIT 128,255:PRINT \"PASSED\"\\r10 WAIT 128,0\\r20 PRINT \"AFTER\"\\rRUN\\rCONT\\r' "
+                                "--key CTRL@40 --key C@41 --frames 100");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(After(r, "WAIT 128,255:PRINT \"PASSED\""), (std::vector<std::string>{"PASSED"})) << Screen(r);
+    EXPECT_EQ(After(r, "RUN"), (std::vector<std::string>{"Break in 10"})) << Screen(r);
+    EXPECT_EQ(After(r, "CONT"), (std::vector<std::string>{"AFTER"})) << Screen(r);
+}
+
 TEST_F(BasicRun, EditingTheProgramForbidsCont) {
     HeadlessResult r = TypeFile("10 STOP\n20 PRINT \"X\"\nRUN\n30 REM\nCONT\n");
     ASSERT_EQ(r.status, 0) << Screen(r);
