@@ -154,6 +154,8 @@ fvl1:   ld (hl),0
 ; LEFT$ RIGHT$ MID$ INSTR INKEY$
 FUNC2:  cp INKEYTK
         jp z,F_INKEY
+        cp STRINGTK
+        jp nc,F_STRNG
         push af
         call CHRGET
         cp '('

@@ -85,6 +85,8 @@ RIGHTTK  equ 0D2h ; RIGHT$
 MIDTK    equ 0D3h ; MID$
 INSTRTK  equ 0D4h ; INSTR
 INKEYTK  equ 0D5h ; INKEY$
+STRINGTK equ 0D6h ; STRING$
+SPACETK  equ 0D7h ; SPACE$
 NSTMT   equ 41
 
 KWTAB:
@@ -174,6 +176,8 @@ KWTAB:
         db "MID",'$'+80h
         db "INST",'R'+80h
         db "INKEY",'$'+80h
+        db "STRING",'$'+80h
+        db "SPACE",'$'+80h
         db 0
 
 STMTAB:

@@ -65,7 +65,9 @@ INSTANTIATE_TEST_SUITE_P(
                     PrintCase{"PRINT INSTR(3,\"ABCABC\",\"B\")", " 5"},
                     PrintCase{"PRINT \"A\"<\"B\";\"AB\">\"A\";\"X\"=\"X\"", "-1 -1 -1"},
                     PrintCase{"PRINT \"ABC\"<\"ABD\";\"B\"<\"AZ\"", "-1  0"},
-                    PrintCase{"PRINT \"lower\";\"\\\\\"", "lower\\"}));
+                    PrintCase{"PRINT \"lower\";\"\\\\\"", "lower\\"},
+                    PrintCase{"?STRING$(3,\"*\");STRING$(2,66);\"|\"", "***BB|"},
+                    PrintCase{"?\"[\";SPACE$(3);\"]\";LEN(STRING$(0,\"X\"))", "[   ] 0"}));
 
 INSTANTIATE_TEST_SUITE_P(
     Layout, Prints,
@@ -99,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"DIM A(5):A(6)=1", "?BS ERROR"}, ErrorCase{"DIM B(2):DIM B(3)", "?DD ERROR"},
                     ErrorCase{"CONT", "?CN ERROR"}, ErrorCase{"DEF FNA(X)=X", "?ID ERROR"},
                     ErrorCase{"PRINT FNZ(1)", "?UF ERROR"}, ErrorCase{"PRINT CHR$(256)", "?FC ERROR"},
-                    ErrorCase{"DIM C(30000)", "?OM ERROR"}, ErrorCase{"POKE 1,300", "?FC ERROR"}));
+                    ErrorCase{"DIM C(30000)", "?OM ERROR"}, ErrorCase{"POKE 1,300", "?FC ERROR"},
+                    ErrorCase{"?STRING$(3,\"\")", "?FC ERROR"}, ErrorCase{"?STRING$(256,1)", "?FC ERROR"}));
 
 TEST_F(BasicRun, AnErrorInAProgramNamesTheLine) {
     HeadlessResult r = TypeFile("10 PRINT \"A\"\n120 PRINT 1/0\nRUN\n");
