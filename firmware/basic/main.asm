@@ -87,7 +87,9 @@ NMIBRK: ld de,(CURLIN)
         ld a,1
         ld (CONTMD),a
         jr nmib1
-nmib0:  call SETSTR
+nmib0:  call SETSTR              ; the stack is lost: no CONT
+        ld hl,0
+        ld (OLDTXT),hl
 nmib1:  ld hl,TEMPST
         ld (TEMPPT),hl
         jp BRKMSG
