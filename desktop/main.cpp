@@ -3,8 +3,10 @@
 #include <QApplication>
 
 #include "desktop/app.h"
+#include "desktop/startup_trace.h"
 
 int main(int argc, char** argv) {
+    StartupTraceBegin();
     QApplication app(argc, argv);
     QStringList args = QApplication::arguments();
     StartUp(args.size() > 1 ? args.at(1) : QString());

@@ -33,6 +33,7 @@ namespace {
 constexpr int kWarpCommand = 9030;  // ours: run as fast as the host allows
 const TextPair kWarpText = {"Vitesse maximale\tAlt+W", "Maximum speed\tAlt+W"};
 constexpr QEvent::Type kWarningEvent = QEvent::User;
+constexpr int kJoystickPollTicks = 5;
 
 struct WarningEvent : QEvent {
     explicit WarningEvent(int n) : QEvent(kWarningEvent), number(n) {}
@@ -187,7 +188,12 @@ void MainWindow::Start() {
 }
 
 void MainWindow::OnTick() {
-    PollJoysticks();
+    // Pads every 5 ms: still four readings per frame, for a fifth of the
+    // cost of asking SDL every millisecond.
+    if (++joystickTicks_ >= kJoystickPollTicks) {
+        joystickTicks_ = 0;
+        PollJoysticks();
+    }
     if (typingState == 1) TypingStep();
     if (typingState > 0) return;
     if (warp_ && !machine.paused) {

@@ -63,6 +63,7 @@ private:
     bool warp_ = false;
     bool warningShown_ = false;
     qint64 lastWarpPresent_ = 0;
+    int joystickTicks_ = 0;
 };
 
 extern MainWindow* mainWindow;

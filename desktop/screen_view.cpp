@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/host/frame_buffer.h"
+#include "desktop/startup_trace.h"
 
 namespace {
 // Buffer rows shown in double height: the top half of the screen.
@@ -30,6 +31,7 @@ void ScreenView::Present(bool doubleHeight) {
         changed = true;
     }
     doubleHeight_ = doubleHeight;
+    presented_ = true;
     if (!changed) return;
     scaledStale_ = true;
     update();
@@ -67,4 +69,5 @@ void ScreenView::paintEvent(QPaintEvent*) {
     if (scaledStale_ || scaled_.size() != size()) Rescale();
     QPainter painter(this);
     painter.drawImage(0, 0, scaled_);
+    if (presented_) StartupTraceFirstPicture();
 }

@@ -30,4 +30,5 @@ private:
     std::vector<int> sourceColumn_;  // per widget column
     bool doubleHeight_ = false;
     bool scaledStale_ = true;
+    bool presented_ = false;  // a frame has been taken since the start
 };

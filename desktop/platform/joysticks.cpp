@@ -38,6 +38,9 @@ void Attach() {
 }  // namespace
 
 void InitJoysticks() {
+    // SDL would turn SIGINT and SIGTERM into a quit event nobody reads, and
+    // the program could then not be stopped that way.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     ready = SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0;
     if (ready) Attach();
 }

@@ -46,6 +46,9 @@ void SDLCALL OnAudio(void*, Uint8* out, int length) {
 
 bool SoundDeviceOpen() {
     SoundResyncClock();
+    // SDL would turn SIGINT and SIGTERM into a quit event nobody reads, and
+    // the program could then not be stopped that way.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
     want.freq = kSoundSampleRate;

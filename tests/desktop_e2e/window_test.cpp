@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -255,5 +256,17 @@ TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
     for (long long deadline = NowMs() + 10000; !closed && NowMs() < deadline; SleepMs(100))
         closed = s.Windows().size() == 1;
     EXPECT_TRUE(closed);
-    EXPECT_EQ(waitpid(s.emulator, nullptr, WNOHANG), 0) << "korvex ended";
+    ASSERT_EQ(waitpid(s.emulator, nullptr, WNOHANG), 0) << "korvex ended";
+
+    // SIGTERM ends the program (SDL's own handler would swallow it).
+    kill(s.emulator, SIGTERM);
+    int status = 0;
+    pid_t ended = 0;
+    for (long long deadline = NowMs() + 10000; ended == 0 && NowMs() < deadline; SleepMs(50))
+        ended = waitpid(s.emulator, &status, WNOHANG);
+    EXPECT_EQ(ended, s.emulator) << "korvex still running 10 s after SIGTERM";
+    if (ended == s.emulator) {
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        s.emulator = -1;
+    }
 }
