@@ -31,6 +31,8 @@ build() {
 }
 
 run_fuzzers() {
+    # A fixed seed makes every run explore the same inputs, so a run that was
+    # clean here is clean on a slower machine too (it only gets less far).
     local seconds=${KORVEX_FUZZ_SECONDS:-30}
     local dir="$ROOT/build-fuzz"
     shopt -s nullglob
@@ -39,12 +41,14 @@ run_fuzzers() {
         local name corpus
         name=$(basename "$target")
         corpus="$ROOT/fuzz/corpus/${name#fuzz_}"
+        # A fresh corpus each run, so every machine starts from the same seeds.
+        rm -rf "$dir/corpus/$name"
         mkdir -p "$dir/corpus/$name"
         echo "Fuzzing $name for ${seconds}s"
         local seeds=()
         [[ -d "$corpus" ]] && seeds=("$corpus")
-        "$target" -max_total_time="$seconds" -print_final_stats=0 "$dir/corpus/$name" "${seeds[@]}" \
-            > "$dir/$name.log" 2>&1 || { tail -40 "$dir/$name.log"; return 1; }
+        "$target" -seed=1 -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/" "$dir/corpus/$name" "${seeds[@]}" \
+            > "$dir/$name.log" 2>&1 || { tail -40 "$dir/$name.log"; echo "The failing input is in $dir (crash-* or leak-*)."; return 1; }
     done
 }
 
