@@ -1,0 +1,150 @@
+// The floating-point routines of Korvex BASIC called directly in the ROM
+// image: random operands over the whole exponent range, each result checked
+// against the exact result rounded to the 24-bit mantissa of the format.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <random>
+#include <regex>
+#include <string>
+
+#include "core/machine/machine.h"
+#include "core/shell/settings.h"
+#include "core/shell/settings_file.h"
+#include "core/z80/z80.h"
+
+namespace {
+
+constexpr uint16_t kFac = 0x4801;     // FAC: low, middle, high with sign, exponent
+constexpr uint16_t kReturn = 0x6000;  // the routine returns here
+constexpr uint16_t kStack = 0x6F00;
+
+std::map<std::string, uint16_t> Symbols() {
+    std::map<std::string, uint16_t> out;
+    std::ifstream in(KORVEX_BINARY_DIR "/firmware/system11.sym");
+    std::string line;
+    static const std::regex entry("^(\\w+)\\s+EQU\\s+0?([0-9A-F]+)H");
+    std::smatch m;
+    while (std::getline(in, line))
+        if (std::regex_search(line, m, entry)) out[m[1]] = static_cast<uint16_t>(std::stoul(m[2], nullptr, 16));
+    return out;
+}
+
+struct Packed {
+    uint8_t b[4];  // low, middle, high (bit 7 sign), exponent (0 = zero, bias 128)
+};
+
+// value = 0.1mmm (binary) * 2^(exp - 128), rounded to nearest
+Packed Encode(double x) {
+    Packed p{{0, 0, 0, 0}};
+    if (x == 0) return p;
+    int e;
+    double m = std::frexp(std::fabs(x), &e);  // m in [0.5, 1)
+    uint32_t mant = static_cast<uint32_t>(std::llround(std::ldexp(m, 24)));
+    if (mant == 1u << 24) mant >>= 1, ++e;
+    p.b[0] = static_cast<uint8_t>(mant);
+    p.b[1] = static_cast<uint8_t>(mant >> 8);
+    p.b[2] = static_cast<uint8_t>((mant >> 16) & 0x7F) | (x < 0 ? 0x80 : 0);
+    p.b[3] = static_cast<uint8_t>(e + 128);
+    return p;
+}
+
+double Decode(const Packed& p) {
+    if (p.b[3] == 0) return 0;
+    uint32_t mant = p.b[0] | p.b[1] << 8 | (p.b[2] | 0x80) << 16;
+    double v = std::ldexp(static_cast<double>(mant), p.b[3] - 128 - 24);
+    return p.b[2] & 0x80 ? -v : v;
+}
+
+class FloatRoutines : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SettingsDefaults();
+        settings.romChoice = 1;
+        settings.ramExtension = 0;
+        ApplyLinePeriod();
+        machine.writeFloor = 0x4000;
+        machine.ramTop = RamTopFor(0);
+        ColdStart();
+        for (int i = 0; i < 50; ++i) RunCycles(80000);  // the ROM and BASIC set up
+    }
+
+    // FAC := routine(BCDE = a, FAC = b); false if it did not return
+    static bool Call(uint16_t routine, const Packed& a, const Packed& b, Packed& out) {
+        for (int i = 0; i < 4; ++i) MemWrite(static_cast<uint16_t>(kFac + i), b.b[i]);
+        cpu.bc = static_cast<uint16_t>(a.b[3] << 8 | a.b[2]);
+        cpu.de = static_cast<uint16_t>(a.b[1] << 8 | a.b[0]);
+        cpu.sp = kStack;
+        MemWrite(static_cast<uint16_t>(kStack - 2), kReturn & 0xFF);
+        MemWrite(static_cast<uint16_t>(kStack - 1), kReturn >> 8);
+        cpu.sp = kStack - 2;
+        cpu.pc = routine;
+        cpu.iff = static_cast<uint8_t>(cpu.iff & ~kIffIff1);  // no frame interrupt in the middle
+        for (int n = 0; n < 200000 && cpu.pc != kReturn; ++n) RunCycles(1);
+        for (int i = 0; i < 4; ++i) out.b[i] = MemRead(static_cast<uint16_t>(kFac + i));
+        return cpu.pc == kReturn;
+    }
+};
+
+struct OpCase {
+    const char* name;
+    const char* symbol;
+    double (*exact)(double a, double b);
+};
+
+class Operations : public FloatRoutines, public testing::WithParamInterface<OpCase> {};
+
+TEST_P(Operations, AgreeWithTheRoundedExactResult) {
+    const OpCase& c = GetParam();
+    std::map<std::string, uint16_t> symbols = Symbols();
+    ASSERT_TRUE(symbols.count(c.symbol)) << c.symbol;
+    std::mt19937 random(12345);
+    std::uniform_real_distribution<double> mantissa(0.5, 1.0);
+    std::uniform_int_distribution<int> exponent(-60, 60);
+    std::bernoulli_distribution negative(0.5);
+    double worst = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        double a = std::ldexp(mantissa(random), exponent(random)) * (negative(random) ? -1 : 1);
+        double b = std::ldexp(mantissa(random), exponent(random)) * (negative(random) ? -1 : 1);
+        if (trial % 5 == 0) b = a * (1 + std::ldexp(mantissa(random), -20));  // close operands
+        Packed pa = Encode(a), pb = Encode(b), got;
+        ASSERT_TRUE(Call(symbols[c.symbol], pa, pb, got)) << "no return";
+        double exact = c.exact(Decode(pa), Decode(pb));
+        double have = Decode(got);
+        // rounded to nearest: within half a unit of the last place, plus
+        // what the bits below the rounding byte may add
+        double ulp = exact == 0 ? std::ldexp(1.0, -150) : std::ldexp(1.0, std::ilogb(exact) - 23);
+        double error = std::fabs(have - exact) / ulp;
+        EXPECT_LE(error, 0.5 + 1.0 / 128) << c.name << " " << Decode(pa) << " " << Decode(pb) << " -> " << have
+                                          << " for " << exact;
+        worst = std::max(worst, error);
+    }
+    EXPECT_LE(worst, 0.5 + 1.0 / 128);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arithmetic, Operations,
+    testing::Values(OpCase{"Add", "FADD", [](double a, double b) { return a + b; }},
+                    OpCase{"Subtract", "FSUB", [](double a, double b) { return a - b; }},
+                    OpCase{"Multiply", "FMUL", [](double a, double b) { return a * b; }},
+                    OpCase{"Divide", "FDIV", [](double a, double b) { return a / b; }}),
+    [](const testing::TestParamInfo<OpCase>& info) { return std::string(info.param.name); });
+
+TEST_F(FloatRoutines, CompareGivesTheSignOfTheDifference) {
+    std::map<std::string, uint16_t> symbols = Symbols();
+    struct Case {
+        double fac, arg;
+        uint8_t sign;  // sign(FAC - BCDE): 0, 1 or FFh
+    } cases[] = {{1, 2, 0xFF}, {2, 1, 1}, {-1, 1, 0xFF}, {1, -1, 1}, {-2, -1, 0xFF}, {-1, -2, 1},
+                 {0, 0, 0},    {0, 3, 0xFF}, {0, -3, 1}, {3, 0, 1},   {-3, 0, 0xFF}, {1.5, 1.5, 0}};
+    for (const Case& c : cases) {
+        Packed out;
+        ASSERT_TRUE(Call(symbols["FCMP"], Encode(c.arg), Encode(c.fac), out));
+        EXPECT_EQ(Hi(cpu.af), c.sign) << c.fac << " vs " << c.arg;
+    }
+}
+
+}  // namespace
