@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +44,9 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
     args.push_back(nullptr);
     pid_t pid = fork();
     if (pid != 0) return pid;  // the parent, or -1
-    // The child: only async-signal-safe work until exec, then _exit.
+    // The child: only async-signal-safe work until exec, then _exit. It
+    // dies with the test, so a test stopped by a timeout leaves no server.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     int devNull = open("/dev/null", O_RDWR);
     if (devNull >= 0) dup2(devNull, 0);
     dup2(options.stdoutFd >= 0 ? options.stdoutFd : devNull, 1);
