@@ -102,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"CONT", "?CN ERROR"}, ErrorCase{"DEF FNA(X)=X", "?ID ERROR"},
                     ErrorCase{"PRINT FNZ(1)", "?UF ERROR"}, ErrorCase{"PRINT CHR$(256)", "?FC ERROR"},
                     ErrorCase{"DIM C(30000)", "?OM ERROR"}, ErrorCase{"POKE 1,300", "?FC ERROR"},
-                    ErrorCase{"?STRING$(3,\"\")", "?FC ERROR"}, ErrorCase{"?STRING$(256,1)", "?FC ERROR"}));
+                    ErrorCase{"?STRING$(3,\"\")", "?FC ERROR"}, ErrorCase{"?STRING$(256,1)", "?FC ERROR"},
+                    ErrorCase{"CLEAR 10:A$=STRING$(20,65)", "?OS ERROR"},
+                    ErrorCase{"A$=\"X\":FOR I=1 TO 9:A$=A$+A$:NEXT", "?LS ERROR"}));
 
 TEST_F(BasicRun, AnErrorInAProgramNamesTheLine) {
     HeadlessResult r = TypeFile("10 PRINT \"A\"\n120 PRINT 1/0\nRUN\n");
