@@ -68,11 +68,16 @@ inline std::shared_ptr<bool> AnswerNextFileDialog(const QString& path) {
     QObject::connect(poll, &QTimer::timeout, [poll, tries, path, seen] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) {
-            if (++*tries > 500) poll->deleteLater();
+            // Answered and closed, or never came.
+            if (*seen || ++*tries > 500) {
+                poll->stop();
+                poll->deleteLater();
+            }
             return;
         }
-        poll->stop();
-        poll->deleteLater();
+        // The answer is given again at each tick while the dialog stays
+        // open: on a loaded machine the dialog may not take an accept before
+        // its file list has been read.
         *seen = true;
         if (path.isEmpty()) {
             dialog->reject();
