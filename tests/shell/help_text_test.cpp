@@ -71,7 +71,8 @@ TEST(HelpText, SectionsComeInOrderEachWithItsRuleLine) {
             }
             if (line.empty()) continue;
             EXPECT_EQ(line.compare(0, 2, "  "), 0) << "not indented: " << line;
-            EXPECT_EQ(line.find('#'), std::string::npos) << line;
+            // A writer's note ("#" first) never reaches the window; a '#' inside a line may.
+            EXPECT_NE(line[line.find_first_not_of(' ')], '#') << line;
         }
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(HelpRuleLine().size(), 124u);
