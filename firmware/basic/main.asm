@@ -362,7 +362,7 @@ EXEC:   ld (STMTPTR),hl
 DISPAT: sub 80h
         jp c,DSKCMD             ; disk commands, else LET
         cp NSTMT
-        jp nc,SNERR
+        jp nc,XSTMT
         add a,a
         ld e,a
         ld d,0
@@ -542,7 +542,17 @@ kwm1b:  ld a,(de)
         jr kwm1
 kwm1a:  push hl
         ld c,0
-kwm2:   ld a,(hl)
+kwm2:   ld a,(de)
+        cp '_'                  ; '_' in a keyword: any number of spaces
+        jr nz,kwm3
+        inc de
+kwm2s:  ld a,(hl)
+        cp ' '
+        jr nz,kwm2
+        inc c
+        inc hl
+        jr kwm2s
+kwm3:   ld a,(hl)
         call UPPER
         push bc
         ld b,a
@@ -704,6 +714,8 @@ ptk1:   ld a,(hl)
         djnz ptk1
 ptk3:   ld a,(hl)
         inc hl
+        cp '_'                  ; GO TO and GO SUB are listed as one word
+        jr z,ptk3
         push af
         and 7Fh
         call OUTCH

@@ -993,6 +993,148 @@ INLINE1: ld hl,BUF
 MSGREDO: db "?Redo from start",0
 MSGEXT: db "?Extra ignored",0
 
+; statements whose token sits among the functions: A = token - 80h
+XSTMT:  cp LINETK-80h
+        jp z,S_LINPUT
+        cp MIDTK-80h
+        jp nz,SNERR
+; MID$(v$,start[,count])=x$: characters of v$ from start replaced by those
+; of x$; v$ keeps its length. The result is a new copy in string space,
+; so no string shared with another variable or the program is changed.
+S_MIDST:
+        call CHRGET
+        call SYNCHK
+        db '('
+        push hl                 ; the variable, found again at the end
+        call PTRGET
+        call CHKSTR
+        call SYNCHK
+        db ','
+        call GETBYT
+        or a
+        jp z,FCERR
+        push af                 ; start
+        ld e,255
+        ld a,(hl)
+        cp ','
+        jr nz,mds1
+        call CHRGET
+        call GETBYT
+mds1:   pop af
+        ld d,a
+        push de                 ; D = start, E = count
+        call SYNCHK
+        db ')'
+        call SYNCHK
+        db EQTK
+        call EVAL
+        call FRESTR             ; B = length, DE = address of x$
+        push hl
+        ex de,hl
+        ld de,BUF               ; x$ kept apart while v$ is copied
+        ld c,b
+        push bc
+        ld b,0
+        ld a,c
+        or a
+        jr z,mds2
+        ldir
+mds2:   pop bc
+        pop hl                  ; end of the statement
+        pop de
+        ex (sp),hl
+        push de
+        push bc
+        call PTRGET             ; DE = descriptor of v$
+        pop bc
+        pop hl                  ; H = start, L = count
+        ld a,(de)
+        sub h
+        jp c,FCERR              ; start past the end
+        inc a                   ; characters from start to the end
+        cp l
+        jr nc,mds3
+        ld l,a
+mds3:   ld a,b
+        cp l
+        jr nc,mds4
+        ld l,a
+mds4:   push hl
+        push de
+        ld a,(de)
+        call GETSPA             ; DE = new copy
+        pop hl
+        push hl
+        ld c,(hl)
+        ld b,0
+        inc hl
+        ld a,(hl)
+        inc hl
+        ld h,(hl)
+        ld l,a
+        push de
+        ldir
+        pop de
+        pop hl
+        inc hl
+        ld (hl),e
+        inc hl
+        ld (hl),d
+        pop bc                  ; B = start, C = count
+        ld l,b
+        ld h,0
+        dec hl
+        add hl,de
+        ex de,hl
+        ld hl,BUF
+        ld b,0
+        ld a,c
+        or a
+        jr z,mds5
+        ldir
+mds5:   pop hl
+        ret
+
+; LINE INPUT ["prompt";] v$: the whole answer, commas and quotes included
+S_LINPUT:
+        call CHRGET
+        cp '"'
+        jr nz,lin1
+        call STRLIT
+        push hl
+        call FRESTR
+        call PRTBD
+        pop hl
+        call SYNCHK
+        db ';'
+lin1:   push hl
+        ld (INPSP),sp
+        call INLINE1
+        pop hl
+        call PTRGET
+        call CHKSTR
+        push hl
+        push de
+        ld hl,(INPTR)
+        ld d,h
+        ld e,l
+        ld b,0
+lin2:   ld a,(hl)
+        or a
+        jr z,lin3
+        inc hl
+        inc b
+        jr lin2
+lin3:   call STRKEEP
+        pop hl
+        ld (hl),b
+        inc hl
+        ld (hl),e
+        inc hl
+        ld (hl),d
+        pop hl
+        ret
+
 ; ---------------------------------------------------------------------
 S_DEF:  ld de,(CURLIN)
         ld a,d

@@ -1,7 +1,9 @@
 ; STRING$(n, code or string) and SPACE$(n): n copies of a character.
 
 ; A = STRINGTK or SPACETK, HL on the token
-F_STRNG: push af
+F_STRNG: cp LINETK              ; a statement token, not a function
+        jp z,SNERR
+        push af
         call CHRGET
         cp '('
         jp nz,SNERR

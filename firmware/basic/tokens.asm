@@ -87,6 +87,7 @@ INSTRTK  equ 0D4h ; INSTR
 INKEYTK  equ 0D5h ; INKEY$
 STRINGTK equ 0D6h ; STRING$
 SPACETK  equ 0D7h ; SPACE$
+LINETK   equ 0D8h ; LINE INPUT
 NSTMT   equ 41
 
 KWTAB:
@@ -98,11 +99,11 @@ KWTAB:
         db "DI",'M'+80h
         db "REA",'D'+80h
         db "LE",'T'+80h
-        db "GOT",'O'+80h
+        db "GO_T",'O'+80h
         db "RU",'N'+80h
         db "I",'F'+80h
         db "RESTOR",'E'+80h
-        db "GOSU",'B'+80h
+        db "GO_SU",'B'+80h
         db "RETUR",'N'+80h
         db "RE",'M'+80h
         db "STO",'P'+80h
@@ -178,6 +179,7 @@ KWTAB:
         db "INKEY",'$'+80h
         db "STRING",'$'+80h
         db "SPACE",'$'+80h
+        db "LINE INPU",'T'+80h
         db 0
 
 STMTAB:
