@@ -307,6 +307,7 @@ CLEARC: pop bc
         ld (TEMPPT),hl
         xor a
         ld (DIMFLG),a
+        call ERRCLR
         ld hl,LNCACHE
         ld a,64
 clc1:   ld (hl),0FFh
@@ -829,7 +830,10 @@ CNERR:  ld e,32
 UFERR:  ld e,34
         db 01h
 IOERR:  ld e,36
-ERROR:  ld a,e
+        db 01h
+RWERR:  ld e,38
+ERROR:  call ERRTRAP            ; ON ERROR GOTO: does not come back
+        ld a,e
         ld (ERRLIN),a
         call SETSTR
         xor a
@@ -860,7 +864,7 @@ ERROR:  ld a,e
         ld hl,MSGIN
         jr INLINE
 
-ERRTAB: db "NFSNRGODFCOVOMULBSDD/0IDTMOSLSSTCNUFIO"
+ERRTAB: db "NFSNRGODFCOVOMULBSDD/0IDTMOSLSSTCNUFIORW"
 
 ; Break while running: remember where to continue
 BRKRUN: ld de,(CURLIN)

@@ -603,7 +603,9 @@ if4:    ld a,(hl)
         jr nz,if4
         jr if3
 
-S_ON:   call GETBYT
+S_ON:   cp ERRTK
+        jp z,ONERR
+        call GETBYT
         push af
         call CHRGOT
         cp GOTOTK
@@ -996,6 +998,8 @@ MSGEXT: db "?Extra ignored",0
 ; statements whose token sits among the functions: A = token - 80h
 XSTMT:  cp LINETK-80h
         jp z,S_LINPUT
+        cp RESUMETK-80h
+        jp z,S_RESUME
         cp MIDTK-80h
         jp nz,SNERR
 ; MID$(v$,start[,count])=x$: characters of v$ from start replaced by those
@@ -1432,3 +1436,131 @@ S_CLOAD:
         ld hl,0
         ld (OLDTXT),hl
         jp READY
+
+; ---------------------------------------------------------------------
+; error trapping
+
+; ON ERROR GOTO line; line 0 turns trapping off, and inside the handler
+; stops the program with the error being handled
+ONERR:  call CHRGET
+        call SYNCHK
+        db ORTK                 ; ERROR is read as ERR OR
+        call SYNCHK
+        db GOTOTK
+        call LINGET
+        ld (ONERRLN),de
+        ld a,d
+        or e
+        ret nz
+        ld a,(ERRFLG)
+        or a
+        ret z
+        ld a,(ERRCODE)
+        dec a
+        add a,a
+        ld e,a
+        ld hl,(ERLNUM)
+        ld (CURLIN),hl
+        jp ERROR
+
+; called first by ERROR with E = error code: while a program runs with
+; trapping on and outside the handler, continue at the handler's line
+; with the stack as it was at the start of the failing statement
+ERRTRAP: ld hl,(ONERRLN)
+        ld a,h
+        or l
+        ret z
+        ld a,(ERRFLG)
+        or a
+        ret nz
+        ld hl,(CURLIN)
+        ld a,h
+        and l
+        inc a
+        ret z
+        ld (ERLNUM),hl
+        ld a,e
+        srl a
+        inc a
+        ld (ERRCODE),a
+        ld a,1
+        ld (ERRFLG),a
+        ld hl,(STMTPTR)
+        ld (ERRTXT),hl
+        ld hl,(CURLPTR)
+        ld (ERRLPT),hl
+        ld sp,(STMTSP)
+        ld (ERRSP),sp
+        ld hl,TEMPST
+        ld (TEMPPT),hl
+        xor a
+        ld (PRTFLG),a
+        ld (DIMFLG),a
+        ld de,(ONERRLN)
+        jp GOTO2
+
+; RESUME [NEXT | line]: back to the failing statement, the one after it,
+; or a line
+S_RESUME:
+        ld a,(ERRFLG)
+        or a
+        jp z,RWERR
+        call CHRGET
+        jr z,rsm1
+        cp NEXTTK
+        jr z,rsm2
+        call LINGET
+        ld a,d
+        or e
+        jr z,rsm1
+        xor a
+        ld (ERRFLG),a
+        ld sp,(ERRSP)
+        jp GOTO2
+rsm1:   call rsmctx
+        jp EXEC
+rsm2:   call rsmctx
+        inc hl
+        call SKIPST
+        jp NEWSTT
+; the line, stack and statement of the trapped error
+rsmctx: pop bc
+        xor a
+        ld (ERRFLG),a
+        ld hl,(ERLNUM)
+        ld (CURLIN),hl
+        ld hl,(ERRLPT)
+        ld (CURLPTR),hl
+        ld sp,(ERRSP)
+        ld hl,(ERRTXT)
+        push bc
+        ret
+
+; RUN, NEW and CLEAR forget ON ERROR, ERR and ERL; keeps BC
+ERRCLR: xor a
+        ld (ERRFLG),a
+        ld (ERRCODE),a
+        ld h,a
+        ld l,a
+        ld (ONERRLN),hl
+        ld (ERLNUM),hl
+        ret
+
+; ERR and ERL (A = token, HL on it)
+XFUNC:  cp ERRTK
+        jr nz,xfn1
+        ld a,(ERRCODE)
+        ld e,a
+        ld d,0
+        jr xfn2
+xfn1:   cp ERLTK
+        jp nz,SNERR
+        ld de,(ERLNUM)
+xfn2:   call CHRGET
+        push hl
+        ex de,hl
+        call FLTU
+        xor a
+        ld (VALTYP),a
+        pop hl
+        ret

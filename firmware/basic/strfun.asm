@@ -1,8 +1,8 @@
 ; STRING$(n, code or string) and SPACE$(n): n copies of a character.
 
 ; A = STRINGTK or SPACETK, HL on the token
-F_STRNG: cp LINETK              ; a statement token, not a function
-        jp z,SNERR
+F_STRNG: cp LINETK              ; ERR, ERL or a statement token
+        jp nc,XFUNC
         push af
         call CHRGET
         cp '('

@@ -88,6 +88,9 @@ INKEYTK  equ 0D5h ; INKEY$
 STRINGTK equ 0D6h ; STRING$
 SPACETK  equ 0D7h ; SPACE$
 LINETK   equ 0D8h ; LINE INPUT
+ERRTK    equ 0D9h ; ERR
+ERLTK    equ 0DAh ; ERL
+RESUMETK equ 0DBh ; RESUME
 NSTMT   equ 41
 
 KWTAB:
@@ -180,6 +183,9 @@ KWTAB:
         db "STRING",'$'+80h
         db "SPACE",'$'+80h
         db "LINE INPU",'T'+80h
+        db "ER",'R'+80h
+        db "ER",'L'+80h
+        db "RESUM",'E'+80h
         db 0
 
 STMTAB:

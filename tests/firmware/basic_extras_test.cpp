@@ -1,5 +1,5 @@
-// Korvex BASIC: GO TO and GO SUB as two words, the MID$ statement and
-// LINE INPUT.
+// Korvex BASIC: GO TO and GO SUB as two words, the MID$ statement,
+// LINE INPUT, and ON ERROR GOTO with RESUME, ERR and ERL.
 #include "tests/firmware/basic_run.h"
 
 namespace {
@@ -90,6 +90,48 @@ INSTANTIATE_TEST_SUITE_P(
         ExtraCase{"NotAFunction", "10 PRINT LINE INPUT(2,65)\n", "", {"?SN ERROR IN 10"}}),
     CaseName);
 
+INSTANTIATE_TEST_SUITE_P(
+    ErrorTrapping, Extras,
+    testing::Values(
+        ExtraCase{"ResumeNextAndResumeLine",
+                  "10 ON ERROR GOTO 100\n20 PRINT \"A\";1/0;\"B\"\n30 X=SQR(-1):PRINT \"C\"\n40 PRINT \"NO\"\n"
+                  "50 ON ERROR GOTO 0\n60 PRINT 1/0\n100 PRINT \"E\";ERR;ERL\n110 IF ERL=20 THEN RESUME NEXT\n"
+                  "120 RESUME 50\n",
+                  "", {"AE 11  20", "E 5  30", "?/0 ERROR IN 60"}},
+        ExtraCase{"ResumeRunsTheStatementAgain",
+                  "10 ON ERROR GOTO 100:D=0\n20 PRINT \"X\";:PRINT 10/D:END\n100 D=D+2:RESUME\n", "", {"X 5"}},
+        ExtraCase{"ResumeZeroIsResume", "10 ON ERROR GOTO 100:D=0\n20 PRINT 10/D:END\n100 D=5:RESUME 0\n", "",
+                  {" 2"}},
+        ExtraCase{"ForAndGosubSurviveTheTrap",
+                  "10 ON ERROR GOTO 100\n20 GOSUB 50:PRINT \"BACK\":END\n"
+                  "50 FOR I=1 TO 3:PRINT 6/(I-2);:NEXT:RETURN\n100 PRINT \"E\";:RESUME NEXT\n",
+                  "", {"-6 E 6 BACK"}},
+        ExtraCase{"ErrorInsideTheHandlerStops",
+                  "10 ON ERROR GOTO 100\n20 X=1/0\n100 PRINT \"IN\":DIM A(2):DIM A(3)\n", "", {"IN", "?DD ERROR IN 100"}},
+        ExtraCase{"OnErrorGotoZeroInTheHandlerStopsWithTheError",
+                  "10 ON ERROR GOTO 100\n20 PRINT LEFT$(\"A\",-1)\n100 ON ERROR GOTO 0\n", "", {"?FC ERROR IN 20"}},
+        ExtraCase{"MissingHandlerLine", "10 ON ERROR GOTO 500\n20 X=1/0\n", "", {"?UL ERROR IN 20"}},
+        ExtraCase{"ResumeWithoutError", "10 RESUME\n", "", {"?RW ERROR IN 10"}},
+        ExtraCase{"ResumeNextOnTheLastStatementOfALine",
+                  "10 ON ERROR GOTO 100\n20 PRINT \"A\";:X=1/0\n30 PRINT \"B\":END\n100 RESUME NEXT\n", "",
+                  {"AB"}},
+        ExtraCase{"ErrAndErlBeforeAnyError",
+                  "10 PRINT ERR;ERL\n20 ON ERROR GOTO 40\n30 GOTO 70\n40 PRINT ERR;ERL:END\n", "",
+                  {" 0  0", " 8  30"}},
+        ExtraCase{"ErrIsNoVariable", "10 ERR=1\n", "", {"?SN ERROR IN 10"}}),
+    CaseName);
+
+// The trap works only while a program runs; RUN starts without it and
+// with ERR and ERL back at 0.
+TEST_F(BasicRun, RunForgetsTheTrapAndTheLastError) {
+    HeadlessResult r = TypeFile("10 PRINT ERR;ERL\n20 ON ERROR GOTO 40\n30 X=1/0\n40 PRINT ERR;ERL\n"
+                                "RUN\nRUN\nPRINT 1/0\nPRINT ERR;ERL\n");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(After(r, "RUN"), (std::vector<std::string>{" 0  0", " 11  30"})) << Screen(r);
+    EXPECT_EQ(After(r, "PRINT 1/0"), (std::vector<std::string>{"?/0 ERROR"})) << Screen(r);
+    EXPECT_EQ(After(r, "PRINT ERR;ERL"), (std::vector<std::string>{" 11  30"})) << Screen(r);
+}
+
 struct ListCase {
     const char* name;
     const char* typed;
@@ -111,6 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ListCase{"GoTo", "10 GO TO 10", "10 GOTO 10"}, ListCase{"GoSub", "10 go   sub 10", "10 GOSUB 10"},
                     ListCase{"OnGo", "10 ON X GO TO 1,2", "10 ON X GOTO 1,2"},
                     ListCase{"LineInput", "10 line input \"A\";A$", "10 LINE INPUT \"A\";A$"},
+                    ListCase{"OnError", "10 on error go to 100:resume next", "10 ON ERROR GOTO 100:RESUME NEXT"},
                     ListCase{"MidStatement", "10 mid$(a$,2)=\"go to\"", "10 MID$(A$,2)=\"go to\""}),
     [](const testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
