@@ -1519,10 +1519,24 @@ S_RESUME:
         jp GOTO2
 rsm1:   call rsmctx
         jp EXEC
+; past the failing statement: to ':' or the end, or a remark after it
 rsm2:   call rsmctx
-        inc hl
-        call SKIPST
-        jp NEWSTT
+        ld b,0
+rsm3:   inc hl
+        ld a,(hl)
+        or a
+        jr z,rsm5
+        cp '"'
+        jr nz,rsm4
+        inc b
+        jr rsm3
+rsm4:   bit 0,b
+        jr nz,rsm3
+        cp ':'
+        jr z,rsm5
+        cp QUOTK
+        jr nz,rsm3
+rsm5:   jp NEWSTT
 ; the line, stack and statement of the trapped error
 rsmctx: pop bc
         xor a

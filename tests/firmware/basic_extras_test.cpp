@@ -115,6 +115,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExtraCase{"ResumeNextOnTheLastStatementOfALine",
                   "10 ON ERROR GOTO 100\n20 PRINT \"A\";:X=1/0\n30 PRINT \"B\":END\n100 RESUME NEXT\n", "",
                   {"AB"}},
+        ExtraCase{"ResumeNextSkipsQuotesAndARemark",
+                  "10 ON ERROR GOTO 100\n20 PRINT LEN(\"A:B\")/0 ' NOTE: PRINT \"NO\"\n"
+                  "30 X=1/0:PRINT \"C\";: REM PRINT \"NO\"\n40 PRINT \"D\":END\n100 PRINT \"E\";:RESUME NEXT\n",
+                  "", {"EECD"}},
         ExtraCase{"ErrAndErlBeforeAnyError",
                   "10 PRINT ERR;ERL\n20 ON ERROR GOTO 40\n30 GOTO 70\n40 PRINT ERR;ERL:END\n", "",
                   {" 0  0", " 8  30"}},
