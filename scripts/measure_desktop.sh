@@ -3,7 +3,9 @@
 # 200 %, real time:
 #   - the time to the first picture over RUNS starts (KORVEX_TRACE_STARTUP),
 #   - the CPU time it uses over SECONDS (utime + stime from /proc/PID/stat).
-# usage: scripts/measure_desktop.sh [KORVEX] [SECONDS] [RUNS]
+# With BUSY=1 the CPU time is measured while a BASIC loop prints a line
+# every pass, so the screen scrolls all the time.
+# usage: [BUSY=1] scripts/measure_desktop.sh [KORVEX] [SECONDS] [RUNS]
 set -euo pipefail
 bin=$(realpath "${1:-build/desktop/korvex}")
 seconds=${2:-30}
@@ -34,8 +36,10 @@ read -r _ server <&3
 read -r -t 15 number <&3
 export DISPLAY=":$number"
 
+printf '10 PRINT "HELLO":GOTO 10\rRUN\r' > busy.txt
+
 start() {
-    KORVEX_TRACE_STARTUP=1 "$bin" > korvex.log 2>&1 &
+    KORVEX_TRACE_STARTUP=1 "$bin" "$@" > korvex.log 2>&1 &
     emulator=$!
     for _ in $(seq 200); do
         grep -q "first picture" korvex.log && return 0
@@ -53,8 +57,12 @@ for run in $(seq "$runs"); do
     emulator=""
 done
 
-start
-sleep 3  # past the banner, at the prompt
+if [ "${BUSY:-0}" = 1 ]; then
+    start busy.txt
+else
+    start
+fi
+sleep 3  # past the banner, at the prompt (or the loop running)
 ticks=$(getconf CLK_TCK)
 before=$(awk '{print $14 + $15}' /proc/$emulator/stat)
 sleep "$seconds"

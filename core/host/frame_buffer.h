@@ -12,8 +12,15 @@
 constexpr int kFrameWidth = 1008;
 constexpr int kFrameHeight = 270;
 
+constexpr int kCellRows = 27;
+constexpr uint32_t kAllCellRows = (1u << kCellRows) - 1;
+
 struct FrameBuffer {
     uint32_t pixels[kFrameWidth * kFrameHeight];
+    // Bit r (0-26) is set when PlotCell8 or PlotCell6 plots into cell row r
+    // (buffer rows 10r to 10r+9) other colour indexes, or another cell
+    // width, than the last plot at that place.
+    uint32_t changedRows;
 };
 
 extern FrameBuffer frameBuffer;
@@ -29,6 +36,11 @@ void BuildPalette();
 void PlotCell8(const uint8_t* pixels, int column, int row);
 // pixels: 10 lines of 6 colour indexes; column 0-83, row 0-26.
 void PlotCell6(const uint8_t* pixels, int column, int row);
+
+// The cell rows changed since the last call (bit r: cell row r), then clears
+// them: what a front end that copies only changed rows needs. A palette
+// unlike the one at the last call counts as every row changed.
+uint32_t FrameBufferTakeChanges();
 
 // Draws row slots 0-24 and presents the picture (frontEnd.presentFrame).
 // Used outside the scheduler (debugger steps, snapshot restore, typing), so

@@ -84,4 +84,56 @@ TEST_F(FrameBufferTest, RefreshScreenDrawsSlotsZeroToTwentyFourThenPresents) {
     EXPECT_TRUE(ef9345.slotFlag) << "slot 25 is not part of a refresh";
 }
 
+// Which cell rows a front end is told about: exactly those whose plotted
+// colour indexes (or cell width) differ from the last plot at the place.
+TEST_F(FrameBufferTest, ChangedRowsFollowWhatIsPlotted) {
+    uint8_t a[80], b[80];
+    for (int i = 0; i < 80; ++i) a[i] = static_cast<uint8_t>(i % 8), b[i] = static_cast<uint8_t>((i + 1) % 8);
+    PlotCell8(a, 3, 4);
+    PlotCell8(b, 5, 26);
+    EXPECT_EQ(FrameBufferTakeChanges() & ((1u << 4) | (1u << 26)), (1u << 4) | (1u << 26));
+    PlotCell8(a, 3, 4);
+    PlotCell8(b, 5, 26);
+    EXPECT_EQ(FrameBufferTakeChanges(), 0u) << "the same plots again";
+    b[79] = 1;
+    PlotCell8(b, 5, 26);
+    EXPECT_EQ(FrameBufferTakeChanges(), 1u << 26) << "one dot differs";
+    // The same bytes as 6-dot cells over the block, then as an 8-dot cell.
+    PlotCell6(a, 6, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(), 1u << 4);
+    PlotCell6(a, 6, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(), 0u);
+    PlotCell8(a, 3, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(), 1u << 4) << "a width change is a change";
+    PlotCell6(a, 7, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(), 1u << 4) << "the right half of the block";
+    palette[2] = 0x123456;
+    EXPECT_EQ(FrameBufferTakeChanges(), kAllCellRows) << "another palette";
+    EXPECT_EQ(FrameBufferTakeChanges(), 0u);
+}
+
+TEST_F(FrameBufferTest, ARepeatedPictureChangesNoRowAndOneCellChangesOneRow) {
+    Ef9345Reset();
+    for (int col = 0; col < 40; ++col)
+        for (int y = 0; y < 32; ++y) {
+            ef9345.memory[col + 64 * y] = static_cast<uint8_t>('A' + (col + y) % 26);
+            ef9345.memory[col + 64 * y + 0x1000] = 0x70;
+        }
+    ef9345.pat = 0x07;
+    ef9345.ror = 0x08;
+    Ef9345SelectMode();
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
+    FrameBufferTakeChanges();
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
+    EXPECT_EQ(FrameBufferTakeChanges(), 0u);
+    // Screen row 3 shows memory row 8 + 3 - 1; it is cell row 4.
+    ef9345.memory[10 + 64 * 10] = '#';
+    ef9345.skipPixels = true;
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
+    ef9345.skipPixels = false;
+    EXPECT_EQ(FrameBufferTakeChanges(), 0u) << "nothing plotted";
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
+    EXPECT_EQ(FrameBufferTakeChanges(), 1u << 4);
+}
+
 }  // namespace
