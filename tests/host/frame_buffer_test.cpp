@@ -84,6 +84,45 @@ TEST_F(FrameBufferTest, RefreshScreenDrawsSlotsZeroToTwentyFourThenPresents) {
     EXPECT_TRUE(ef9345.slotFlag) << "slot 25 is not part of a refresh";
 }
 
+// A cell plotted as it already stands is not written again: whatever came
+// in between (another palette, 6-dot cells over the block, a buffer filled
+// by other means) the pixels must still be those of the last plot.
+TEST_F(FrameBufferTest, RepeatedPlotsStillShowTheLastPlot) {
+    uint8_t cell[80], half[60];
+    for (int i = 0; i < 80; ++i) cell[i] = static_cast<uint8_t>((i * 5 + i / 8) % 8);
+    for (int i = 0; i < 60; ++i) half[i] = static_cast<uint8_t>(i % 6 + 1);
+    auto check = [&](const char* what) {
+        for (int line = 0; line < 10; ++line)
+            for (int x = 0; x < 24; ++x)
+                ASSERT_EQ(Pixel(240 + x, 30 + line), palette[cell[line * 8 + x / 3] & 15])
+                    << what << " " << x << "," << line;
+    };
+    PlotCell8(cell, 10, 3);
+    PlotCell8(cell, 10, 3);
+    check("repeated");
+    palette[cell[0]] = 0x123456;
+    palette[cell[45]] = 0x654321;
+    PlotCell8(cell, 10, 3);
+    check("another palette");
+    BuildPalette();
+    PlotCell6(half, 20, 3);
+    PlotCell6(half, 21, 3);
+    PlotCell8(cell, 10, 3);
+    check("after 6-dot cells");
+    PlotCell6(half, 21, 3);
+    PlotCell8(cell, 10, 3);
+    check("after the right 6-dot cell");
+    for (uint32_t& p : frameBuffer.pixels) p = kUnwritten;
+    PlotCell8(cell, 10, 3);
+    check("after a fill");
+    PlotCell6(half, 20, 3);
+    for (uint32_t& p : frameBuffer.pixels) p = kUnwritten;
+    PlotCell6(half, 20, 3);
+    for (int line = 0; line < 10; ++line)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(Pixel(240 + x, 30 + line), palette[half[line * 6 + x / 2]]) << x << "," << line;
+}
+
 // Which cell rows a front end is told about: exactly those whose plotted
 // colour indexes (or cell width) differ from the last plot at the place.
 TEST_F(FrameBufferTest, ChangedRowsFollowWhatIsPlotted) {
