@@ -133,11 +133,9 @@ void StartUp(const QString& file) {
 void ShutDown() {
     CloseToolWindows();
     if (mainWindow && !mainWindow->IsFullScreen()) {
-        QSize size = mainWindow->frameGeometry().size();
-        QSize inner = mainWindow->screen()->size();
         // The picture area is what the zoom measures.
-        ZoomPercents zoom = ZoomFromWindowSize(inner.width(), inner.height(), 0, 0, 0);
-        (void)size;
+        QSize picture = mainWindow->screen()->size();
+        ZoomPercents zoom = ZoomFromWindowSize(picture.width(), picture.height(), 0, 0, 0);
         settings.zoomWidthPercent = zoom.width;
         settings.zoomHeightPercent = zoom.height;
     }
