@@ -24,7 +24,7 @@ void SetPause(bool paused) {
     if (frontEnd.pauseChanged) frontEnd.pauseChanged(paused);
 }
 
-static void WriteRomByte(uint16_t address, uint8_t value) {
+static void WriteRomByte(int address, uint8_t value) {
     if (address < kRomSize) machine.rom[address] = value;
 }
 
@@ -56,18 +56,19 @@ void LoadRom() {
             std::fclose(f);
         }
     }
-    // A trap written at the top of the ROM would spill past it; the byte
-    // beyond 0x3FFF is not ROM, so it is dropped.
+    // A patch at the top of the address range would spill past the ROM; a
+    // byte beyond 0x3FFF is dropped (addresses are not wrapped, so a patch
+    // at 0xFFFF cannot reach 0x0000).
     const uint16_t traps[3] = {p.tapeWriteTrap, p.tapeStartTrap, p.tapeReadTrap};
     for (uint16_t a : traps) {
         if (a > 0) {
             WriteRomByte(a, 0xED);
-            WriteRomByte(static_cast<uint16_t>(a + 1), 0xFE);
+            WriteRomByte(a + 1, 0xFE);
         }
     }
     if (p.jumpPatch > 0) {
         WriteRomByte(p.jumpPatch, 0xAF);
-        WriteRomByte(static_cast<uint16_t>(p.jumpPatch + 1), 0x1F);
+        WriteRomByte(p.jumpPatch + 1, 0x1F);
     }
     if (p.retPatch > 0) WriteRomByte(p.retPatch, 0xC9);
 }
