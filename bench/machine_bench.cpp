@@ -1,0 +1,87 @@
+// Whole-machine speed: the machine at 4,000 kHz run the way both front ends
+// run it, one sound buffer at a time, on five workloads typed into BASIC.
+// Each reports emulated seconds per wall second ("times_real_time").
+//   Idle        the BASIC prompt, nothing typed
+//   Printing    a loop printing a line, so the screen scrolls
+//   Compute     a loop of arithmetic that prints nothing
+//   Columns80   the printing loop with SCREEN 80
+//   HaltLoop    a machine-code EI / HALT / JR loop called from BASIC
+#include <benchmark/benchmark.h>
+
+#include "core/host/sound.h"
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
+#include "core/shell/settings.h"
+#include "core/shell/settings_file.h"
+
+namespace {
+
+uint8_t samples[kSoundBufferSamples];
+
+void RunBuffers(int count) {
+    for (int i = 0; i < count; ++i) SoundFillBuffer(samples, kSoundBufferSamples);
+}
+
+// A cold-started machine at the prompt with `program` typed in and left
+// running for a second.
+void Boot(const char* program) {
+    SettingsDefaults();
+    settings.romChoice = 1;
+    settings.ramExtension = 0;
+    settings.cpuKHz = 4000;
+    settings.volume = 5;
+    ApplyLinePeriod();
+    machine.writeFloor = 0x4000;
+    machine.ramTop = RamTopFor(settings.ramExtension);
+    ColdStart();
+    InitSound();
+    frontEnd = FrontEndHooks{};
+    machine.paused = false;
+    RunBuffers(80);
+    if (*program) {
+        LoadTypingText(program);
+        typingBatch = 256;
+        typingRefreshScreen = nullptr;
+        typingState = 1;
+        for (int guard = 0; typingState > 0 && guard < 10000; ++guard) {
+            if (typingState == 1) TypingStep();
+            RunBuffers(1);
+        }
+    }
+    RunBuffers(40);
+}
+
+void Measure(benchmark::State& state, const char* program) {
+    Boot(program);
+    int64_t filled = 0;
+    for (auto _ : state) {
+        filled += SoundFillBuffer(samples, kSoundBufferSamples);
+    }
+    state.counters["times_real_time"] =
+        benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);
+}
+
+void BM_MachineIdle(benchmark::State& state) { Measure(state, ""); }
+
+void BM_MachinePrinting(benchmark::State& state) {
+    Measure(state, "10 PRINT \"THE QUICK BROWN FOX\";I:I=I+1:GOTO 10\rRUN\r");
+}
+
+void BM_MachineCompute(benchmark::State& state) { Measure(state, "10 A=A*1.0001+SQR(I):I=I+1:GOTO 10\rRUN\r"); }
+
+void BM_MachineColumns80(benchmark::State& state) {
+    Measure(state, "SCREEN 80\r10 PRINT \"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\";I:I=I+1:GOTO 10\rRUN\r");
+}
+
+// EI, HALT, JR back to EI at 7530h (30000).
+void BM_MachineHaltLoop(benchmark::State& state) {
+    Measure(state, "POKE 30000,251:POKE 30001,118:POKE 30002,24:POKE 30003,252:CALL 30000\r");
+}
+
+BENCHMARK(BM_MachineIdle);
+BENCHMARK(BM_MachinePrinting);
+BENCHMARK(BM_MachineCompute);
+BENCHMARK(BM_MachineColumns80);
+BENCHMARK(BM_MachineHaltLoop);
+
+}  // namespace
