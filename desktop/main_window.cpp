@@ -18,6 +18,7 @@
 #include "core/keyboard/key_events.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
+#include "core/machine/run.h"
 #include "core/shell/texts.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
@@ -194,18 +195,18 @@ void MainWindow::OnTick() {
         joystickTicks_ = 0;
         PollJoysticks();
     }
-    if (typingState == 1) TypingStep();
-    if (typingState > 0) return;
     if (warp_ && !machine.paused) {
         // As fast as the host allows for most of each tick, sound muted.
+        const RunSink muted{nullptr, nullptr};
+        RunFor(machine, 0, muted);  // a typing batch when one is due
+        if (typingState > 0) return;
         QElapsedTimer spent;
         spent.start();
-        uint8_t scratch[kSoundBufferSamples];
-        while (spent.elapsed() < 12) SoundFillBuffer(scratch, kSoundBufferSamples);
+        while (spent.elapsed() < 12) RunFor(machine, kSoundBufferSamples, muted);
         return;
     }
     SoundClockTick();
-    SoundFillNextBuffer();
+    RunIntoSoundRing(machine);
 }
 
 bool MainWindow::event(QEvent* e) {

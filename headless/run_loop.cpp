@@ -12,6 +12,7 @@
 #include "core/keyboard/key_events.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
+#include "core/machine/run.h"
 #include "core/shell/settings.h"
 #include "core/z80/z80.h"
 
@@ -172,13 +173,16 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
 
     RealtimeClock clock;
     long long samples = 0;
-    uint8_t buffer[kSoundBufferSamples];
+    const RunSink noSound{nullptr, nullptr};
+    const RunSink toWav{wav, [](void* w, const uint8_t* s, int n) { WavAppend(*static_cast<WavWriter*>(w), s, n); }};
     while (!run.stopped) {
         // One tick of the window's timer: a typing step while text is due,
-        // then a sound buffer unless typing goes on.
+        // then a sound buffer unless typing goes on. The typing step is a
+        // call of its own, so the limit and the stop conditions are looked
+        // at between the two.
         if (typingState == 1) {
             run.inTypingStep = true;
-            TypingStep();
+            RunFor(machine, 0, noSound);
             run.inTypingStep = false;
             if (typingState <= 0 && run.typingEndFrame < 0) {
                 run.typingEndFrame = run.frames;
@@ -198,9 +202,8 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
             break;
         }
         if (o.realtime) clock.WaitForFreeBuffer();
-        int written = SoundFillBuffer(buffer, static_cast<int>(count));
+        int written = RunFor(machine, static_cast<int>(count), wav ? toWav : noSound).samples;
         if (o.realtime) clock.Queued(written);
-        if (wav) WavAppend(*wav, buffer, written);
         samples += written;
     }
     TypingRelease();

@@ -59,13 +59,14 @@ int SoundFillBuffer(uint8_t* samples, int count) {
     return written;
 }
 
-uint8_t* SoundFillNextBuffer() {
-    {
-        std::lock_guard<std::mutex> guard(sound.lock);
-        if (sound.freeBuffers <= 0) return nullptr;
-    }
+uint8_t* SoundClaimBuffer() {
+    std::lock_guard<std::mutex> guard(sound.lock);
+    if (sound.freeBuffers <= 0) return nullptr;
+    return sound.waveBuffers[sound.nextBuffer];
+}
+
+void SoundQueueClaimed(int written) {
     uint8_t* area = sound.waveBuffers[sound.nextBuffer];
-    int written = SoundFillBuffer(area, kSoundBufferSamples);
     // A fill cut short by a stop request still hands the device a whole
     // buffer: the rest is silence.
     for (int i = written > 0 ? written : 0; i < kSoundBufferSamples; ++i) area[i] = SoundSampleValue(0);
@@ -74,6 +75,12 @@ uint8_t* SoundFillNextBuffer() {
         sound.freeBuffers -= 1;
     }
     sound.nextBuffer = (sound.nextBuffer + 1) % kSoundBufferCount;
+}
+
+uint8_t* SoundFillNextBuffer() {
+    uint8_t* area = SoundClaimBuffer();
+    if (!area) return nullptr;
+    SoundQueueClaimed(SoundFillBuffer(area, kSoundBufferSamples));
     return area;
 }
 

@@ -51,9 +51,13 @@ uint8_t SoundSampleValue(int32_t accumulator);
 // count, or fewer when stopRequested was set during the fill.
 int SoundFillBuffer(uint8_t* samples, int count);
 
-// The desktop ring: when a buffer is free, fills the next one, counts it as
-// queued and returns it (kSoundBufferSamples bytes for the device); null when
-// none is free. SoundBufferDone is the device's report of a played buffer and
-// may come from another thread.
+// The desktop ring, filled by RunIntoSoundRing (core/machine/run.h): the
+// next buffer when one is free (null otherwise), and once it is filled with
+// `written` samples, the rest made silence and the buffer counted as queued.
+uint8_t* SoundClaimBuffer();
+void SoundQueueClaimed(int written);
+// Claim, SoundFillBuffer and queue in one: the ring without typing.
 uint8_t* SoundFillNextBuffer();
+// SoundBufferDone is the device's report of a played buffer and may come
+// from another thread.
 void SoundBufferDone();

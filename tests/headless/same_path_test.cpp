@@ -1,5 +1,5 @@
 // The runner's sound equals what the window's ring of buffers produces from
-// the same start: both go through the core's buffer fill.
+// the same start: both drive the machine through the core's one run loop.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -11,50 +11,94 @@
 
 #include "core/debugger/memory_tools.h"
 #include "core/host/sound.h"
+#include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
+#include "core/machine/run.h"
 #include "core/shell/settings_file.h"
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// korvex-headless run in a fresh directory holding prog.bin; returns the
+// samples of its --audio file.
+std::string HeadlessSamples(const uint8_t* program, size_t size, const std::string& arguments) {
+    char pattern[] = "/tmp/korvex-headless-same-XXXXXX";
+    EXPECT_NE(mkdtemp(pattern), nullptr);
+    fs::path dir = pattern;
+    {
+        std::ofstream out(dir / "prog.bin", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(program), static_cast<std::streamsize>(size));
+    }
+    std::string command = "cd '" + dir.string() + "' && '" HEADLESS_BINARY
+                          "' --no-settings --load-bin 0 prog.bin --audio a.wav " + arguments;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::ifstream in(dir / "a.wav", std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string wav = s.str();
+    fs::remove_all(dir);
+    EXPECT_GE(wav.size(), 44u);
+    return wav.size() >= 44 ? wav.substr(44) : std::string();
+}
+
+// The window: start-up settings, cold start, the debugger's load, then its
+// timer's beat through the run loop, the device handing back each buffer as
+// soon as it is queued.
+std::string WindowSamples(const uint8_t* program, size_t size, const char* typed, int buffers) {
+    SettingsDefaults();
+    ApplyLinePeriod();
+    machine.writeFloor = 0x4000;
+    machine.ramTop = RamTopFor(settings.ramExtension);
+    ColdStart();
+    DebugLoadBytes(0, program, size);
+    InitSound();
+    if (typed) {
+        LoadTypingText(typed);
+        typingBatch = 256;
+        typingState = 1;
+    }
+    std::string ring;
+    for (int ticks = 0; static_cast<int>(ring.size()) < buffers * kSoundBufferSamples && ticks < 10000; ++ticks) {
+        if (uint8_t* area = RunIntoSoundRing(machine)) {
+            ring.append(reinterpret_cast<const char*>(area), kSoundBufferSamples);
+            SoundBufferDone();
+        }
+    }
+    TypingStop();
+    return ring;
+}
+
+}  // namespace
 
 TEST(HeadlessSamePath, AudioEqualsTheWindowRingOutput) {
     // DI; loop: INC A; OUT (AFh),A; DJNZ loop; JR loop: the sound bit
     // follows bits 0 and 3 of A, so the samples vary.
     const uint8_t program[] = {0xF3, 0x3C, 0xD3, 0xAF, 0x10, 0xFB, 0x18, 0xF9};
     constexpr int kBuffers = 40;
-
-    char pattern[] = "/tmp/korvex-headless-same-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path dir = pattern;
-    {
-        std::ofstream out(dir / "prog.bin", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(program), sizeof program);
-    }
-    std::string command = "cd '" + dir.string() + "' && '" HEADLESS_BINARY
-                          "' --no-settings --load-bin 0 prog.bin --seconds 1.024 --audio a.wav";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(dir / "a.wav", std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    std::string wav = s.str();
-    fs::remove_all(dir);
-    ASSERT_EQ(wav.size(), 44u + kBuffers * kSoundBufferSamples);
-
-    // The window: start-up settings, cold start, the debugger's load, then
-    // the device hands back each buffer as soon as it is queued.
-    SettingsDefaults();
-    ApplyLinePeriod();
-    machine.writeFloor = 0x4000;
-    machine.ramTop = RamTopFor(settings.ramExtension);
-    ColdStart();
-    DebugLoadBytes(0, program, sizeof program);
-    InitSound();
-    std::string ring;
-    for (int k = 0; k < kBuffers; ++k) {
-        uint8_t* area = SoundFillNextBuffer();
-        ASSERT_NE(area, nullptr);
-        ring.append(reinterpret_cast<const char*>(area), kSoundBufferSamples);
-        SoundBufferDone();
-    }
+    std::string wav = HeadlessSamples(program, sizeof program, "--seconds 1.024");
+    ASSERT_EQ(wav.size(), kBuffers * kSoundBufferSamples);
+    std::string ring = WindowSamples(program, sizeof program, nullptr, kBuffers);
     EXPECT_NE(ring.find_first_not_of(ring[0]), std::string::npos);  // not one value throughout
-    EXPECT_EQ(wav.substr(44), ring);
+    EXPECT_EQ(wav, ring);
+}
+
+TEST(HeadlessSamePath, TypingFallsBetweenTheSameSamples) {
+    // The ROM's key wait point is a loop that sounds: at 02A7h,
+    // INC A; OUT (AFh),A; JR 02A7h; the program jumps there at once. Each
+    // typing batch resumes it with the character in A, which the sound
+    // follows, so where the batches fall shows in the samples.
+    // The resume point 02EEh jumps back to the wait.
+    uint8_t program[0x2F1] = {0xC3, 0xA7, 0x02};
+    const uint8_t wait[] = {0x3C, 0xD3, 0xAF, 0x18, 0xFB};
+    std::copy(wait, wait + sizeof wait, program + 0x2A7);
+    const uint8_t resume[] = {0xC3, 0xA7, 0x02};
+    std::copy(resume, resume + sizeof resume, program + 0x2EE);
+    const char* typed = "AB\rCD\r";  // the runner takes the carriage returns as they are
+    std::string wav = HeadlessSamples(program, sizeof program, std::string("--seconds 0.5 --type '") + typed + "'");
+    ASSERT_GT(wav.size(), 0u);
+    std::string ring = WindowSamples(program, sizeof program, typed, 20);
+    ASSERT_GE(ring.size(), wav.size());
+    EXPECT_NE(wav.find_first_not_of(wav[0]), std::string::npos);
+    EXPECT_EQ(wav, ring.substr(0, wav.size()));
 }
