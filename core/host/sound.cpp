@@ -23,24 +23,21 @@ static int CyclesPerSample() {
     return cycles > 0 ? cycles : 1;
 }
 
-static int SampleDivisor(int cyclesPerSample) {
-    int divisor = cyclesPerSample / 20;
-    return divisor > 0 ? divisor : 1;
+// The accumulator may pass cyclesPerSample by the overshoot of the last
+// instruction, and the volume comes from a record anything may have written:
+// both are bounded so the value stays within silence .. 0x80 + 14 x 9.
+static uint8_t SampleFrom(int32_t accumulator, int cyclesPerSample) {
+    int32_t high = accumulator < 0 ? 0 : accumulator > cyclesPerSample ? cyclesPerSample : accumulator;
+    int32_t volume = settings.volume < 0 ? 0 : settings.volume > kSoundMaxVolume ? kSoundMaxVolume : settings.volume;
+    return static_cast<uint8_t>(kSoundSilence + high * kSoundLevelStep * volume / cyclesPerSample);
 }
 
-static uint8_t SampleFrom(int32_t accumulator, int divisor) {
-    int32_t value = (accumulator * settings.volume) / divisor + kSoundSampleBias;
-    return static_cast<uint8_t>(value / 2 - 128);
-}
-
-uint8_t SoundSampleValue(int32_t accumulator) {
-    return SampleFrom(accumulator, SampleDivisor(CyclesPerSample()));
-}
+uint8_t SoundSampleValue(int32_t accumulator) { return SampleFrom(accumulator, CyclesPerSample()); }
 
 int SoundFillBuffer(uint8_t* samples, int count) {
     if (count <= 0) return 0;
     if (machine.paused) {
-        std::memset(samples, kSoundPausedSample, static_cast<size_t>(count));
+        std::memset(samples, kSoundSilence, static_cast<size_t>(count));
         sound.pausePresentCountdown -= 1;
         if (sound.pausePresentCountdown < 0) {
             if (frontEnd.presentFrame) frontEnd.presentFrame();
@@ -49,12 +46,11 @@ int SoundFillBuffer(uint8_t* samples, int count) {
         return count;
     }
     const int cyclesPerSample = CyclesPerSample();
-    const int divisor = SampleDivisor(cyclesPerSample);
     int written = 0;
     while (written < count && !sound.stopRequested) {
         // A stalled sample runs nothing and repeats the last accumulator.
         if (!TapeStallTake(cyclesPerSample)) RunCycles(cyclesPerSample);
-        samples[written++] = SampleFrom(machine.soundAccumulator, divisor);
+        samples[written++] = SampleFrom(machine.soundAccumulator, cyclesPerSample);
     }
     return written;
 }
@@ -69,7 +65,7 @@ void SoundQueueClaimed(int written) {
     uint8_t* area = sound.waveBuffers[sound.nextBuffer];
     // A fill cut short by a stop request still hands the device a whole
     // buffer: the rest is silence.
-    for (int i = written > 0 ? written : 0; i < kSoundBufferSamples; ++i) area[i] = SoundSampleValue(0);
+    for (int i = written > 0 ? written : 0; i < kSoundBufferSamples; ++i) area[i] = kSoundSilence;
     {
         std::lock_guard<std::mutex> guard(sound.lock);
         sound.freeBuffers -= 1;

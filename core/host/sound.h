@@ -4,10 +4,14 @@
 // (the real-speed tape option; no instruction runs) or RunCycles of
 // settings.cpuKHz / 20 cycles, so 20,000 samples are exactly one emulated
 // second. A sample byte comes from the cycles the one-bit output was high
-// during that call, scaled by settings.volume:
-//   ((soundAccumulator x volume) / divisor + 128) / 2 - 128, low 8 bits,
-//   divisor = cyclesPerSample / 20.
-// Silence is 0xC0; values wrap, they are not clamped.
+// during that call, scaled by settings.volume (0-9):
+//   0x80 + high x 14 x volume / cyclesPerSample, high = min(soundAccumulator,
+//   cyclesPerSample).
+// Silence is 0x80, the middle of the unsigned 8-bit range, and the output
+// held high gives 0x80 + 14 x volume (0xFE at 9): levels grow with the volume
+// and never wrap. Paused buffers, the device's underrun filler and the first
+// sample of a run all sit at silence, so pausing, resuming or running dry
+// makes no step.
 //
 // The desktop plays buffers of 512 samples from a ring of 8 and fills one
 // whenever the device hands one back; the headless runner fills them as fast
@@ -20,8 +24,10 @@
 constexpr int kSoundSampleRate = 20000;
 constexpr int kSoundBufferSamples = 512;
 constexpr int kSoundBufferCount = 8;
-constexpr int kSoundSampleBias = 128;
-constexpr uint8_t kSoundPausedSample = 0x80;
+constexpr uint8_t kSoundSilence = 0x80;
+constexpr int kSoundLevelStep = 14;  // per volume step, the output held high
+constexpr int kSoundMaxVolume = 9;
+constexpr uint8_t kSoundPausedSample = kSoundSilence;
 // Paused buffers between two presentations of the still picture.
 constexpr int kSoundPausePresentInterval = 10;
 
@@ -46,7 +52,7 @@ void InitSound();
 uint8_t SoundSampleValue(int32_t accumulator);
 
 // Fills up to count samples, running the machine for each (or, paused, fills
-// the whole area with 0x80 and presents the picture on the first paused
+// the whole area with silence and presents the picture on the first paused
 // buffer and every eleventh after). Returns the number of samples written:
 // count, or fewer when stopRequested was set during the fill.
 int SoundFillBuffer(uint8_t* samples, int count);

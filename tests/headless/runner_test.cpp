@@ -180,7 +180,7 @@ TEST_F(Headless, AudioHoldsTheSamplesOfTheRun) {
     EXPECT_EQ(Le32(wav, 32) >> 16, 8u);                // bits per sample
     EXPECT_EQ(Le32(wav, 40), 30000u);
     // The program never sets the sound bit: silence throughout.
-    EXPECT_EQ(wav.find_first_not_of('\xC0', 44), std::string::npos);
+    EXPECT_EQ(wav.find_first_not_of('\x80', 44), std::string::npos);
 }
 
 TEST_F(Headless, FramesStopsAtThePictureNotAtTheBuffer) {

@@ -51,47 +51,53 @@ protected:
 
 }  // namespace
 
-TEST(SoundSample, SpecifiedValuesForSilenceAndFullSamples) {
-    struct Case {
-        int cpuKHz;
-        int volume;
-        uint8_t silent, full;
-    };
-    const Case cases[] = {
-        {4000, 4, 0xC0, 0xE8}, {4000, 6, 0xC0, 0xFC}, {4000, 7, 0xC0, 0x06}, {4000, 9, 0xC0, 0x1A},
-        {4000, 0, 0xC0, 0xC0}, {400, 4, 0xC0, 0xE8},  {400, 9, 0xC0, 0x1A},  {8000, 7, 0xC0, 0x06},
-        {40000, 6, 0xC0, 0xFC}, {1200, 9, 0xC0, 0x1A},
-    };
-    for (const Case& c : cases) {
-        settings.cpuKHz = c.cpuKHz;
-        settings.volume = c.volume;
-        SCOPED_TRACE(testing::Message() << c.cpuKHz << " kHz, volume " << c.volume);
-        EXPECT_EQ(SoundSampleValue(0), c.silent);
-        EXPECT_EQ(SoundSampleValue(c.cpuKHz / 20), c.full);
+TEST(SoundSample, LevelsGrowWithTheVolumeFromSilenceAndNeverWrap) {
+    // At every frequency: silence is 0x80 whatever the volume, the output held
+    // high for a whole sample gives 0x80 + 14 x volume (0xFE at 9), half a
+    // sample lies in between, and an accumulator past the sample's cycles
+    // (the overshoot of its last instruction) gives no more than full.
+    for (int kHz : {400, 1200, 4000, 8000, 40000}) {
+        settings.cpuKHz = kHz;
+        const int cycles = kHz / 20;
+        int lastFull = -1;
+        for (int volume = 0; volume <= 9; ++volume) {
+            settings.volume = volume;
+            SCOPED_TRACE(testing::Message() << kHz << " kHz, volume " << volume);
+            EXPECT_EQ(SoundSampleValue(0), 0x80);
+            int full = SoundSampleValue(cycles);
+            EXPECT_EQ(full, 0x80 + 14 * volume);
+            if (volume > 0) EXPECT_GT(full, lastFull);
+            lastFull = full;
+            int half = SoundSampleValue(cycles / 2);
+            EXPECT_EQ(half, 0x80 + 7 * volume);
+            EXPECT_EQ(SoundSampleValue(cycles + 23), full);
+            for (int32_t high = 0; high <= cycles; high += cycles / 10) {
+                ASSERT_GE(SoundSampleValue(high), 0x80);
+                ASSERT_LE(SoundSampleValue(high), full);
+            }
+        }
+        EXPECT_EQ(lastFull, 0xFE);
     }
 }
 
-TEST(SoundSample, ValuesWrapInsteadOfClamping) {
-    // Volume 9 at 4,000 kHz: 200 cycles high gives (180 + 128) / 2 - 128 = 26,
-    // above the 0x7F that a clamp would keep; half a sample sits in between.
-    settings.cpuKHz = 4000;
-    settings.volume = 9;
-    EXPECT_EQ(SoundSampleValue(100), static_cast<uint8_t>((90 + 128) / 2 - 128));
-    EXPECT_LT(SoundSampleValue(200), 0x80);
-    EXPECT_GT(SoundSampleValue(100), 0x80);
-}
-
-TEST(SoundSample, FrequencyBelowTheRangeDoesNotDivideByZero) {
+TEST(SoundSample, OutOfRangeRecordsStayWithinTheLevels) {
     settings.cpuKHz = 10;  // 0 cycles per sample by the plain formula
     settings.volume = 4;
-    EXPECT_EQ(SoundSampleValue(0), 0xC0);
+    EXPECT_EQ(SoundSampleValue(0), 0x80);
+    settings.cpuKHz = 4000;
+    settings.volume = 12;  // not reachable through the settings file
+    EXPECT_EQ(SoundSampleValue(200), 0xFE);
+    settings.volume = -3;
+    EXPECT_EQ(SoundSampleValue(200), 0x80);
+    settings.volume = 9;
+    EXPECT_EQ(SoundSampleValue(-50), 0x80);
 }
 
 TEST_F(SoundFill, OutputHighGivesFullSamplesAtEachVolume) {
     const struct {
         int volume;
         uint8_t full;
-    } cases[] = {{4, 0xE8}, {6, 0xFC}, {7, 0x06}, {9, 0x1A}};
+    } cases[] = {{4, 0xB8}, {6, 0xD4}, {7, 0xE2}, {9, 0xFE}};
     for (const auto& c : cases) {
         SetUp();
         settings.volume = c.volume;
@@ -111,7 +117,7 @@ TEST_F(SoundFill, OutputLowOrMaskedBitsGiveSilence) {
         SoundLevelProgram(level);
         uint8_t samples[kSoundBufferSamples];
         SoundFillBuffer(samples, kSoundBufferSamples);
-        for (int i = 0; i < kSoundBufferSamples; ++i) ASSERT_EQ(samples[i], 0xC0) << int(level) << " " << i;
+        for (int i = 0; i < kSoundBufferSamples; ++i) ASSERT_EQ(samples[i], 0x80) << int(level) << " " << i;
     }
 }
 
@@ -163,6 +169,28 @@ TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
     }
     EXPECT_EQ(cpu.pc, pc);
     EXPECT_EQ(presentedAt, (std::vector<int>{0, 11, 22}));
+}
+
+TEST_F(SoundFill, PauseResumeAndACutBufferStayAtTheQuietLevel) {
+    // A quiet machine, paused, resumed, and a ring buffer cut short by a stop
+    // request: every byte the device gets is the same, so nothing clicks.
+    SoundLevelProgram(0x00);
+    uint8_t before[kSoundBufferSamples], paused[kSoundBufferSamples], after[kSoundBufferSamples];
+    SoundFillBuffer(before, kSoundBufferSamples);
+    machine.paused = true;
+    SoundFillBuffer(paused, kSoundBufferSamples);
+    machine.paused = false;
+    SoundFillBuffer(after, kSoundBufferSamples);
+    frontEnd.presentFrame = [] { sound.stopRequested = true; };
+    uint8_t* cut = SoundFillNextBuffer();
+    ASSERT_NE(cut, nullptr);
+    for (int i = 0; i < kSoundBufferSamples; ++i) {
+        ASSERT_EQ(before[i], kSoundSilence) << i;
+        ASSERT_EQ(paused[i], kSoundSilence) << i;
+        ASSERT_EQ(after[i], kSoundSilence) << i;
+        ASSERT_EQ(cut[i], kSoundSilence) << i;
+    }
+    EXPECT_EQ(kSoundPausedSample, kSoundSilence);  // the device's underrun filler
 }
 
 TEST_F(SoundFill, StopRequestEndsTheFillAfterTheCurrentSample) {
