@@ -48,8 +48,15 @@ int SoundFillBuffer(uint8_t* samples, int count) {
     const int cyclesPerSample = CyclesPerSample();
     int written = 0;
     while (written < count && !sound.stopRequested) {
-        // A stalled sample runs nothing and repeats the last accumulator.
-        if (!TapeStallTake(cyclesPerSample)) RunCycles(cyclesPerSample);
+        // A wholly stalled sample runs nothing and repeats the last
+        // accumulator; one where the stall ends runs the machine for the
+        // rest of it, the output held at its level while stalled.
+        int32_t stalled = TapeStallTake(cyclesPerSample);
+        if (stalled < cyclesPerSample) {
+            int32_t heldLevel = machine.soundLevel;
+            RunCycles(cyclesPerSample - stalled);
+            machine.soundAccumulator += stalled * heldLevel;
+        }
         samples[written++] = SampleFrom(machine.soundAccumulator, cyclesPerSample);
     }
     return written;

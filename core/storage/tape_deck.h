@@ -23,10 +23,13 @@ struct TapeDeck {
 
 extern TapeDeck tapeDeck;
 
-// Cycles the sound pacing must still skip because of the real-speed option;
-// each byte read or written with settings.tapeActualSpeed sets it.
+// Cycles the sound pacing must still skip because of the real-speed option:
+// each byte read or written with settings.tapeActualSpeed adds 10 ms of
+// emulated time (settings.cpuKHz x 10 cycles, 40,000 at 4,000 kHz), so
+// bytes that follow each other within one sample each count.
 extern int32_t tapeStallCycles;
-constexpr int32_t kTapeStallPerByte = 40000;
+constexpr int32_t kTapeStallMsPerByte = 10;
+int32_t TapeStallPerByte();
 constexpr int32_t kTapeCounterUnit = 512;  // bytes per counter step
 
 // Continuation addresses: RET instructions of the built-in ROMs.
@@ -58,9 +61,10 @@ void TapeClear();
 // The ED FE trap dispatcher installed as z80TrapHandler.
 void TapeTrap(Z80State& s);
 
-// If a stall is pending, takes cycles off it and returns true (the caller
-// then does not run the machine for that sample).
-bool TapeStallTake(int32_t cycles);
+// Takes up to `cycles` off a pending stall and returns how many it took
+// (0 when none is pending); the caller runs the machine for the rest of
+// its sample, so a stall ends at its exact cycle.
+int32_t TapeStallTake(int32_t cycles);
 void TapeStallClear();
 
 // Status bar text: "%04d/%04d (R) name", empty with no tape.

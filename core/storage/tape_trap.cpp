@@ -41,7 +41,7 @@ static void TapeReadByte(Z80State& s) {
     t.position += 1;
     s.af = static_cast<uint16_t>(byte << 8);
     s.pc = kTapeReadContinue;
-    if (settings.tapeActualSpeed) tapeStallCycles = kTapeStallPerByte;
+    if (settings.tapeActualSpeed) tapeStallCycles += TapeStallPerByte();
     RefreshIfCounterStep();
 }
 
@@ -74,7 +74,7 @@ static void TapeWriteByte(Z80State& s) {
     if (t.position > t.length) t.length = t.position;
     t.modified = true;
     if (!settings.tapeAudible) s.pc = kTapeWriteContinue;
-    if (settings.tapeActualSpeed) tapeStallCycles = kTapeStallPerByte;
+    if (settings.tapeActualSpeed) tapeStallCycles += TapeStallPerByte();
     RefreshIfCounterStep();
 }
 
@@ -89,10 +89,13 @@ void TapeTrap(Z80State& s) {
         TapeReadByte(s);
 }
 
-bool TapeStallTake(int32_t cycles) {
-    if (tapeStallCycles <= 0) return false;
-    tapeStallCycles -= cycles;
-    return true;
+int32_t TapeStallPerByte() { return settings.cpuKHz * kTapeStallMsPerByte; }
+
+int32_t TapeStallTake(int32_t cycles) {
+    if (tapeStallCycles <= 0 || cycles <= 0) return 0;
+    int32_t taken = tapeStallCycles < cycles ? tapeStallCycles : cycles;
+    tapeStallCycles -= taken;
+    return taken;
 }
 
 void TapeStallClear() { tapeStallCycles = 0; }

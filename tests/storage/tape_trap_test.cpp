@@ -152,31 +152,41 @@ TEST_F(TapeTraps, CapacityDoublesWhenAWriteReachesIt) {
     EXPECT_EQ(tapeDeck.data[4096], 0xEE);
 }
 
-TEST_F(TapeTraps, ActualSpeedStallsEachByteReadOrWritten) {
+TEST_F(TapeTraps, ActualSpeedAddsTenMillisecondsPerByteAtEveryFrequency) {
     struct Case {
+        int cpuKHz;
         bool actualSpeed;
         bool write;
-        int32_t stall;
-    } cases[] = {{false, false, 0}, {false, true, 0}, {true, false, 40000}, {true, true, 40000}};
+        int32_t stall;  // after two bytes
+    } cases[] = {{4000, false, false, 0},   {4000, false, true, 0},   {4000, true, false, 80000},
+                 {4000, true, true, 80000}, {400, true, false, 8000}, {8000, true, true, 160000},
+                 {40000, true, false, 800000}};
     for (const Case& c : cases) {
-        Load({1, 2});
+        Load({1, 2, 3});
+        settings.cpuKHz = c.cpuKHz;
         settings.tapeActualSpeed = c.actualSpeed;
         tapeStallCycles = 0;
-        if (c.write)
-            Write(5);
-        else
-            Read();
-        EXPECT_EQ(tapeStallCycles, c.stall) << c.actualSpeed << c.write;
+        // Two bytes before the pacing loop takes any of the stall: each adds
+        // its own 10 ms.
+        for (int i = 0; i < 2; ++i) {
+            if (c.write)
+                Write(5);
+            else
+                Read();
+        }
+        EXPECT_EQ(tapeStallCycles, c.stall) << c.cpuKHz << " " << c.actualSpeed << c.write;
     }
-    // The pacing loop takes samples off the stall until it is used up.
+    settings.cpuKHz = 4000;
+    // The pacing loop takes the stall sample by sample; the last piece is
+    // only what is left, so the machine runs the rest of that sample.
     tapeStallCycles = 450;
-    int skipped = 0;
-    while (TapeStallTake(200)) ++skipped;
-    EXPECT_EQ(skipped, 3);
-    EXPECT_LE(tapeStallCycles, 0);
+    std::vector<int32_t> taken;
+    while (int32_t t = TapeStallTake(200)) taken.push_back(t);
+    EXPECT_EQ(taken, (std::vector<int32_t>{200, 200, 50}));
+    EXPECT_EQ(tapeStallCycles, 0);
     tapeStallCycles = 100;
     TapeStallClear();
-    EXPECT_FALSE(TapeStallTake(200));
+    EXPECT_EQ(TapeStallTake(200), 0);
 }
 
 TEST_F(TapeTraps, CounterAndStatusRefreshEvery512thByte) {
