@@ -2,7 +2,7 @@
 ;
 ; Map of the image (the build checks the fixed addresses and the size):
 ;   0000-0FFF  system: vectors, call table at 0070h, key wait at 02A7h/02EEh,
-;              screen, keyboard, editor, cassette logic, printer, sound
+;              screen, keyboard, editor, printer, sound
 ;   1000-1DFE  BASIC region 1 (entry points at 1000h, 1003h, 1006h)
 ;   1DFF-1E01  system: JP at the end of the data block writer; the emulator
 ;              patches its operand to 1FAFh
@@ -11,7 +11,7 @@
 ;   1FC0-3A80  BASIC region 3
 ;   3A81-3BFF  system: cassette primitives (leader 3A81h, write byte 3AA9h,
 ;              start of reading 3AF3h, read byte 3B48h)
-;   3C00-3FFF  BASIC region 4
+;   3C00-3FFF  BASIC region 4, then the cassette logic
 ;
 ; Start-up: the banner, then BASIC_COLD; with CTRL held during the first
 ; frames, the system's own command line (monitor.asm). Program reset (0033h,
@@ -96,7 +96,6 @@ syscall_table:
         include "screen.asm"
         include "keyboard.asm"
         include "editor.asm"
-        include "cassette.asm"
         include "monitor.asm"
 
         pad_to 1000h
@@ -127,5 +126,6 @@ tape_end_byte:
 
         pad_to 3C00h
         include "../basic/region4.asm"
+        include "cassette.asm"
 
         pad_to 4000h
