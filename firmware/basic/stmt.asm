@@ -118,25 +118,23 @@ skp9:   pop hl
 
 ; ---------------------------------------------------------------------
 S_PRINT:
-prt0:   jp z,CRLF
+prt0:   call PEND
+        jp z,CRLF
 prt1:   cp TABTK
         jr z,ptab
         cp SPCTK
-        jp z,pspc
+        jr z,pspc
         cp ','
         jr z,pcom
         cp ';'
         jr z,psemi
-        cp ELSETK
-        jp z,CRLF
-        cp QUOTK
-        jp z,CRLF
         call EVAL
         push hl
         ld a,(VALTYP)
         or a
         jr nz,pst1
         call FOUT
+        call NUMFIT
         call PRTSTR
         ld a,' '
         call OUTCH
@@ -146,7 +144,10 @@ pst1:   call FRESTR
 pst2:   pop hl
         call CHRGOT
         jr prt0
-psemi:  call CHRGET
+; after ';', ',', TAB( and SPC( the end of the statement keeps the row
+psemi:  inc hl
+pnext:  call CHRGOT
+        call PEND
         ret z
         jr prt1
 pcom:   push hl
@@ -159,12 +160,8 @@ pcm1:   cp c
 pcm2:   add a,10
         jr pcm1
 pcm3:   ld b,a
-        ld a,(PRTFLG)
-        or a
-        ld a,(SYS_COLS)
-        jr z,pcm4
-        ld a,80
-pcm4:   ld e,a
+        call GETWID
+        ld e,a
         ld a,b
         cp e
         jr nc,pcm5
@@ -173,9 +170,7 @@ pcm4:   ld e,a
         jr pcm6
 pcm5:   call CRLF
 pcm6:   pop hl
-        call CHRGET
-        ret z
-        jr prt1
+        jr psemi
 ptab:   call CHRGET
         call GETBYT
         push af
@@ -190,8 +185,7 @@ ptab:   call CHRGET
         jr c,ptb1
         call SPACES
 ptb1:   pop hl
-        call CHRGOT
-        jp prt0
+        jr pnext
 pspc:   call CHRGET
         call GETBYT
         push af
@@ -199,8 +193,43 @@ pspc:   call CHRGET
         db ')'
         pop af
         call SPACES
-        call CHRGOT
-        jp prt0
+        jr pnext
+
+; Z at the end of a PRINT statement: ':', the end of the line, ELSE or '
+PEND:   ret z
+        cp ELSETK
+        ret z
+        cp QUOTK
+        ret
+
+; A = width of the output: the screen's columns, 80 on the printer
+GETWID: ld a,(PRTFLG)
+        or a
+        ld a,(SYS_COLS)
+        ret z
+        ld a,80
+        ret
+
+; A number that does not fit in the rest of the row starts the next one.
+; HL = its text; keeps HL.
+NUMFIT: push hl
+        ld b,0
+nft1:   ld a,(hl)
+        or a
+        jr z,nft2
+        inc b
+        inc hl
+        jr nft1
+nft2:   call GETCOL
+        or a
+        jr z,nft3
+        add a,b
+        ld c,a
+        call GETWID
+        cp c
+        call c,CRLF
+nft3:   pop hl
+        ret
 
 ; print A spaces
 SPACES: or a
@@ -973,7 +1002,9 @@ QPROMPT: ld a,'?'
         ld a,' '
         jp OUTCH
 ; read an answer into BUF; Break leaves the program
-INLINE1: ld hl,BUF
+INLINE1: ld a,1
+        ld (SYS_EDTYPED),a
+        ld hl,BUF
         call SYS_GETLINE
         ld (INPTR),hl
         ret nc

@@ -4,6 +4,9 @@
 ; this line, so a prompt printed before is not part of the answer.
 ; In: HL = buffer of 256 bytes. Out: HL = buffer, B = length, text ends with 0,
 ; carry set on CTRL+C. Keeps C, DE, IX, IY.
+; With SYS_EDTYPED nonzero (the caller sets it, the call clears it) the
+; answer is only what was typed from the start, not older text further on
+; the row: SYS_EDEND counts the cells typed, the furthest reached.
 
 ed_getline:
         push bc
@@ -18,6 +21,8 @@ ed_getline:
         ld (SYS_EDCOL), a
         ld a, (SYS_CURROW)
         ld (SYS_EDROW), a
+        ld hl, 0
+        ld (SYS_EDEND), hl
 el_key:
         call kbd_getkey
         cp KEY_RET
@@ -35,6 +40,13 @@ el_print:
         call ed_room
         pop af
         call scr_putchar
+        call ed_dist
+        jr c, el_key
+        ex de, hl
+        ld hl, (SYS_EDEND)
+        sbc hl, de
+        jr nc, el_key
+        ld (SYS_EDEND), de
         jr el_key
 
 ; Typing on at the end of a row: when the row below holds another line, it
@@ -148,6 +160,8 @@ er_go:
         call ed_store
 ; Deletes the character at D, E: the rest of the logical line moves left.
 ed_delete:
+        ld a, -1
+        call ed_typed
         call line_last              ; H = last row
 dl_move:
         push de
@@ -170,6 +184,8 @@ dl_end:
 
 ; INS: a space opens at the cursor; the rest of the line moves right.
 ed_insert:
+        ld a, 1
+        call ed_typed
         call line_last              ; H = last row
         ; A line that is full to its end grows by one row first.
         push de
@@ -328,6 +344,8 @@ link_of_row:
 
 ; RET: copies the logical line into the buffer.
 el_enter:
+        ld a, 255
+        ld (SYS_TMP + 2), a         ; at most a buffer
         call ed_clamp
         call line_first
         ld a, h
@@ -350,18 +368,27 @@ el_enter:
         ld d, c
         ld a, (SYS_EDCOL)
         ld e, a
+        ld a, (SYS_EDTYPED)
+        or a
+        jr z, en_start
+        ld hl, (SYS_EDEND)
+        ld a, h
+        or a
+        jr nz, en_start
+        ld a, l
+        ld (SYS_TMP + 2), a         ; only the cells typed
 en_start:
         pop hl                      ; buffer
         push hl
         ld b, 0
 en_copy:
+        ld a, (SYS_TMP + 2)
+        cp b
+        jr z, en_trim
         call scr_read_cell
         ld (hl), a
         inc hl
         inc b
-        ld a, b
-        cp 255
-        jr z, en_trim
         ld a, (SYS_COLS)
         dec a
         cp e
@@ -411,6 +438,8 @@ el_break:
 
 ; Cursor to a new row below the logical line under it. Keeps B, HL.
 en_newline:
+        xor a
+        ld (SYS_EDTYPED), a
         push bc
         push hl
         call ed_clamp
@@ -422,4 +451,62 @@ en_newline:
         ld (SYS_CURCOL), a
         pop hl
         pop bc
+        ret
+
+; HL = cells from the start of the input to the cursor, carry when the
+; cursor is above or before it. Keeps BC, DE.
+ed_dist:
+        push de
+        push bc
+        ld a, (SYS_COLS)
+        ld e, a
+        ld d, 0
+        ld hl, 0
+        ld a, (SYS_EDROW)
+        ld b, a
+        ld a, (SYS_CURROW)
+        sub b
+        jr c, ed_dist_out
+        jr z, ed_dist_col
+        ld b, a
+ed_dist_row:
+        add hl, de
+        djnz ed_dist_row
+ed_dist_col:
+        ld a, (SYS_CURCOL)
+        ld e, a
+        add hl, de
+        ld a, (SYS_EDCOL)
+        ld e, a
+        sbc hl, de
+ed_dist_out:
+        pop bc
+        pop de
+        ret
+
+; Text typed before the cursor grows or shrinks by one: A = +1 or -1.
+; Keeps BC, DE, HL.
+ed_typed:
+        push hl
+        push de
+        ld e, a
+        call ed_dist
+        jr c, et_done
+        ex de, hl                   ; DE = distance, L = step
+        ld a, l
+        ld hl, (SYS_EDEND)
+        push hl
+        sbc hl, de
+        pop hl
+        jr c, et_done
+        jr z, et_done
+        ld e, a
+        rla
+        sbc a, a
+        ld d, a
+        add hl, de
+        ld (SYS_EDEND), hl
+et_done:
+        pop de
+        pop hl
         ret
