@@ -26,6 +26,7 @@ static void BM_CodeListing4K(benchmark::State& state) {
     settings.sdInterface = false;
     machine.rom = machine.externalRom;
     machine.ramTop = 0xFFFF;
+    MachineMapMemory();
     for (int k = 0; k < kRomSize; ++k) machine.externalRom[k] = static_cast<uint8_t>(k * 37 + (k >> 8));
     for (auto _ : state) benchmark::DoNotOptimize(CodeListing(0x0000));
 }

@@ -1,4 +1,4 @@
-// Z80 speed: the processor alone, one Z80Execute(cpu, 1) per instruction as
+// Z80 speed: the processor alone, one Z80Execute(cpu, bus, 1) per instruction as
 // the scheduler calls it, and the whole machine through RunCycles(200) at
 // 4,000 kHz with the frame interrupt taken.
 #include <benchmark/benchmark.h>
@@ -56,13 +56,14 @@ void BM_Z80Alone(benchmark::State& state) {
     settings.ramExtension = 2;
     machine.ramTop = 0xFFFF;
     machine.writeFloor = 0x4000;
+    MachineMapMemory();
     std::memset(machine.ram, 0, sizeof machine.ram);
     Place(0x8000, LoopProgram(0x8000, 0x9000, 0xA000));
     Z80Reset(cpu);
     cpu.pc = 0x8000;
     int64_t cycles = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 10000; ++k) cycles += 1 - Z80Execute(cpu, 1);
+        for (int k = 0; k < 10000; ++k) cycles += 1 - Z80Execute(cpu, machine.bus, 1);
     }
     state.counters["emulated_MHz"] = benchmark::Counter(static_cast<double>(cycles) / 1e6, benchmark::Counter::kIsRate);
 }
@@ -76,6 +77,7 @@ void BM_MachineRunCycles(benchmark::State& state) {
     machine.ramTop = RamTopFor(settings.ramExtension);
     ColdStart();
     machine.writeFloor = 0x4000;
+    MachineMapMemory();
     // Interrupt mode 2 through a table entry in RAM: the handler counts
     // frames at 0x7000 and returns with EI / RETI.
     const uint16_t handler = 0x5200;

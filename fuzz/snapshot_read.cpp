@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.sdPath[0] = 0;
     SettingsDefaults();
     machine.ramTop = RamTopFor(settings.ramExtension);
+    MachineMapMemory();
     FUZZ_CHECK(SnapshotRead(path.c_str()));
     FUZZ_CHECK(settings.language == kFrench || settings.language == kEnglish);
     FUZZ_CHECK(settings.romChoice >= 0 && settings.romChoice <= 2);

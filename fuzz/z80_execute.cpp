@@ -10,19 +10,21 @@
 #include "core/z80/z80.h"
 
 static uint8_t fuzzRom[kRomSize];
-static uint8_t FuzzPortIn(uint16_t port) { return static_cast<uint8_t>(port ^ (port >> 8)); }
-static void FuzzPortOut(uint16_t, uint8_t) {}
+static uint8_t FuzzPortIn(void*, uint16_t port) { return static_cast<uint8_t>(port ^ (port >> 8)); }
+static void FuzzPortOut(void*, uint16_t, uint8_t) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kZ80StoredBytes + 2) return 0;
-    z80PortIn = FuzzPortIn;
-    z80PortOut = FuzzPortOut;
-    z80TrapHandler = nullptr;
+    Z80Bus machineBus = machine.bus;
+    machine.bus.in = FuzzPortIn;
+    machine.bus.out = FuzzPortOut;
+    machine.bus.trap = nullptr;
     settings.sdInterface = data[0] & 1;
     settings.ramExtension = (data[0] >> 1) % 3;
     machine.ramTop = RamTopFor(settings.ramExtension);
     machine.writeFloor = (data[0] & 8) ? 0 : 0x4000;
     machine.rom = fuzzRom;
+    MachineMapMemory();
     std::memset(fuzzRom, 0, sizeof fuzzRom);
     std::memset(machine.ram, 0, sizeof machine.ram);
     Z80Reset(cpu);
@@ -36,14 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t at = cpu.pc;
     int saved = machine.writeFloor;
     machine.writeFloor = 0;
+    MachineMapMemory();
     for (size_t k = 0; k < 0x10000; ++k) MemWrite(static_cast<uint16_t>(at + k), code[k % codeSize]);
     machine.writeFloor = saved;
+    MachineMapMemory();
     for (int call = 0; call < 4000; ++call) {
-        int32_t result = Z80Execute(cpu, 1);
+        int32_t result = Z80Execute(cpu, machine.bus, 1);
         if (result > 0 || (cpu.iff & 0x70)) std::abort();
-        if (call % 97 == 0) Z80Interrupt(cpu, call % 2 ? 0xFF : kZ80NmiVector);
+        if (call % 97 == 0) Z80Interrupt(cpu, machine.bus, call % 2 ? 0xFF : kZ80NmiVector);
     }
-    z80PortIn = PortIn;
-    z80PortOut = PortOut;
+    machine.bus = machineBus;
     return 0;
 }

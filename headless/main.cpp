@@ -77,6 +77,7 @@ bool ApplySettings(const HeadlessOptions& o) {
     ApplyLinePeriod();
     machine.writeFloor = 0x4000;
     machine.ramTop = RamTopFor(settings.ramExtension);
+    MachineMapMemory();
     return true;
 }
 

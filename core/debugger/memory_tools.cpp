@@ -9,8 +9,10 @@
 uint16_t DebugPatch(uint16_t address, uint8_t value) {
     int floor = machine.writeFloor;
     machine.writeFloor = 0;
+    MachineMapMemory();
     MemWrite(address, value);
     machine.writeFloor = floor;
+    MachineMapMemory();
     return static_cast<uint16_t>(address + 1);
 }
 
@@ -24,8 +26,10 @@ void DebugLoadBytes(uint16_t address, const uint8_t* data, size_t size) {
     if (!data) return;
     int floor = machine.writeFloor;
     machine.writeFloor = 0;
+    MachineMapMemory();
     for (size_t k = 0; k < size; ++k) MemWrite(static_cast<uint16_t>(address + k), data[k]);
     machine.writeFloor = floor;
+    MachineMapMemory();
 }
 
 long long DebugLoadBinaryFile(const char* path, uint16_t address) {

@@ -12,7 +12,7 @@ static void SetBit(uint8_t& byte, int bit, bool down) {
 void KeyEvent(int index, int released) {
     bool down = released == 0;
     if (index == kKeyDelta) {
-        if (down) Z80Interrupt(cpu, kZ80NmiVector);
+        if (down) Z80Interrupt(cpu, machine.bus, kZ80NmiVector);
     } else if (index >= 0 && index < kMatrixKeyCount) {
         uint8_t code = keyTable[index].matrixCode;
         SetBit(machine.portLatch[0x80 + (code >> 4)], code & 7, down);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/shell/settings.h"
+#include "core/z80/z80.h"
 
 constexpr int kRomSize = 16384;
 constexpr int kRamSize = 49152;  // Z80 addresses 0x4000-0xFFFF
@@ -42,6 +43,10 @@ struct Machine {
     int writeFloor = 0x4000;  // lowest address MemWrite accepts: 0x4000, 0 while the debugger patches
     int ramTop = 0x7FFF;
     RomPatches romPatches;
+    // The processor's view of the map above, and of the ports and the trap;
+    // MemRead and MemWrite go through it too. MachineMapMemory refills the
+    // pages whenever rom, ramTop, writeFloor or settings.sdInterface change.
+    Z80Bus bus;
 
     // Last byte written to each port; also the keyboard rows (0x80-0x87)
     // and the joystick bytes (7 and 8), 0 bits meaning pressed.
@@ -81,29 +86,15 @@ struct FrontEndHooks {
 };
 extern FrontEndHooks frontEnd;
 
-// Memory map. Inline so the Z80 loop sees them.
-inline uint8_t MemRead(uint16_t address) {
-    if (address < 0x4000) return machine.rom[address];
-    if (settings.sdInterface) {
-        if ((address & 0xF000) == 0xE000) return sdDosRom[address - 0xE000];
-        return machine.ram[address - 0x4000];
-    }
-    if (address > machine.ramTop) return 0;
-    return machine.ram[address - 0x4000];
-}
+// Memory map, through the bus pages.
+inline uint8_t MemRead(uint16_t address) { return Z80BusRead(machine.bus, address); }
+inline void MemWrite(uint16_t address, uint8_t value) { Z80BusWrite(machine.bus, address, value); }
 
-inline void MemWrite(uint16_t address, uint8_t value) {
-    if (address < machine.writeFloor) return;
-    if (settings.sdInterface) {
-        if ((address & 0xF000) == 0xE000) return;
-    } else if (address > machine.ramTop) {
-        return;
-    }
-    if (address < 0x4000)
-        machine.rom[address] = value;
-    else
-        machine.ram[address - 0x4000] = value;
-}
+// Fills machine.bus's pages from rom, ramTop, writeFloor and
+// settings.sdInterface; called after any of them changes.
+void MachineMapMemory();
+// The bus trap: the tape deck's dispatcher.
+void MachineTapeTrap(void* context, Z80State& s);
 
 void LoadRom();
 // File read for ROM choice 2; null or empty: "korvex.rom" in the current

@@ -16,6 +16,45 @@ FrontEndHooks frontEnd;
 Settings settings;
 char startDirectory[kPathSize];
 
+// What an address with nothing behind it reads, and where writes that
+// nothing accepts go.
+static const uint8_t zeroPage[kZ80PageSize] = {};
+static uint8_t sinkPage[kZ80PageSize];
+
+void MachineMapMemory() {
+    Z80Bus& bus = machine.bus;
+    for (int page = 0; page < kZ80Pages; ++page) {
+        int address = page << kZ80PageShift;
+        const uint8_t* read = zeroPage;
+        uint8_t* write = sinkPage;
+        if (address < 0x4000) {
+            read = machine.rom + address;
+            if (address >= machine.writeFloor) write = machine.rom + address;
+        } else if (settings.sdInterface && address == 0xE000) {
+            read = sdDosRom;
+        } else if (settings.sdInterface || address + kZ80PageSize - 1 <= machine.ramTop) {
+            read = write = machine.ram + (address - 0x4000);
+        }
+        bus.readPage[page] = read;
+        bus.writePage[page] = write;
+    }
+}
+
+static uint8_t BusPortIn(void*, uint16_t port) { return PortIn(port); }
+static void BusPortOut(void*, uint16_t port, uint8_t value) { PortOut(port, value); }
+void MachineTapeTrap(void*, Z80State& s) { TapeTrap(s); }
+
+// The map of the standard machine from the start (see Machine), the ports
+// always the machine's.
+[[maybe_unused]] static const bool busReady = [] {
+    machine.bus.context = nullptr;
+    machine.bus.in = BusPortIn;
+    machine.bus.out = BusPortOut;
+    machine.bus.trap = nullptr;
+    MachineMapMemory();
+    return true;
+}();
+
 int RamTopFor(int ramExtension) { return 0x7FFF + 0x4000 * ramExtension; }
 
 void SetPause(bool paused) {
@@ -71,6 +110,7 @@ void LoadRom() {
         WriteRomByte(p.jumpPatch + 1, 0x1F);
     }
     if (p.retPatch > 0) WriteRomByte(p.retPatch, 0xC9);
+    MachineMapMemory();
 }
 
 void ClearRam() {
@@ -91,7 +131,7 @@ void ColdStart() {
     LoadRom();
     LoadKeyMap();
     ClearRam();
-    z80TrapHandler = TapeTrap;
+    machine.bus.trap = MachineTapeTrap;
     TapeLoad(false);
     SdLoad(false);
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();

@@ -11,14 +11,14 @@ int RunCycles(int budget) {
     if (bool (*hook)() = frontEnd.beforeInstruction) {
         while (elapsed < budget && !hook()) {
             int32_t level = machine.soundLevel;
-            int32_t cycles = 1 - Z80Execute(cpu, 1);
+            int32_t cycles = 1 - Z80Execute(cpu, machine.bus, 1);
             elapsed += cycles;
             machine.soundAccumulator += cycles * level;
         }
     } else {
         while (elapsed < budget) {
             int32_t level = machine.soundLevel;
-            int32_t cycles = 1 - Z80Execute(cpu, 1);
+            int32_t cycles = 1 - Z80Execute(cpu, machine.bus, 1);
             elapsed += cycles;
             machine.soundAccumulator += cycles * level;
         }
@@ -29,7 +29,7 @@ int RunCycles(int budget) {
     machine.frameCounter += elapsed;
     if (machine.frameCounter > machine.framePeriod) {
         machine.frameCounter -= machine.framePeriod;
-        Z80Interrupt(cpu, 0xFF);
+        Z80Interrupt(cpu, machine.bus, 0xFF);
     }
 
     machine.lineCounter += elapsed;

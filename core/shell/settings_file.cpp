@@ -141,6 +141,7 @@ SettingsReadOutcome SettingsInit() {
     ApplyLinePeriod();
     machine.writeFloor = 0x4000;
     machine.ramTop = RamTopFor(settings.ramExtension);
+    MachineMapMemory();
     return outcome;
 }
 
@@ -246,6 +247,7 @@ bool SettingsDialogApply(const SettingsDialogState& s, const SettingsApplyHooks&
     settings.tapeWriteProtect = !s.writeEnabled;
     settings.tapeActualSpeed = s.actualSpeed;
     settings.sdInterface = s.sdInterface;
+    MachineMapMemory();
     settings.volume = s.pendingVolume < 0 ? 0 : (s.pendingVolume > 9 ? 9 : s.pendingVolume);
 
     int ram = InRange(s.ramExtension, 0, 2) ? s.ramExtension : settings.ramExtension;

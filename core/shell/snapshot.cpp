@@ -113,6 +113,7 @@ bool SnapshotRead(const char* path) {
         int64_t extension = (static_cast<int64_t>(GetInt(&b[kSnapRamTop])) - 0x7FFF) / 0x4000;
         if (extension >= 0 && extension <= 2) settings.ramExtension = static_cast<int>(extension);
         machine.ramTop = RamTopFor(settings.ramExtension);
+        MachineMapMemory();
     }
 
     ColdStart();

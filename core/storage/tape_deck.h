@@ -58,7 +58,7 @@ bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool lo
 // not modified, counters 0; the settings are left alone.
 void TapeClear();
 
-// The ED FE trap dispatcher installed as z80TrapHandler.
+// The ED FE trap dispatcher, the machine bus's trap.
 void TapeTrap(Z80State& s);
 
 // Takes up to `cycles` off a pending stall and returns how many it took

@@ -1,13 +1,9 @@
 // Z80 record: reset, interrupt acceptance and the stored image.
 #include <cstring>
 
-#include "core/machine/machine.h"
 #include "core/z80/z80.h"
 
 Z80State cpu;
-void (*z80TrapHandler)(Z80State& s) = nullptr;
-uint8_t (*z80PortIn)(uint16_t port) = PortIn;
-void (*z80PortOut)(uint16_t port, uint8_t value) = PortOut;
 
 void Z80Reset(Z80State& s) {
     s.pc = 0x0000;
@@ -21,7 +17,7 @@ void Z80Reset(Z80State& s) {
     s.freeSteps = 0;
 }
 
-void Z80Interrupt(Z80State& s, uint16_t vector) {
+void Z80Interrupt(Z80State& s, Z80Bus& bus, uint16_t vector) {
     if (s.iff & kIffHalted) {
         // A request releases a HALT even when it is then refused.
         s.pc = static_cast<uint16_t>(s.pc + 1);
@@ -30,9 +26,9 @@ void Z80Interrupt(Z80State& s, uint16_t vector) {
     bool nmi = vector == kZ80NmiVector;
     if (!(s.iff & kIffIff1) && !nmi) return;
     s.sp = static_cast<uint16_t>(s.sp - 1);
-    MemWrite(s.sp, Hi(s.pc));
+    Z80BusWrite(bus, s.sp, Hi(s.pc));
     s.sp = static_cast<uint16_t>(s.sp - 1);
-    MemWrite(s.sp, Lo(s.pc));
+    Z80BusWrite(bus, s.sp, Lo(s.pc));
     if (nmi) {
         s.iff &= static_cast<uint8_t>(~(kIffIff1 | kIffPending));
         s.pc = 0x0066;
@@ -42,8 +38,8 @@ void Z80Interrupt(Z80State& s, uint16_t vector) {
     uint8_t data = static_cast<uint8_t>(vector);
     if (s.iff & kIffMode2) {
         uint16_t table = static_cast<uint16_t>(s.i << 8 | data);
-        uint8_t lo = MemRead(table);
-        uint8_t hi = MemRead(static_cast<uint16_t>(table + 1));
+        uint8_t lo = Z80BusRead(bus, table);
+        uint8_t hi = Z80BusRead(bus, static_cast<uint16_t>(table + 1));
         s.pc = static_cast<uint16_t>(hi << 8 | lo);
     } else if (s.iff & kIffMode1) {
         s.pc = 0x0038;

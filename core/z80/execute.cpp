@@ -8,28 +8,28 @@
 // given back.
 #include "core/z80/ops.h"
 
-[[gnu::always_inline]] static inline void ExecBase(Z80State& s, uint8_t opcode) {
+[[gnu::always_inline]] static inline void ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode) {
     switch (opcode) {
 #define KORVEX_BASE_CASE(n)          \
     case n:                          \
-        BaseOp<(n), false>(s, s.hl); \
+        BaseOp<(n), false>(s, bus, s.hl); \
         break;
         Z80_X256(KORVEX_BASE_CASE)
 #undef KORVEX_BASE_CASE
     }
 }
 
-void Z80ExecBase(Z80State& s, uint8_t opcode) { ExecBase(s, opcode); }
+void Z80ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode) { ExecBase(s, bus, opcode); }
 
-int32_t Z80Execute(Z80State& s, int32_t budget) {
+int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
     s.cycleCount = budget;
     s.freeSteps = 0;
     for (;;) {
         while (s.cycleCount > 0) {
-            uint8_t opcode = MemRead(s.pc);
+            uint8_t opcode = Z80BusRead(bus, s.pc);
             s.pc = static_cast<uint16_t>(s.pc + 1);
             s.cycleCount -= baseCycles[opcode];
-            ExecBase(s, opcode);
+            ExecBase(s, bus, opcode);
         }
         if (!(s.iff & kIffPending)) return s.cycleCount;
         // The instruction after EI has ended.

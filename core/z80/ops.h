@@ -8,7 +8,6 @@
 // them.
 #pragma once
 
-#include "core/machine/machine.h"
 #include "core/z80/tables.h"
 #include "core/z80/z80.h"
 
@@ -30,45 +29,45 @@ Z80_INLINE void SetF(Z80State& s, uint8_t f) { s.af = Word(Hi(s.af), f); }
 Z80_INLINE void SetHi(uint16_t& pair, uint8_t v) { pair = Word(v, Lo(pair)); }
 Z80_INLINE void SetLo(uint16_t& pair, uint8_t v) { pair = Word(Hi(pair), v); }
 
-Z80_INLINE uint8_t Fetch8(Z80State& s) {
-    uint8_t v = MemRead(s.pc);
+Z80_INLINE uint8_t Fetch8(Z80State& s, Z80Bus& bus) {
+    uint8_t v = Z80BusRead(bus, s.pc);
     s.pc = static_cast<uint16_t>(s.pc + 1);
     return v;
 }
 
-Z80_INLINE uint16_t Read16(uint16_t address) {
-    uint8_t lo = MemRead(address);
-    return Word(MemRead(static_cast<uint16_t>(address + 1)), lo);
+Z80_INLINE uint16_t Read16(const Z80Bus& bus, uint16_t address) {
+    uint8_t lo = Z80BusRead(bus, address);
+    return Word(Z80BusRead(bus, static_cast<uint16_t>(address + 1)), lo);
 }
 
-Z80_INLINE void Write16(uint16_t address, uint16_t v) {
-    MemWrite(address, Lo(v));
-    MemWrite(static_cast<uint16_t>(address + 1), Hi(v));
+Z80_INLINE void Write16(Z80Bus& bus, uint16_t address, uint16_t v) {
+    Z80BusWrite(bus, address, Lo(v));
+    Z80BusWrite(bus, static_cast<uint16_t>(address + 1), Hi(v));
 }
 
-Z80_INLINE uint16_t Fetch16(Z80State& s) {
-    uint16_t v = Read16(s.pc);
+Z80_INLINE uint16_t Fetch16(Z80State& s, Z80Bus& bus) {
+    uint16_t v = Read16(bus, s.pc);
     s.pc = static_cast<uint16_t>(s.pc + 2);
     return v;
 }
 
 // High byte at sp - 1 first, then the low byte at sp - 2.
-Z80_INLINE void Push16(Z80State& s, uint16_t v) {
+Z80_INLINE void Push16(Z80State& s, Z80Bus& bus, uint16_t v) {
     s.sp = static_cast<uint16_t>(s.sp - 1);
-    MemWrite(s.sp, Hi(v));
+    Z80BusWrite(bus, s.sp, Hi(v));
     s.sp = static_cast<uint16_t>(s.sp - 1);
-    MemWrite(s.sp, Lo(v));
+    Z80BusWrite(bus, s.sp, Lo(v));
 }
 
-Z80_INLINE uint16_t Pop16(Z80State& s) {
-    uint16_t v = Read16(s.sp);
+Z80_INLINE uint16_t Pop16(Z80State& s, Z80Bus& bus) {
+    uint16_t v = Read16(bus, s.sp);
     s.sp = static_cast<uint16_t>(s.sp + 2);
     return v;
 }
 
 // XY + d with the displacement byte fetched at pc.
-Z80_INLINE uint16_t IndexAddress(Z80State& s, uint16_t xy) {
-    int8_t d = static_cast<int8_t>(Fetch8(s));
+Z80_INLINE uint16_t IndexAddress(Z80State& s, Z80Bus& bus, uint16_t xy) {
+    int8_t d = static_cast<int8_t>(Fetch8(s, bus));
     return static_cast<uint16_t>(xy + d);
 }
 
@@ -252,24 +251,24 @@ constexpr bool UsesHL(int op) {
 // the opcode is one that UsesHL: (HL) becomes (XY+d), in which case a
 // register H or L stays H or L; otherwise H and L are the halves of XY.
 template <int op, bool indexed>
-Z80_INLINE void BaseOp(Z80State& s, uint16_t& hl) {
+Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
     if constexpr (x == 1) {
         if constexpr (op == 0x76) {
             Halt(s);
         } else if constexpr (z == 6) {
-            uint16_t address = indexed ? IndexAddress(s, hl) : s.hl;
-            Set8<y>(s, s.hl, MemRead(address));
+            uint16_t address = indexed ? IndexAddress(s, bus, hl) : s.hl;
+            Set8<y>(s, s.hl, Z80BusRead(bus, address));
         } else if constexpr (y == 6) {
-            uint16_t address = indexed ? IndexAddress(s, hl) : s.hl;
-            MemWrite(address, Get8<z>(s, s.hl));
+            uint16_t address = indexed ? IndexAddress(s, bus, hl) : s.hl;
+            Z80BusWrite(bus, address, Get8<z>(s, s.hl));
         } else if constexpr (y != z) {
             Set8<y>(s, hl, Get8<z>(s, hl));
         }
     } else if constexpr (x == 2) {
         if constexpr (z == 6) {
-            uint16_t address = indexed ? IndexAddress(s, hl) : s.hl;
-            Alu8<y>(s, MemRead(address));
+            uint16_t address = indexed ? IndexAddress(s, bus, hl) : s.hl;
+            Alu8<y>(s, Z80BusRead(bus, address));
         } else {
             Alu8<y>(s, Get8<z>(s, hl));
         }
@@ -280,7 +279,7 @@ Z80_INLINE void BaseOp(Z80State& s, uint16_t& hl) {
                 s.af = s.af2;
                 s.af2 = t;
             } else if constexpr (y == 2) {
-                int8_t e = static_cast<int8_t>(Fetch8(s));
+                int8_t e = static_cast<int8_t>(Fetch8(s, bus));
                 uint8_t b = static_cast<uint8_t>(Hi(s.bc) - 1);
                 SetHi(s.bc, b);
                 if (b != 0) {
@@ -288,50 +287,50 @@ Z80_INLINE void BaseOp(Z80State& s, uint16_t& hl) {
                     s.cycleCount -= 5;
                 }
             } else if constexpr (y == 3) {
-                int8_t e = static_cast<int8_t>(Fetch8(s));
+                int8_t e = static_cast<int8_t>(Fetch8(s, bus));
                 s.pc = static_cast<uint16_t>(s.pc + e);
             } else if constexpr (y >= 4) {
-                int8_t e = static_cast<int8_t>(Fetch8(s));
+                int8_t e = static_cast<int8_t>(Fetch8(s, bus));
                 if (Condition<y - 4>(s)) {
                     s.pc = static_cast<uint16_t>(s.pc + e);
                     s.cycleCount -= 5;
                 }
             }
         } else if constexpr (z == 1) {
-            if constexpr (q == 0) Pair<p>(s, hl) = Fetch16(s);
+            if constexpr (q == 0) Pair<p>(s, hl) = Fetch16(s, bus);
             else hl = Add16(s, hl, Pair<p>(s, hl));
         } else if constexpr (z == 2) {
             if constexpr (p == 0 || p == 1) {
                 uint16_t address = p == 0 ? s.bc : s.de;
-                if constexpr (q == 0) MemWrite(address, RegA(s));
-                else SetA(s, MemRead(address));
+                if constexpr (q == 0) Z80BusWrite(bus, address, RegA(s));
+                else SetA(s, Z80BusRead(bus, address));
             } else if constexpr (p == 2) {
-                uint16_t address = Fetch16(s);
-                if constexpr (q == 0) Write16(address, hl);
-                else hl = Read16(address);
+                uint16_t address = Fetch16(s, bus);
+                if constexpr (q == 0) Write16(bus, address, hl);
+                else hl = Read16(bus, address);
             } else {
-                uint16_t address = Fetch16(s);
-                if constexpr (q == 0) MemWrite(address, RegA(s));
-                else SetA(s, MemRead(address));
+                uint16_t address = Fetch16(s, bus);
+                if constexpr (q == 0) Z80BusWrite(bus, address, RegA(s));
+                else SetA(s, Z80BusRead(bus, address));
             }
         } else if constexpr (z == 3) {
             uint16_t& rr = Pair<p>(s, hl);
             rr = static_cast<uint16_t>(q == 0 ? rr + 1 : rr - 1);
         } else if constexpr (z == 4 || z == 5) {
             if constexpr (y == 6) {
-                uint16_t address = indexed ? IndexAddress(s, hl) : s.hl;
-                uint8_t v = MemRead(address);
-                MemWrite(address, z == 4 ? Inc8(s, v) : Dec8(s, v));
+                uint16_t address = indexed ? IndexAddress(s, bus, hl) : s.hl;
+                uint8_t v = Z80BusRead(bus, address);
+                Z80BusWrite(bus, address, z == 4 ? Inc8(s, v) : Dec8(s, v));
             } else {
                 uint8_t v = Get8<y>(s, hl);
                 Set8<y>(s, hl, z == 4 ? Inc8(s, v) : Dec8(s, v));
             }
         } else if constexpr (z == 6) {
             if constexpr (y == 6) {
-                uint16_t address = indexed ? IndexAddress(s, hl) : s.hl;
-                MemWrite(address, Fetch8(s));
+                uint16_t address = indexed ? IndexAddress(s, bus, hl) : s.hl;
+                Z80BusWrite(bus, address, Fetch8(s, bus));
             } else {
-                Set8<y>(s, hl, Fetch8(s));
+                Set8<y>(s, hl, Fetch8(s, bus));
             }
         } else {
             uint8_t a = RegA(s), f = RegF(s);
@@ -362,16 +361,16 @@ Z80_INLINE void BaseOp(Z80State& s, uint16_t& hl) {
     } else {
         if constexpr (z == 0) {
             if (Condition<y>(s)) {
-                s.pc = Pop16(s);
+                s.pc = Pop16(s, bus);
                 s.cycleCount -= 6;
             }
         } else if constexpr (z == 1) {
             if constexpr (q == 0) {
-                uint16_t v = Pop16(s);
+                uint16_t v = Pop16(s, bus);
                 if constexpr (p == 3) s.af = v;
                 else Pair<p>(s, hl) = v;
             } else if constexpr (p == 0) {
-                s.pc = Pop16(s);
+                s.pc = Pop16(s, bus);
             } else if constexpr (p == 1) {
                 uint16_t t = s.bc; s.bc = s.bc2; s.bc2 = t;
                 t = s.de; s.de = s.de2; s.de2 = t;
@@ -382,22 +381,22 @@ Z80_INLINE void BaseOp(Z80State& s, uint16_t& hl) {
                 s.sp = hl;
             }
         } else if constexpr (z == 2) {
-            uint16_t target = Fetch16(s);
+            uint16_t target = Fetch16(s, bus);
             if (Condition<y>(s)) s.pc = target;
         } else if constexpr (z == 3) {
             if constexpr (y == 0) {
-                s.pc = Fetch16(s);
+                s.pc = Fetch16(s, bus);
             } else if constexpr (y == 1) {
-                Z80ExecCB(s);
+                Z80ExecCB(s, bus);
             } else if constexpr (y == 2) {
-                uint8_t n = Fetch8(s);
-                z80PortOut(Word(RegA(s), n), RegA(s));
+                uint8_t n = Fetch8(s, bus);
+                bus.out(bus.context, Word(RegA(s), n), RegA(s));
             } else if constexpr (y == 3) {
-                uint8_t n = Fetch8(s);
-                SetA(s, z80PortIn(Word(RegA(s), n)));
+                uint8_t n = Fetch8(s, bus);
+                SetA(s, bus.in(bus.context, Word(RegA(s), n)));
             } else if constexpr (y == 4) {
-                uint16_t v = Read16(s.sp);
-                Write16(s.sp, hl);
+                uint16_t v = Read16(bus, s.sp);
+                Write16(bus, s.sp, hl);
                 hl = v;
             } else if constexpr (y == 5) {
                 uint16_t t = s.de; s.de = s.hl; s.hl = t;
@@ -407,31 +406,31 @@ Z80_INLINE void BaseOp(Z80State& s, uint16_t& hl) {
                 EnableInterrupts(s);
             }
         } else if constexpr (z == 4) {
-            uint16_t target = Fetch16(s);
+            uint16_t target = Fetch16(s, bus);
             if (Condition<y>(s)) {
-                Push16(s, s.pc);
+                Push16(s, bus, s.pc);
                 s.pc = target;
                 s.cycleCount -= 7;
             }
         } else if constexpr (z == 5) {
             if constexpr (q == 0) {
-                if constexpr (p == 3) Push16(s, s.af);
-                else Push16(s, Pair<p>(s, hl));
+                if constexpr (p == 3) Push16(s, bus, s.af);
+                else Push16(s, bus, Pair<p>(s, hl));
             } else if constexpr (p == 0) {
-                uint16_t target = Fetch16(s);
-                Push16(s, s.pc);
+                uint16_t target = Fetch16(s, bus);
+                Push16(s, bus, s.pc);
                 s.pc = target;
             } else if constexpr (p == 1) {
-                Z80ExecIndexed(s, s.ix);
+                Z80ExecIndexed(s, bus, s.ix);
             } else if constexpr (p == 2) {
-                Z80ExecED(s);
+                Z80ExecED(s, bus);
             } else {
-                Z80ExecIndexed(s, s.iy);
+                Z80ExecIndexed(s, bus, s.iy);
             }
         } else if constexpr (z == 6) {
-            Alu8<y>(s, Fetch8(s));
+            Alu8<y>(s, Fetch8(s, bus));
         } else {
-            Push16(s, s.pc);
+            Push16(s, bus, s.pc);
             s.pc = static_cast<uint16_t>(y * 8);
         }
     }

@@ -2,10 +2,10 @@
 #include "core/z80/ops.h"
 
 template <int op>
-[[gnu::always_inline]] static inline void CbOp(Z80State& s) {
+[[gnu::always_inline]] static inline void CbOp(Z80State& s, Z80Bus& bus) {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
     uint8_t v;
-    if constexpr (z == 6) v = MemRead(s.hl);
+    if constexpr (z == 6) v = Z80BusRead(bus, s.hl);
     else v = Get8<z>(s, s.hl);
     if constexpr (x == 1) {
         Bit8(s, y, v);
@@ -15,18 +15,18 @@ template <int op>
         if constexpr (x == 0) r = Shift8(s, y, v);
         else if constexpr (x == 2) r = static_cast<uint8_t>(v & ~(1 << y));
         else r = static_cast<uint8_t>(v | (1 << y));
-        if constexpr (z == 6) MemWrite(s.hl, r);
+        if constexpr (z == 6) Z80BusWrite(bus, s.hl, r);
         else Set8<z>(s, s.hl, r);
     }
 }
 
-void Z80ExecCB(Z80State& s) {
-    uint8_t opcode = Fetch8(s);
+void Z80ExecCB(Z80State& s, Z80Bus& bus) {
+    uint8_t opcode = Fetch8(s, bus);
     s.cycleCount -= cbCycles[opcode];
     switch (opcode) {
 #define KORVEX_CB_CASE(n) \
     case n:               \
-        CbOp<(n)>(s);     \
+        CbOp<(n)>(s, bus);     \
         break;
         Z80_X256(KORVEX_CB_CASE)
 #undef KORVEX_CB_CASE

@@ -41,8 +41,8 @@ Z80_INLINE void SbcHL(Z80State& s, uint16_t v) {
 }
 
 // IN r,(C): S, Z, P/V from the value, H = N = 0, C kept.
-Z80_INLINE uint8_t InC(Z80State& s) {
-    uint8_t v = z80PortIn(s.bc);
+Z80_INLINE uint8_t InC(Z80State& s, Z80Bus& bus) {
+    uint8_t v = bus.in(bus.context, s.bc);
     SetF(s, static_cast<uint8_t>(pzsTable[v] | (RegF(s) & kFlagC)));
     return v;
 }
@@ -60,8 +60,8 @@ Z80_INLINE void Step(uint16_t& pair, int dir) { pair = static_cast<uint16_t>(pai
 
 // LDI / LDD: H = N = 0, P/V = BC != 0, everything else kept.
 template <int dir>
-Z80_INLINE void LoadStep(Z80State& s) {
-    MemWrite(s.de, MemRead(s.hl));
+Z80_INLINE void LoadStep(Z80State& s, Z80Bus& bus) {
+    Z80BusWrite(bus, s.de, Z80BusRead(bus, s.hl));
     Step(s.hl, dir);
     Step(s.de, dir);
     s.bc = static_cast<uint16_t>(s.bc - 1);
@@ -70,9 +70,9 @@ Z80_INLINE void LoadStep(Z80State& s) {
 
 // CPI / CPD; returns true when the byte equals A.
 template <int dir>
-Z80_INLINE bool CompareStep(Z80State& s) {
+Z80_INLINE bool CompareStep(Z80State& s, Z80Bus& bus) {
     uint8_t a = RegA(s);
-    uint8_t v = MemRead(s.hl);
+    uint8_t v = Z80BusRead(bus, s.hl);
     Step(s.hl, dir);
     s.bc = static_cast<uint16_t>(s.bc - 1);
     uint8_t r = static_cast<uint8_t>(a - v);
@@ -83,9 +83,9 @@ Z80_INLINE bool CompareStep(Z80State& s) {
 
 // INI / IND: the port address carries B before its decrement.
 template <int dir>
-Z80_INLINE void InStep(Z80State& s) {
-    uint8_t v = z80PortIn(s.bc);
-    MemWrite(s.hl, v);
+Z80_INLINE void InStep(Z80State& s, Z80Bus& bus) {
+    uint8_t v = bus.in(bus.context, s.bc);
+    Z80BusWrite(bus, s.hl, v);
     Step(s.hl, dir);
     uint8_t b = static_cast<uint8_t>(Hi(s.bc) - 1);
     SetHi(s.bc, b);
@@ -94,12 +94,12 @@ Z80_INLINE void InStep(Z80State& s) {
 
 // OUTI / OUTD: the port address carries the decremented B.
 template <int dir>
-Z80_INLINE void OutStep(Z80State& s) {
+Z80_INLINE void OutStep(Z80State& s, Z80Bus& bus) {
     uint8_t b = static_cast<uint8_t>(Hi(s.bc) - 1);
     SetHi(s.bc, b);
-    uint8_t v = MemRead(s.hl);
+    uint8_t v = Z80BusRead(bus, s.hl);
     Step(s.hl, dir);
-    z80PortOut(s.bc, v);
+    bus.out(bus.context, s.bc, v);
     bool carry = v + Lo(s.hl) > 255;
     SetF(s, static_cast<uint8_t>(kFlagN | (b == 0 ? kFlagZ : 0) | (carry ? (kFlagH | kFlagC) : 0)));
 }
@@ -119,17 +119,17 @@ Z80_INLINE bool BlockDone(Z80State& s, bool exhausted) {
 }
 
 template <int dir>
-void LoadRepeat(Z80State& s) {
+void LoadRepeat(Z80State& s, Z80Bus& bus) {
     for (;;) {
-        LoadStep<dir>(s);
+        LoadStep<dir>(s, bus);
         if (BlockDone(s, s.bc == 0)) return;
     }
 }
 
 template <int dir, bool budgetStops>
-void CompareRepeat(Z80State& s) {
+void CompareRepeat(Z80State& s, Z80Bus& bus) {
     for (;;) {
-        bool match = CompareStep<dir>(s);
+        bool match = CompareStep<dir>(s, bus);
         s.cycleCount -= kBlockIteration;
         if (s.bc == 0 || match) {
             s.cycleCount += kBlockLastRefund;
@@ -143,45 +143,45 @@ void CompareRepeat(Z80State& s) {
 }
 
 template <int dir>
-void InRepeat(Z80State& s) {
+void InRepeat(Z80State& s, Z80Bus& bus) {
     for (;;) {
-        InStep<dir>(s);
+        InStep<dir>(s, bus);
         if (BlockDone(s, Hi(s.bc) == 0)) return;
     }
 }
 
 template <int dir>
-void OutRepeat(Z80State& s) {
+void OutRepeat(Z80State& s, Z80Bus& bus) {
     for (;;) {
-        OutStep<dir>(s);
+        OutStep<dir>(s, bus);
         if (BlockDone(s, Hi(s.bc) == 0)) return;
     }
 }
 
 }  // namespace
 
-void Z80ExecED(Z80State& s) {
+void Z80ExecED(Z80State& s, Z80Bus& bus) {
     int32_t entry = s.cycleCount;
-    uint8_t opcode = Fetch8(s);
+    uint8_t opcode = Fetch8(s, bus);
     s.cycleCount -= edCycles[opcode];
     switch (opcode) {
         // IN r,(C); 70 sets the flags only.
-        case 0x40: SetHi(s.bc, InC(s)); break;
-        case 0x48: SetLo(s.bc, InC(s)); break;
-        case 0x50: SetHi(s.de, InC(s)); break;
-        case 0x58: SetLo(s.de, InC(s)); break;
-        case 0x60: SetHi(s.hl, InC(s)); break;
-        case 0x68: SetLo(s.hl, InC(s)); break;
-        case 0x70: InC(s); break;
-        case 0x78: SetA(s, InC(s)); break;
+        case 0x40: SetHi(s.bc, InC(s, bus)); break;
+        case 0x48: SetLo(s.bc, InC(s, bus)); break;
+        case 0x50: SetHi(s.de, InC(s, bus)); break;
+        case 0x58: SetLo(s.de, InC(s, bus)); break;
+        case 0x60: SetHi(s.hl, InC(s, bus)); break;
+        case 0x68: SetLo(s.hl, InC(s, bus)); break;
+        case 0x70: InC(s, bus); break;
+        case 0x78: SetA(s, InC(s, bus)); break;
         // OUT (C),r
-        case 0x41: z80PortOut(s.bc, Hi(s.bc)); break;
-        case 0x49: z80PortOut(s.bc, Lo(s.bc)); break;
-        case 0x51: z80PortOut(s.bc, Hi(s.de)); break;
-        case 0x59: z80PortOut(s.bc, Lo(s.de)); break;
-        case 0x61: z80PortOut(s.bc, Hi(s.hl)); break;
-        case 0x69: z80PortOut(s.bc, Lo(s.hl)); break;
-        case 0x79: z80PortOut(s.bc, RegA(s)); break;
+        case 0x41: bus.out(bus.context, s.bc, Hi(s.bc)); break;
+        case 0x49: bus.out(bus.context, s.bc, Lo(s.bc)); break;
+        case 0x51: bus.out(bus.context, s.bc, Hi(s.de)); break;
+        case 0x59: bus.out(bus.context, s.bc, Lo(s.de)); break;
+        case 0x61: bus.out(bus.context, s.bc, Hi(s.hl)); break;
+        case 0x69: bus.out(bus.context, s.bc, Lo(s.hl)); break;
+        case 0x79: bus.out(bus.context, s.bc, RegA(s)); break;
         // SBC HL,rr / ADC HL,rr
         case 0x42: SbcHL(s, s.bc); break;
         case 0x52: SbcHL(s, s.de); break;
@@ -192,14 +192,14 @@ void Z80ExecED(Z80State& s) {
         case 0x6A: AdcHL(s, s.hl); break;
         case 0x7A: AdcHL(s, s.sp); break;
         // LD (nn),rr / LD rr,(nn)
-        case 0x43: Write16(Fetch16(s), EdPair<0>(s)); break;
-        case 0x53: Write16(Fetch16(s), EdPair<1>(s)); break;
-        case 0x63: Write16(Fetch16(s), EdPair<2>(s)); break;
-        case 0x73: Write16(Fetch16(s), EdPair<3>(s)); break;
-        case 0x4B: EdPair<0>(s) = Read16(Fetch16(s)); break;
-        case 0x5B: EdPair<1>(s) = Read16(Fetch16(s)); break;
-        case 0x6B: EdPair<2>(s) = Read16(Fetch16(s)); break;
-        case 0x7B: EdPair<3>(s) = Read16(Fetch16(s)); break;
+        case 0x43: Write16(bus, Fetch16(s, bus), EdPair<0>(s)); break;
+        case 0x53: Write16(bus, Fetch16(s, bus), EdPair<1>(s)); break;
+        case 0x63: Write16(bus, Fetch16(s, bus), EdPair<2>(s)); break;
+        case 0x73: Write16(bus, Fetch16(s, bus), EdPair<3>(s)); break;
+        case 0x4B: EdPair<0>(s) = Read16(bus, Fetch16(s, bus)); break;
+        case 0x5B: EdPair<1>(s) = Read16(bus, Fetch16(s, bus)); break;
+        case 0x6B: EdPair<2>(s) = Read16(bus, Fetch16(s, bus)); break;
+        case 0x7B: EdPair<3>(s) = Read16(bus, Fetch16(s, bus)); break;
         case 0x44: {  // NEG: the flags of 0 - A
             uint8_t a = RegA(s);
             SetA(s, 0);
@@ -209,7 +209,7 @@ void Z80ExecED(Z80State& s) {
         case 0x45:  // RETN
         case 0x4D:  // RETI
             s.iff = static_cast<uint8_t>((s.iff & ~kIffIff1) | ((s.iff & kIffIff2) ? kIffIff1 : 0));
-            s.pc = Pop16(s);
+            s.pc = Pop16(s, bus);
             break;
         case 0x46: SetInterruptMode(s, 0); break;
         case 0x56: SetInterruptMode(s, kIffMode1); break;
@@ -226,37 +226,37 @@ void Z80ExecED(Z80State& s) {
             break;
         }
         case 0x67: {  // RRD
-            uint8_t m = MemRead(s.hl), a = RegA(s);
-            MemWrite(s.hl, static_cast<uint8_t>(a << 4 | m >> 4));
+            uint8_t m = Z80BusRead(bus, s.hl), a = RegA(s);
+            Z80BusWrite(bus, s.hl, static_cast<uint8_t>(a << 4 | m >> 4));
             a = static_cast<uint8_t>((a & 0xF0) | (m & 0x0F));
             s.af = Word(a, static_cast<uint8_t>(pzsTable[a] | (RegF(s) & kFlagC)));
             break;
         }
         case 0x6F: {  // RLD
-            uint8_t m = MemRead(s.hl), a = RegA(s);
-            MemWrite(s.hl, static_cast<uint8_t>(m << 4 | (a & 0x0F)));
+            uint8_t m = Z80BusRead(bus, s.hl), a = RegA(s);
+            Z80BusWrite(bus, s.hl, static_cast<uint8_t>(m << 4 | (a & 0x0F)));
             a = static_cast<uint8_t>((a & 0xF0) | m >> 4);
             s.af = Word(a, static_cast<uint8_t>(pzsTable[a] | (RegF(s) & kFlagC)));
             break;
         }
-        case 0xA0: LoadStep<1>(s); break;
-        case 0xA8: LoadStep<-1>(s); break;
-        case 0xA1: CompareStep<1>(s); break;
-        case 0xA9: CompareStep<-1>(s); break;
-        case 0xA2: InStep<1>(s); break;
-        case 0xAA: InStep<-1>(s); break;
-        case 0xA3: OutStep<1>(s); break;
-        case 0xAB: OutStep<-1>(s); break;
-        case 0xB0: LoadRepeat<1>(s); break;
-        case 0xB8: LoadRepeat<-1>(s); break;
-        case 0xB1: CompareRepeat<1, true>(s); break;
-        case 0xB9: CompareRepeat<-1, false>(s); break;
-        case 0xB2: InRepeat<1>(s); break;
-        case 0xBA: InRepeat<-1>(s); break;
-        case 0xB3: OutRepeat<1>(s); break;
-        case 0xBB: OutRepeat<-1>(s); break;
+        case 0xA0: LoadStep<1>(s, bus); break;
+        case 0xA8: LoadStep<-1>(s, bus); break;
+        case 0xA1: CompareStep<1>(s, bus); break;
+        case 0xA9: CompareStep<-1>(s, bus); break;
+        case 0xA2: InStep<1>(s, bus); break;
+        case 0xAA: InStep<-1>(s, bus); break;
+        case 0xA3: OutStep<1>(s, bus); break;
+        case 0xAB: OutStep<-1>(s, bus); break;
+        case 0xB0: LoadRepeat<1>(s, bus); break;
+        case 0xB8: LoadRepeat<-1>(s, bus); break;
+        case 0xB1: CompareRepeat<1, true>(s, bus); break;
+        case 0xB9: CompareRepeat<-1, false>(s, bus); break;
+        case 0xB2: InRepeat<1>(s, bus); break;
+        case 0xBA: InRepeat<-1>(s, bus); break;
+        case 0xB3: OutRepeat<1>(s, bus); break;
+        case 0xBB: OutRepeat<-1>(s, bus); break;
         case 0xFE:  // emulator trap; pc is past the two bytes
-            if (z80TrapHandler) z80TrapHandler(s);
+            if (bus.trap) bus.trap(bus.context, s);
             break;
         case 0xED:  // the second ED starts a new instruction
             s.pc = static_cast<uint16_t>(s.pc - 1);

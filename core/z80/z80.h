@@ -31,6 +31,35 @@ enum : uint8_t {
 // Vector value that asks Z80Interrupt for a non-maskable interrupt.
 constexpr uint16_t kZ80NmiVector = 0xFFFD;
 
+// Everything the processor reaches outside itself. Memory is 16 pages of
+// 4 KB: a read page where nothing answers holds zeros, a write page where
+// writes are ignored is a sink nobody reads. The owner fills the tables
+// and the callbacks.
+constexpr int kZ80PageShift = 12;
+constexpr int kZ80PageSize = 1 << kZ80PageShift;
+constexpr int kZ80Pages = 16;
+
+struct Z80State;
+
+struct Z80Bus {
+    const uint8_t* readPage[kZ80Pages];
+    uint8_t* writePage[kZ80Pages];
+    void* context;  // handed back to the callbacks
+    // IN and OUT, with the full 16-bit port address the Z80 puts on the bus.
+    uint8_t (*in)(void* context, uint16_t port);
+    void (*out)(void* context, uint16_t port, uint8_t value);
+    // The trap opcode ED FE (pc is past its two bytes); null: does nothing.
+    void (*trap)(void* context, Z80State& s);
+};
+
+inline uint8_t Z80BusRead(const Z80Bus& bus, uint16_t address) {
+    return bus.readPage[address >> kZ80PageShift][address & (kZ80PageSize - 1)];
+}
+
+inline void Z80BusWrite(Z80Bus& bus, uint16_t address, uint8_t value) {
+    bus.writePage[address >> kZ80PageShift][address & (kZ80PageSize - 1)] = value;
+}
+
 struct Z80State {
     // Stored image, bytes 0-26.
     uint16_t af;   // F low, A high
@@ -80,25 +109,16 @@ void Z80LoadImage(Z80State& s, const uint8_t in[kZ80StoredBytes]);
 void Z80Reset(Z80State& s);
 // Runs instructions while the budget is positive; returns the final
 // cycleCount (0 or negative once anything ran).
-int32_t Z80Execute(Z80State& s, int32_t budget);
+int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget);
 // vector == kZ80NmiVector: NMI; otherwise a maskable request whose data byte
 // is the low 8 bits of vector.
-void Z80Interrupt(Z80State& s, uint16_t vector);
+void Z80Interrupt(Z80State& s, Z80Bus& bus, uint16_t vector);
 
 // The opcode pages, called by the loop once the first byte is fetched and
 // its baseCycles entry subtracted. Each page fetches its own next byte and
-// subtracts that page's cost. `index` is cpu.ix after DD, cpu.iy after FD.
-void Z80ExecBase(Z80State& s, uint8_t opcode);
-void Z80ExecCB(Z80State& s);
-void Z80ExecIndexed(Z80State& s, uint16_t& index);
-void Z80ExecIndexedCB(Z80State& s, uint16_t& index);
-void Z80ExecED(Z80State& s);
-
-// Where IN and OUT go, with the full 16-bit port address the Z80 puts on
-// the bus: the machine's PortIn / PortOut unless a tool rebinds them.
-extern uint8_t (*z80PortIn)(uint16_t port);
-extern void (*z80PortOut)(uint16_t port, uint8_t value);
-
-// Called for the trap opcode ED FE; the tape deck installs its dispatcher.
-// Null means the trap does nothing.
-extern void (*z80TrapHandler)(Z80State& s);
+// subtracts that page's cost. `index` is s.ix after DD, s.iy after FD.
+void Z80ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode);
+void Z80ExecCB(Z80State& s, Z80Bus& bus);
+void Z80ExecIndexed(Z80State& s, Z80Bus& bus, uint16_t& index);
+void Z80ExecIndexedCB(Z80State& s, Z80Bus& bus, uint16_t& index);
+void Z80ExecED(Z80State& s, Z80Bus& bus);

@@ -87,15 +87,18 @@ TEST_F(Listing, DumpLineWrapsAtTheTopOfMemory) {
 TEST_F(Listing, DumpLineReadsAsTheMachineDoes) {
     // Above the RAM top reads give 0; with the SD interface the DOS ROM shows at E000.
     machine.ramTop = 0x7FFF;
+    MachineMapMemory();
     Poke(0x8000, {0x55});
     EXPECT_EQ(DumpLine(0x8000).substr(0, 8), "8000\t00\t");
     machine.ramTop = 0xFFFF;
     settings.sdInterface = true;
+    MachineMapMemory();
     Poke(0xE000, {static_cast<uint8_t>(sdDosRom[0] ^ 0xFF)});
     char expected[16];
     std::snprintf(expected, sizeof expected, "e000\t%02x\t", sdDosRom[0]);
     EXPECT_EQ(DumpLine(0xE000).substr(0, 8), expected);
     settings.sdInterface = false;
+    MachineMapMemory();
 }
 
 TEST_F(Listing, VideoDumpLineOverAMemoryBlock) {
@@ -259,6 +262,7 @@ TEST_F(Listing, MemoryFieldTextsFollowTheSettings) {
     EXPECT_EQ(DebugBreakpointText(), "0abc");
     // The value is what MemRead returns: above the RAM top, 0.
     machine.ramTop = 0x7FFF;
+    MachineMapMemory();
     Poke(0x9000, {0x77});
     settings.debugMemoryAddress = 0x9000;
     EXPECT_EQ(DebugMemoryFieldTexts().value, "00");

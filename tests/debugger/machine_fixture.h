@@ -24,6 +24,7 @@ protected:
         machine.rom = machine.externalRom;
         machine.ramTop = 0xFFFF;
         machine.writeFloor = 0x4000;
+        MachineMapMemory();
         std::memset(machine.externalRom, 0, sizeof machine.externalRom);
         std::memset(machine.ram, 0, sizeof machine.ram);
         std::memset(machine.portLatch, 0, sizeof machine.portLatch);

@@ -39,13 +39,16 @@ TEST_F(MemoryTools, PatchAtFfffWrapsToZero) {
 
 TEST_F(MemoryTools, PatchKeepsTheMemoryMapRefusals) {
     settings.sdInterface = true;
+    MachineMapMemory();
     uint8_t before = MemRead(0xE000);
     DebugPatch(0xE000, static_cast<uint8_t>(before ^ 0xFF));
     EXPECT_EQ(MemRead(0xE000), before);
     EXPECT_EQ(machine.ram[0xE000 - 0x4000], 0x00);
     settings.sdInterface = false;
+    MachineMapMemory();
 
     machine.ramTop = 0x7FFF;
+    MachineMapMemory();
     DebugPatch(0x8000, 0x42);
     EXPECT_EQ(machine.ram[0x8000 - 0x4000], 0x00);
     EXPECT_EQ(machine.writeFloor, 0x4000);
@@ -114,6 +117,7 @@ TEST_F(MemoryTools, LoadOfMissingOrEmptyFiles) {
 
 TEST_F(MemoryTools, LoadBytesDropsWhatTheMapRefuses) {
     machine.ramTop = 0x7FFF;
+    MachineMapMemory();
     std::vector<uint8_t> data(0x10, 0x99);
     DebugLoadBytes(0x7FF8, data.data(), data.size());
     EXPECT_EQ(MemRead(0x7FFF), 0x99);

@@ -41,6 +41,7 @@ private slots:
         settings.romChoice = 1;
         settings.ramExtension = 0;
         machine.ramTop = RamTopFor(0);
+        MachineMapMemory();
         mainWindow->ApplyLanguage();
         machine.paused = false;
         machine.pauseLocked = false;
@@ -125,6 +126,7 @@ private slots:
         settings.tapeWriteProtect = false;
         settings.tapeActualSpeed = true;
         settings.sdInterface = true;
+        MachineMapMemory();
         settings.cpuKHz = 1234;
         settings.volume = 2;
         SettingsDialog d(mainWindow);
@@ -150,6 +152,7 @@ private slots:
         settings.tapeWriteProtect = false;
         settings.tapeActualSpeed = true;
         settings.sdInterface = true;
+        MachineMapMemory();
         settings.cpuKHz = 8000;
         settings.zoomWidthPercent = 300;
         settings.zoomHeightPercent = 150;

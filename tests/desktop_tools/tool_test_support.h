@@ -110,6 +110,7 @@ struct ToolTestMachine {
         settings.language = language;
         machine.ramTop = RamTopFor(settings.ramExtension);
         machine.writeFloor = 0x4000;
+        MachineMapMemory();
         window = new MainWindow();
         window->ApplyLanguage();
         ColdStart();

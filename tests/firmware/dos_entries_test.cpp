@@ -51,6 +51,7 @@ protected:
         callLimit = kCycleLimit;
         SdUnload();
         settings.sdInterface = false;
+        MachineMapMemory();
     }
 
     static void WriteFile(const std::string& path, const std::string& bytes) {
@@ -71,6 +72,7 @@ protected:
         settings.romChoice = 1;
         settings.ramExtension = 2;
         settings.sdInterface = true;
+        MachineMapMemory();
         settings.tapePath[0] = 0;
         std::snprintf(settings.sdPath, kPathSize, "%s", withImage ? image.c_str() : "");
         machine.ramTop = RamTopFor(settings.ramExtension);

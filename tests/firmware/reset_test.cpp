@@ -43,6 +43,7 @@ protected:
         settings.romChoice = 1;
         settings.ramExtension = 0;
         settings.sdInterface = false;
+        MachineMapMemory();
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
         machine.ramTop = RamTopFor(settings.ramExtension);

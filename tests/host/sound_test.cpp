@@ -26,6 +26,7 @@ protected:
         machine.rom = testRom;
         machine.ramTop = 0x7FFF;
         machine.writeFloor = 0x4000;
+        MachineMapMemory();
         machine.framePeriod = 80000;
         machine.blinkPeriod = 2000000;
         machine.linePeriod = settings.cpuKHz * 20 / 31;

@@ -135,6 +135,7 @@ TEST_F(KeyMatrix, DeltaRaisesOneNmiPerPressAndNothingOnRelease) {
     machine.ramTop = 0x7FFF;
     settings.sdInterface = false;
     machine.writeFloor = 0x4000;
+    MachineMapMemory();
     cpu.pc = 0x1234;
     cpu.sp = 0x5000;
     cpu.iff = 0;  // maskable interrupts off: an NMI is taken regardless

@@ -17,9 +17,11 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
     settings.ramExtension = 0;
     settings.cpuKHz = 4000;
     settings.sdInterface = false;
+    MachineMapMemory();
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
     machine.ramTop = RamTopFor(0);
+    MachineMapMemory();
     frontEnd = FrontEndHooks{};
     ColdStart();
     // Start-up until the firmware first waits for a key (a bounded run).

@@ -97,6 +97,7 @@ struct TypingMachine {
         machine.rom = rom;
         machine.ramTop = 0x7FFF;
         machine.writeFloor = 0x4000;
+        MachineMapMemory();
         machine.framePeriod = 80000;
         machine.linePeriod = 2580;
         machine.blinkPeriod = 2000000;
@@ -136,6 +137,7 @@ protected:
         typingState = 0;
         typingRefreshScreen = RefreshScreen;
         machine.rom = basicRom10;
+        MachineMapMemory();
     }
 };
 

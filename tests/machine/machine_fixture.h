@@ -25,11 +25,13 @@ protected:
         settings.romChoice = 1;
         settings.ramExtension = 0;
         settings.sdInterface = false;
+        MachineMapMemory();
         settings.cpuKHz = 4000;
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
         machine.ramTop = RamTopFor(settings.ramExtension);
         machine.writeFloor = 0x4000;
+        MachineMapMemory();
         frontEnd = FrontEndHooks{};
         std::memset(machine.portLatch, 0, sizeof machine.portLatch);
     }

@@ -28,6 +28,7 @@ TEST_F(MachineMemory, MapPerConfiguration) {
         settings.ramExtension = c.ramExtension;
         settings.sdInterface = c.sd;
         machine.ramTop = RamTopFor(c.ramExtension);
+        MachineMapMemory();
         std::memset(machine.ram, 0x33, sizeof machine.ram);  // bytes never mapped still hold 0x33
         MemWrite(c.address, 0x55);
         EXPECT_EQ(MemRead(c.address), c.writable ? 0x55 : 0x00);
@@ -45,6 +46,7 @@ TEST_F(MachineMemory, DosRomWindowWithTheSdInterface) {
     settings.sdInterface = true;
     settings.ramExtension = 1;
     machine.ramTop = RamTopFor(1);
+    MachineMapMemory();
     std::memset(machine.ram, 0, sizeof machine.ram);
     for (uint16_t a : {0xE000, 0xE800, 0xEFFF}) {
         uint8_t before = sdDosRom[a - 0xE000];
@@ -56,6 +58,7 @@ TEST_F(MachineMemory, DosRomWindowWithTheSdInterface) {
     }
     // Switching the interface off changes the map at once.
     settings.sdInterface = false;
+    MachineMapMemory();
     EXPECT_EQ(MemRead(0xE000), 0);
     MemWrite(0xC000, 1);
     EXPECT_EQ(MemRead(0xC000), 0);
@@ -71,14 +74,17 @@ TEST_F(MachineMemory, WriteFloorGuardsTheRom) {
     EXPECT_EQ(MemRead(0x3FFF), top);
 
     machine.writeFloor = 0;
+    MachineMapMemory();
     MemWrite(0x1000, static_cast<uint8_t>(original ^ 0x5A));
     EXPECT_EQ(MemRead(0x1000), original ^ 0x5A);
     EXPECT_EQ(basicRom11[0x1000], original ^ 0x5A) << "the built-in image is used in place";
     machine.writeFloor = 0x4000;
+    MachineMapMemory();
 
     // A ColdStart re-applies the patches but does not restore other bytes.
     uint8_t trap = basicRom11[0x3AA9];
     machine.writeFloor = 0;
+    MachineMapMemory();
     MemWrite(0x3AA9, 0x00);
     machine.writeFloor = 0x4000;
     ColdStart();
@@ -177,6 +183,7 @@ TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
 TEST_F(MachineMemory, ClearRamCopiesTheDosRomWithTheInterface) {
     for (bool sd : {false, true}) {
         settings.sdInterface = sd;
+        MachineMapMemory();
         std::memset(machine.ram, 0x77, sizeof machine.ram);
         ClearRam();
         for (int a = 0x4000; a <= 0xFFFF; ++a) {
@@ -224,6 +231,7 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         SCOPED_TRACE(kHz);
         settings.cpuKHz = kHz;
         settings.sdInterface = true;
+        MachineMapMemory();
         std::memset(machine.ram, 0x77, sizeof machine.ram);
         cpu.sp = 0x1234; cpu.iff = kIffIff1 | kIffHalted; cpu.af = 0xFFFF;
         machine.frameCounter = 99;
@@ -263,5 +271,5 @@ TEST_F(MachineMemory, ExternalRomWithoutTrailerPlantsNoTrap) {
     for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(machine.rom[a], 0) << a;
     // Running through the old trap addresses reaches nothing but NOPs.
     cpu.pc = 0x3AA0;
-    for (int k = 0; k < 0x100; ++k) EXPECT_EQ(Z80Execute(cpu, 1), -3);
+    for (int k = 0; k < 0x100; ++k) EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -3);
 }

@@ -12,6 +12,7 @@ protected:
         machine.rom = rom;
         settings.ramExtension = 2;
         machine.ramTop = 0xFFFF;
+        MachineMapMemory();
         std::memset(machine.ram, 0, sizeof machine.ram);
         Z80Reset(cpu);
         Ef9345Reset();

@@ -97,9 +97,11 @@ class SettingsApply : public ::testing::Test {
 protected:
     void SetUp() override {
         settings.sdInterface = false;
+        MachineMapMemory();
         SettingsDefaults();
         ColdStart();
         machine.ramTop = RamTopFor(0);
+        MachineMapMemory();
         machine.paused = false;
         events.clear();
         confirmAnswer = false;

@@ -44,6 +44,7 @@ class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
         settings.sdInterface = false;
+        MachineMapMemory();
         SettingsDefaults();
     }
     TempDir dir;
@@ -52,6 +53,7 @@ protected:
 
 TEST_F(SettingsFile, DefaultsAreTheFirstStartValues) {
     settings.sdInterface = true;  // not a default: left alone
+    MachineMapMemory();
     settings.volume = 0;
     SettingsDefaults();
     EXPECT_EQ(settings.language, kFrench);
@@ -243,6 +245,7 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     settings.tapeAudible = false;
     settings.tapeActualSpeed = true;
     settings.sdInterface = true;
+    MachineMapMemory();
     settings.zoomWidthPercent = 999;
     settings.zoomHeightPercent = 1;
     settings.volume = 9;
@@ -308,6 +311,7 @@ TEST_F(SettingsFile, InitReadsFromTheStartDirectory) {
 
     ASSERT_EQ(chdir(saved), 0);
     settings.sdInterface = false;
+    MachineMapMemory();
 }
 
 TEST(SettingsZoom, WindowSizeGivesTheNearestPercent) {

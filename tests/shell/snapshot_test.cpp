@@ -47,9 +47,11 @@ class Snapshot : public ::testing::Test {
 protected:
     void SetUp() override {
         settings.sdInterface = false;
+        MachineMapMemory();
         SettingsDefaults();
         TapeClear();
         machine.ramTop = RamTopFor(0);
+        MachineMapMemory();
         machine.paused = false;
         ColdStart();
         snapshotHooks = {IsFullScreen, OnResize, OnRetranslate};
@@ -75,6 +77,7 @@ protected:
         settings.zoomHeightPercent = 250;
         settings.ramExtension = 2;
         machine.ramTop = RamTopFor(2);
+        MachineMapMemory();
         for (int k = 0; k < kRamSize; ++k) machine.ram[k] = static_cast<uint8_t>(k * 7 + (k >> 8));
         for (int k = 0; k < kEf9345MemorySize; ++k) ef9345.memory[k] = static_cast<uint8_t>(k * 13 + 1);
         cpu.af = 0x1234, cpu.bc = 0x2345, cpu.de = 0x3456, cpu.hl = 0x4567;

@@ -198,7 +198,7 @@ TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
     EXPECT_FALSE(tapeDeck.modified);
     EXPECT_FALSE(settings.tapeWriteProtect);
     EXPECT_TRUE(settings.tapeActualSpeed);
-    EXPECT_EQ(z80TrapHandler, &TapeTrap);
+    EXPECT_EQ(machine.bus.trap, &MachineTapeTrap);
 }
 
 TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {

@@ -232,17 +232,20 @@ TEST_F(TapeTraps, ProgramLoadsAndSavesThroughThePatchedRom) {
     std::memcpy(rom, program, sizeof program);
     Load({0x31, 0x32, 0x33});
     machine.rom = rom;
+    MachineMapMemory();
     machine.romPatches = kBuiltinRomPatches;
     machine.ramTop = 0x7FFF;
     machine.writeFloor = 0x4000;
     settings.sdInterface = false;
+    MachineMapMemory();
     std::memset(machine.ram, 0xEE, 0x1000);
     Z80Reset(cpu);
     machine.frameCounter = 0;  // no frame interrupt to wake the HALT early
     machine.framePeriod = 80000;
-    z80TrapHandler = TapeTrap;
+    machine.bus.trap = MachineTapeTrap;
     for (int i = 0; i < 100 && !(cpu.iff & kIffHalted); ++i) RunCycles(1);
     machine.rom = basicRom10;
+    MachineMapMemory();
     ASSERT_TRUE(cpu.iff & kIffHalted) << std::hex << cpu.pc << " sp " << cpu.sp;
     EXPECT_EQ(MemRead(0x5002), 0x00);
     EXPECT_EQ(MemRead(0x5000), 0x31);

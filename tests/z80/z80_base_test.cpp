@@ -193,7 +193,7 @@ TEST_F(Z80Base, EveryBaseOpcodeCostsItsTableEntry) {
         cpu.af = 0x00FF;  // every flag set: Z, C, PE and M hold; NZ, NC, PO and P do not
         cpu.bc = 0x0100;  // DJNZ falls through
         cpu.pc = 0x8000;
-        int32_t cycles = 1 - Z80Execute(cpu, 1);
+        int32_t cycles = 1 - Z80Execute(cpu, machine.bus, 1);
         int extra = 0;
         int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
         bool conditionHolds = (y & 1) == 1;  // with all flags set, Z, C, PE, M hold
@@ -242,6 +242,6 @@ TEST_F(Z80Base, RefreshRegisterIsNotAdvancedByFetches) {
     cpu.r = 0x05;
     Poke(0x8000, {0x00, 0x01, 0x00, 0x00, 0xCB, 0x00, 0x3C});
     cpu.pc = 0x8000;
-    Z80Execute(cpu, 40);
+    Z80Execute(cpu, machine.bus, 40);
     EXPECT_EQ(cpu.r, 0x05);
 }

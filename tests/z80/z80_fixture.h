@@ -29,14 +29,14 @@ struct PortRecorder {
 
 inline PortRecorder portRecorder;
 
-inline uint8_t RecordedPortIn(uint16_t port) {
+inline uint8_t RecordedPortIn(void*, uint16_t port) {
     uint8_t v = portRecorder.nextInput < portRecorder.inputs.size() ? portRecorder.inputs[portRecorder.nextInput++]
                                                                     : 0xFF;
     portRecorder.reads.push_back({port, v});
     return v;
 }
 
-inline void RecordedPortOut(uint16_t port, uint8_t value) { portRecorder.writes.push_back({port, value}); }
+inline void RecordedPortOut(void*, uint16_t port, uint8_t value) { portRecorder.writes.push_back({port, value}); }
 
 class Z80Test : public ::testing::Test {
 protected:
@@ -48,19 +48,23 @@ protected:
         settings.ramExtension = 2;
         machine.ramTop = 0xFFFF;
         machine.writeFloor = 0;
+        MachineMapMemory();
         std::memset(machine.ram, 0, sizeof machine.ram);
         Z80Reset(cpu);
-        z80TrapHandler = nullptr;
         portRecorder = PortRecorder{};
-        z80PortIn = RecordedPortIn;
-        z80PortOut = RecordedPortOut;
+        machineBus = machine.bus;
+        machine.bus.in = RecordedPortIn;
+        machine.bus.out = RecordedPortOut;
+        machine.bus.trap = nullptr;
     }
 
     void TearDown() override {
-        z80PortIn = PortIn;
-        z80PortOut = PortOut;
-        z80TrapHandler = nullptr;
+        machine.bus.in = machineBus.in;
+        machine.bus.out = machineBus.out;
+        machine.bus.trap = machineBus.trap;
     }
+
+    Z80Bus machineBus;
 
     static void Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
         for (uint8_t b : bytes) MemWrite(address++, b);
@@ -71,7 +75,7 @@ protected:
     static int32_t RunAt(uint16_t address, const std::vector<uint8_t>& code, int32_t budget = 1) {
         Poke(address, code);
         cpu.pc = address;
-        return Z80Execute(cpu, budget);
+        return Z80Execute(cpu, machine.bus, budget);
     }
     static uint8_t Peek(uint16_t address) { return MemRead(address); }
     static uint16_t PeekWord(uint16_t address) {
@@ -82,7 +86,7 @@ protected:
     static int32_t RunAt(uint16_t address, std::initializer_list<uint8_t> code, int32_t budget = 1) {
         Poke(address, code);
         cpu.pc = address;
-        return Z80Execute(cpu, budget);
+        return Z80Execute(cpu, machine.bus, budget);
     }
 
     static uint8_t A() { return Hi(cpu.af); }
@@ -125,7 +129,7 @@ inline void RunOpCase(const OpCase& c) {
     cpu.sp = c.in.sp < 0 ? 0xF000 : static_cast<uint16_t>(c.in.sp);
     Regs before{cpu.af, cpu.bc, cpu.de, cpu.hl, cpu.ix, cpu.iy, cpu.sp};
     cpu.pc = at;
-    int32_t result = Z80Execute(cpu, 1);
+    int32_t result = Z80Execute(cpu, machine.bus, 1);
     EXPECT_EQ(1 - result, c.cycles) << "cycles";
     int pc = c.pc < 0 ? at + static_cast<int>(c.code.size()) : c.pc;
     EXPECT_EQ(cpu.pc, pc) << "pc";

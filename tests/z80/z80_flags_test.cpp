@@ -41,7 +41,7 @@ TEST_F(Z80Flags, ArithmeticAndLogicOverEveryOperand) {
                     // Bits 5 and 3 set before: the result must clear them.
                     cpu.af = static_cast<uint16_t>(a << 8 | 0x28 | carry | kFlagH | kFlagN);
                     cpu.bc = static_cast<uint16_t>(v << 8);
-                    Z80ExecBase(cpu, static_cast<uint8_t>(0x80 | op << 3));  // op A,B
+                    Z80ExecBase(cpu, machine.bus, static_cast<uint8_t>(0x80 | op << 3));  // op A,B
                     ASSERT_EQ(cpu.af, ExpectedAlu(op, a, v, carry))
                         << "op " << op << " a " << a << " v " << v << " carry " << carry;
                 }
@@ -55,13 +55,13 @@ TEST_F(Z80Flags, IncrementAndDecrementOverEveryValue) {
         for (int carry = 0; carry < 2; ++carry) {
             cpu.af = static_cast<uint16_t>(0x28 | carry);
             cpu.de = static_cast<uint16_t>(v << 8);
-            Z80ExecBase(cpu, 0x14);  // INC D
+            Z80ExecBase(cpu, machine.bus, 0x14);  // INC D
             int up = (v + 1) & 0xFF;
             EXPECT_EQ(Hi(cpu.de), up);
             EXPECT_EQ(F(), SignZero(up) | ((v & 15) == 15 ? kFlagH : 0) | (v == 0x7F ? kFlagPV : 0) | carry) << v;
             cpu.af = static_cast<uint16_t>(0x28 | carry);
             cpu.de = static_cast<uint16_t>(v);
-            Z80ExecBase(cpu, 0x1D);  // DEC E
+            Z80ExecBase(cpu, machine.bus, 0x1D);  // DEC E
             int down = (v - 1) & 0xFF;
             EXPECT_EQ(Lo(cpu.de), down);
             EXPECT_EQ(F(), SignZero(down) | ((v & 15) == 0 ? kFlagH : 0) | (v == 0x80 ? kFlagPV : 0) | kFlagN | carry)
@@ -91,7 +91,7 @@ TEST_F(Z80Flags, CbShiftsOverEveryValue) {
                 cpu.bc = static_cast<uint16_t>(v);
                 cpu.pc = 0x8000;
                 Poke(0x8000, {static_cast<uint8_t>(y << 3 | 1)});  // op C
-                Z80ExecCB(cpu);
+                Z80ExecCB(cpu, machine.bus);
                 ASSERT_EQ(Lo(cpu.bc), r) << "shift " << y << " value " << v;
                 ASSERT_EQ(F(), SignZero(r) | Parity(r) | out) << "shift " << y << " value " << v;
             }
@@ -111,7 +111,7 @@ TEST_F(Z80Flags, SixteenBitArithmeticOnASpreadOfOperands) {
                 cpu.af = static_cast<uint16_t>(0xFF & ~kFlagC) | carry;
                 cpu.hl = static_cast<uint16_t>(hl);
                 cpu.de = static_cast<uint16_t>(rr);
-                Z80ExecBase(cpu, 0x19);
+                Z80ExecBase(cpu, machine.bus, 0x19);
                 EXPECT_EQ(cpu.hl, (hl + rr) & 0xFFFF);
                 EXPECT_EQ(F(), (0xFF & ~(kFlagH | kFlagN | kFlagC)) | ((hl & 0xFFF) + (rr & 0xFFF) > 0xFFF ? kFlagH : 0) |
                                    (hl + rr > 0xFFFF ? kFlagC : 0));
@@ -122,7 +122,7 @@ TEST_F(Z80Flags, SixteenBitArithmeticOnASpreadOfOperands) {
                     cpu.de = static_cast<uint16_t>(rr);
                     cpu.pc = 0x8000;
                     Poke(0x8000, {static_cast<uint8_t>(subtract ? 0x52 : 0x5A)});
-                    Z80ExecED(cpu);
+                    Z80ExecED(cpu, machine.bus);
                     int full = subtract ? hl - rr - carry : hl + rr + carry;
                     int signedFull = subtract ? int16_t(hl) - int16_t(rr) - carry : int16_t(hl) + int16_t(rr) + carry;
                     int half = subtract ? (hl & 0xFFF) - (rr & 0xFFF) - carry : (hl & 0xFFF) + (rr & 0xFFF) + carry;

@@ -60,7 +60,7 @@ TEST_F(Z80Loop, BudgetDecidesHowManyInstructionsRun) {
         SetUp();
         Poke(0x8000, c.code);
         cpu.pc = 0x8000;
-        EXPECT_EQ(Z80Execute(cpu, c.budget), c.result) << c.name;
+        EXPECT_EQ(Z80Execute(cpu, machine.bus, c.budget), c.result) << c.name;
         EXPECT_EQ(cpu.pc, 0x8000 + c.pcAfter) << c.name;
     }
 }
@@ -91,7 +91,7 @@ TEST_F(Z80Loop, EiDiAndHaltInOneCall) {
         Poke(0x8000, c.code);
         cpu.pc = 0x8000;
         cpu.iff = c.iffBefore;
-        EXPECT_EQ(Z80Execute(cpu, 1), c.result) << c.name;
+        EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), c.result) << c.name;
         EXPECT_EQ(cpu.iff, c.iffAfter) << c.name;
         EXPECT_EQ(cpu.pc, 0x8000 + c.pcAfter) << c.name;
     }
@@ -102,7 +102,7 @@ TEST_F(Z80Loop, EiWithLargeBudgetStillRestoresIt) {
     // instruction that follows EI, and the loop goes on.
     Poke(0x8000, {0xFB, 0x00, 0x00, 0x00});
     cpu.pc = 0x8000;
-    EXPECT_EQ(Z80Execute(cpu, 12), 0);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 12), 0);
     EXPECT_EQ(cpu.pc, 0x8003);
     EXPECT_EQ(cpu.iff, kIffIff1 | kIffIff2);
 }
@@ -110,18 +110,18 @@ TEST_F(Z80Loop, EiWithLargeBudgetStillRestoresIt) {
 TEST_F(Z80Loop, HaltStaysOnItsOpcodeUntilAnInterrupt) {
     Poke(0x1234, {0x76});
     cpu.pc = 0x1234;
-    EXPECT_EQ(Z80Execute(cpu, 1), 0);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 0);
     EXPECT_EQ(cpu.pc, 0x1234);
     EXPECT_TRUE(cpu.iff & kIffHalted);
-    EXPECT_EQ(Z80Execute(cpu, 1), 0);
-    EXPECT_EQ(Z80Execute(cpu, 1000), 0);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 0);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1000), 0);
     EXPECT_EQ(cpu.pc, 0x1234);
 }
 
 TEST_F(Z80Loop, DdHaltStopsOnTheHaltByte) {
     Poke(0x8000, {0xDD, 0x76});
     cpu.pc = 0x8000;
-    EXPECT_EQ(Z80Execute(cpu, 1), 0);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 0);
     EXPECT_EQ(cpu.pc, 0x8001);
     EXPECT_TRUE(cpu.iff & kIffHalted);
 }
@@ -166,7 +166,7 @@ TEST_F(Z80Loop, InterruptAcceptance) {
         cpu.pc = 0x1234;
         if (c.halted) cpu.iff |= kIffHalted;
         cpu.cycleCount = -17;
-        Z80Interrupt(cpu, c.vector);
+        Z80Interrupt(cpu, machine.bus, c.vector);
         uint16_t returnAddress = c.halted ? 0x1235 : 0x1234;
         EXPECT_EQ(cpu.pc, c.pcAfter) << c.name;
         EXPECT_EQ(cpu.iff, c.iffAfter) << c.name;
@@ -188,14 +188,14 @@ TEST_F(Z80Loop, InterruptReleasesHaltAndRunsHandler) {
     Poke(0x1230, {0xED, 0x56, 0xFB, 0x00, 0x76, 0x00});
     cpu.pc = 0x1230;
     cpu.sp = 0x9000;
-    while (Z80Execute(cpu, 1) != 0) {
+    while (Z80Execute(cpu, machine.bus, 1) != 0) {
     }
     ASSERT_EQ(cpu.pc, 0x1234);
     ASSERT_TRUE(cpu.iff & kIffIff1);
-    Z80Interrupt(cpu, 0xFF);
+    Z80Interrupt(cpu, machine.bus, 0xFF);
     EXPECT_EQ(cpu.pc, 0x0038);
-    EXPECT_EQ(Z80Execute(cpu, 1), -6);      // LD A,n
-    EXPECT_EQ(Z80Execute(cpu, 1), 1 - 4 - 14);  // EI then RETI in one call
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -6);      // LD A,n
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 1 - 4 - 14);  // EI then RETI in one call
     EXPECT_EQ(A(), 0x5A);
     EXPECT_EQ(cpu.pc, 0x1235);
     EXPECT_EQ(cpu.sp, 0x9000);
@@ -207,9 +207,9 @@ TEST_F(Z80Loop, NmiThenRetnRestoresTheEnable) {
     cpu.pc = 0x8000;
     cpu.sp = 0x9000;
     cpu.iff = kIffIff1 | kIffIff2;
-    Z80Interrupt(cpu, kZ80NmiVector);
+    Z80Interrupt(cpu, machine.bus, kZ80NmiVector);
     EXPECT_EQ(cpu.iff, kIffIff2);
-    EXPECT_EQ(Z80Execute(cpu, 1), -13);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -13);
     EXPECT_EQ(cpu.pc, 0x8000);
     EXPECT_EQ(cpu.iff, kIffIff1 | kIffIff2);
 }
@@ -217,7 +217,7 @@ TEST_F(Z80Loop, NmiThenRetnRestoresTheEnable) {
 TEST_F(Z80Loop, HaltedStateSurvivesTheStoredImage) {
     Poke(0x5000, {0x76});
     cpu.pc = 0x5000;
-    Z80Execute(cpu, 1);
+    Z80Execute(cpu, machine.bus, 1);
     uint8_t image[kZ80StoredBytes];
     Z80StoreImage(cpu, image);
     EXPECT_TRUE(image[24] & kIffHalted);
@@ -225,11 +225,11 @@ TEST_F(Z80Loop, HaltedStateSurvivesTheStoredImage) {
     EXPECT_EQ(image[13], 0x50);
     Z80Reset(cpu);
     Z80LoadImage(cpu, image);
-    EXPECT_EQ(Z80Execute(cpu, 1), 0);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 0);
     EXPECT_EQ(cpu.pc, 0x5000);
     cpu.iff |= kIffIff1;
     cpu.sp = 0x9000;
-    Z80Interrupt(cpu, kZ80NmiVector);
+    Z80Interrupt(cpu, machine.bus, kZ80NmiVector);
     EXPECT_EQ(PeekWord(0x8FFE), 0x5001);
 }
 
@@ -258,10 +258,10 @@ TEST_F(Z80Loop, ARunOfFreeInstructionsEndsTheCall) {
         for (int a = 0; a < 0x10000; ++a) MemWrite(static_cast<uint16_t>(a), c.pattern[a % c.pattern.size()]);
         cpu.iff = c.iff;
         cpu.pc = 0x0000;
-        EXPECT_EQ(Z80Execute(cpu, 1), -3) << c.name;
+        EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -3) << c.name;
         EXPECT_EQ(cpu.pc, (kZ80FreeStepLimit + 1) * c.instructionLength) << c.name;
         // A new call counts from 0 again: the limit, then two at 4 cycles.
-        EXPECT_EQ(Z80Execute(cpu, 8), 0) << c.name;
+        EXPECT_EQ(Z80Execute(cpu, machine.bus, 8), 0) << c.name;
         EXPECT_EQ(cpu.pc, (2 * kZ80FreeStepLimit + 3) * c.instructionLength) << c.name;
     }
 }
@@ -270,6 +270,6 @@ TEST_F(Z80Loop, FreeInstructionsBelowTheLimitStillCostNothing) {
     for (int k = 0; k < kZ80FreeStepLimit; ++k) Poke(static_cast<uint16_t>(0x8000 + 2 * k), {0xDD, 0x00});
     Poke(static_cast<uint16_t>(0x8000 + 2 * kZ80FreeStepLimit), {0x00});
     cpu.pc = 0x8000;
-    EXPECT_EQ(Z80Execute(cpu, 1), -3);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -3);
     EXPECT_EQ(cpu.pc, 0x8000 + 2 * kZ80FreeStepLimit + 1);
 }

@@ -94,8 +94,8 @@ TEST_F(Z80Prefixed, IndexPageMatchesBasePageForOpcodesWithoutHL) {
                 // base page, the index page's own fetch after the prefix.
                 cpu.pc = prefixed ? 0x8000 : 0x8001;
                 cpu.cycleCount = 0;
-                if (prefixed) Z80ExecIndexed(cpu, op & 1 ? cpu.iy : cpu.ix);
-                else Z80ExecBase(cpu, static_cast<uint8_t>(op));
+                if (prefixed) Z80ExecIndexed(cpu, machine.bus, op & 1 ? cpu.iy : cpu.ix);
+                else Z80ExecBase(cpu, machine.bus, static_cast<uint8_t>(op));
                 results[prefixed] = cpu;
                 if (!prefixed) std::memcpy(baseRam, machine.ram, kRamSize);
             }
@@ -241,7 +241,7 @@ TEST_F(Z80Prefixed, InputAndOutputThroughC) {
         cpu.af = c.af; cpu.bc = c.bc; cpu.de = c.de; cpu.hl = c.hl;
         Poke(0x8000, c.code);
         cpu.pc = 0x8000;
-        Z80Execute(cpu, 1);
+        Z80Execute(cpu, machine.bus, 1);
         EXPECT_EQ(portRecorder.reads, c.reads) << c.name;
         EXPECT_EQ(portRecorder.writes, c.writes) << c.name;
         EXPECT_EQ(cpu.af, c.afOut) << c.name;
@@ -264,7 +264,7 @@ TEST_F(Z80Prefixed, UnimplementedEdOpcodesDoNothing) {
         before.pc = 0x8002;
         cpu.pc = 0x8001;
         cpu.cycleCount = 0;
-        Z80ExecED(cpu);
+        Z80ExecED(cpu, machine.bus);
         uint8_t a[kZ80StoredBytes], b[kZ80StoredBytes];
         Z80StoreImage(before, a);
         Z80StoreImage(cpu, b);
@@ -372,7 +372,7 @@ TEST_F(Z80Prefixed, RepeatingBlocksDoOneIterationPerCall) {
         cpu.pc = 0x8000;
         for (int k = 1; k <= c.iterations; ++k) {
             SCOPED_TRACE(testing::Message() << c.name << " iteration " << k);
-            int32_t result = Z80Execute(cpu, 1);
+            int32_t result = Z80Execute(cpu, machine.bus, 1);
             if (k < c.iterations) {
                 EXPECT_EQ(result, -20);
                 EXPECT_EQ(cpu.pc, 0x8000);
@@ -482,7 +482,7 @@ TEST_F(Z80Prefixed, OtirPutsTheDecrementedBOnThePort) {
 }
 
 static uint16_t trapSeenPc;
-static void TestTrap(Z80State& s) {
+static void TestTrap(void*, Z80State& s) {
     trapSeenPc = s.pc;
     s.af = static_cast<uint16_t>(0x9900 | (s.af & 0xFF));
     s.pc = 0x9000;
@@ -490,7 +490,7 @@ static void TestTrap(Z80State& s) {
 
 TEST_F(Z80Prefixed, TrapCallsTheHandlerAndContinuesWhereItLeaves) {
     Poke(0x9000, {0x06, 0x07});  // LD B,7
-    z80TrapHandler = TestTrap;
+    machine.bus.trap = TestTrap;
     trapSeenPc = 0;
     EXPECT_EQ(RunAt(0x3AA9, {0xED, 0xFE}), -6);  // the trap costs 0, LD B,n runs
     EXPECT_EQ(trapSeenPc, 0x3AAB);

@@ -9,7 +9,7 @@ using Z80Program = Z80Test;
 // Steps until the CPU halts; returns the cycles used.
 static int64_t RunToHalt(int64_t limit = 50000000) {
     int64_t cycles = 0;
-    while (!(cpu.iff & kIffHalted) && cycles < limit) cycles += 1 - Z80Execute(cpu, 1);
+    while (!(cpu.iff & kIffHalted) && cycles < limit) cycles += 1 - Z80Execute(cpu, machine.bus, 1);
     return cycles;
 }
 
@@ -123,10 +123,10 @@ TEST_F(Z80Program, InterruptsDuringALoopLoseNothing) {
     cpu.sp = 0xF000;
     int64_t cycles = 0, requested = 0;
     while (!(cpu.iff & kIffHalted)) {
-        cycles += 1 - Z80Execute(cpu, 1);
+        cycles += 1 - Z80Execute(cpu, machine.bus, 1);
         if (cycles / 1000 > requested) {
             ++requested;
-            Z80Interrupt(cpu, 0xFF);
+            Z80Interrupt(cpu, machine.bus, 0xFF);
         }
     }
     EXPECT_EQ(cpu.bc, 0x1000);
