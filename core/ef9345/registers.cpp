@@ -4,6 +4,7 @@
 // command replaces busyCycles with its own duration (the scheduler counts it
 // down); a command issued while busy runs all the same.
 #include <cstring>
+#include <initializer_list>
 
 #include "core/ef9345/ef9345.h"
 
@@ -56,16 +57,58 @@ void IncrementY() {
     h = static_cast<uint8_t>((h & 0xE0) | y);
 }
 
+// Steps of a move in which neither pointer's X reaches 39 change no row, stop
+// nothing and only count X up, so they are copied as runs. A run is copied
+// with memmove only where no destination range meets a source range of
+// another step (plane or byte); otherwise byte by byte, in the order of the
+// steps, as the chip does.
+static bool RunIsDisjoint(int planes, int s, int d, int k) {
+    for (int p = 0; p < planes; ++p) {
+        int sp = (s + 0x800 * p) & kEf9345AddressMask, dp = (d + 0x800 * p) & kEf9345AddressMask;
+        if (sp + k > kEf9345MemorySize || dp + k > kEf9345MemorySize) return false;
+        for (int q = 0; q < planes; ++q) {
+            int sq = (s + 0x800 * q) & kEf9345AddressMask;
+            if (dp < sq + k && sq < dp + k) return false;
+        }
+    }
+    return true;
+}
+
+static void CopyRun(int planes, int s, int d, int k) {
+    if (RunIsDisjoint(planes, s, d, k)) {
+        for (int p = 0; p < planes; ++p)
+            std::memmove(&MemoryAt(d + 0x800 * p), &MemoryAt(s + 0x800 * p), static_cast<size_t>(k));
+        return;
+    }
+    for (int i = 0; i < k; ++i)
+        for (int p = 0; p < planes; ++p) MemoryAt(d + i + 0x800 * p) = MemoryAt(s + i + 0x800 * p);
+}
+
 void MoveBlock(int planes, Ef9345Pointer source, Ef9345Pointer destination, bool stopAtEnd) {
     ef9345.busyCycles = 8;
-    for (int n = 0; n < 32 * 40; ++n) {
+    for (int n = 0; n < 32 * 40;) {
         int s = PointerAddress(source);
         int d = PointerAddress(destination);
+        int xs = LowRegister(source) & 0x3F, xd = LowRegister(destination) & 0x3F;
+        int run = 39 - (xs > xd ? xs : xd);
+        if (run > 32 * 40 - n) run = 32 * 40 - n;
+        if (run > 0) {
+            CopyRun(planes, s, d, run);
+            ef9345.busyCycles += 16 * planes * run;
+            for (Ef9345Pointer p : {source, destination}) {
+                uint8_t& l = LowRegister(p);
+                l = static_cast<uint8_t>(l + run);  // X stays below 40
+                if (p == kMainPointer ? ef9345.mainAtEnd : ef9345.auxAtEnd) ef9345.wrapped = true;
+            }
+            n += run;
+            continue;
+        }
         ef9345.busyCycles += 16 * planes;
         for (int plane = 0; plane < planes; ++plane)
             MemoryAt(d + 0x800 * plane) = MemoryAt(s + 0x800 * plane);
         IncrementX(source);
         IncrementX(destination);
+        n += 1;
         if (stopAtEnd && (ef9345.reg[5] & 0x3F) == 0) return;
         if ((ef9345.reg[7] & 0x3F) == 0) {
             if (stopAtEnd) return;

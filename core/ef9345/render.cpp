@@ -81,6 +81,39 @@ void Ef9345SelectMode() {
 
 void Ef9345ToggleBlink() { ef9345.blinkPhase = 1 - ef9345.blinkPhase; }
 
+// A row nobody will see: the state the cell drawers carry from cell to cell
+// and row to row (size states, cell mask, the two-byte latched background
+// and serial attributes) is left as they would leave it, without painting.
+// The 80-column mode carries nothing.
+static void KeepRowState(int row) {
+    Ef9345State& e = ef9345;
+    if (e.cellDrawer == DrawCell3Byte || !e.cellDrawer) {
+        for (int column = 0; column < 40; ++column) {
+            uint8_t b = Fetch(e.displayOrigin + RowCellAddress(column, row) + 0x800);
+            if ((b & 0xC0) == 0xC0)
+                e.sizeState[column] = 0;
+            else
+                UpdateSizeState(column, ((b >> 3) & 1) + 2 * ((b >> 1) & 1));
+        }
+    } else if (e.cellDrawer == DrawCell2Byte) {
+        for (int column = 0; column < 40; ++column) {
+            int word = e.displayOrigin + RowCellAddress(column, row);
+            uint8_t attr = Fetch(word), k = Fetch(word + 0x800);
+            UpdateSizeState(column, (attr & 0x80) ? 0 : ((attr >> 5) & 1) + 2 * ((attr >> 4) & 1));
+            if (k >= 0x80 && k <= 0x9F) {
+                if (column == 0) e.latchedBackground = 0;
+                e.serialConceal = k & 0x01;
+                e.serialInsert = k & 0x02;
+                e.serialUnderline = k & 0x04;
+            } else if (column == 0) {
+                e.latchedBackground = 0;
+                e.serialConceal = e.serialInsert = e.serialUnderline = false;
+            }
+            if (attr & 0x80) e.latchedBackground = (attr >> 4) & 7;
+        }
+    }
+}
+
 void RenderLine(int slot) {
     Ef9345State& e = ef9345;
     e.slotFlag = slot != 25;
@@ -95,7 +128,10 @@ void RenderLine(int slot) {
     int regionBit = slot == 0 ? 0x01 : slot <= 11 ? 0x02 : 0x04;
     if (slot == 0 && draw) MarginRow(0);
     if (e.pat & regionBit) {
-        for (int column = 0; column < 40; ++column) drawer(column, slot);
+        if (draw)
+            for (int column = 0; column < 40; ++column) drawer(column, slot);
+        else
+            KeepRowState(slot);
     } else if (draw) {
         MarginRow(slot + 1);
     }

@@ -233,6 +233,68 @@ TEST_F(Ef9345Registers, MoveBlockCopiesPlanesAndWrapsAtTheTop) {
     EXPECT_LE(changed, 3);
 }
 
+// The move as the chip makes it: one character step after another.
+void MoveBlockStepwise(int planes, Ef9345Pointer source, Ef9345Pointer destination, bool stopAtEnd) {
+    ef9345.busyCycles = 8;
+    for (int n = 0; n < 32 * 40; ++n) {
+        int s = PointerAddress(source), d = PointerAddress(destination);
+        ef9345.busyCycles += 16 * planes;
+        for (int plane = 0; plane < planes; ++plane)
+            ef9345.memory[(d + 0x800 * plane) & 0x3FFF] = ef9345.memory[(s + 0x800 * plane) & 0x3FFF];
+        IncrementX(source);
+        IncrementX(destination);
+        if (stopAtEnd && (ef9345.reg[5] & 0x3F) == 0) return;
+        if ((ef9345.reg[7] & 0x3F) == 0) {
+            if (stopAtEnd) return;
+            IncrementY();
+        }
+    }
+}
+
+TEST_F(Ef9345Registers, MoveBlockInRunsGivesWhatTheStepsGive) {
+    // Pointers anywhere (X past 39, folded rows, the top of memory), often
+    // close together so that source and destination overlap within a row or
+    // across planes, with the end flags set or not.
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, static_cast<uint8_t>(seed >> 16); };
+    for (int trial = 0; trial < 600; ++trial) {
+        SCOPED_TRACE(trial);
+        uint8_t r[4] = {next(), next(), next(), next()};
+        if (trial % 3 == 0) {  // near each other: same row, X a few apart
+            r[2] = r[0];
+            r[3] = static_cast<uint8_t>((r[1] & 0xC0) | ((r[1] & 0x3F) + (next() % 9) - 4) % 64);
+        } else if (trial % 3 == 1) {  // one plane apart
+            r[2] = r[0];
+            r[3] = static_cast<uint8_t>(r[1] ^ 0x80);
+        }
+        int planes = 1 + next() % 3;
+        bool fromMain = next() & 1, stop = next() & 1;
+        bool mainEnd = (next() & 7) == 0, auxEnd = (next() & 7) == 0;
+        for (int i = 0; i < kEf9345MemorySize; ++i) ef9345.memory[i] = next();
+        std::vector<uint8_t> start(ef9345.memory, ef9345.memory + kEf9345MemorySize);
+        Ef9345Pointer src = fromMain ? kMainPointer : kAuxPointer, dst = fromMain ? kAuxPointer : kMainPointer;
+        auto prime = [&] {
+            std::memcpy(ef9345.memory, start.data(), start.size());
+            SetRegs(r[0], r[1], r[2], r[3]);
+            ef9345.mainAtEnd = mainEnd;
+            ef9345.auxAtEnd = auxEnd;
+            ef9345.wrapped = false;
+        };
+        prime();
+        MoveBlockStepwise(planes, src, dst, stop);
+        std::vector<uint8_t> want(ef9345.memory, ef9345.memory + kEf9345MemorySize);
+        uint8_t wantRegs[4] = {ef9345.reg[4], ef9345.reg[5], ef9345.reg[6], ef9345.reg[7]};
+        int32_t wantBusy = ef9345.busyCycles;
+        bool wantWrapped = ef9345.wrapped;
+        prime();
+        MoveBlock(planes, src, dst, stop);
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), ef9345.memory));
+        for (int k = 0; k < 4; ++k) ASSERT_EQ(ef9345.reg[4 + k], wantRegs[k]) << k;
+        ASSERT_EQ(ef9345.busyCycles, wantBusy);
+        ASSERT_EQ(ef9345.wrapped, wantWrapped);
+    }
+}
+
 TEST_F(Ef9345Registers, IndirectRegistersAndRomRead) {
     struct Case {
         uint8_t write, read;
