@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QStatusBar>
+#include <QTranslator>
 #include <cstring>
 
 #include "core/host/frame_buffer.h"
@@ -45,11 +47,30 @@ public:
     }
 };
 
-bool AskTape(char path[kPathSize]) { return AskFileName(kFileTape, path); }
-bool AskSd(char path[kPathSize]) { return AskFileName(kFileSdImage, path); }
+// A tape or disk named here may be a new one, made on confirmation.
+bool AskTape(char path[kPathSize]) { return AskFileName(kFileTape, path, kDialogOpenOrCreate); }
+bool AskSd(char path[kPathSize]) { return AskFileName(kFileSdImage, path, kDialogOpenOrCreate); }
 }  // namespace
 
-bool AskFileName(FileKind kind, char* path) {
+void ApplyQtTranslations() {
+    // Qt's own texts: file dialogs and the standard buttons of the boxes.
+    static QTranslator* translator = nullptr;
+    if (translator) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+        translator = nullptr;
+    }
+    if (settings.language != kFrench) return;
+    auto* loaded = new QTranslator;
+    if (loaded->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(loaded);
+        translator = loaded;
+    } else {
+        delete loaded;
+    }
+}
+
+bool AskFileName(FileKind kind, char* path, FileDialogMode mode) {
     const FileKindInfo& info = fileKinds[kind];
     QStringList filters;
     for (const FileFilter& f : info.filters) {
@@ -59,13 +80,13 @@ bool AskFileName(FileKind kind, char* path) {
         filters << QString::fromLatin1(f.name).section(" (", 0, 0) + " (" + pattern + ")";
     }
     QFileDialog dialog(nullptr, QString(), QFile::decodeName(path), filters.join(";;"));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::AnyFile);  // a new name may be typed
+    dialog.setAcceptMode(mode == kDialogSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(mode == kDialogOpenExisting ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QString::fromLatin1(info.defaultExtension));
     dialog.setOption(QFileDialog::ReadOnly, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
     QString chosen = dialog.selectedFiles().first();
-    if (!QFileInfo::exists(chosen)) {
+    if (mode == kDialogOpenOrCreate && !QFileInfo::exists(chosen)) {
         // The same dialog serves for saving: creating a file is confirmed.
         QString question = QString::fromUtf8(Text({"%1\nCe fichier n'existe pas.\nVoulez-vous le créer ?",
                                                    "%1\nThis file does not exist.\nCreate the file?"}))
@@ -92,7 +113,9 @@ void StartUp(const QString& file) {
         if (mainWindow) mainWindow->PostWarning(n);
     };
     frontEnd.pauseChanged = [](bool paused) {
-        if (mainWindow && mainWindow->action(9020)) mainWindow->action(9020)->setChecked(paused);
+        if (!mainWindow) return;
+        if (mainWindow->action(9020)) mainWindow->action(9020)->setChecked(paused);
+        mainWindow->RefreshSpeedSign();
     };
     storageHooks.updateMenuState = [] {
         if (mainWindow) mainWindow->UpdateMenuState();
@@ -110,6 +133,7 @@ void StartUp(const QString& file) {
     };
 
     SettingsReadOutcome outcome = SettingsInit();
+    ApplyQtTranslations();
     window->ApplyLanguage();
     InitSound();
     bool soundOk = SoundDeviceOpen();
@@ -132,10 +156,8 @@ void StartUp(const QString& file) {
 
 void ShutDown() {
     CloseToolWindows();
-    if (mainWindow && !mainWindow->IsFullScreen()) {
-        // The picture area is what the zoom measures.
-        QSize picture = mainWindow->screen()->size();
-        ZoomPercents zoom = ZoomFromWindowSize(picture.width(), picture.height(), 0, 0, 0);
+    if (mainWindow) {
+        ZoomPercents zoom = mainWindow->NormalZoom();
         settings.zoomWidthPercent = zoom.width;
         settings.zoomHeightPercent = zoom.height;
     }

@@ -10,6 +10,7 @@
 constexpr int kCommandQuickRestore = 9908;     // F8
 constexpr int kCommandQuickSnapshot = 9911;    // F11
 constexpr int kCommandQuickScreenshot = 9912;  // F12
+constexpr int kCommandWarp = 9030;             // maximum speed, Alt+W (a check mark)
 
 // Runs the start-up sequence and shows the main window; file (optional) is
 // opened as if dropped on the window.
@@ -21,5 +22,10 @@ void RunMenuCommand(int id);
 // with a message.
 void OpenDroppedFile(const QString& path);
 // The file dialog of every file command. path (kPathSize bytes) holds the
-// initial name and receives the choice; false when cancelled.
-bool AskFileName(FileKind kind, char* path);
+// initial name and receives the choice; false when cancelled. Save asks
+// before replacing a file; open-or-create asks before creating one.
+enum FileDialogMode : int { kDialogOpenExisting, kDialogOpenOrCreate, kDialogSave };
+bool AskFileName(FileKind kind, char* path, FileDialogMode mode);
+// Installs Qt's own French texts when the language is French, removes them
+// otherwise.
+void ApplyQtTranslations();

@@ -19,6 +19,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/settings_file.h"
 #include "core/shell/texts.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
@@ -31,8 +32,9 @@
 MainWindow* mainWindow = nullptr;
 
 namespace {
-constexpr int kWarpCommand = 9030;  // ours: run as fast as the host allows
-const TextPair kWarpText = {"Vitesse maximale\tAlt+W", "Maximum speed\tAlt+W"};
+const TextPair kWarpText = {"Vitesse maximale", "Maximum speed"};
+const TextPair kPauseSign = {"Pause", "Pause"};
+const TextPair kWarpSign = {"Vitesse maximale %1 %", "Maximum speed %1 %"};
 constexpr QEvent::Type kWarningEvent = QEvent::User;
 constexpr int kJoystickPollTicks = 5;
 
@@ -40,9 +42,12 @@ struct WarningEvent : QEvent {
     explicit WarningEvent(int n) : QEvent(kWarningEvent), number(n) {}
     int number;
 };
-
-// Status bar part widths (right edges at 160, 360, 560, then the window's edge).
-constexpr int kStatusWidths[3] = {160, 200, 200};
+// How often the measured speed shown at maximum speed is renewed.
+constexpr qint64 kWarpSpeedPeriodMs = 500;
+// Room the status bar keeps around and between its parts (its frames and
+// layout spacing).
+constexpr int kStatusBarMargin = 8;
+constexpr int kStatusBarSpacing = 12;
 }  // namespace
 
 MainWindow::MainWindow() {
@@ -51,14 +56,12 @@ MainWindow::MainWindow() {
     setCentralWidget(screen_);
     setAcceptDrops(true);
     BuildMenu();
+    // Machine, tape, SD card, then the pause or maximum speed sign; each part
+    // as wide as its text, the window never narrower than the four.
     for (int k = 0; k < 4; ++k) {
         statusParts_[k] = new QLabel(this);
-        if (k < 3) {
-            statusParts_[k]->setFixedWidth(kStatusWidths[k]);
-            statusBar()->addWidget(statusParts_[k]);
-        } else {
-            statusBar()->addWidget(statusParts_[k], 1);
-        }
+        statusParts_[k]->setTextFormat(Qt::PlainText);
+        statusBar()->addWidget(statusParts_[k], k == 3 ? 1 : 0);
     }
     statusBar()->setSizeGripEnabled(false);
     timer_.setTimerType(Qt::PreciseTimer);
@@ -79,6 +82,8 @@ void MainWindow::BuildMenu() {
         }
         QAction* a = popups_[m.popup]->addAction(QString());
         a->setEnabled(!m.initiallyGrayed);
+        // Shown in the menu's shortcut column; the keys reach HandleKey.
+        if (m.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(m.shortcut)));
         if (m.id == 9020) a->setCheckable(true);
         int id = m.id;
         connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -90,7 +95,7 @@ void MainWindow::BuildMenu() {
             warpAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
             warpAction_->setShortcutContext(Qt::ApplicationShortcut);
             connect(warpAction_, &QAction::toggled, this, [this](bool on) { SetWarp(on); });
-            actions_[kWarpCommand] = warpAction_;
+            actions_[kCommandWarp] = warpAction_;
         }
     }
 }
@@ -101,13 +106,11 @@ void MainWindow::ApplyLanguage() {
     setWindowTitle(QString::fromUtf8(title));
     for (int p = 0; p < kMenuPopupCount; ++p) popups_[p]->setTitle(QString::fromUtf8(Text(menuPopups[p])));
     for (auto it = actions_.begin(); it != actions_.end(); ++it) {
-        if (it.key() == kWarpCommand) {
+        if (it.key() == kCommandWarp) {
             it.value()->setText(QString::fromUtf8(Text(kWarpText)));
             continue;
         }
-        // The shortcut names are part of the texts; a tab keeps them aligned.
-        QString text = QString::fromUtf8(MenuText(it.key()));
-        it.value()->setText(text);
+        it.value()->setText(QString::fromUtf8(MenuText(it.key())));
     }
 }
 
@@ -121,6 +124,26 @@ void MainWindow::RefreshStatusBar() {
     statusParts_[0]->setText(QString::fromLocal8Bit(text));
     statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText().c_str()));
     statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText().c_str()));
+    RefreshSpeedSign();
+}
+
+void MainWindow::RefreshSpeedSign() {
+    QString sign;
+    if (machine.paused)
+        sign = QString::fromUtf8(Text(kPauseSign));
+    else if (warp_)
+        sign = QString::fromUtf8(Text(kWarpSign)).arg(warpPercent_);
+    statusParts_[3]->setText(sign);
+    FitStatusBar();
+}
+
+void MainWindow::FitStatusBar() {
+    // The window is never narrower than the status bar's texts: at a small
+    // zoom the picture is then centred in a wider area.
+    int width = 2 * kStatusBarMargin;
+    for (QLabel* part : statusParts_)
+        if (!part->text().isEmpty()) width += part->sizeHint().width() + kStatusBarSpacing;
+    statusBar()->setMinimumWidth(width);
 }
 
 void MainWindow::UpdateMenuState() {
@@ -136,7 +159,23 @@ void MainWindow::ResizeWindow() {
     int height = (settings.zoomHeightPercent * 270 + 50) / 100;
     // The picture area is the central widget: size the window around it.
     int extraHeight = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    requestedPicture_ = QSize(width, height);
     resize(width, height + extraHeight);
+}
+
+ZoomPercents MainWindow::NormalZoom() const {
+    ZoomPercents kept = {settings.zoomWidthPercent, settings.zoomHeightPercent};
+    // The normal window's size, also while maximised or in full screen.
+    QRect normal = (isMaximized() || isFullScreen() || fullScreen_) ? normalGeometry() : geometry();
+    if (normal.isEmpty()) return kept;
+    int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    QSize picture(normal.width(), normal.height() - chrome);
+    // The size the zoom gave, or only widened to the status bar's texts: the
+    // zoom stands as it was set.
+    bool widenedOnly = picture.width() > requestedPicture_.width() && normal.width() <= minimumSizeHint().width();
+    if (picture.height() == requestedPicture_.height() && (picture.width() == requestedPicture_.width() || widenedOnly))
+        return kept;
+    return ZoomFromWindowSize(picture.width(), picture.height(), 0, 0, 0);
 }
 
 void MainWindow::SetFullScreen(bool on) {
@@ -179,6 +218,10 @@ void MainWindow::SetUserPause(bool on) {
 
 void MainWindow::SetWarp(bool on) {
     warp_ = on;
+    warpPercent_ = 100;
+    warpSamples_ = 0;
+    warpClock_.start();
+    RefreshSpeedSign();
     if (warpAction_->isChecked() != on) warpAction_->setChecked(on);
     SoundResyncClock();
 }
@@ -202,7 +245,15 @@ void MainWindow::OnTick() {
         if (typingState > 0) return;
         QElapsedTimer spent;
         spent.start();
-        while (spent.elapsed() < 12) RunFor(machine, kSoundBufferSamples, muted);
+        while (spent.elapsed() < 12) warpSamples_ += RunFor(machine, kSoundBufferSamples, muted).samples;
+        qint64 elapsed = warpClock_.elapsed();
+        if (elapsed >= kWarpSpeedPeriodMs) {
+            // Emulated time over wall time: 20,000 samples are one second.
+            warpPercent_ = static_cast<int>(warpSamples_ * 100 * 1000 / (kSoundSampleRate * elapsed));
+            warpSamples_ = 0;
+            warpClock_.start();
+            RefreshSpeedSign();
+        }
         return;
     }
     SoundClockTick();
@@ -239,6 +290,13 @@ bool MainWindow::event(QEvent* e) {
 
 bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     if (e->isAutoRepeat()) return true;  // a held key is one press
+    // F10 opens the menu bar, as the menus' own key.
+    if (e->key() == Qt::Key_F10) {
+        if (pressed && !(e->modifiers() & Qt::AltModifier) && !fullScreen_) {
+            menuBar()->setActiveAction(popups_[0]->menuAction());
+        }
+        return true;
+    }
     if (!pressed) {
         int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
         if (code) PcKeyEvent(code, 1);

@@ -1,12 +1,15 @@
 // The main window: the emulated screen between the menu bar and a status
-// bar of four parts, the 1 ms timer that drives the emulation, the PC
+// bar of four parts (machine, tape, SD card, pause or maximum speed), the 1 ms timer that drives the emulation, the PC
 // keyboard, the menu commands and the shortcuts.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMap>
 #include <QTimer>
+
+#include "core/shell/settings_file.h"
 
 class QAction;
 class QMenu;
@@ -20,8 +23,13 @@ public:
 
     void ApplyLanguage();
     void RefreshStatusBar();
+    // The last part: "Pause", the measured speed at maximum speed, or nothing.
+    void RefreshSpeedSign();
     void UpdateMenuState();
     void ResizeWindow();
+    // The zoom the normal (not maximised, not full-screen) window shows: the
+    // settings' own unless the user resized the window.
+    ZoomPercents NormalZoom() const;
     void SetFullScreen(bool on);
     bool IsFullScreen() const { return fullScreen_; }
     void PresentFrame();
@@ -48,6 +56,7 @@ protected:
 
 private:
     void BuildMenu();
+    void FitStatusBar();
     void OnTick();
     bool HandleKey(QKeyEvent* e, bool pressed);
     void ShowPendingWarning(int messageNumber);
@@ -59,10 +68,14 @@ private:
     QMap<int, QAction*> actions_;
     QAction* warpAction_ = nullptr;
     QTimer timer_;
+    QSize requestedPicture_;  // picture area asked for by the last ResizeWindow
     bool fullScreen_ = false;
     bool warp_ = false;
     bool warningShown_ = false;
     qint64 lastWarpPresent_ = 0;
+    QElapsedTimer warpClock_;
+    long long warpSamples_ = 0;  // emulated since warpClock_ started
+    int warpPercent_ = 100;
     int joystickTicks_ = 0;
 };
 

@@ -38,20 +38,20 @@ void AfterRestore() {
 
 void MenuScreenshot() {
     ScratchStart("korvex.bmp");
-    if (!AskFileName(kFileScreenshot, scratchPath)) return;
+    if (!AskFileName(kFileScreenshot, scratchPath, kDialogSave)) return;
     // The name's extension chooses BMP or PNG.
     if (ScreenshotSave(scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
 }
 
 void MenuSnapshot() {
     ScratchStart("korvex.mrx");
-    if (!AskFileName(kFileSnapshot, scratchPath)) return;
+    if (!AskFileName(kFileSnapshot, scratchPath, kDialogSave)) return;
     if (SnapshotWrite(scratchPath)) ShowPlainBox(scratchPath, Text(kSnapshotSavedTitle));
 }
 
 void MenuRestore() {
     ScratchStart("korvex.mrx");
-    if (!AskFileName(kFileSnapshot, scratchPath)) return;
+    if (!AskFileName(kFileSnapshot, scratchPath, kDialogOpenExisting)) return;
     RestoreSnapshotFrom(scratchPath, true);
 }
 

@@ -17,6 +17,8 @@ struct Settings {
     bool tapeAudible;
     bool tapeActualSpeed;
     bool sdInterface;
+    bool typeByCharacter;  // keys type the host's characters, not the VG5000 key at their place
+    bool smoothScaling;    // the picture fills the area with filtering, not whole dots
     int zoomWidthPercent;   // 1 .. 999, percent of 336
     int zoomHeightPercent;  // 1 .. 999, percent of 270
     int volume;             // 0 .. 9

@@ -17,6 +17,8 @@ void SettingsDefaults() {
     settings.tapeWriteProtect = true;
     settings.tapeAudible = true;
     settings.tapeActualSpeed = false;
+    settings.typeByCharacter = false;
+    settings.smoothScaling = false;
     settings.zoomWidthPercent = 200;
     settings.zoomHeightPercent = 200;
     settings.volume = 4;
@@ -62,6 +64,8 @@ SettingsReadOutcome SettingsRead(const char* path) {
     settings.tapeAudible = h[6] & 2;
     settings.tapeActualSpeed = h[6] & 4;
     settings.sdInterface = h[6] & 8;
+    settings.typeByCharacter = h[6] & 0x10;
+    settings.smoothScaling = h[6] & 0x20;
     if (InRange(Big16(h + 7), 1, 999)) settings.zoomWidthPercent = Big16(h + 7);
     if (InRange(Big16(h + 9), 1, 999)) settings.zoomHeightPercent = Big16(h + 9);
     if (InRange(h[11], 0, 9)) settings.volume = h[11];
@@ -94,7 +98,8 @@ bool SettingsWrite(const char* path) {
     h[3] = static_cast<uint8_t>(settings.ramExtension);
     PutBig16(h + 4, settings.cpuKHz);
     h[6] = static_cast<uint8_t>((settings.tapeWriteProtect ? 1 : 0) | (settings.tapeAudible ? 2 : 0) |
-                                (settings.tapeActualSpeed ? 4 : 0) | (settings.sdInterface ? 8 : 0));
+                                (settings.tapeActualSpeed ? 4 : 0) | (settings.sdInterface ? 8 : 0) | (settings.typeByCharacter ? 0x10 : 0) |
+                                (settings.smoothScaling ? 0x20 : 0));
     PutBig16(h + 7, settings.zoomWidthPercent);
     PutBig16(h + 9, settings.zoomHeightPercent);
     h[11] = static_cast<uint8_t>(settings.volume);
@@ -205,6 +210,8 @@ SettingsDialogState SettingsDialogFromSettings() {
     s.writeEnabled = !settings.tapeWriteProtect;
     s.actualSpeed = settings.tapeActualSpeed;
     s.sdInterface = settings.sdInterface;
+    s.typeByCharacter = settings.typeByCharacter;
+    s.smoothScaling = settings.smoothScaling;
     s.cpuKHz = settings.cpuKHz;
     s.zoomWidthPercent = settings.zoomWidthPercent;
     s.zoomHeightPercent = settings.zoomHeightPercent;
@@ -220,6 +227,8 @@ void SettingsDialogDefaults(SettingsDialogState& s) {
     s.writeEnabled = false;
     s.actualSpeed = false;
     s.sdInterface = false;
+    s.typeByCharacter = false;
+    s.smoothScaling = false;
     s.cpuKHz = kDefaultCpuKHz;
     s.zoomWidthPercent = 200;
     s.zoomHeightPercent = 200;
@@ -248,6 +257,8 @@ bool SettingsDialogApply(const SettingsDialogState& s, const SettingsApplyHooks&
     settings.tapeActualSpeed = s.actualSpeed;
     settings.sdInterface = s.sdInterface;
     MachineMapMemory();
+    settings.typeByCharacter = s.typeByCharacter;
+    settings.smoothScaling = s.smoothScaling;
     settings.volume = s.pendingVolume < 0 ? 0 : (s.pendingVolume > 9 ? 9 : s.pendingVolume);
 
     int ram = InRange(s.ramExtension, 0, 2) ? s.ramExtension : settings.ramExtension;

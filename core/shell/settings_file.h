@@ -3,7 +3,8 @@
 // File layout: a 32-byte header, then three zero-terminated paths.
 //   0  version, always 5         1  language      2  ROM choice   3  RAM extension
 //   4  cpuKHz, big-endian        6  flags: bit 0 tape write protect, 1 tape
-//   audible, 2 tape actual speed, 3 SD interface    7  zoom width %, big-endian
+//   audible, 2 tape actual speed, 3 SD interface, 4 typing by character,
+//   5 smooth scaling             7  zoom width %, big-endian
 //   9  zoom height %, big-endian 11 volume        12-15 zero
 //   16 breakpoint  18 memory address  20 load address (all big-endian)
 //   22 fill byte                 23-31 zero
@@ -87,11 +88,14 @@ struct SettingsDialogState {
     long long zoomWidthPercent;   // edit 687
     long long zoomHeightPercent;  // edit 690
     int pendingVolume;
+    bool typeByCharacter;  // 643 (642: by position)
+    bool smoothScaling;    // 696
 };
 // The dialog's fields from the settings (on opening).
 SettingsDialogState SettingsDialogFromSettings();
 // "Restore all default values": French, 16K, Basic 1.1, audible on, write
-// disabled, actual speed off, SD off, 4000 kHz, zoom 200 x 200, volume 4.
+// disabled, actual speed off, SD off, keys by position, 4000 kHz, zoom
+// 200 x 200 without smoothing, volume 4.
 void SettingsDialogDefaults(SettingsDialogState& state);
 
 // What OK and Apply call back into the front end; any may be null.

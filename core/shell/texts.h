@@ -69,13 +69,14 @@ void WarningBoxText(int n, char* out, size_t size);
 void FatalBoxText(int n, int errorCode, char* out, size_t size);
 
 // Main menu: four pop-ups, then every entry in the order it appears; id 0 is
-// a separator. Shortcut names are only text: the keys are handled by the main
-// window.
+// a separator. The shortcut is shown beside the item; the key itself is
+// handled by the main window.
 struct MenuEntry {
     int popup;  // 0 File, 1 Options, 2 Tools, 3 Help
     int id;     // command number, 0 for a separator
     bool initiallyGrayed;
     TextPair text;
+    const char* shortcut = nullptr;  // key name in the portable form ("F12", "Esc"); null: none
 };
 constexpr int kMenuPopupCount = 4;
 extern const TextPair menuPopups[kMenuPopupCount];

@@ -1,15 +1,27 @@
 #include "desktop/platform/message_boxes.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 #include "core/machine/machine.h"
 #include "core/shell/texts.h"
 #include "desktop/main_window.h"
 
 namespace {
+constexpr int kTitleButtonsRoom = 140;
+
 int RunBox(QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, title, text, buttons);
+    QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    // Wide enough for the whole title beside the window manager's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        int width = QFontMetrics(box.font()).horizontalAdvance(title) + kTitleButtonsRoom;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
     return box.exec();
 }
 }  // namespace

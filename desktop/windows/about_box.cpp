@@ -17,6 +17,7 @@
 #include "desktop/windows/window_support.h"
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
+    SetDialogFrame(this);
     setModal(true);
     setWindowTitle(QString::fromUtf8(MessageText(kMsgAboutTitle)));
     char version[256];

@@ -453,7 +453,7 @@ void DebuggerWindow::Modify() {
 void DebuggerWindow::LoadBinary() {
     settings.debugLoadAddress = ReadAddressField(FieldBytes(field(950)).constData());
     char path[kPathSize] = "";
-    if (!AskFileName(kFileBinary, path)) return;
+    if (!AskFileName(kFileBinary, path, kDialogOpenExisting)) return;
     DebugLoadBinary(FieldBytes(field(950)).constData(), path);  // a file that cannot be opened is ignored
 }
 

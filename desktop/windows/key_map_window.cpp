@@ -15,6 +15,7 @@
 #include "core/keyboard/key_names.h"
 #include "core/shell/texts.h"
 #include "desktop/main_window.h"
+#include "desktop/windows/window_support.h"
 #include "desktop/windows/fit_text.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_pictures.h"
@@ -49,6 +50,7 @@ QPushButton* CommandButton(QWidget* parent) {
 }  // namespace
 
 KeyMapWindow::KeyMapWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+    SetDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     const DialogUnits du = DialogUnitsOf(font());

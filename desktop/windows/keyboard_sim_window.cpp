@@ -39,6 +39,7 @@ void SetCommandsEnabled(bool on) {
 }  // namespace
 
 KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
+    SetDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     const CaptionTable& c = keyboardSimCaptions;
@@ -115,7 +116,7 @@ QAbstractButton* KeyboardSimWindow::button(int id) const { return qobject_cast<Q
 QLineEdit* KeyboardSimWindow::fileField() const { return qobject_cast<QLineEdit*>(control(752)); }
 
 void KeyboardSimWindow::Browse() {
-    if (AskFileName(kFileText, settings.keyboardTextPath))
+    if (AskFileName(kFileText, settings.keyboardTextPath, kDialogOpenExisting))
         fileField()->setText(QFile::decodeName(settings.keyboardTextPath));
 }
 

@@ -67,6 +67,7 @@ void AfterApply() {
 }  // namespace
 
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
+    SetDialogFrame(this);
     setModal(true);
     auto add = [this](int id, QWidget* w) {
         controls_[id] = w;
@@ -103,6 +104,14 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     auto* devices = static_cast<QGroupBox*>(add(640, new QGroupBox));
     auto* devicesColumn = new QVBoxLayout(devices);
     devicesColumn->addWidget(add(641, new QCheckBox));
+    // How the PC keys reach the VG5000: by their place or by their character.
+    typing_ = new QButtonGroup(this);
+    for (int k = 0; k < 2; ++k) {
+        auto* r = new QRadioButton;
+        add(642 + k, r);
+        typing_->addButton(r, k);
+        devicesColumn->addWidget(r);
+    }
     devicesColumn->addStretch();
     grid->addWidget(devices, 1, 0);
 
@@ -124,6 +133,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
         zoomKeys->addWidget(b);
     }
     zoomGrid->addLayout(zoomKeys, 2, 0, 1, 3);
+    zoomGrid->addWidget(add(696, new QCheckBox), 3, 0, 1, 3);
     grid->addWidget(zoom, 1, 1);
 
     // Processor frequency.
@@ -213,6 +223,8 @@ SettingsDialogState SettingsDialog::Collect() const {
     s.writeEnabled = button(637)->isChecked();
     s.actualSpeed = button(638)->isChecked();
     s.sdInterface = button(641)->isChecked();
+    s.typeByCharacter = typing_->checkedId() == 1;
+    s.smoothScaling = button(696)->isChecked();
     s.cpuKHz = ReadUnsignedField(edit(661)->text().toLatin1().constData());
     s.zoomWidthPercent = ReadUnsignedField(edit(687)->text().toLatin1().constData());
     s.zoomHeightPercent = ReadUnsignedField(edit(690)->text().toLatin1().constData());
@@ -238,6 +250,8 @@ void SettingsDialog::Show(const SettingsDialogState& s) {
     button(637)->setChecked(s.writeEnabled);
     button(638)->setChecked(s.actualSpeed);
     button(641)->setChecked(s.sdInterface);
+    typing_->button(s.typeByCharacter ? 1 : 0)->setChecked(true);
+    button(696)->setChecked(s.smoothScaling);
     edit(661)->setText(QString::number(s.cpuKHz));
     edit(687)->setText(QString::number(s.zoomWidthPercent));
     edit(690)->setText(QString::number(s.zoomHeightPercent));
@@ -274,8 +288,7 @@ void SettingsDialog::ApplyFields() {
 void RunSettingsDialog() {
     if (mainWindow && mainWindow->isVisible() && !mainWindow->IsFullScreen() && !mainWindow->isMinimized()) {
         // A window resized by hand shows its zoom in the dialog.
-        QSize picture = mainWindow->screen()->size();
-        ZoomPercents zoom = ZoomFromWindowSize(picture.width(), picture.height(), 0, 0, 0);
+        ZoomPercents zoom = mainWindow->NormalZoom();
         settings.zoomWidthPercent = zoom.width;
         settings.zoomHeightPercent = zoom.height;
     }

@@ -43,6 +43,7 @@ private:
     QButtonGroup* language_;
     QButtonGroup* ram_;
     QButtonGroup* rom_;
+    QButtonGroup* typing_;
     int pendingVolume_ = 4;
 };
 

@@ -5,6 +5,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 
 #include "core/shell/texts.h"
 
@@ -20,4 +21,9 @@ inline int DialogX(int units) { return (units * 6 + 2) / 4; }
 inline int DialogY(int units) { return (units * 13 + 4) / 8; }
 inline QRect DialogRect(int x, int y, int width, int height) {
     return QRect(DialogX(x), DialogY(y), DialogX(width), DialogY(height));
+}
+
+// A dialog's frame: a title and a close button, no minimise or maximise.
+inline void SetDialogFrame(QWidget* w) {
+    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }

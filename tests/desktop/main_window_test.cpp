@@ -1,6 +1,13 @@
 // The main window: status bar, deferred warnings, PC keys and shortcuts,
 // pause, and the quick files.
 #include <QAction>
+#include <QDir>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <algorithm>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -15,6 +22,7 @@
 #include "core/storage/tape_deck.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
+#include "desktop/screen_view.h"
 #include "desktop/windows/tool_windows.h"
 #include "desktop_test.h"
 
@@ -152,6 +160,7 @@ private slots:
         QTest::newRow("Escape") << int(Qt::Key_Escape) << 1 << false;
         QTest::newRow("Page Up") << int(Qt::Key_PageUp) << 104 << false;
         QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 109 << false;
+        QTest::newRow("F10") << int(Qt::Key_F10) << 68 << false;
         QTest::newRow("F2") << int(Qt::Key_F2) << 60 << true;
         QTest::newRow("F3") << int(Qt::Key_F3) << 61 << true;
         QTest::newRow("F4") << int(Qt::Key_F4) << 62 << true;
@@ -181,7 +190,161 @@ private slots:
         }
         QVERIFY(!mainWindow->IsFullScreen());
         CloseToolWindows();  // F9 opens the debugger
+        QApplication::processEvents();
+        if (QMenuBar* bar = mainWindow->menuBar()) bar->setActiveAction(nullptr);  // F10 opens the menu
         SetPause(false);
+    }
+
+    void f10OpensTheMenuAndLeavesThePause() {
+        SetPause(true);
+        SendKey(Qt::Key_F10, 68, true);
+        SendKey(Qt::Key_F10, 68, false);
+        QVERIFY(machine.paused);
+        QTRY_VERIFY(mainWindow->menuBar()->activeAction() != nullptr);
+        QCOMPARE(mainWindow->menuBar()->activeAction()->text(), QString::fromUtf8(Text(menuPopups[0])));
+        mainWindow->menuBar()->setActiveAction(nullptr);
+        QApplication::processEvents();
+        SetPause(false);
+    }
+
+    void menuShortcutsComeFromTheActions() {
+        for (const MenuEntry& e : menuEntries) {
+            if (e.id == 0) continue;
+            QAction* a = mainWindow->action(e.id);
+            QVERIFY(a);
+            QCOMPARE(a->shortcut(), e.shortcut ? QKeySequence(QString::fromLatin1(e.shortcut)) : QKeySequence());
+            QVERIFY(!a->text().contains('\t'));
+        }
+        QCOMPARE(mainWindow->action(9010)->shortcut(), QKeySequence(Qt::Key_F12));
+        QCOMPARE(mainWindow->action(9021)->shortcut(), QKeySequence(Qt::Key_Escape));
+        // A shortcut shown in the menu is still a key of the window: Escape
+        // (init program) does not also reach the emulated keyboard through
+        // the action, and F12 writes one picture, not two.
+        QDir dir(TestDirectory());
+        for (const QString& name : dir.entryList({"korvex??.bmp"})) dir.remove(name);
+        BoxAnswerer boxes;
+        QTest::keyClick(mainWindow->screen(), Qt::Key_F12);
+        QCOMPARE(dir.entryList({"korvex??.bmp"}).size(), 1);
+    }
+
+    void statusBarPartsHoldTheirTextsAtEveryZoom_data() {
+        QTest::addColumn<int>("zoom");
+        QTest::addColumn<int>("language");
+        QTest::newRow("100 %, French") << 100 << 0;
+        QTest::newRow("100 %, English") << 100 << 1;
+        QTest::newRow("200 %, French") << 200 << 0;
+        QTest::newRow("300 %, English") << 300 << 1;
+    }
+    void statusBarPartsHoldTheirTextsAtEveryZoom() {
+        QFETCH(int, zoom);
+        QFETCH(int, language);
+        settings.language = static_cast<Language>(language);
+        settings.zoomWidthPercent = settings.zoomHeightPercent = zoom;
+        QString tape = TestDirectory() + "a-tape-with-a-rather-long-name.k7";
+        WriteTape(tape, QByteArray(3000, '\x55'));
+        OpenDroppedFile(tape);
+        SetPause(true);
+        mainWindow->ApplyLanguage();
+        mainWindow->RefreshStatusBar();
+        mainWindow->ResizeWindow();
+        QApplication::processEvents();
+        QList<QLabel*> parts;
+        for (QLabel* l : mainWindow->statusBar()->findChildren<QLabel*>())
+            if (l->isVisible() && !l->text().isEmpty()) parts << l;
+        QCOMPARE(parts.size(), 3);  // machine, tape, pause
+        std::sort(parts.begin(), parts.end(), [](QLabel* a, QLabel* b) { return a->x() < b->x(); });
+        for (int k = 0; k < parts.size(); ++k) {
+            QLabel* l = parts[k];
+            QVERIFY2(l->contentsRect().width() >= l->fontMetrics().horizontalAdvance(l->text()),
+                     qPrintable(l->text()));
+            QVERIFY(l->geometry().right() < mainWindow->statusBar()->width());
+            if (k > 0) QVERIFY2(parts[k - 1]->geometry().right() < l->x(), qPrintable(l->text()));
+        }
+        QCOMPARE(mainWindow->statusText(3), QString("Pause"));
+        TapeUnload();
+        SetPause(false);
+        settings.language = kFrench;
+        settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
+        mainWindow->ApplyLanguage();
+        mainWindow->ResizeWindow();
+    }
+
+    void statusBarSignsPauseAndMaximumSpeed() {
+        SetPause(false);
+        QCOMPARE(mainWindow->statusText(3), QString());
+        SetPause(true);
+        QCOMPARE(mainWindow->statusText(3), QString("Pause"));
+        SetPause(false);
+        QCOMPARE(mainWindow->statusText(3), QString());
+        mainWindow->action(kCommandWarp)->setChecked(true);
+        QVERIFY(mainWindow->statusText(3).startsWith("Vitesse maximale "));
+        // The measured speed replaces the first guess within a second.
+        QTRY_VERIFY_WITH_TIMEOUT(mainWindow->statusText(3) != QString("Vitesse maximale 100 %"), 3000);
+        QVERIFY(QRegularExpression("^Vitesse maximale [0-9]+ %$").match(mainWindow->statusText(3)).hasMatch());
+        mainWindow->action(kCommandWarp)->setChecked(false);
+        QCOMPARE(mainWindow->statusText(3), QString());
+    }
+
+    void zoomSavedIsTheNormalWindows() {
+        settings.zoomWidthPercent = settings.zoomHeightPercent = 150;
+        mainWindow->ResizeWindow();
+        QApplication::processEvents();
+        ZoomPercents z = mainWindow->NormalZoom();
+        QCOMPARE(z.width, 150);
+        QCOMPARE(z.height, 150);
+        // Resized by hand: the picture area gives the zoom.
+        int chrome = mainWindow->height() - mainWindow->screen()->height();
+        mainWindow->resize(672 * 2, 540 + chrome);
+        QApplication::processEvents();
+        z = mainWindow->NormalZoom();
+        QCOMPARE(z.width, 400);
+        QCOMPARE(z.height, 200);
+        // Maximised: still the normal window's zoom.
+        mainWindow->ResizeWindow();
+        QApplication::processEvents();
+        mainWindow->showMaximized();
+        QApplication::processEvents();
+        z = mainWindow->NormalZoom();
+        QCOMPARE(z.width, 150);
+        QCOMPARE(z.height, 150);
+        mainWindow->showNormal();
+        settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
+        mainWindow->ResizeWindow();
+    }
+
+    void saveDialogsSaySave() {
+        struct Case {
+            int command;
+            QFileDialog::AcceptMode mode;
+        };
+        const Case cases[] = {{9010, QFileDialog::AcceptSave}, {9011, QFileDialog::AcceptSave},
+                              {9012, QFileDialog::AcceptOpen}, {9001, QFileDialog::AcceptOpen}};
+        for (const Case& c : cases) {
+            BoxAnswerer boxes;
+            QFileDialog::AcceptMode seen = c.mode == QFileDialog::AcceptSave ? QFileDialog::AcceptOpen
+                                                                            : QFileDialog::AcceptSave;
+            boxes.answer = [&seen](QWidget* w) {
+                if (auto* d = qobject_cast<QFileDialog*>(w)) seen = d->acceptMode();
+                static_cast<QDialog*>(w)->reject();
+            };
+            RunMenuCommand(c.command);
+            QCOMPARE(boxes.seen.size(), 1);
+            QCOMPARE(seen, c.mode);
+        }
+    }
+
+    void qtsOwnTextsFollowTheLanguage() {
+        settings.language = kFrench;
+        ApplyQtTranslations();
+        QMessageBox french(QMessageBox::Question, "t", "x", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        QCOMPARE(french.button(QMessageBox::Cancel)->text().remove('&'), QString("Annuler"));
+        QCOMPARE(french.button(QMessageBox::Yes)->text().remove('&'), QString("Oui"));
+        settings.language = kEnglish;
+        ApplyQtTranslations();
+        QMessageBox english(QMessageBox::Question, "t", "x", QMessageBox::Cancel);
+        QCOMPARE(english.button(QMessageBox::Cancel)->text().remove('&'), QString("Cancel"));
+        settings.language = kFrench;
+        ApplyQtTranslations();
     }
 
     void pauseCommand_data() {

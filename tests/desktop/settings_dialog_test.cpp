@@ -142,6 +142,37 @@ private slots:
         // Captions in the language in force: English here.
         QCOMPARE(d.windowTitle(), QString(" KORVEX - Settings"));
         QCOMPARE(d.button(4)->text(), QString("Restore all default values"));
+        QCOMPARE(d.button(642)->text(), QString("Keyboard: by position"));
+        QCOMPARE(d.button(696)->text(), QString("Smooth scaling"));
+        // A dialog's frame: no minimise or maximise button.
+        QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
+    }
+
+    void typingAndSmoothingChoicesRoundTrip_data() {
+        QTest::addColumn<bool>("byCharacter");
+        QTest::addColumn<bool>("smooth");
+        QTest::newRow("by position, whole dots") << false << false;
+        QTest::newRow("by character, smooth") << true << true;
+        QTest::newRow("by character, whole dots") << true << false;
+    }
+    void typingAndSmoothingChoicesRoundTrip() {
+        QFETCH(bool, byCharacter);
+        QFETCH(bool, smooth);
+        settings.typeByCharacter = !byCharacter;
+        settings.smoothScaling = !smooth;
+        SettingsDialog d(mainWindow);
+        QCOMPARE(d.button(643)->isChecked(), !byCharacter);
+        QCOMPARE(d.button(642)->isChecked(), byCharacter);
+        QCOMPARE(d.button(696)->isChecked(), !smooth);
+        d.button(byCharacter ? 643 : 642)->click();
+        d.button(696)->setChecked(smooth);
+        QCOMPARE(settings.typeByCharacter, !byCharacter);  // nothing before Apply
+        Click(d, 6);
+        QCOMPARE(settings.typeByCharacter, byCharacter);
+        QCOMPARE(settings.smoothScaling, smooth);
+        settings.typeByCharacter = false;
+        settings.smoothScaling = false;
     }
 
     void restoreDefaultsChangesOnlyTheDialog() {
@@ -154,6 +185,8 @@ private slots:
         settings.sdInterface = true;
         MachineMapMemory();
         settings.cpuKHz = 8000;
+        settings.typeByCharacter = true;
+        settings.smoothScaling = true;
         settings.zoomWidthPercent = 300;
         settings.zoomHeightPercent = 150;
         settings.volume = 7;
@@ -166,6 +199,8 @@ private slots:
         QVERIFY(!d.button(637)->isChecked());
         QVERIFY(!d.button(638)->isChecked());
         QVERIFY(!d.button(641)->isChecked());
+        QVERIFY(d.button(642)->isChecked());
+        QVERIFY(!d.button(696)->isChecked());
         QCOMPARE(d.edit(661)->text(), QString("4000"));
         QCOMPARE(d.edit(687)->text(), QString("200"));
         QCOMPARE(d.edit(690)->text(), QString("200"));
@@ -176,6 +211,9 @@ private slots:
         QCOMPARE(settings.cpuKHz, 8000);
         QCOMPARE(settings.volume, 7);
         QVERIFY(settings.sdInterface);
+        QVERIFY(settings.typeByCharacter);
+        settings.typeByCharacter = false;
+        settings.smoothScaling = false;
     }
 
     void frequencyEntryOnApply_data() {

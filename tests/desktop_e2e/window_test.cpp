@@ -270,3 +270,19 @@ TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
         s.emulator = -1;
     }
 }
+
+// --help and --version answer on standard output without any display.
+TEST(DesktopWindow, HelpAndVersionNeedNoDisplay) {
+    struct Case {
+        const char* option;
+        const char* expected;
+    };
+    const Case cases[] = {{"--help", "Usage:"}, {"--version", "korvex "}, {"-h", "[FILE]"}};
+    for (const Case& c : cases) {
+        std::string out;
+        ChildOptions options;
+        options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
+        EXPECT_EQ(RunCapture({KORVEX_DESKTOP, c.option}, 10000, out, options), 0) << c.option;
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.option << ": " << out;
+    }
+}

@@ -57,7 +57,7 @@ TEST(SettingsDialog, VolumeButtonsStopAtZeroAndNine) {
 }
 
 TEST(SettingsDialog, DefaultsButtonSetsEveryField) {
-    SettingsDialogState s = {1, 2, 2, false, true, true, true, 123, 50, 60, 9};
+    SettingsDialogState s = {1, 2, 2, false, true, true, true, 123, 50, 60, 9, true, true};
     SettingsDialogDefaults(s);
     EXPECT_EQ(s.language, 0);
     EXPECT_EQ(s.ramExtension, 0);
@@ -70,6 +70,8 @@ TEST(SettingsDialog, DefaultsButtonSetsEveryField) {
     EXPECT_EQ(s.zoomWidthPercent, 200);
     EXPECT_EQ(s.zoomHeightPercent, 200);
     EXPECT_EQ(s.pendingVolume, 4);
+    EXPECT_FALSE(s.typeByCharacter);
+    EXPECT_FALSE(s.smoothScaling);
 }
 
 // Records what the hooks saw, in order.
@@ -130,6 +132,8 @@ TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
     s.writeEnabled = true;
     s.actualSpeed = true;
     s.pendingVolume = 8;
+    s.typeByCharacter = true;
+    s.smoothScaling = true;
     s.ramExtension = 2;
     confirmAnswer = false;
     EXPECT_FALSE(SettingsDialogApply(s, hooks));
@@ -144,6 +148,8 @@ TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
     EXPECT_EQ(cpu.sp, 0x1234);
     EXPECT_FALSE(settings.tapeWriteProtect);
     EXPECT_TRUE(settings.tapeActualSpeed);
+    EXPECT_TRUE(settings.typeByCharacter);
+    EXPECT_TRUE(settings.smoothScaling);
     EXPECT_EQ(settings.zoomWidthPercent, 1500);
 }
 

@@ -187,11 +187,13 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
 TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
     struct Case {
         uint8_t flags;
-        bool protect, audible, actual, sd;
+        bool protect, audible, actual, sd, byCharacter, smooth;
     };
-    const Case cases[] = {{0x00, false, false, false, false}, {0x01, true, false, false, false},
-                          {0x02, false, true, false, false},  {0x04, false, false, true, false},
-                          {0x08, false, false, false, true},  {0xF5, true, false, true, false}};
+    const Case cases[] = {{0x00, false, false, false, false, false, false}, {0x01, true, false, false, false, false, false},
+                          {0x02, false, true, false, false, false, false},  {0x04, false, false, true, false, false, false},
+                          {0x08, false, false, false, true, false, false},  {0x10, false, false, false, false, true, false},
+                          {0x20, false, false, false, false, false, true},  {0xF5, true, false, true, false, true, true},
+                          {0xC0, false, false, false, false, false, false}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = ValidHeader();
         bytes[6] = c.flags;
@@ -201,6 +203,8 @@ TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
         EXPECT_EQ(settings.tapeAudible, c.audible) << int(c.flags);
         EXPECT_EQ(settings.tapeActualSpeed, c.actual) << int(c.flags);
         EXPECT_EQ(settings.sdInterface, c.sd) << int(c.flags);
+        EXPECT_EQ(settings.typeByCharacter, c.byCharacter) << int(c.flags);
+        EXPECT_EQ(settings.smoothScaling, c.smooth) << int(c.flags);
     }
 }
 
@@ -246,6 +250,8 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     settings.tapeActualSpeed = true;
     settings.sdInterface = true;
     MachineMapMemory();
+    settings.typeByCharacter = true;
+    settings.smoothScaling = false;
     settings.zoomWidthPercent = 999;
     settings.zoomHeightPercent = 1;
     settings.volume = 9;
@@ -258,7 +264,7 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     std::strcpy(settings.keyboardTextPath, "liste.txt");
     ASSERT_TRUE(SettingsWrite(path.c_str()));
 
-    std::vector<uint8_t> expected = {5,    1, 0, 1, 0x0F, 0xA0, 0x0D, 0x03, 0xE7, 0x00, 0x01, 9, 0, 0, 0, 0,
+    std::vector<uint8_t> expected = {5,    1, 0, 1, 0x0F, 0xA0, 0x1D, 0x03, 0xE7, 0x00, 0x01, 9, 0, 0, 0, 0,
                                      0xFE, 0xDC, 0x01, 0x02, 0xC0, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     expected = WithPaths(expected, "/home/u/jeu.k7", "", "liste.txt");
     EXPECT_EQ(ReadBytes(path), expected);

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,25 +142,51 @@ TEST(Texts, MenuHoldsEveryCommandOnceUnderItsPopup) {
     EXPECT_EQ(MenuText(0), nullptr);
 }
 
-TEST(Texts, MenuShortcutNamesEndTheirItems) {
+TEST(Texts, MenuShortcutsAreKeysNotText) {
     struct Case {
         int id;
-        const char* french;
-        const char* english;
+        const char* shortcut;
     };
-    const Case cases[] = {{9010, " F12", " F12"},       {9011, " F11", " F11"},
-                          {9012, " F8", " F8"},         {9020, " Pause", " Pause"},
-                          {9021, " Echap", " Escape"},  {9203, " F9", " F9"}};
-    auto endsWith = [](const std::string& s, const std::string& tail) {
-        return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
-    };
-    for (const Case& c : cases) {
-        for (const MenuEntry& e : menuEntries) {
-            if (e.id != c.id) continue;
-            EXPECT_TRUE(endsWith(e.text.french, c.french)) << e.text.french;
-            EXPECT_TRUE(endsWith(e.text.english, c.english)) << e.text.english;
+    const Case cases[] = {{9010, "F12"}, {9011, "F11"}, {9012, "F8"}, {9020, "Pause"}, {9021, "Esc"}, {9203, "F9"}};
+    int withShortcut = 0;
+    for (const MenuEntry& e : menuEntries) {
+        if (e.shortcut) ++withShortcut;
+        // The shortcut column is drawn by the menu: no key names padded into the texts.
+        for (const char* text : {e.text.french, e.text.english}) {
+            EXPECT_EQ(std::string(text).find("  "), std::string::npos) << text;
+            EXPECT_EQ(std::string(text).find('\t'), std::string::npos) << text;
+        }
+        for (const Case& c : cases)
+            if (e.id == c.id) EXPECT_STREQ(e.shortcut, c.shortcut) << e.id;
+    }
+    EXPECT_EQ(withShortcut, static_cast<int>(sizeof cases / sizeof cases[0]));
+}
+
+TEST(Texts, MenuBarMnemonicsAreUniqueInEachLanguage) {
+    for (Language language : {kFrench, kEnglish}) {
+        std::set<char> letters;
+        for (const TextPair& popup : menuPopups) {
+            std::string title = TextIn(popup, language);
+            size_t amp = title.find('&');
+            ASSERT_NE(amp, std::string::npos) << title;
+            ASSERT_LT(amp + 1, title.size()) << title;
+            char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(title[amp + 1])));
+            EXPECT_TRUE(letters.insert(letter).second) << title;
         }
     }
+}
+
+TEST(Texts, NoTextNamesAnOperatingSystem) {
+    std::vector<const char*> texts;
+    for (const TextPair& t : messageCatalogue) texts.insert(texts.end(), {t.french, t.english});
+    for (const CaptionTable* table : {&settingsDialogCaptions, &aboutCaptions, &tapeWindowCaptions,
+                                      &keyMapWindowCaptions, &graphicKeyboardCaptions, &keyboardSimCaptions,
+                                      &debuggerCaptions})
+        for (int k = 0; k < table->count; ++k)
+            texts.insert(texts.end(), {table->entries[k].text.french, table->entries[k].text.english});
+    for (const char* text : texts)
+        for (const char* system : {"Windows", "Linux", "Win32"})
+            EXPECT_EQ(std::string(text).find(system), std::string::npos) << text;
 }
 
 TEST(Texts, EveryWindowHasATitleAndUniqueCompleteCaptions) {
