@@ -15,6 +15,7 @@ kbd_reset:
         xor a
         ld (SYS_KFLAGS), a
         ld (SYS_BRKFLAG), a
+        ld (SYS_BRKWAIT), a
         ld (SYS_KPHASE), a
         ld a, 0FFh
         ld (SYS_KLAST), a
@@ -50,6 +51,7 @@ kbd_brkchk:
         jr z, bk_none
         xor a
         ld (SYS_BRKFLAG), a
+        ld (SYS_BRKWAIT), a
         pop af
         scf
         ret

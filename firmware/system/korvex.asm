@@ -91,8 +91,8 @@ syscall_table:
         sys_entry SYS_SETSIZE, scr_setsize
 
         include "start.asm"
-        include "sound.asm"
         include "keywait.asm"
+        include "sound.asm"
         include "screen.asm"
         include "keyboard.asm"
         include "editor.asm"

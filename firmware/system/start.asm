@@ -131,6 +131,16 @@ irq_handler:
         ld hl, (SYS_FRAMES)
         inc hl
         ld (SYS_FRAMES), hl
+        ld a, (SYS_BRKWAIT)
+        or a
+        jr z, irq_scan
+        dec a
+        ld (SYS_BRKWAIT), a
+        jr nz, irq_scan
+        ld a, (SYS_BRKFLAG)
+        or a
+        jp nz, nmi_now              ; DELTA was not taken in time: break now
+irq_scan:
         call kbd_scan
         pop hl
         pop de
@@ -140,7 +150,10 @@ irq_handler:
         reti
 
 ; DELTA. With CTRL held it is the program reset; alone it breaks whatever
-; runs and goes back to the prompt with a fresh stack.
+; runs and goes back to the prompt with a fresh stack. Under BASIC the break
+; waits for the end of the statement: it is flagged like CTRL+C, which BASIC
+; checks between statements, and taken by force when it is still pending
+; BRK_FRAMES frames later or when DELTA comes again.
 nmi_handler:
         push af
         in a, (80h)
@@ -149,7 +162,25 @@ nmi_handler:
         pop af
         jp program_reset
 nmi_break:
+        if BASIC_PRESENT
+        ld a, (SYS_MODE)
+        or a
+        jr nz, nmi_hard
+        ld a, (SYS_READY)
+        cp READY_MARK
+        jr nz, nmi_hard
+        ld a, (SYS_BRKWAIT)
+        or a
+        jr nz, nmi_hard
+        ld a, BRK_FRAMES
+        ld (SYS_BRKWAIT), a
+        ld (SYS_BRKFLAG), a
         pop af
+        retn
+nmi_hard:
+        endif
+        pop af
+nmi_now:
         ld sp, SYS_STACK_MIN - 16   ; whatever the stack was
         ld a, (SYS_READY)
         cp READY_MARK
@@ -159,6 +190,7 @@ nmi_break:
         inc sp
         xor a
         ld (SYS_BRKFLAG), a
+        ld (SYS_BRKWAIT), a
         call kbd_flush
         call scr_cursor_off         ; a key wait may have been cut short
         ei

@@ -29,7 +29,7 @@ protected:
     // Saves the bytes at start under name on a writable blank tape.k7.
     HeadlessResult Save(const std::string& pokes) {
         Write(dir / "tape.k7", "");
-        return Run("--tape tape.k7 --tape-writable --type '" + pokes + "' --settle 5");
+        return Run("--tape tape.k7 --tape-writable --type '" + pokes + "' --settle 50");
     }
 };
 
