@@ -32,7 +32,8 @@ inline QList<QPointer<QTimer>>& PendingBoxAnswers() {
 }
 
 // Clicks button on the next modal message box (looked for every 10 ms for
-// up to 5 s); the result records what the box showed.
+// up to a minute: a loaded machine can be slow to show it); the result
+// records what the box showed.
 inline std::shared_ptr<BoxSeen> AnswerNextBox(QMessageBox::StandardButton button) {
     auto seen = std::make_shared<BoxSeen>();
     auto* poll = new QTimer;
@@ -41,7 +42,7 @@ inline std::shared_ptr<BoxSeen> AnswerNextBox(QMessageBox::StandardButton button
     QObject::connect(poll, &QTimer::timeout, [poll, tries, button, seen] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
-            if (++*tries > 500) poll->deleteLater();
+            if (++*tries > 6000) poll->deleteLater();
             return;
         }
         poll->stop();
@@ -68,8 +69,9 @@ inline std::shared_ptr<bool> AnswerNextFileDialog(const QString& path) {
     QObject::connect(poll, &QTimer::timeout, [poll, tries, path, seen] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) {
-            // Answered and closed, or never came.
-            if (*seen || ++*tries > 500) {
+            // Answered and closed, or never came. On a loaded machine the
+            // dialog can take many seconds to appear: wait up to a minute.
+            if (*seen || ++*tries > 6000) {
                 poll->stop();
                 poll->deleteLater();
             }
