@@ -30,25 +30,51 @@ build() {
     cmake --build "$ROOT/$dir" -j "$JOBS"
 }
 
+# fuzz_one TARGET SECONDS: one fuzzer from its seeds; its log is kept.
+fuzz_one() {
+    local target=$1 seconds=$2
+    local dir="$ROOT/build-fuzz" name corpus
+    name=$(basename "$target")
+    corpus="$ROOT/fuzz/corpus/${name#fuzz_}"
+    # A fresh corpus each run, so every machine starts from the same seeds.
+    rm -rf "$dir/corpus/$name"
+    mkdir -p "$dir/corpus/$name"
+    local seeds=()
+    [[ -d "$corpus" ]] && seeds=("$corpus")
+    "$target" -seed=1 -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/$name-" "$dir/corpus/$name" "${seeds[@]}" \
+        > "$dir/$name.log" 2>&1
+}
+
 run_fuzzers() {
     # A fixed seed makes every run explore the same inputs, so a run that was
     # clean here is clean on a slower machine too (it only gets less far).
+    # The fuzzers are single-threaded: one per core at a time.
     local seconds=${KORVEX_FUZZ_SECONDS:-30}
     local dir="$ROOT/build-fuzz"
     shopt -s nullglob
+    local targets=() pids=() failed=0
     for target in "$dir"/fuzz/fuzz_*; do
-        [[ -x "$target" ]] || continue
-        local name corpus
-        name=$(basename "$target")
-        corpus="$ROOT/fuzz/corpus/${name#fuzz_}"
-        # A fresh corpus each run, so every machine starts from the same seeds.
-        rm -rf "$dir/corpus/$name"
-        mkdir -p "$dir/corpus/$name"
-        echo "Fuzzing $name for ${seconds}s"
-        local seeds=()
-        [[ -d "$corpus" ]] && seeds=("$corpus")
-        "$target" -seed=1 -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/" "$dir/corpus/$name" "${seeds[@]}" \
-            > "$dir/$name.log" 2>&1 || { tail -40 "$dir/$name.log"; echo "The failing input is in $dir (crash-* or leak-*)."; return 1; }
+        [[ -x "$target" ]] && targets+=("$target")
+    done
+    local k
+    for ((k = 0; k < ${#targets[@]}; k += JOBS)); do
+        pids=()
+        local batch=("${targets[@]:k:JOBS}") t
+        for t in "${batch[@]}"; do
+            echo "Fuzzing $(basename "$t") for ${seconds}s"
+            fuzz_one "$t" "$seconds" & pids+=($!)
+        done
+        local i
+        for i in "${!pids[@]}"; do
+            if ! wait "${pids[$i]}"; then
+                local name
+                name=$(basename "${batch[$i]}")
+                tail -40 "$dir/$name.log"
+                echo "$name failed; the failing input is in $dir ($name-crash-* or $name-leak-*)."
+                failed=1
+            fi
+        done
+        ((failed == 0)) || return 1
     done
 }
 
