@@ -89,9 +89,13 @@ endif()
 # it is built without the sanitizer and fuzzer options of the core.
 add_executable(korvex_fontgen ${FW_SRC}/font/fontgen.cpp)
 set_target_properties(korvex_fontgen PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra" LINK_OPTIONS "")
+if(EMSCRIPTEN)
+  # Built as WebAssembly too, and run by Node on the build machine's files.
+  set_target_properties(korvex_fontgen PROPERTIES LINK_OPTIONS "-sNODERAWFS=1")
+endif()
 add_custom_command(
   OUTPUT ${FW_OUT}/characterRom.cpp
-  COMMAND korvex_fontgen ${FW_SRC}/font/text.font ${FW_OUT}/characterRom.cpp
+  COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:korvex_fontgen> ${FW_SRC}/font/text.font ${FW_OUT}/characterRom.cpp
   DEPENDS korvex_fontgen ${FW_SRC}/font/text.font
   COMMENT "Building the character generator")
 list(APPEND FIRMWARE_SOURCES ${FW_OUT}/characterRom.cpp)

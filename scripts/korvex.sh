@@ -2,18 +2,20 @@
 # Set-up, build, run and test for a Debian bookworm machine.
 #   scripts/korvex.sh run [ARGS]   install what is missing, build, start the emulator
 #   scripts/korvex.sh test         install what is missing, build, run every test
+#   scripts/korvex.sh web          install what is missing, build the browser page
 # Both are idempotent and quick when nothing changed.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 JOBS=$(nproc 2>/dev/null || echo 2)
 
+# install_packages [LIST]: the Debian packages of scripts/LIST (packages.txt).
 install_packages() {
     local missing=()
     while read -r pkg; do
         [[ -z "$pkg" || "$pkg" == \#* ]] && continue
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")
-    done < "$ROOT/scripts/packages.txt"
+    done < "$ROOT/scripts/${1:-packages.txt}"
     if ((${#missing[@]})); then
         local sudo=""
         [[ $(id -u) -ne 0 ]] && sudo="sudo"
@@ -43,6 +45,25 @@ fuzz_one() {
     [[ -d "$corpus" ]] && seeds=("$corpus")
     "$target" -seed=1 -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/$name-" "$dir/corpus/$name" "${seeds[@]}" \
         > "$dir/$name.log" 2>&1
+}
+
+# The page as WebAssembly in build-web/web, and the core tests that run
+# under Node. Debian's emcc finds acorn through NODE_PATH when the node on
+# the PATH is not Debian's; the code it writes needs Node's fetch turned off.
+build_web() {
+    install_packages packages-web.txt
+    export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+    emcmake cmake -S "$ROOT" -B "$ROOT/build-web" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DKORVEX_DESKTOP=OFF -DKORVEX_BENCH=OFF -DKORVEX_TESTS=ON \
+        "-DCMAKE_CROSSCOMPILING_EMULATOR=$(command -v node);--no-experimental-fetch" > /dev/null
+    cmake --build "$ROOT/build-web" -j "$JOBS" "$@"
+}
+
+run_browser_tests() {
+    build_web
+    (cd "$ROOT/build-web" && ctest --output-on-failure -j "$JOBS")
+    (cd "$ROOT/tests/browser" && npm ci --no-audit --no-fund --loglevel=error)
+    node "$ROOT/tests/browser/browser_test.mjs" "$ROOT/build-web/web"
 }
 
 run_fuzzers() {
@@ -99,10 +120,17 @@ case "${1:-}" in
         build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
             -DKORVEX_FUZZ=ON -DKORVEX_TESTS=OFF -DKORVEX_BENCH=OFF -DKORVEX_DESKTOP=OFF
         run_fuzzers
+        run_browser_tests
         echo "All test stages passed."
         ;;
+    web)
+        build_web --target korvex_web korvex_web_page
+        echo "The page is in build-web/web. Serve it with:"
+        echo "    python3 -m http.server -d build-web/web"
+        echo "and open http://localhost:8000/ in a browser."
+        ;;
     *)
-        echo "usage: $0 run [ARGS] | test" >&2
+        echo "usage: $0 run [ARGS] | test | web" >&2
         exit 2
         ;;
 esac

@@ -1,0 +1,35 @@
+// The browser page's texts, in French and in English, looked up by number
+// like the message catalogue (the page numbers its elements the same way).
+#pragma once
+
+#include "core/shell/texts.h"
+
+enum WebText : int {
+    kWebTitle,
+    kWebOpen,
+    kWebDropHint,
+    kWebReset,
+    kWebProgramReset,
+    kWebPause,
+    kWebFullScreen,
+    kWebSaveTape,
+    kWebSaveSnapshot,
+    kWebSaveScreenshot,
+    kWebKeysByPosition,
+    kWebKeysByCharacter,
+    kWebLanguage,
+    kWebSpeed,        // "%d %%" of real time
+    kWebPaused,
+    kWebSoundHint,
+    kWebUnknownFile,  // the file's name follows
+    kWebUnreadableFile,
+    kWebNoTape,
+    kWebResumed,
+    kWebScreenLabel,
+    kWebSpecialKeys,
+    kWebTextCount
+};
+extern const TextPair webTexts[kWebTextCount];
+
+// Text n in the current language; "" outside the table.
+const char* WebPageText(int n);

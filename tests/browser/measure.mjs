@@ -1,0 +1,70 @@
+// Not a test: the page's costs in Debian's headless Chromium, for the README.
+//   node measure.mjs PAGE_DIR [SECONDS]
+// Prints the time from navigation to the first picture (the page's own
+// mark), the CPU time all the browser's processes use per second of wall
+// time while the machine runs at the prompt in real time (from /proc, so
+// the compositor and the audio-less timer count too), and the .wasm size.
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import puppeteer from 'puppeteer-core';
+import { chromiumFlags, servePage } from './serve.mjs';
+
+const pageDir = resolve(process.argv[2] || 'build-web/web');
+const seconds = Number(process.argv[3] || 20);
+const chromium = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+const served = await servePage(pageDir);
+const url = served.url;
+
+// Clock ticks of CPU (user + system) of a process and all its descendants.
+function treeTicks(root) {
+  const children = new Map();
+  const ticks = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const parent = Number(fields[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(name));
+      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    } catch {}
+  }
+  let total = 0;
+  const stack = [root];
+  while (stack.length) {
+    const pid = stack.pop();
+    total += ticks.get(pid) || 0;
+    stack.push(...(children.get(pid) || []));
+  }
+  return total;
+}
+
+const profile = mkdtempSync(join(tmpdir(), 'korvex-measure-'));
+const browser = await puppeteer.launch({
+  executablePath: chromium, headless: true,
+  args: chromiumFlags(profile),
+});
+try {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => document.body.dataset.firstPicture, { timeout: 20000 });
+  const firstPicture = await page.evaluate(() => Number(document.body.dataset.firstPicture));
+  await new Promise((r) => setTimeout(r, 3000));  // past the boot
+  const pid = browser.process().pid;
+  const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
+  const before = treeTicks(pid);
+  const start = Date.now();
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  const cpu = (treeTicks(pid) - before) / hz / ((Date.now() - start) / 1000);
+  const speed = await page.$eval('#speed', (e) => e.textContent);
+  console.log(`first picture: ${firstPicture} ms after navigation`);
+  console.log(`CPU at the prompt: ${(cpu * 100).toFixed(1)} % of one core over ${seconds} s (speed shown: ${speed})`);
+  console.log(`korvex.wasm: ${statSync(join(pageDir, 'korvex.wasm')).size} bytes`);
+} finally {
+  await browser.close();
+  served.close();
+  rmSync(profile, { recursive: true, force: true });
+}

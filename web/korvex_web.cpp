@@ -1,0 +1,251 @@
+// The browser's entry points: the C functions the page's JavaScript calls.
+// The page owns the clocks (audio or animation frames), the canvas and the
+// events; everything it does to the machine goes through here, and files
+// reach the core through Emscripten's in-memory file system.
+#include <emscripten/emscripten.h>
+#include <strings.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
+#include "core/host/screen_text.h"
+#include "core/host/sound.h"
+#include "core/keyboard/key_events.h"
+#include "core/keyboard/key_table.h"
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
+#include "core/shell/quick_files.h"
+#include "core/shell/screenshot.h"
+#include "core/shell/settings_file.h"
+#include "core/shell/snapshot.h"
+#include "core/shell/texts.h"
+#include "core/storage/sd_card.h"
+#include "core/storage/tape_deck.h"
+#include "core/shell/web_texts.h"
+
+namespace {
+
+// Samples one call may ask for: a quarter of a second.
+constexpr int kMaxRunSamples = kSoundSampleRate / 4;
+
+struct WebPage {
+    uint8_t samples[kMaxRunSamples];
+    // The picture at one pixel per dot, RGBA as the canvas takes it.
+    uint8_t picture[kFrameWidth / 2 * kFrameHeight * 4];
+    int pictureWidth;
+    bool frameReady;
+    int pendingWarning;  // -1: none
+    std::string text;    // the last string handed out
+};
+
+WebPage page;
+
+void OnPresentFrame() { page.frameReady = true; }
+void OnWarning(int messageNumber) { page.pendingWarning = messageNumber; }
+
+bool EndsWith(const char* path, const char* suffix) {
+    size_t n = std::strlen(path), m = std::strlen(suffix);
+    return n >= m && strcasecmp(path + n - m, suffix) == 0;
+}
+
+void CopyPath(char out[kPathSize], const char* path) {
+    std::strncpy(out, path, kPathSize - 1);
+    out[kPathSize - 1] = 0;
+}
+
+const char* Hand(std::string text) {
+    page.text = std::move(text);
+    return page.text.c_str();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Start-up as the window's: settings (defaults: nothing is stored in the
+// page's file system), then a cold start. language: 0 French, 1 English.
+EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
+    SettingsInit();
+    settings.language = language == 1 ? kEnglish : kFrench;
+    // Tapes are the page's own copies: what the machine saves goes onto
+    // them and is downloaded from there.
+    settings.tapeWriteProtect = false;
+    page.pendingWarning = -1;
+    frontEnd.presentFrame = OnPresentFrame;
+    frontEnd.postWarning = OnWarning;
+    typingRefreshScreen = RefreshScreen;
+    InitSound();
+    ColdStart();
+}
+
+// One tick of the page's clock: a typing step while text is due, otherwise
+// up to count samples of emulation. Returns the samples written to
+// korvex_samples() (0 during typing).
+EMSCRIPTEN_KEEPALIVE int korvex_run(int count) {
+    if (typingState == 1) TypingStep();
+    if (typingState > 0) return 0;
+    if (count > kMaxRunSamples) count = kMaxRunSamples;
+    return SoundFillBuffer(page.samples, count);
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_samples() { return page.samples; }
+
+// Whether a picture was presented since the last call.
+EMSCRIPTEN_KEEPALIVE int korvex_take_frame() {
+    bool ready = page.frameReady;
+    page.frameReady = false;
+    return ready;
+}
+
+// Brings korvex_picture() up to date with the frame buffer, converting only
+// the cell rows that changed: one pixel per dot (336 or 504 wide, 270
+// high), RGBA as the canvas takes it. Returns whether anything changed.
+EMSCRIPTEN_KEEPALIVE int korvex_update_picture() {
+    const int step = ef9345.dotWidth == 2 ? 2 : 3;
+    const int width = ScreenshotWidth(ef9345.dotWidth);
+    uint32_t rows = FrameBufferTakeChanges();
+    if (width != page.pictureWidth) rows = kAllCellRows;
+    page.pictureWidth = width;
+    if (rows == 0) return 0;
+    for (int y = 0; y < kFrameHeight; ++y) {
+        if (!(rows >> (y / 10) & 1)) continue;
+        const uint32_t* source = frameBuffer.pixels + y * kFrameWidth;
+        uint8_t* out = page.picture + y * width * 4;
+        for (int x = 0; x < width; ++x) {
+            uint32_t p = source[x * step];
+            out[0] = static_cast<uint8_t>(p >> 16);
+            out[1] = static_cast<uint8_t>(p >> 8);
+            out[2] = static_cast<uint8_t>(p);
+            out[3] = 255;
+            out += 4;
+        }
+    }
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_picture() { return page.picture; }
+EMSCRIPTEN_KEEPALIVE int korvex_picture_width() { return page.pictureWidth; }
+EMSCRIPTEN_KEEPALIVE int korvex_picture_height() { return kFrameHeight; }
+
+EMSCRIPTEN_KEEPALIVE const char* korvex_screen_text() { return Hand(ScreenText()); }
+
+// A PC key by its set-1 scan code (0x100 added for the extended keys).
+EMSCRIPTEN_KEEPALIVE void korvex_pc_key(int code, int released) { PcKeyEvent(code, released); }
+// An emulated key by its index in the key table.
+EMSCRIPTEN_KEEPALIVE void korvex_key(int index, int released) { KeyEvent(index, released); }
+// The index of a key-table name, any case; -1 when there is none.
+EMSCRIPTEN_KEEPALIVE int korvex_key_index(const char* name) {
+    for (int k = 0; k < kKeyCount; ++k)
+        if (strcasecmp(keyTable[k].name, name) == 0) return k;
+    return -1;
+}
+
+// Joystick 0 or 1: x and y 0-65535 (32767 centred), as the desktop's pads.
+EMSCRIPTEN_KEEPALIVE void korvex_joystick(int joystick, int x, int y, int fire) {
+    SetJoystickPosition(joystick, x, y);
+    SetJoystickFire(joystick, fire != 0);
+}
+
+// Types UTF-8 text through the keyboard simulation, after what is still
+// being typed.
+EMSCRIPTEN_KEEPALIVE void korvex_type(const char* text) {
+    std::string all;
+    if (typingBuffer) all.assign(reinterpret_cast<const char*>(typingBuffer + typingPos));
+    // What is left is already translated; only the new text is converted.
+    LoadTypingText(text);
+    if (!all.empty()) {
+        std::string added = typingBuffer ? reinterpret_cast<const char*>(typingBuffer) : "";
+        TypingRelease();
+        std::string joined = all + added;
+        typingBuffer = static_cast<uint8_t*>(std::malloc(joined.size() + 1));
+        if (typingBuffer) std::memcpy(typingBuffer, joined.c_str(), joined.size() + 1);
+        typingPos = 0;
+    }
+    if (typingBuffer) typingState = 1;
+}
+
+// Opens a file the page wrote into its file system, by its extension: a
+// tape (.k7), an SD image (.sd, turning the VY5040 interface on, which
+// needs a cold start), a snapshot (.mrx) or a text to type (.txt).
+// Returns 1 when the file was taken, 0 for an unknown kind or a file the
+// core could not use.
+EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
+    if (EndsWith(path, ".k7")) {
+        if (tapeDeck.loaded) TapeUnload();
+        CopyPath(settings.tapePath, path);
+        settings.tapeWriteProtect = false;
+        TapeLoad(false);
+        return tapeDeck.loaded;
+    }
+    if (EndsWith(path, ".sd")) {
+        SdUnload();
+        CopyPath(settings.sdPath, path);
+        if (!settings.sdInterface) {
+            settings.sdInterface = true;
+            ColdStart();
+        } else {
+            SdLoad(false);
+        }
+        return sdCard.sdImage != nullptr;
+    }
+    if (EndsWith(path, ".mrx")) {
+        bool restored = RestoreSnapshotFile(path);
+        settings.tapeWriteProtect = false;
+        return restored;
+    }
+    if (EndsWith(path, ".txt")) {
+        CopyPath(settings.keyboardTextPath, path);
+        LoadTextFile();
+        if (!typingBuffer) return 0;
+        typingState = 1;
+        return 1;
+    }
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return SnapshotWrite(path); }
+
+// The tape as the machine left it; length -1 when no tape is loaded.
+EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_tape_data() { return tapeDeck.data; }
+EMSCRIPTEN_KEEPALIVE int korvex_tape_length() { return tapeDeck.loaded ? tapeDeck.length : -1; }
+EMSCRIPTEN_KEEPALIVE const char* korvex_tape_path() { return settings.tapePath; }
+
+EMSCRIPTEN_KEEPALIVE void korvex_reset() {
+    TypingStop();
+    ColdStart();
+}
+EMSCRIPTEN_KEEPALIVE void korvex_program_reset() {
+    TypingStop();
+    InitProgram();
+}
+
+EMSCRIPTEN_KEEPALIVE void korvex_set_pause(int paused) { SetPause(paused != 0); }
+EMSCRIPTEN_KEEPALIVE int korvex_paused() { return machine.paused; }
+
+EMSCRIPTEN_KEEPALIVE void korvex_set_language(int language) {
+    settings.language = language == 1 ? kEnglish : kFrench;
+}
+EMSCRIPTEN_KEEPALIVE int korvex_language() { return settings.language; }
+
+// The page's text number n in the current language ("" for none).
+EMSCRIPTEN_KEEPALIVE const char* korvex_text(int n) { return WebPageText(n); }
+
+// The warning posted since the last call, in the current language; "" for
+// none.
+EMSCRIPTEN_KEEPALIVE const char* korvex_take_warning() {
+    int n = page.pendingWarning;
+    page.pendingWarning = -1;
+    return n < 0 ? "" : MessageText(n);
+}
+
+// The status line: the tape counter and name, the SD image.
+EMSCRIPTEN_KEEPALIVE const char* korvex_status() {
+    std::string tape = TapeStatusText(), sd = SdStatusText();
+    return Hand(tape + (tape.empty() || sd.empty() ? "" : "  ") + sd);
+}
+
+}  // extern "C"

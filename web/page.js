@@ -1,0 +1,525 @@
+// The page around the WebAssembly core: canvas, keys, sound, files,
+// storage. The machine itself is only reached through the korvex_*
+// functions of web/korvex_web.cpp.
+'use strict';
+
+(async function () {
+  const $ = (id) => document.getElementById(id);
+  const K = await createKorvex();
+
+  // Numbers of the page's texts, in the order of core/shell/web_texts.h.
+  const T = {
+    title: 0, open: 1, dropHint: 2, reset: 3, programReset: 4, pause: 5, fullScreen: 6,
+    saveTape: 7, saveSnapshot: 8, savePng: 9, byPosition: 10, byCharacter: 11, language: 12,
+    speed: 13, paused: 14, soundHint: 15, unknownFile: 16, unreadableFile: 17, noTape: 18,
+    resumed: 19, screenLabel: 20, specialKeys: 21,
+  };
+
+  const SAMPLE_RATE = 20000;
+  const MEDIA = '/media';
+
+  // PC set-1 scan codes by the browser's key position (KeyboardEvent.code);
+  // 0x100 marks the extended keys. The function keys, Escape, Alt and the
+  // system keys stay with the browser.
+  const SCAN_CODES = {
+    Digit1: 0x02, Digit2: 0x03, Digit3: 0x04, Digit4: 0x05, Digit5: 0x06, Digit6: 0x07,
+    Digit7: 0x08, Digit8: 0x09, Digit9: 0x0A, Digit0: 0x0B, Minus: 0x0C, Equal: 0x0D,
+    Backspace: 0x0E, Tab: 0x0F, KeyQ: 0x10, KeyW: 0x11, KeyE: 0x12, KeyR: 0x13, KeyT: 0x14,
+    KeyY: 0x15, KeyU: 0x16, KeyI: 0x17, KeyO: 0x18, KeyP: 0x19, BracketLeft: 0x1A,
+    BracketRight: 0x1B, Enter: 0x1C, ControlLeft: 0x1D, KeyA: 0x1E, KeyS: 0x1F, KeyD: 0x20,
+    KeyF: 0x21, KeyG: 0x22, KeyH: 0x23, KeyJ: 0x24, KeyK: 0x25, KeyL: 0x26, Semicolon: 0x27,
+    Quote: 0x28, Backquote: 0x29, ShiftLeft: 0x2A, Backslash: 0x2B, KeyZ: 0x2C, KeyX: 0x2D,
+    KeyC: 0x2E, KeyV: 0x2F, KeyB: 0x30, KeyN: 0x31, KeyM: 0x32, Comma: 0x33, Period: 0x34,
+    Slash: 0x35, ShiftRight: 0x36, NumpadMultiply: 0x37, Space: 0x39, CapsLock: 0x3A,
+    Numpad7: 0x47, Numpad8: 0x48, Numpad9: 0x49, NumpadSubtract: 0x4A, Numpad4: 0x4B,
+    Numpad5: 0x4C, Numpad6: 0x4D, NumpadAdd: 0x4E, Numpad1: 0x4F, Numpad2: 0x50,
+    Numpad3: 0x51, Numpad0: 0x52, NumpadDecimal: 0x53, IntlBackslash: 0x56,
+    NumpadEnter: 0x11C, ControlRight: 0x11D, NumpadDivide: 0x135, Home: 0x147, ArrowUp: 0x148,
+    PageUp: 0x149, ArrowLeft: 0x14B, ArrowRight: 0x14D, End: 0x14F, ArrowDown: 0x150,
+    PageDown: 0x151, Insert: 0x152, Delete: 0x153,
+  };
+
+  // --- Strings in and out of the core -----------------------------------
+  function withString(text, use) {
+    const size = K.lengthBytesUTF8(text) + 1;
+    const pointer = K._malloc(size);
+    K.stringToUTF8(text, pointer, size);
+    try {
+      return use(pointer);
+    } finally {
+      K._free(pointer);
+    }
+  }
+  const text = (n) => K.UTF8ToString(K._korvex_text(n));
+  const typeText = (s) => withString(s, (p) => K._korvex_type(p));
+  const keyIndex = (name) => withString(name, (p) => K._korvex_key_index(p));
+
+  // --- Language ---------------------------------------------------------
+  function initialLanguage() {
+    const stored = localStorage.getItem('korvex-language');
+    if (stored === '0' || stored === '1') return Number(stored);
+    return (navigator.language || 'fr').toLowerCase().startsWith('fr') ? 0 : 1;
+  }
+  let keyMode = 'position';
+  function applyTexts() {
+    document.documentElement.lang = K._korvex_language() === 1 ? 'en' : 'fr';
+    document.title = text(T.title);
+    for (const element of document.querySelectorAll('[data-text]'))
+      element.textContent = text(Number(element.dataset.text));
+    $('key-mode-button').textContent = text(keyMode === 'position' ? T.byPosition : T.byCharacter);
+    $('screen').setAttribute('aria-label', text(T.screenLabel));
+    $('special-keys').setAttribute('aria-label', text(T.specialKeys));
+  }
+
+  // --- Storage (IndexedDB): the last tape and a snapshot -----------------
+  const database = new Promise((resolve) => {
+    if (!window.indexedDB) return resolve(null);
+    const request = indexedDB.open('korvex', 1);
+    request.onupgradeneeded = () => request.result.createObjectStore('state');
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = () => resolve(null);
+  });
+  async function store(key, value) {
+    const db = await database;
+    if (!db) return;
+    await new Promise((resolve) => {
+      const t = db.transaction('state', 'readwrite');
+      t.objectStore('state').put(value, key);
+      t.oncomplete = t.onerror = t.onabort = resolve;
+    });
+  }
+  async function fetchStored(key) {
+    const db = await database;
+    if (!db) return undefined;
+    return new Promise((resolve) => {
+      const request = db.transaction('state').objectStore('state').get(key);
+      request.onsuccess = () => resolve(request.result);
+      request.onerror = () => resolve(undefined);
+    });
+  }
+
+  // --- Messages ---------------------------------------------------------
+  let messageTimer = 0;
+  function showMessage(s) {
+    $('message').textContent = s;
+    clearTimeout(messageTimer);
+    messageTimer = setTimeout(() => { $('message').textContent = ''; }, 8000);
+  }
+
+  // --- Files ------------------------------------------------------------
+  function safeName(name) {
+    const base = name.split(/[\\/]/).pop().replace(/[^A-Za-z0-9._-]/g, '_');
+    return base.replace(/^\.+/, '') || 'file';
+  }
+  function currentTape() {
+    const length = K._korvex_tape_length();
+    if (length < 0) return null;
+    const data = K._korvex_tape_data();
+    const path = K.UTF8ToString(K._korvex_tape_path());
+    return { name: path.split('/').pop() || 'tape.k7', bytes: K.HEAPU8.slice(data, data + length) };
+  }
+  function openBytes(name, bytes) {
+    const path = MEDIA + '/' + safeName(name);
+    K.FS.writeFile(path, bytes);
+    return withString(path, (p) => K._korvex_open(p)) === 1;
+  }
+  async function openFile(file) {
+    if (!/\.(k7|sd|mrx|txt)$/i.test(file.name)) {
+      showMessage(text(T.unknownFile) + ' ' + file.name);
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (e) {
+      showMessage(text(T.unreadableFile) + ' ' + file.name);
+      return;
+    }
+    if (!openBytes(file.name, bytes)) {
+      showMessage(text(T.unreadableFile) + ' ' + file.name);
+      return;
+    }
+    if (/\.k7$/i.test(file.name)) store('tape', { name: safeName(file.name), bytes });
+    else if (/\.mrx$/i.test(file.name)) saveState();
+  }
+  function download(blob, name) {
+    const a = document.createElement('a');
+    a.href = URL.createObjectURL(blob);
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(a.href), 10000);
+  }
+  function snapshotBytes() {
+    const path = '/tmp/korvex.mrx';
+    if (!withString(path, (p) => K._korvex_save_snapshot(p))) return null;
+    const bytes = K.FS.readFile(path);
+    K.FS.unlink(path);
+    return bytes;
+  }
+  async function saveState() {
+    const snapshot = snapshotBytes();
+    if (snapshot) await store('snapshot', snapshot);
+    const tape = currentTape();
+    if (tape) await store('tape', tape);
+  }
+
+  // --- Picture ----------------------------------------------------------
+  const canvas = $('screen');
+  const context = canvas.getContext('2d', { alpha: false });
+  function fitCanvas() {
+    const box = $('screen-box');
+    const full = document.fullscreenElement === box;
+    const width = full ? window.innerWidth : box.clientWidth;
+    let height = window.innerHeight;
+    if (!full) {
+      for (const id of ['toolbar', 'special-keys'])
+        height -= $(id).offsetHeight;
+      height -= document.querySelector('footer').offsetHeight;
+    }
+    // Whole multiples of the 40-column picture, so every dot is a square
+    // of screen pixels.
+    const scale = Math.max(1, Math.floor(Math.min(width / 336, height / 270)));
+    canvas.style.width = 336 * scale + 'px';
+    canvas.style.height = 270 * scale + 'px';
+  }
+  let firstPicture = true;
+  function drawPicture() {
+    if (!K._korvex_update_picture()) return;
+    const width = K._korvex_picture_width();
+    const height = K._korvex_picture_height();
+    if (canvas.width !== width) canvas.width = width;
+    const pixels = new Uint8ClampedArray(K.HEAPU8.buffer, K._korvex_picture(), width * height * 4);
+    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    if (firstPicture) {
+      firstPicture = false;
+      document.body.dataset.firstPicture = String(Math.round(performance.now()));
+    }
+  }
+  let shownText = '';
+  let textCheckedAt = -Infinity;
+  function updateScreenText(now) {
+    if (now - textCheckedAt < 200) return;
+    textCheckedAt = now;
+    const s = K.UTF8ToString(K._korvex_screen_text()).replace(/ +$/gm, '');
+    if (s !== shownText) {
+      shownText = s;
+      $('screen-text').textContent = s;
+    }
+  }
+
+  // --- Sound ------------------------------------------------------------
+  let audio = null;
+  let audioOutput = null;
+  let queuedUntil = 0;  // audio clock time the queued sound ends
+  function startAudio() {
+    if (audio || !window.AudioContext) return;
+    try {
+      audio = new AudioContext();
+    } catch (e) {
+      audio = null;
+      return;
+    }
+    // The one-bit output sits off centre; the filter takes the constant part
+    // away so silence is silent.
+    audioOutput = audio.createBiquadFilter();
+    audioOutput.type = 'highpass';
+    audioOutput.frequency.value = 15;
+    audioOutput.connect(audio.destination);
+    audio.resume();
+    $('hint').hidden = true;
+  }
+  function queueSound(pointer, count) {
+    const buffer = audio.createBuffer(1, count, SAMPLE_RATE);
+    const channel = buffer.getChannelData(0);
+    for (let i = 0; i < count; ++i) channel[i] = (K.HEAPU8[pointer + i] - 128) / 256;
+    const source = audio.createBufferSource();
+    source.buffer = buffer;
+    source.connect(audioOutput);
+    source.start(queuedUntil);
+    queuedUntil += count / SAMPLE_RATE;
+  }
+
+  // --- The clock --------------------------------------------------------
+  // Paced by the audio clock while sound runs (the queue is kept a little
+  // ahead of it), otherwise by the animation frames' time stamps. Each
+  // korvex_run call is one tick of the machine's run loop.
+  const LEAD = 0.1;  // seconds of sound queued ahead
+  let lastTime = null;
+  let owedSamples = 0;
+  let speedSamples = 0;
+  let speedSince = performance.now();
+  let hiddenPause = false;
+  function runMachine(now) {
+    if (audio && audio.state === 'running') {
+      if (queuedUntil < audio.currentTime) queuedUntil = audio.currentTime + 0.02;
+      for (let ticks = 0; queuedUntil < audio.currentTime + LEAD && ticks < 64; ++ticks) {
+        const written = K._korvex_run(512);
+        if (written === 0) break;  // a typing step: the next one waits for the next frame
+        queueSound(K._korvex_samples(), written);
+        speedSamples += written;
+      }
+      return;
+    }
+    if (lastTime !== null) owedSamples += Math.min(now - lastTime, 100) * SAMPLE_RATE / 1000;
+    lastTime = now;
+    while (owedSamples >= 1) {
+      const count = Math.min(Math.floor(owedSamples), 512);
+      const written = K._korvex_run(count);
+      if (written === 0) {
+        owedSamples = Math.max(0, owedSamples - 512);  // a typing step stands for a tick
+        break;
+      }
+      owedSamples -= written;
+      speedSamples += written;
+    }
+  }
+  function updateSpeed(now) {
+    if (now - speedSince < 1000) return;
+    let s;
+    if (K._korvex_paused()) {
+      s = text(T.paused);
+    } else {
+      const percent = Math.round(speedSamples / SAMPLE_RATE / ((now - speedSince) / 1000) * 100);
+      s = text(T.speed).replace('%d', percent).replace('%%', '%');
+    }
+    $('speed').textContent = s;
+    $('status').textContent = K.UTF8ToString(K._korvex_status());
+    speedSamples = 0;
+    speedSince = now;
+  }
+  let lastFrameAt = -Infinity;
+  function tick(now) {
+    if (document.hidden) return;
+    pollGamepads();
+    runMachine(now);
+    if (K._korvex_take_frame()) drawPicture();
+    updateScreenText(now);
+    updateSpeed(now);
+    const warning = K.UTF8ToString(K._korvex_take_warning());
+    if (warning) showMessage(warning);
+  }
+  function frame(now) {
+    requestAnimationFrame(frame);
+    lastFrameAt = performance.now();
+    tick(now);
+  }
+  // Where no animation frames come (a browser without a compositor, such as
+  // a headless one), a timer stands in for them.
+  function standIn() {
+    setTimeout(standIn, 20);
+    const now = performance.now();
+    if (now - lastFrameAt > 100) tick(now);
+  }
+
+  // --- Keys -------------------------------------------------------------
+  const held = new Map();  // KeyboardEvent.code -> scan code
+  function keyDown(e) {
+    if (e.target instanceof HTMLInputElement) return;
+    startAudio();
+    if (e.ctrlKey && e.altKey) return;
+    if (keyMode === 'character' && e.key.length === 1 && !e.ctrlKey && !e.metaKey) {
+      typeText(e.key);
+      e.preventDefault();
+      return;
+    }
+    const code = SCAN_CODES[e.code];
+    if (code === undefined || e.metaKey) return;
+    e.preventDefault();
+    if (e.repeat || held.has(e.code)) return;
+    held.set(e.code, code);
+    K._korvex_pc_key(code, 0);
+  }
+  function keyUp(e) {
+    const code = held.get(e.code);
+    if (code === undefined) return;
+    held.delete(e.code);
+    K._korvex_pc_key(code, 1);
+    e.preventDefault();
+  }
+  function releaseAllKeys() {
+    for (const code of held.values()) K._korvex_pc_key(code, 1);
+    held.clear();
+  }
+
+  function setUpSpecialKeys() {
+    for (const button of document.querySelectorAll('#special-keys button')) {
+      const index = keyIndex(button.dataset.key);
+      if (index < 0) continue;
+      if (button.dataset.latch) {
+        // Held until pressed again, so it can be combined on a touch screen.
+        button.addEventListener('click', () => {
+          const down = button.getAttribute('aria-pressed') !== 'true';
+          button.setAttribute('aria-pressed', String(down));
+          K._korvex_key(index, down ? 0 : 1);
+        });
+        continue;
+      }
+      let down = false;
+      const release = () => {
+        if (!down) return;
+        down = false;
+        K._korvex_key(index, 1);
+      };
+      button.addEventListener('pointerdown', (e) => {
+        startAudio();
+        e.preventDefault();
+        down = true;
+        K._korvex_key(index, 0);
+      });
+      for (const kind of ['pointerup', 'pointerleave', 'pointercancel']) button.addEventListener(kind, release);
+      // A keyboard's Enter or Space on the button: a short press.
+      button.addEventListener('click', (e) => {
+        if (e.detail !== 0) return;
+        K._korvex_key(index, 0);
+        setTimeout(() => K._korvex_key(index, 1), 100);
+      });
+    }
+  }
+
+  // --- Joysticks (Gamepad API) --------------------------------------------
+  const padState = ['', ''];
+  function pollGamepads() {
+    if (!navigator.getGamepads) return;
+    const pads = Array.from(navigator.getGamepads()).filter((p) => p && p.connected);
+    for (let j = 0; j < 2; ++j) {
+      const pad = pads[j];
+      if (!pad) continue;
+      const pressed = (b) => pad.buttons[b] && pad.buttons[b].pressed;
+      let x = pad.axes.length > 0 ? pad.axes[0] : 0;
+      let y = pad.axes.length > 1 ? pad.axes[1] : 0;
+      if (pressed(14)) x = -1;
+      if (pressed(15)) x = 1;
+      if (pressed(12)) y = -1;
+      if (pressed(13)) y = 1;
+      const fire = pressed(0) || pressed(1) ? 1 : 0;
+      const toRange = (v) => Math.max(0, Math.min(65535, Math.round((v + 1) * 32767.5)));
+      const state = toRange(x) + ',' + toRange(y) + ',' + fire;
+      // Only changes are passed on, so an idle pad leaves the keys alone.
+      if (state === padState[j]) continue;
+      padState[j] = state;
+      K._korvex_joystick(j, toRange(x), toRange(y), fire);
+    }
+  }
+
+  // --- Text from the address ------------------------------------------------
+  // ?type=... or #type=..., percent-encoded ('+' stays a plus); line feeds
+  // become RET.
+  function addressText() {
+    for (const part of [location.search.slice(1), location.hash.slice(1)]) {
+      for (const pair of part.split('&')) {
+        if (!pair.startsWith('type=')) continue;
+        try {
+          return decodeURIComponent(pair.slice(5)).replace(/\r?\n/g, '\r');
+        } catch (e) {
+          return null;
+        }
+      }
+    }
+    return null;
+  }
+
+  // --- Start ----------------------------------------------------------------
+  K.FS.mkdir(MEDIA);
+  K._korvex_start(initialLanguage());
+  applyTexts();
+  const typed = addressText();
+  if (typed) typeText(typed);
+  // A link with text to type starts a fresh machine; otherwise the last
+  // session's tape and snapshot come back, over the machine already running
+  // (the storage answers in its own time).
+  async function resume() {
+    const tape = await fetchStored('tape');
+    if (tape && tape.name && tape.bytes) openBytes(tape.name, tape.bytes);
+    const snapshot = await fetchStored('snapshot');
+    if (snapshot && openBytes('resume.mrx', snapshot)) showMessage(text(T.resumed));
+  }
+  if (K._korvex_tape_length() < 0) openBytes('tape.k7', new Uint8Array(0));  // a blank tape
+  if (typed === null) resume();
+
+  $('open-button').addEventListener('click', () => $('file-input').click());
+  $('file-input').addEventListener('change', (e) => {
+    const file = e.target.files[0];
+    if (file) openFile(file);
+    e.target.value = '';
+  });
+  document.addEventListener('dragover', (e) => {
+    e.preventDefault();
+    document.body.classList.add('dragging');
+  });
+  document.addEventListener('dragleave', () => document.body.classList.remove('dragging'));
+  document.addEventListener('drop', (e) => {
+    e.preventDefault();
+    document.body.classList.remove('dragging');
+    const file = e.dataTransfer && e.dataTransfer.files[0];
+    if (file) openFile(file);
+  });
+  $('reset-button').addEventListener('click', () => K._korvex_reset());
+  $('program-reset-button').addEventListener('click', () => K._korvex_program_reset());
+  $('pause-button').addEventListener('click', () => {
+    const paused = !K._korvex_paused();
+    K._korvex_set_pause(paused ? 1 : 0);
+    $('pause-button').setAttribute('aria-pressed', String(paused));
+  });
+  $('fullscreen-button').addEventListener('click', () => {
+    const box = $('screen-box');
+    if (document.fullscreenElement) document.exitFullscreen();
+    else if (box.requestFullscreen) box.requestFullscreen();
+  });
+  $('save-tape-button').addEventListener('click', () => {
+    const tape = currentTape();
+    if (!tape) return showMessage(text(T.noTape));
+    download(new Blob([tape.bytes], { type: 'application/octet-stream' }), tape.name);
+  });
+  $('save-snapshot-button').addEventListener('click', () => {
+    const bytes = snapshotBytes();
+    if (bytes) download(new Blob([bytes], { type: 'application/octet-stream' }), 'korvex.mrx');
+  });
+  $('save-png-button').addEventListener('click', () => {
+    canvas.toBlob((blob) => blob && download(blob, 'korvex.png'), 'image/png');
+  });
+  $('key-mode-button').addEventListener('click', () => {
+    keyMode = keyMode === 'position' ? 'character' : 'position';
+    releaseAllKeys();
+    applyTexts();
+  });
+  $('language-button').addEventListener('click', () => {
+    const language = K._korvex_language() === 1 ? 0 : 1;
+    K._korvex_set_language(language);
+    localStorage.setItem('korvex-language', String(language));
+    applyTexts();
+  });
+  // Buttons give the keyboard back to the machine once clicked.
+  for (const button of document.querySelectorAll('#toolbar button'))
+    button.addEventListener('click', () => button.blur());
+  document.addEventListener('keydown', keyDown);
+  document.addEventListener('keyup', keyUp);
+  document.addEventListener('pointerdown', startAudio);
+  document.addEventListener('paste', (e) => {
+    const s = e.clipboardData && e.clipboardData.getData('text');
+    if (s) typeText(s.replace(/\r?\n/g, '\r'));
+  });
+  window.addEventListener('blur', releaseAllKeys);
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      hiddenPause = !K._korvex_paused();
+      if (hiddenPause) K._korvex_set_pause(1);
+      releaseAllKeys();
+      saveState();
+    } else {
+      if (hiddenPause) K._korvex_set_pause(0);
+      hiddenPause = false;
+      lastTime = null;
+    }
+  });
+  window.addEventListener('pagehide', saveState);
+  setInterval(() => { if (!document.hidden) saveState(); }, 30000);
+  window.addEventListener('resize', fitCanvas);
+  document.addEventListener('fullscreenchange', fitCanvas);
+  setUpSpecialKeys();
+  fitCanvas();
+  document.body.dataset.ready = '1';
+  requestAnimationFrame(frame);
+  setTimeout(standIn, 20);
+})();
