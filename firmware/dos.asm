@@ -56,6 +56,7 @@
 SD_PORT         equ 0F0h
 SD_CLOCK        equ 02h
 SYS_PUTCHAR     equ 0070h
+SYS_GETKEY      equ 0073h
 
 ; Error codes
 ERR_NOCARD      equ 1
@@ -937,7 +938,10 @@ entry_end:
         ret
 
 ; ---------------------------------------------------------------------------
-; DIR
+; DIR. After each DIR_PAGE files it waits for a key: any key goes on,
+; CTRL+C ends the listing.
+DIR_PAGE        equ 22
+KEY_BREAK_CODE  equ 03h         ; SYS_GETKEY's code of CTRL+C
 
 do_dir:
         call cat_read
@@ -951,6 +955,22 @@ dir_loop:
         push bc
         call entry_free
         jr z, dir_next
+        ld a, (DOS_FILES)       ; a screenful shown: wait for a key
+        or a
+        jr z, dir_show
+dir_page:
+        sub DIR_PAGE
+        jr z, dir_wait
+        jr nc, dir_page
+        jr dir_show
+dir_wait:
+        call SYS_GETKEY
+        cp KEY_BREAK_CODE
+        jr nz, dir_show
+        pop bc                  ; CTRL+C: the listing stops there
+        xor a
+        ret
+dir_show:
         ld hl, DOS_FILES
         inc (hl)
         push ix

@@ -160,4 +160,61 @@ TEST_F(DiskBasic, WithTheInterfaceLongerNamesStayVariables) {
     EXPECT_EQ(After(r, "PRINT DIRX+DSAVER"), std::vector<std::string>{" 7"}) << Screen(r);
 }
 
+// DIR on a disk of 25 files: after 22 of them it waits; any key shows the
+// rest and the totals, CTRL+C ends the listing as a break.
+class DirPaging : public DiskBasic {
+protected:
+    void SetUp() override {
+        DiskBasic::SetUp();
+        NewDisk("256K");
+        Write(dir / "make.txt", "10 FOR I=1 TO 25:DSAVE \"F\"+MID$(STR$(I),2):NEXT\rRUN\r");
+        HeadlessResult made =
+            RunBasic("--sd-interface --ram 48 --sd disk.sd --sd-writable --type-file make.txt --seconds 40");
+        ASSERT_EQ(made.status, 0) << Screen(made);
+        ASSERT_NE(List().find("F25 "), std::string::npos) << List();
+    }
+    HeadlessResult Dir(const std::string& more) {
+        return RunBasic("--sd-interface --ram 48 --sd disk.sd " + more + " --settle 100");
+    }
+    static std::string Entry(int n) {
+        std::string name = "F" + std::to_string(n);
+        return name + std::string(10 - name.size(), ' ') + "BAS    39";
+    }
+    static int Find(const HeadlessResult& r, const std::string& row) {
+        for (size_t i = 0; i < r.rows.size(); ++i)
+            if (r.rows[i] == row) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+TEST_F(DirPaging, WaitsAfterAScreenful) {
+    HeadlessResult r = Dir("--type 'DIR\\r'");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    std::vector<std::string> shown = After(r, "DIR");
+    ASSERT_GE(shown.size(), 22u) << Screen(r);
+    for (int n = 1; n <= 22; ++n) EXPECT_EQ(shown[n - 1], Entry(n)) << Screen(r);
+    EXPECT_EQ(Find(r, Entry(23)), -1) << Screen(r);
+    EXPECT_EQ(Screen(r).find("files"), std::string::npos) << Screen(r);
+}
+
+TEST_F(DirPaging, AnyKeyShowsTheRest) {
+    HeadlessResult r = Dir("--type 'DIR\\r \\r'");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    int last = Find(r, Entry(25));
+    ASSERT_GE(last, 0) << Screen(r);
+    EXPECT_EQ(Find(r, Entry(23)), last - 2) << Screen(r);
+    EXPECT_EQ(Find(r, "25 files, 486 sectors free"), last + 1) << Screen(r);
+    EXPECT_EQ(Find(r, "Ok"), last + 2) << Screen(r);
+}
+
+TEST_F(DirPaging, ControlCEndsTheListing) {
+    HeadlessResult r = Dir("--type 'DIR\\r' --key CTRL@60 --key C@61");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    int last = Find(r, Entry(22));
+    ASSERT_GE(last, 0) << Screen(r);
+    EXPECT_EQ(Find(r, "Break"), last + 1) << Screen(r);
+    EXPECT_EQ(Find(r, "Ok"), last + 2) << Screen(r);
+    EXPECT_EQ(Find(r, Entry(23)), -1) << Screen(r);
+}
+
 }  // namespace
