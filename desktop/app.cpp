@@ -115,6 +115,7 @@ void StartUp(const QString& file) {
     frontEnd.pauseChanged = [](bool paused) {
         if (!mainWindow) return;
         if (mainWindow->action(9020)) mainWindow->action(9020)->setChecked(paused);
+        if (paused) mainWindow->ReleaseKeys();
         mainWindow->RefreshSpeedSign();
     };
     storageHooks.updateMenuState = [] {

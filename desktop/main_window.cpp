@@ -206,6 +206,7 @@ void MainWindow::PostWarning(int messageNumber) {
 void MainWindow::ShowPendingWarning(int messageNumber) {
     if (warningShown_) return;  // one box at a time; later ones are dropped
     warningShown_ = true;
+    ReleaseKeys();  // the box takes the key-ups
     ShowWarning(messageNumber);
     RefreshStatusBar();
     warningShown_ = false;
@@ -227,8 +228,15 @@ void MainWindow::SetWarp(bool on) {
 }
 
 void MainWindow::Start() {
+    KeyHoldReset(keys_, machine);
     SoundResyncClock();
     timer_.start();
+}
+
+void MainWindow::ReleaseKeys() {
+    KeyHoldReleaseAll(keys_, machine);
+    chordsHeld_.clear();
+    ef9345.f1Held = false;
 }
 
 void MainWindow::OnTick() {
@@ -245,7 +253,10 @@ void MainWindow::OnTick() {
         if (typingState > 0) return;
         QElapsedTimer spent;
         spent.start();
-        while (spent.elapsed() < 12) warpSamples_ += RunFor(machine, kSoundBufferSamples, muted).samples;
+        while (spent.elapsed() < 12) {
+            KeyHoldPump(keys_, machine);
+            warpSamples_ += RunFor(machine, kSoundBufferSamples, muted).samples;
+        }
         qint64 elapsed = warpClock_.elapsed();
         if (elapsed >= kWarpSpeedPeriodMs) {
             // Emulated time over wall time: 20,000 samples are one second.
@@ -257,6 +268,7 @@ void MainWindow::OnTick() {
         return;
     }
     SoundClockTick();
+    KeyHoldPump(keys_, machine);
     RunIntoSoundRing(machine);
 }
 
@@ -278,6 +290,11 @@ bool MainWindow::event(QEvent* e) {
         case QEvent::KeyRelease:
             if (HandleKey(static_cast<QKeyEvent*>(e), false)) return true;
             break;
+        case QEvent::WindowDeactivate:
+        case QEvent::WindowBlocked:
+            // The key-ups go elsewhere now (another window, a modal box).
+            ReleaseKeys();
+            break;
         default:
             if (e->type() == kWarningEvent) {
                 ShowPendingWarning(static_cast<WarningEvent*>(e)->number);
@@ -298,8 +315,9 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
         return true;
     }
     if (!pressed) {
+        if (HandleCharacterKey(e, false)) return true;
         int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
-        if (code) PcKeyEvent(code, 1);
+        if (code) KeyHoldRelease(keys_, machine, KeyIndexForPcKey(code));
         ef9345.f1Held = false;
         return true;
     }
@@ -316,9 +334,43 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
         case Qt::Key_F12: RunCommand(kCommandQuickScreenshot); return true;
         default: break;
     }
-    int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
     SetUserPause(false);
-    if (code) PcKeyEvent(code, 0);
+    if (HandleCharacterKey(e, true)) return true;
+    int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
+    if (code) KeyHoldPress(keys_, machine, KeyIndexForPcKey(code));
+    return true;
+}
+
+bool MainWindow::HandleCharacterKey(QKeyEvent* e, bool pressed) {
+    if (!settings.typeByCharacter) return false;
+    quint32 native = e->nativeScanCode();
+    if (!pressed) {
+        auto held = chordsHeld_.find(native);
+        if (held == chordsHeld_.end()) return e->key() == Qt::Key_Shift;
+        KeyChord chord = held.value();
+        chordsHeld_.erase(held);
+        KeyHoldRelease(keys_, machine, chord.key);
+        if (chord.ctrl) KeyHoldRelease(keys_, machine, KeyChordCtrlKey());
+        if (chord.shift) KeyHoldRelease(keys_, machine, KeyChordShiftKey());
+        return true;
+    }
+    // The host's Shift only chooses the character; the chord says whether
+    // the VG5000's SHIFT goes with it.
+    if (e->key() == Qt::Key_Shift) return true;
+    // A dead key types nothing by itself; the letter it makes comes next.
+    if (e->key() >= Qt::Key_Dead_Grave && e->key() <= Qt::Key_Dead_Longsolidusoverlay) return true;
+    QString text = e->text();
+    if (text.isEmpty() || text.at(0).unicode() < 0x20 || text.at(0).unicode() == 0x7F) return false;
+    // Special keys stay at their place: RET, arrows, DELTA, CTRL, function
+    // keys, and the keypad (the joysticks).
+    if (e->modifiers() & (Qt::ControlModifier | Qt::KeypadModifier)) return false;
+    uint32_t character = text.toUcs4().value(0);
+    KeyChord chord{};
+    if (!KeyChordFor(character, chord)) return true;  // nothing on the VG5000 types it
+    if (chord.shift) KeyHoldPress(keys_, machine, KeyChordShiftKey());
+    if (chord.ctrl) KeyHoldPress(keys_, machine, KeyChordCtrlKey());
+    KeyHoldPress(keys_, machine, chord.key);
+    chordsHeld_[native] = chord;
     return true;
 }
 

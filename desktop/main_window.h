@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QTimer>
 
+#include "core/keyboard/key_chords.h"
+#include "core/keyboard/key_hold.h"
 #include "core/shell/settings_file.h"
 
 class QAction;
@@ -41,6 +43,10 @@ public:
     void OpenFile(const QString& path);
     // Starts the emulation timer (after the first ColdStart).
     void Start();
+    // Every emulated key the PC keyboard holds goes up (focus lost, a modal
+    // box, the pause).
+    void ReleaseKeys();
+    const KeyHold& keyHold() const { return keys_; }
 
     ScreenView* screen() const { return screen_; }
     QAction* action(int id) const { return actions_.value(id, nullptr); }
@@ -59,6 +65,9 @@ private:
     void FitStatusBar();
     void OnTick();
     bool HandleKey(QKeyEvent* e, bool pressed);
+    // Typing by character: the chord of the key's text, pressed or released;
+    // false when the key is left to its position.
+    bool HandleCharacterKey(QKeyEvent* e, bool pressed);
     void ShowPendingWarning(int messageNumber);
     void SetWarp(bool on);
 
@@ -68,6 +77,10 @@ private:
     QMap<int, QAction*> actions_;
     QAction* warpAction_ = nullptr;
     QTimer timer_;
+    KeyHold keys_;
+    // Typing by character: the keys each held host key pressed, by its
+    // native scan code, so its release lifts them whatever the text says then.
+    QMap<quint32, KeyChord> chordsHeld_;
     QSize requestedPicture_;  // picture area asked for by the last ResizeWindow
     bool fullScreen_ = false;
     bool warp_ = false;

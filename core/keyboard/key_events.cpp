@@ -23,15 +23,17 @@ void KeyEvent(int index, int released) {
     }
 }
 
-void PcKeyEvent(uint32_t keyData, int released) {
+int KeyIndexForPcKey(uint32_t keyData) {
     int32_t code = static_cast<int32_t>(keyData & 0x1FF);
-    if (code == 0) return;
-    for (int i = 0; i < kKeyCount; ++i) {
-        if (keyMap[i] == code) {
-            KeyEvent(i, released);
-            return;
-        }
-    }
+    if (code == 0) return -1;
+    for (int i = 0; i < kKeyCount; ++i)
+        if (keyMap[i] == code) return i;
+    return -1;
+}
+
+void PcKeyEvent(uint32_t keyData, int released) {
+    int index = KeyIndexForPcKey(keyData);
+    if (index >= 0) KeyEvent(index, released);
 }
 
 void SetJoystickFire(int joystick, bool pressed) {

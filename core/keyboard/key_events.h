@@ -11,6 +11,8 @@
 // ignored. released: 0 for a press. Acts on the lowest keyMap index holding
 // the code; code 0 does nothing.
 void PcKeyEvent(uint32_t keyData, int released);
+// The lowest keyMap index holding the PC key (same keyData); -1 for none.
+int KeyIndexForPcKey(uint32_t keyData);
 // index 0-74 into keyTable. DELTA requests the NMI on a press.
 void KeyEvent(int index, int released);
 // Host joystick button: bit 4 of the joystick byte, whichever button it is.

@@ -55,6 +55,7 @@ struct Machine {
     // Scheduler, in Z80 cycles.
     int32_t frameCounter;
     int32_t framePeriod;
+    uint32_t frameInterrupts;  // frame interrupts raised since the start; wraps
     int32_t lineCounter;
     int32_t linePeriod;
     int32_t lineIndex;

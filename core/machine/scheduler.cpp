@@ -29,6 +29,7 @@ int RunCycles(int budget) {
     machine.frameCounter += elapsed;
     if (machine.frameCounter > machine.framePeriod) {
         machine.frameCounter -= machine.framePeriod;
+        ++machine.frameInterrupts;
         Z80Interrupt(cpu, machine.bus, 0xFF);
     }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStatusBar>
 #include <algorithm>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QtTest>
 
 #include "core/keyboard/evdev_scan_codes.h"
+#include "core/keyboard/key_hold.h"
 #include "core/keyboard/key_map.h"
 #include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
@@ -28,10 +30,18 @@
 
 namespace {
 // X11 reports evdev codes plus 8.
-void SendKey(int qtKey, int evdevCode, bool press) {
-    QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier,
-                static_cast<quint32>(evdevCode + 8), 0, 0);
+void SendKey(int qtKey, int evdevCode, bool press, const QString& text = QString(),
+             Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent e(press ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, modifiers,
+                static_cast<quint32>(evdevCode + 8), 0, 0, text);
     QApplication::sendEvent(mainWindow, &e);
+}
+
+bool MatrixDown(const char* name) {
+    for (const KeyRow& k : keyTable)
+        if (std::strcmp(k.name, name) == 0)
+            return (machine.portLatch[0x80 + (k.matrixCode >> 4)] & (1 << (k.matrixCode & 7))) == 0;
+    return false;
 }
 
 QByteArray Rows() {
@@ -55,10 +65,15 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
+        mainWindow->ReleaseKeys();
+        settings.typeByCharacter = false;
         KeyMapSetDefaults();
         for (int r = 0; r < 8; ++r) machine.portLatch[0x80 + r] = 0xFF;
         machine.pauseLocked = false;
         SetPause(false);
+        // Keys just lifted take their next press only once the scan has seen them up.
+        uint32_t lifted = machine.frameInterrupts;
+        QTRY_VERIFY(machine.frameInterrupts - lifted >= uint32_t(kKeyHoldFrames));
     }
 
     void statusBarWithoutTape() {
@@ -135,7 +150,7 @@ private slots:
             QCOMPARE(Rows(), expected);  // no other key moved
         }
         SendKey(qtKey, evdev, false);
-        QCOMPARE(int(machine.portLatch[port]), 0xFF);
+        QTRY_COMPARE(int(machine.portLatch[port]), 0xFF);
     }
 
     void autoRepeatIsOnePress() {
@@ -144,7 +159,109 @@ private slots:
         QApplication::sendEvent(mainWindow, &repeatUp);
         QCOMPARE(int(machine.portLatch[0x81]), 0x7F);  // still down
         SendKey(Qt::Key_A, 16, false);
-        QCOMPARE(int(machine.portLatch[0x81]), 0xFF);
+        QTRY_COMPARE(int(machine.portLatch[0x81]), 0xFF);
+    }
+
+    void aTapIsHeldUntilTheScanHasSeenIt() {
+        uint32_t pressedAt = machine.frameInterrupts;
+        SendKey(Qt::Key_A, 16, true);
+        SendKey(Qt::Key_A, 16, false);
+        QVERIFY(MatrixDown("A"));
+        QTRY_VERIFY(!MatrixDown("A"));
+        QVERIFY(machine.frameInterrupts - pressedAt >= uint32_t(kKeyHoldFrames));
+    }
+
+    void everyKeyGoesUpWhenTheWindowLosesTheKeyboard_data() {
+        QTest::addColumn<int>("how");
+        QTest::newRow("window deactivated") << 0;
+        QTest::newRow("modal box") << 1;
+        QTest::newRow("pause") << 2;
+        QTest::newRow("deferred warning") << 3;
+    }
+    void everyKeyGoesUpWhenTheWindowLosesTheKeyboard() {
+        QFETCH(int, how);
+        SendKey(Qt::Key_Return, 28, true);
+        SendKey(Qt::Key_A, 16, true);
+        SendKey(Qt::Key_Z, 44, false);  // a key-up for another key changes nothing
+        QVERIFY(MatrixDown("RET"));
+        QVERIFY(MatrixDown("A"));
+        bool downWhileOpen = true;
+        BoxAnswerer boxes;
+        boxes.answer = [&](QWidget* w) {
+            downWhileOpen = MatrixDown("RET") || MatrixDown("A");
+            static_cast<QDialog*>(w)->reject();
+        };
+        switch (how) {
+            case 0: {
+                QEvent deactivate(QEvent::WindowDeactivate);
+                QApplication::sendEvent(mainWindow, &deactivate);
+                break;
+            }
+            case 1: {
+                QDialog box(mainWindow);
+                box.setModal(true);
+                box.exec();
+                QCOMPARE(boxes.seen.size(), 1);
+                QVERIFY(!downWhileOpen);
+                break;
+            }
+            case 2: RunMenuCommand(9020); break;
+            case 3: {
+                mainWindow->PostWarning(kMsgTapeWriteProtected);
+                QTRY_COMPARE(boxes.seen.size(), 1);
+                break;
+            }
+        }
+        QVERIFY(!MatrixDown("RET"));
+        QVERIFY(!MatrixDown("A"));
+        QVERIFY(!KeyHoldBusy(mainWindow->keyHold()));
+        // The key-up that comes later, once back, changes nothing.
+        SendKey(Qt::Key_Return, 28, false);
+        QVERIFY(!MatrixDown("RET"));
+        SetPause(false);
+    }
+
+    void typingByCharacter_data() {
+        QTest::addColumn<int>("evdev");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<bool>("ctrl");
+        // The QWERTY A place (evdev 30) is Q by position; its text is what counts.
+        QTest::newRow("a on a QWERTY layout") << 30 << "a" << 0 << "A" << false << false;
+        QTest::newRow("q where AZERTY has A") << 16 << "q" << 0 << "Q" << false << false;
+        QTest::newRow("shifted 1 gives !") << 2 << "!" << int(Qt::ShiftModifier) << "1" << true << false;
+        QTest::newRow("AZERTY ! needs the VG5000 SHIFT") << 53 << "!" << 0 << "1" << true << false;
+        QTest::newRow("e acute is CTRL+2") << 3 << QString::fromUtf8("\u00e9") << 0 << "2" << false << true;
+        QTest::newRow("Enter stays at its place") << 28 << "\r" << 0 << "RET" << false << false;
+    }
+    void typingByCharacter() {
+        QFETCH(int, evdev);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        QFETCH(QString, key);
+        QFETCH(bool, shift);
+        QFETCH(bool, ctrl);
+        settings.typeByCharacter = true;
+        if (modifiers & Qt::ShiftModifier) SendKey(Qt::Key_Shift, 42, true, QString(), Qt::ShiftModifier);
+        QVERIFY(!MatrixDown("MAJ GAUCHE"));  // the host's Shift only chose the character
+        SendKey(Qt::Key_unknown, evdev, true, text, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(MatrixDown(key.toUtf8().constData()));
+        QCOMPARE(MatrixDown("MAJ GAUCHE"), shift);
+        QCOMPARE(MatrixDown("CTRL"), ctrl);
+        QSet<int> down;  // matrix places (both shift keys share one)
+        for (const KeyRow& k : keyTable)
+            if (k.matrixCode < 0x80 && MatrixDown(k.name)) down << k.matrixCode;
+        QCOMPARE(down.size(), 1 + (shift ? 1 : 0) + (ctrl ? 1 : 0));
+        // The Shift let go first, then the key with another text: the key's
+        // own chord is lifted all the same.
+        if (modifiers & Qt::ShiftModifier) SendKey(Qt::Key_Shift, 42, false);
+        SendKey(Qt::Key_unknown, evdev, false, QString("x"));
+        QTRY_VERIFY(!MatrixDown(key.toUtf8().constData()));
+        QTRY_VERIFY(!MatrixDown("MAJ GAUCHE"));
+        QTRY_VERIFY(!MatrixDown("CTRL"));
+        settings.typeByCharacter = false;
     }
 
     void shortcutKeysStayWithTheWindow_data() {
@@ -183,7 +300,7 @@ private slots:
         SendKey(qtKey, evdev, true);
         QCOMPARE(int(machine.portLatch[0x81]), reaches ? 0x7F : 0xFF);
         SendKey(qtKey, evdev, false);
-        QCOMPARE(int(machine.portLatch[0x81]), 0xFF);
+        QTRY_COMPARE(int(machine.portLatch[0x81]), 0xFF);
         if (qtKey == Qt::Key_PageUp) {
             QVERIFY(mainWindow->IsFullScreen());
             SendKey(Qt::Key_PageDown, 109, true);

@@ -271,6 +271,72 @@ TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
     }
 }
 
+// Quick taps all arrive, and a key whose key-up went to another window does
+// not stay held (the firmware would repeat it forever).
+TEST(DesktopWindow, QuickTapsArriveAndAKeyReleasedElsewhereDoesNotRepeat) {
+    std::string xvfb = FindProgram("Xvfb"), xlogo = FindProgram("xlogo");
+    Session s;
+    s.xdotool = FindProgram("xdotool");
+    s.xwd = FindProgram("xwd");
+    if (xvfb.empty() || xlogo.empty() || s.xdotool.empty() || s.xwd.empty())
+        GTEST_SKIP() << "Xvfb, xdotool, xlogo or xwd is not installed (scripts/packages.txt lists xvfb, xdotool and "
+                        "x11-apps): the window test cannot run";
+    char pattern[] = "/tmp/korvex-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    s.dir = pattern;
+
+    Picture answered, oneA;
+    std::string text;
+    ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\r", "--settle", "50"}, "answered.bmp", answered, text));
+    ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\rA", "--settle", "50"}, "a.bmp", oneA, text));
+    SettingsDefaults();
+    std::string ini = s.dir + "/korvex.ini";
+    ASSERT_TRUE(SettingsWrite(ini.c_str()));
+
+    ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
+    ChildOptions options = s.X();
+    options.environment.push_back("QT_QPA_PLATFORM=xcb");
+    s.emulator = StartChild({KORVEX_DESKTOP}, options);
+    ASSERT_GT(s.emulator, 0);
+    pid_t other = StartChild({xlogo, "-geometry", "100x100+900+600"}, s.X());
+    ASSERT_GT(other, 0);
+    std::string window;
+    for (long long deadline = NowMs() + 20000; window.empty() && NowMs() < deadline; SleepMs(100)) {
+        std::vector<std::string> w = s.Windows("VG5000");
+        if (!w.empty()) window = w.front();
+    }
+    ASSERT_FALSE(window.empty()) << "no korvex window within 20 s";
+    std::string logo;
+    for (long long deadline = NowMs() + 10000; logo.empty() && NowMs() < deadline; SleepMs(100)) {
+        std::vector<std::string> w = Lines(s.Tool({s.xdotool, "search", "--onlyvisible", "--pid",
+                                                   std::to_string(other), "--name", "."}));
+        if (!w.empty()) logo = w.front();
+    }
+    ASSERT_FALSE(logo.empty()) << "no xlogo window";
+    SleepMs(1500);  // to the prompt
+
+    // Taps as xdotool makes them: down and up at once, 5 ms apart.
+    s.Tool({s.xdotool, "windowfocus", "--sync", window});
+    std::vector<std::string> taps = {s.xdotool, "key", "--delay", "5"};
+    for (const char* name : kTypedKeys) taps.push_back(std::to_string(X11KeyCodeOf(name)));
+    s.Tool(taps, 20000);
+    ScaledMatch match;
+    EXPECT_TRUE(s.WaitForPicture(window, answered, 15000, match))
+        << "quick taps were lost: " << match.differingCells << " cells differ";
+
+    // A down here, up in the other window, then back: one A, no repeats.
+    std::string a = std::to_string(X11KeyCodeOf("A"));
+    s.Tool({s.xdotool, "keydown", a});
+    SleepMs(200);
+    s.Tool({s.xdotool, "windowfocus", "--sync", logo});
+    s.Tool({s.xdotool, "keyup", a});
+    SleepMs(2000);  // a held key would repeat after half a second
+    s.Tool({s.xdotool, "windowfocus", "--sync", window});
+    EXPECT_TRUE(s.WaitForPicture(window, oneA, 5000, match))
+        << "the key kept repeating: " << match.differingCells << " cells differ";
+    StopChild(other, 2000);
+}
+
 // --help and --version answer on standard output without any display.
 TEST(DesktopWindow, HelpAndVersionNeedNoDisplay) {
     struct Case {

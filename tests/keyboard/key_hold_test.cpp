@@ -1,0 +1,211 @@
+// Host key changes held in the matrix until the keyboard scan has seen them,
+// and characters turned into the VG5000 keys that type them.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/host/screen_text.h"
+#include "core/keyboard/key_chords.h"
+#include "core/keyboard/key_events.h"
+#include "core/keyboard/key_hold.h"
+#include "core/keyboard/key_map.h"
+#include "core/keyboard/key_table.h"
+#include "core/machine/machine.h"
+#include "core/machine/run.h"
+#include "core/z80/z80.h"
+
+namespace {
+
+bool Down(int index) {
+    uint8_t code = keyTable[index].matrixCode;
+    return (machine.portLatch[0x80 + (code >> 4)] & (1 << (code & 7))) == 0;
+}
+
+class KeyHoldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (int r = 0x80; r <= 0x87; ++r) machine.portLatch[r] = 0xFF;
+        machine.portLatch[7] = machine.portLatch[8] = 0xFF;
+        machine.frameInterrupts = 0xFFFFFFF0u;  // counts wrap
+        KeyHoldReset(hold, machine);
+        a = KeyIndexByName("A");
+        b = KeyIndexByName("B");
+    }
+    void Frames(int n) {
+        machine.frameInterrupts += static_cast<uint32_t>(n);
+        KeyHoldPump(hold, machine);
+    }
+    KeyHold hold;
+    int a = -1, b = -1;
+};
+
+TEST_F(KeyHoldTest, ATapStaysDownUntilTwoWholeScansHaveSeenIt) {
+    // The scan of the interrupt raised with the change may already have run,
+    // so two whole scans take three interrupts.
+    ASSERT_EQ(kKeyHoldFrames, 3);
+    KeyHoldPress(hold, machine, a);
+    EXPECT_TRUE(Down(a)) << "a press reaches the matrix at once";
+    KeyHoldRelease(hold, machine, a);
+    for (int f = 1; f < kKeyHoldFrames; ++f) {
+        Frames(1);
+        EXPECT_TRUE(Down(a)) << "after " << f << " frame interrupts";
+    }
+    Frames(1);
+    EXPECT_FALSE(Down(a));
+    EXPECT_FALSE(KeyHoldBusy(hold));
+}
+
+TEST_F(KeyHoldTest, AKeyHeldLongerGoesUpAtOnce) {
+    KeyHoldPress(hold, machine, a);
+    Frames(5);
+    KeyHoldRelease(hold, machine, a);
+    EXPECT_FALSE(Down(a));
+}
+
+TEST_F(KeyHoldTest, QuickTapsAreQueuedInOrderAndNoneMerge) {
+    // A A B typed within one frame: each key down, then up, each seen.
+    for (int k : {a, a, b}) {
+        KeyHoldPress(hold, machine, k);
+        KeyHoldRelease(hold, machine, k);
+    }
+    // Frame by frame: A down, A up, A down again, then B, each for the
+    // hold time, then nothing.
+    const int h = kKeyHoldFrames;
+    for (int f = 0; f < 4 * h + 1; ++f) {
+        int phase = f / h;
+        EXPECT_EQ(Down(a), phase == 0 || phase == 2) << "frame " << f;
+        EXPECT_EQ(Down(b), phase == 3) << "frame " << f;
+        Frames(1);
+    }
+    EXPECT_FALSE(KeyHoldBusy(hold));
+}
+
+TEST_F(KeyHoldTest, ReleaseAllEmptiesTheQueueAndLiftsEveryKey) {
+    KeyHoldPress(hold, machine, a);
+    KeyHoldPress(hold, machine, b);
+    KeyHoldRelease(hold, machine, a);
+    KeyHoldPress(hold, machine, a);
+    ASSERT_TRUE(Down(a));
+    ASSERT_TRUE(Down(b));
+    KeyHoldReleaseAll(hold, machine);
+    EXPECT_FALSE(Down(a));
+    EXPECT_FALSE(Down(b));
+    EXPECT_FALSE(KeyHoldBusy(hold));
+    Frames(10);
+    EXPECT_FALSE(Down(a)) << "nothing queued comes back";
+    // A key pressed outside the queue (the graphic keyboard) is not its own.
+    int c = KeyIndexByName("C");
+    KeyEvent(c, 0);
+    KeyHoldReleaseAll(hold, machine);
+    EXPECT_TRUE(Down(c));
+}
+
+TEST_F(KeyHoldTest, AFullQueueDropsNewEventsNotOldOnes) {
+    KeyHoldPress(hold, machine, a);
+    for (int n = 0; n < kKeyHoldQueueSize + 10; ++n) {
+        KeyHoldRelease(hold, machine, a);
+        KeyHoldPress(hold, machine, a);
+    }
+    EXPECT_TRUE(Down(a));
+    for (int f = 0; f < 4 * kKeyHoldQueueSize && KeyHoldBusy(hold); ++f) {
+        Frames(1);
+        if (hold.count == 0 && Down(a)) KeyHoldRelease(hold, machine, a);
+    }
+    EXPECT_FALSE(KeyHoldBusy(hold));
+    EXPECT_FALSE(Down(a));
+}
+
+TEST(KeyChords, CharactersGiveTheKeysOfTheLegend) {
+    struct Case {
+        uint32_t codePoint;
+        const char* key;
+        bool shift, ctrl;
+    };
+    const Case cases[] = {
+        {'a', "A", false, false}, {'Q', "Q", true, false},  {'z', "Z", false, false},
+        {' ', "ESPACE", false, false}, {'1', "1", false, false}, {'!', "1", true, false},
+        {'@', "0", true, false},  {0xE9, "2", false, true},  {0xE0, "0", false, true},
+        {'*', "\u00D7", false, false}, {'/', "\u00F7", false, false}, {'}', "\u00F7", true, false},
+        {'.', "..", false, false}, {'|', "..", true, false}, {'\\', ";", true, false},
+        {0xA3, ";", false, true}, {'`', "=", true, false},
+    };
+    for (const Case& c : cases) {
+        KeyChord chord{};
+        ASSERT_TRUE(KeyChordFor(c.codePoint, chord)) << c.codePoint;
+        EXPECT_STREQ(keyTable[chord.key].name, c.key) << c.codePoint;
+        EXPECT_EQ(chord.shift, c.shift) << c.codePoint;
+        EXPECT_EQ(chord.ctrl, c.ctrl) << c.codePoint;
+    }
+    for (uint32_t none : {0u, 0x0Du, 0x1Bu, 0x7Fu, 0xF1u /* ñ */, 0x20ACu /* € */}) {
+        KeyChord chord{};
+        EXPECT_FALSE(KeyChordFor(none, chord)) << none;
+    }
+}
+
+// The firmware, run as the window runs it: pieces of 512 samples with the
+// queue pumped between them, every tap released at once after its press.
+class KeyHoldFirmware : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings.romChoice = 1;
+        settings.ramExtension = 0;
+        settings.cpuKHz = 4000;
+        settings.sdInterface = false;
+        settings.tapePath[0] = settings.sdPath[0] = 0;
+        machine.ramTop = RamTopFor(0);
+        MachineMapMemory();
+        frontEnd = FrontEndHooks{};
+        KeyMapSetDefaults();
+        ColdStart();
+        for (int r = 0x80; r <= 0x87; ++r) machine.portLatch[r] = 0xFF;
+        KeyHoldReset(hold, machine);
+        Run(100);  // to the prompt
+    }
+    void Run(int pieces) {
+        for (int p = 0; p < pieces; ++p) {
+            RunFor(machine, 512, RunSink{nullptr, nullptr});
+            KeyHoldPump(hold, machine);
+        }
+    }
+    void Tap(int key, bool shift = false, bool ctrl = false) {
+        int shiftKey = KeyChordShiftKey(), ctrlKey = KeyChordCtrlKey();
+        if (shift) KeyHoldPress(hold, machine, shiftKey);
+        if (ctrl) KeyHoldPress(hold, machine, ctrlKey);
+        KeyHoldPress(hold, machine, key);
+        KeyHoldRelease(hold, machine, key);
+        if (ctrl) KeyHoldRelease(hold, machine, ctrlKey);
+        if (shift) KeyHoldRelease(hold, machine, shiftKey);
+    }
+    KeyHold hold;
+};
+
+TEST_F(KeyHoldFirmware, TapsShorterThanAFrameAllArrive) {
+    const char* keys[] = {"P", "R", "I", "N", "T", "ESPACE", "2", "+", "2", "RET"};
+    for (const char* k : keys) Tap(KeyIndexByName(k));
+    Run(60);
+    EXPECT_FALSE(KeyHoldBusy(hold));
+    EXPECT_TRUE(ScreenShowsText("PRINT 2+2")) << ScreenText();
+    EXPECT_TRUE(ScreenShowsText(" 4")) << ScreenText();
+    // None repeats: the line is typed once.
+    std::string text = ScreenText();
+    EXPECT_EQ(text.find("PRINT 2+2"), text.rfind("PRINT 2+2")) << text;
+    EXPECT_EQ(text.find("PP"), std::string::npos) << text;
+}
+
+TEST_F(KeyHoldFirmware, CharactersTypeThroughTheirChords) {
+    // Lower-case letters are their keys alone: capitals on the VG5000.
+    const std::u32string line = U"print \"!@#\u00e9\",2*3";
+    for (char32_t c : line) {
+        KeyChord chord{};
+        ASSERT_TRUE(KeyChordFor(static_cast<uint32_t>(c), chord)) << static_cast<uint32_t>(c);
+        Tap(chord.key, chord.shift, chord.ctrl);
+    }
+    Tap(KeyIndexByName("RET"));
+    Run(120);
+    EXPECT_TRUE(ScreenShowsText("PRINT \"!@#\u00e9\",2*3")) << ScreenText();
+    EXPECT_TRUE(ScreenShowsText("!@#\u00e9")) << ScreenText();
+}
+
+}  // namespace
