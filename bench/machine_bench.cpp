@@ -1,6 +1,8 @@
 // Whole-machine speed: the machine at 4,000 kHz run the way both front ends
-// run it, one sound buffer at a time, on five workloads typed into BASIC.
-// Each reports emulated seconds per wall second ("times_real_time").
+// run it, one sound buffer at a time, on five workloads typed into BASIC,
+// with the pictures not drawn as in a headless run (the "Drawn" variants
+// draw every picture, as the window does). Each reports emulated seconds per
+// wall second ("times_real_time").
 //   Idle        the BASIC prompt, nothing typed
 //   Printing    a loop printing a line, so the screen scrolls
 //   Compute     a loop of arithmetic that prints nothing
@@ -8,6 +10,7 @@
 //   HaltLoop    a machine-code EI / HALT / JR loop called from BASIC
 #include <benchmark/benchmark.h>
 
+#include "core/ef9345/ef9345.h"
 #include "core/host/sound.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
@@ -51,21 +54,25 @@ void Boot(const char* program) {
     RunBuffers(40);
 }
 
-void Measure(benchmark::State& state, const char* program) {
+void Measure(benchmark::State& state, const char* program, bool drawn = false) {
     Boot(program);
+    ef9345.skipPixels = !drawn;
     int64_t filled = 0;
     for (auto _ : state) {
         filled += SoundFillBuffer(samples, kSoundBufferSamples);
     }
     state.counters["times_real_time"] =
         benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);
+    ef9345.skipPixels = false;
 }
 
 void BM_MachineIdle(benchmark::State& state) { Measure(state, ""); }
 
-void BM_MachinePrinting(benchmark::State& state) {
-    Measure(state, "10 PRINT \"THE QUICK BROWN FOX\";I:I=I+1:GOTO 10\rRUN\r");
-}
+const char kPrinting[] = "10 PRINT \"THE QUICK BROWN FOX\";I:I=I+1:GOTO 10\rRUN\r";
+
+void BM_MachinePrinting(benchmark::State& state) { Measure(state, kPrinting); }
+void BM_MachineIdleDrawn(benchmark::State& state) { Measure(state, "", true); }
+void BM_MachinePrintingDrawn(benchmark::State& state) { Measure(state, kPrinting, true); }
 
 void BM_MachineCompute(benchmark::State& state) { Measure(state, "10 A=A*1.0001+SQR(I):I=I+1:GOTO 10\rRUN\r"); }
 
@@ -83,5 +90,7 @@ BENCHMARK(BM_MachinePrinting);
 BENCHMARK(BM_MachineCompute);
 BENCHMARK(BM_MachineColumns80);
 BENCHMARK(BM_MachineHaltLoop);
+BENCHMARK(BM_MachineIdleDrawn);
+BENCHMARK(BM_MachinePrintingDrawn);
 
 }  // namespace

@@ -23,16 +23,46 @@ static int CyclesPerSample() {
     return cycles > 0 ? cycles : 1;
 }
 
-// The accumulator may pass cyclesPerSample by the overshoot of the last
-// instruction, and the volume comes from a record anything may have written:
-// both are bounded so the value stays within silence .. 0x80 + 14 x 9.
-static uint8_t SampleFrom(int32_t accumulator, int cyclesPerSample) {
-    int32_t high = accumulator < 0 ? 0 : accumulator > cyclesPerSample ? cyclesPerSample : accumulator;
+// `high` of `cycles` cycles had the output high. The volume comes from a
+// record anything may have written: both are bounded so the value stays
+// within silence .. 0x80 + 14 x 9.
+static uint8_t SampleFrom(int32_t high, int32_t cycles) {
+    if (cycles <= 0) return kSoundSilence;
+    if (high < 0) high = 0;
+    if (high > cycles) high = cycles;
     int32_t volume = settings.volume < 0 ? 0 : settings.volume > kSoundMaxVolume ? kSoundMaxVolume : settings.volume;
-    return static_cast<uint8_t>(kSoundSilence + high * kSoundLevelStep * volume / cyclesPerSample);
+    return static_cast<uint8_t>(kSoundSilence + high * kSoundLevelStep * volume / cycles);
 }
 
 uint8_t SoundSampleValue(int32_t accumulator) { return SampleFrom(accumulator, CyclesPerSample()); }
+
+// One sample: the part a tape stall takes (no instruction runs, the output
+// held at its level), then the machine for the rest less what the last
+// sample overran. The overrun carries on, so samples add up to exactly
+// cyclesPerSample each; a stall that begins within the run takes the rest.
+static uint8_t RunSample(int32_t cyclesPerSample) {
+    Machine& m = machine;
+    int32_t stalled = TapeStallTake(cyclesPerSample);
+    int32_t high = stalled * m.soundLevel, cycles = stalled;
+    int32_t due = cyclesPerSample - stalled - m.cycleDebt;
+    if (due <= 0) {
+        // The overrun covers the sample: nothing runs.
+        m.cycleDebt = -due;
+        return SampleFrom(m.soundLevel, 1);
+    }
+    int32_t ran = RunCycles(due);
+    high += m.soundAccumulator;
+    cycles += ran;
+    if (ran >= due) {
+        m.cycleDebt = ran - due;
+    } else {
+        int32_t more = TapeStallTake(due - ran);
+        high += more * m.soundLevel;
+        cycles += more;
+        m.cycleDebt = 0;
+    }
+    return SampleFrom(high, cycles);
+}
 
 int SoundFillBuffer(uint8_t* samples, int count) {
     if (count <= 0) return 0;
@@ -45,20 +75,9 @@ int SoundFillBuffer(uint8_t* samples, int count) {
         }
         return count;
     }
-    const int cyclesPerSample = CyclesPerSample();
+    const int32_t cyclesPerSample = CyclesPerSample();
     int written = 0;
-    while (written < count && !sound.stopRequested) {
-        // A wholly stalled sample runs nothing and repeats the last
-        // accumulator; one where the stall ends runs the machine for the
-        // rest of it, the output held at its level while stalled.
-        int32_t stalled = TapeStallTake(cyclesPerSample);
-        if (stalled < cyclesPerSample) {
-            int32_t heldLevel = machine.soundLevel;
-            RunCycles(cyclesPerSample - stalled);
-            machine.soundAccumulator += stalled * heldLevel;
-        }
-        samples[written++] = SampleFrom(machine.soundAccumulator, cyclesPerSample);
-    }
+    while (written < count && !sound.stopRequested) samples[written++] = RunSample(cyclesPerSample);
     return written;
 }
 

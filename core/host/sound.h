@@ -1,12 +1,14 @@
 // Sound output and emulation pacing, the part both front ends share.
 //
-// The machine runs one sample at a time: each sample is either a tape stall
-// (the real-speed tape option; no instruction runs) or RunCycles of
-// settings.cpuKHz / 20 cycles, so 20,000 samples are exactly one emulated
-// second. A sample byte comes from the cycles the one-bit output was high
-// during that call, scaled by settings.volume (0-9):
-//   0x80 + high x 14 x volume / cyclesPerSample, high = min(soundAccumulator,
-//   cyclesPerSample).
+// The machine runs one sample at a time: each sample is settings.cpuKHz / 20
+// cycles of emulated time, so 20,000 samples are exactly one emulated
+// second. Part or all of it may be a tape stall (the real-speed tape option;
+// no instruction runs); the rest is one RunCycles call, less the cycles the
+// previous sample's last instruction ran over (the overrun carries on, so
+// the clock neither gains nor loses). A sample byte comes from the share of
+// the sample's cycles the one-bit output was high, scaled by
+// settings.volume (0-9):
+//   0x80 + 14 x volume x high cycles / cycles.
 // Silence is 0x80, the middle of the unsigned 8-bit range, and the output
 // held high gives 0x80 + 14 x volume (0xFE at 9): levels grow with the volume
 // and never wrap. Paused buffers, the device's underrun filler and the first

@@ -52,7 +52,9 @@ struct Machine {
     // and the joystick bytes (7 and 8), 0 bits meaning pressed.
     uint8_t portLatch[256];
 
-    // Scheduler, in Z80 cycles.
+    // Scheduler, in Z80 cycles. The periods follow settings.cpuKHz: the
+    // frame (50 a second) cpuKHz x 20, the row slot a 31st of it, the blink
+    // cpuKHz x 500; periodsKHz is the frequency they were made for.
     int32_t frameCounter;
     int32_t framePeriod;
     uint32_t frameInterrupts;  // frame interrupts raised since the start; wraps
@@ -61,8 +63,20 @@ struct Machine {
     int32_t lineIndex;
     int32_t blinkCounter;
     int32_t blinkPeriod;
+    int32_t periodsKHz;
     int32_t soundLevel;        // 0 or 1
     int32_t soundAccumulator;  // sum of soundLevel x cycles over the last RunCycles
+    // Within a RunCycles call: cycles of the call already in soundAccumulator,
+    // and the Z80Execute call in progress (its start within the RunCycles
+    // call and its budget; budget 0 outside), so that a change of the sound
+    // level is counted at its exact cycle.
+    int32_t soundMark;
+    int32_t sliceStart;
+    int32_t sliceBudget;
+    // Cycles run beyond what the sound pacing asked (the overshoot of the
+    // last instruction), taken off its next request: one emulated second is
+    // cpuKHz x 1000 cycles within one instruction.
+    int32_t cycleDebt;
 
     bool paused;
     // While the debugger is open it runs the machine itself and SetPause
@@ -121,5 +135,15 @@ void PrinterClose();
 void PrinterSetPath(const char* path);
 
 // Scheduler: runs at least one instruction and at least budget cycles (fewer
-// only when frontEnd.beforeInstruction asks to stop).
+// only when frontEnd.beforeInstruction asks to stop, or when a tape stall
+// begins at actual speed), then the events that fell due. Returns the cycles
+// run. Without a hook the CPU runs the call in one Z80Execute.
 int RunCycles(int budget);
+// Periods for settings.cpuKHz, each counter keeping its phase as a fraction
+// of its period (RunCycles does it when the frequency changed).
+void MachineSetPeriods();
+// The sound bit written through port AFh, counted from its exact cycle.
+void MachineSetSoundLevel(int32_t level);
+// Reference switch: false makes RunCycles call the CPU one instruction at a
+// time, as with a hook; the fast path must give the same results.
+extern bool machineSliceRuns;

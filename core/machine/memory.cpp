@@ -124,9 +124,7 @@ void ColdStart() {
     Z80Reset(cpu);
     Ef9345Reset();
     ef9345.busyCycles = 0;
-    machine.framePeriod = 80000;
-    machine.blinkPeriod = 2000000;
-    machine.linePeriod = settings.cpuKHz * 20 / 31;
+    MachineSetPeriods();
     BuildPalette();
     LoadRom();
     LoadKeyMap();
@@ -146,6 +144,7 @@ void InitProgram() {
     machine.lineCounter = 0;
     machine.lineIndex = 0;
     machine.soundLevel = 0;
+    machine.cycleDebt = 0;
     machine.portLatch[7] = 0xFF;
     machine.portLatch[8] = 0xFF;
     for (int row = 0x80; row <= 0x87; ++row) machine.portLatch[row] = 0xFF;

@@ -40,7 +40,7 @@ void PortOut(uint16_t port, uint8_t value) {
     machine.portLatch[p] = value;
     switch (p) {
         case 0x11: PrinterOutput(value); break;
-        case 0xAF: machine.soundLevel = (value & 0x09) ? 1 : 0; break;
+        case 0xAF: MachineSetSoundLevel((value & 0x09) ? 1 : 0); break;
         case 0xCF: Ef9345PortWrite(machine.portLatch[0x8F], value); break;
         case 0xF0: SdPortWrite(value); break;
         default: break;

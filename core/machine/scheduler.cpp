@@ -1,53 +1,108 @@
 // The scheduler: the only place where emulated time passes. Events are due
 // when their counter is strictly above the period; the period is subtracted
 // so surpluses carry over. Order per call: frame interrupt, row slot, blink.
+//
+// Without a hook the CPU runs the whole call in one Z80Execute; the sound
+// bit is counted from the exact cycle of the OUT that changes it, so the
+// result is the same as calling the CPU once per instruction.
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
+#include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
 
+bool machineSliceRuns = true;
+
+namespace {
+
+int32_t Rescaled(int32_t counter, int32_t oldPeriod, int32_t newPeriod) {
+    if (oldPeriod <= 0) return 0;
+    return static_cast<int32_t>(static_cast<int64_t>(counter) * newPeriod / oldPeriod);
+}
+
+// One Z80Execute of `budget` cycles starting `elapsed` cycles into the call;
+// returns the cycles it ran.
+// A HALT spends what is left of the budget; one reached right after EI
+// reports a cycle more, which a call per instruction does not see, so the
+// halted CPU is held to the budget.
+inline int32_t Slice(Machine& m, int32_t elapsed, int32_t budget) {
+    m.sliceStart = elapsed;
+    m.sliceBudget = budget;
+    int32_t ran = budget - Z80Execute(cpu, m.bus, budget);
+    if ((cpu.iff & kIffHalted) && ran > budget && budget > 1) ran = budget;
+    return ran;
+}
+
+}  // namespace
+
+void MachineSetPeriods() {
+    Machine& m = machine;
+    int32_t kHz = settings.cpuKHz > 0 ? settings.cpuKHz : 1;
+    int32_t frame = kHz * 20, line = kHz * 20 / 31, blink = kHz * 500;
+    if (line < 1) line = 1;
+    m.frameCounter = Rescaled(m.frameCounter, m.framePeriod, frame);
+    m.lineCounter = Rescaled(m.lineCounter, m.linePeriod, line);
+    m.blinkCounter = Rescaled(m.blinkCounter, m.blinkPeriod, blink);
+    m.framePeriod = frame;
+    m.linePeriod = line;
+    m.blinkPeriod = blink;
+    m.periodsKHz = settings.cpuKHz;
+}
+
+void MachineSetSoundLevel(int32_t level) {
+    Machine& m = machine;
+    if (m.sliceBudget > 0) {
+        int32_t at = m.sliceStart + Z80CyclesRun(cpu, m.sliceBudget);
+        m.soundAccumulator += (at - m.soundMark) * m.soundLevel;
+        m.soundMark = at;
+    }
+    m.soundLevel = level;
+}
+
 int RunCycles(int budget) {
-    machine.soundAccumulator = 0;
+    Machine& m = machine;
+    if (m.periodsKHz != settings.cpuKHz) MachineSetPeriods();
+    m.soundAccumulator = 0;
+    m.soundMark = 0;
     int32_t elapsed = 0;
-    if (bool (*hook)() = frontEnd.beforeInstruction) {
-        while (elapsed < budget && !hook()) {
-            int32_t level = machine.soundLevel;
-            int32_t cycles = 1 - Z80Execute(cpu, machine.bus, 1);
-            elapsed += cycles;
-            machine.soundAccumulator += cycles * level;
+    bool (*hook)() = frontEnd.beforeInstruction;
+    // At actual tape speed a stall must start at the byte's cycle: the call
+    // ends after the instruction that began it.
+    const bool stallStops = settings.tapeActualSpeed && tapeDeck.loaded;
+    if (hook || stallStops || !machineSliceRuns) {
+        while (elapsed < budget && !(hook && hook())) {
+            elapsed += Slice(m, elapsed, 1);
+            if (stallStops && tapeStallCycles > 0) break;
         }
     } else {
-        while (elapsed < budget) {
-            int32_t level = machine.soundLevel;
-            int32_t cycles = 1 - Z80Execute(cpu, machine.bus, 1);
-            elapsed += cycles;
-            machine.soundAccumulator += cycles * level;
-        }
+        while (elapsed < budget) elapsed += Slice(m, elapsed, budget - elapsed);
     }
+    m.sliceBudget = 0;
+    m.soundAccumulator += (elapsed - m.soundMark) * m.soundLevel;
 
     if (ef9345.busyCycles > 0) ef9345.busyCycles -= elapsed;
 
-    machine.frameCounter += elapsed;
-    if (machine.frameCounter > machine.framePeriod) {
-        machine.frameCounter -= machine.framePeriod;
-        ++machine.frameInterrupts;
-        Z80Interrupt(cpu, machine.bus, 0xFF);
+    m.frameCounter += elapsed;
+    if (m.frameCounter > m.framePeriod) {
+        m.frameCounter -= m.framePeriod;
+        ++m.frameInterrupts;
+        Z80Interrupt(cpu, m.bus, 0xFF);
     }
 
-    machine.lineCounter += elapsed;
-    if (machine.lineCounter > machine.linePeriod) {
-        machine.lineCounter -= machine.linePeriod;
-        RenderLine(machine.lineIndex);
-        machine.lineIndex += 1;
-        if (machine.lineIndex > 30) {
-            machine.lineIndex = 0;
+    m.lineCounter += elapsed;
+    if (m.lineCounter > m.linePeriod) {
+        m.lineCounter -= m.linePeriod;
+        RenderLine(m.lineIndex);
+        m.lineIndex += 1;
+        if (m.lineIndex > 30) {
+            m.lineIndex = 0;
             if (frontEnd.presentFrame) frontEnd.presentFrame();
         }
     }
 
-    machine.blinkCounter += elapsed;
-    if (machine.blinkCounter > machine.blinkPeriod) {
-        machine.blinkCounter -= machine.blinkPeriod;
+    m.blinkCounter += elapsed;
+    if (m.blinkCounter > m.blinkPeriod) {
+        m.blinkCounter -= m.blinkPeriod;
         Ef9345ToggleBlink();
     }
-    return 0;
+    return elapsed;
 }

@@ -135,7 +135,7 @@ void InitStartDirectory() {
     startDirectory[n] = 0;
 }
 
-void ApplyLinePeriod() { machine.linePeriod = settings.cpuKHz * 20 / 31; }
+void ApplyLinePeriod() { MachineSetPeriods(); }
 
 SettingsReadOutcome SettingsInit() {
     InitStartDirectory();

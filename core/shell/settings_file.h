@@ -43,7 +43,8 @@ void InitStartDirectory();
 // and shows the About box for a first start.
 SettingsReadOutcome SettingsInit();
 
-// Line period of the row slots for the frequency in settings.
+// The scheduler's periods (frame, row slot, blink) for the frequency in
+// settings, each counter keeping its phase.
 void ApplyLinePeriod();
 
 // Zoom percentages remembered from the main window's outer size (rounded to

@@ -110,6 +110,14 @@ void Z80Reset(Z80State& s);
 // Runs instructions while the budget is positive; returns the final
 // cycleCount (0 or negative once anything ran).
 int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget);
+// Cycles run so far in the Z80Execute call that was given `budget`, for a
+// callback (a port, the trap) that needs the exact cycle: the instruction in
+// progress counts whole, and so does the instruction after EI.
+inline int32_t Z80CyclesRun(const Z80State& s, int32_t budget) {
+    int32_t left = s.cycleCount;
+    if (s.iff & kIffPending) left += s.savedCount - 1;
+    return budget - left;
+}
 // vector == kZ80NmiVector: NMI; otherwise a maskable request whose data byte
 // is the low 8 bits of vector.
 void Z80Interrupt(Z80State& s, Z80Bus& bus, uint16_t vector);

@@ -133,7 +133,9 @@ TEST_F(HeadlessMedia, RomFileRunsFromReset) {
 
 TEST_F(HeadlessMedia, CpuFrequencySetsTheCyclesOfASample) {
     // A loop of one 12-cycle JR, traced for a tenth of a second: twice the
-    // frequency runs twice the instructions.
+    // frequency runs twice the instructions, and the overrun of each sample
+    // is taken off the next, so a tenth of a second is 400,000 (or 800,000)
+    // cycles: 33,333 (or 66,667) JRs.
     WriteFile(dir / "loop.bin", Bytes({0x18, 0xFE}));
     auto lines = [this](const char* khz) {
         EXPECT_EQ(Run(std::string("--load-bin 0 loop.bin --seconds 0.1 --trace t.txt --cpu-khz ") + khz), 0);
@@ -142,9 +144,8 @@ TEST_F(HeadlessMedia, CpuFrequencySetsTheCyclesOfASample) {
     };
     long long at4000 = lines("4000");
     long long at8000 = lines("8000");
-    // 2,000 samples of 200 (or 400) cycles, 17 (or 34) JRs each.
-    EXPECT_NEAR(at4000, 2000 * 17, 20);
-    EXPECT_NEAR(at8000, 2000 * 34, 40);
+    EXPECT_NEAR(at4000, 400000 / 12, 1);
+    EXPECT_NEAR(at8000, 800000 / 12, 1);
 }
 
 TEST_F(HeadlessMedia, KeysArePressedAtTheirFrameAndReleased) {

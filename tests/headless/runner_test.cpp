@@ -184,14 +184,14 @@ TEST_F(Headless, AudioHoldsTheSamplesOfTheRun) {
 }
 
 TEST_F(Headless, FramesStopsAtThePictureNotAtTheBuffer) {
-    // 50 pictures of 31 x 2,580 cycles are 3,999,000 cycles. The program's
-    // final loop is a JR of 12 cycles, so each 200-cycle sample runs 17 of
-    // them (204 cycles): the 50th picture comes with sample 19,603. A stop at
-    // a buffer boundary would give a multiple of 512 (19,968).
+    // 50 pictures of 31 x 2,580 cycles are 3,999,000 cycles. Samples are 200
+    // cycles each, the overrun of one taken off the next: the 50th picture
+    // comes with sample 19,995. A stop at a buffer boundary would give a
+    // multiple of 512 (19,968).
     RunOutput r = Run(Program() + "--frames 50 --audio sound.wav");
     ASSERT_EQ(r.status, 0) << r.err;
     long long samples = static_cast<long long>(ReadFile(dir / "sound.wav").size()) - 44;
-    EXPECT_NEAR(samples, 19603, 2);
+    EXPECT_NEAR(samples, 19995, 1);
 }
 
 TEST_F(Headless, DefaultLimitIsTenEmulatedSeconds) {

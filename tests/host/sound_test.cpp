@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/ef9345/ef9345.h"
 #include "core/host/sound.h"
 #include "core/machine/machine.h"
 #include "core/storage/tape_deck.h"
@@ -152,6 +153,72 @@ TEST_F(SoundFill, StalledSamplesRunNothingAndRepeatTheLastValue) {
     uint8_t after[1];
     SoundFillBuffer(after, 1);
     EXPECT_GT(machine.frameCounter, frame);  // the machine runs again
+}
+
+TEST_F(SoundFill, FiftyFramesAndTwoBlinksInEachEmulatedSecondAtEveryFrequency) {
+    // Interrupt mode 1 with a handler counting the frame interrupts at 7000h;
+    // the main loop's instructions (19, 19, 12 cycles) seldom end on a
+    // sample's edge, and at 400 kHz one can be longer than a whole sample
+    // (20 cycles). Over 2.01 s: 100 frame interrupts, 4 blink toggles, and
+    // exactly 2.01 x cpuKHz x 1000 cycles within one instruction.
+    for (int kHz : {400, 4000, 8000, 40000}) {
+        SetUp();
+        settings.cpuKHz = kHz;
+        Program({0x31, 0x00, 0x7F,  // LD SP,7F00h
+                 0xED, 0x56,        // IM 1
+                 0xFB,              // EI
+                 0xE3, 0xE3,        // loop: EX (SP),HL twice
+                 0x18, 0xFC});      // JR loop
+        const uint8_t handler[] = {0xE5, 0x2A, 0x00, 0x70, 0x23, 0x22, 0x00, 0x70, 0xE1, 0xFB, 0xC9};
+        std::memcpy(testRom + 0x38, handler, sizeof handler);
+        MemWrite(0x7000, 0);
+        MemWrite(0x7001, 0);
+        int toggles = 0;
+        int phase = ef9345.blinkPhase;
+        uint8_t samples[201];
+        for (int chunk = 0; chunk < 200; ++chunk) {
+            ASSERT_EQ(SoundFillBuffer(samples, 201), 201);
+            if (ef9345.blinkPhase != phase) ++toggles;
+            phase = ef9345.blinkPhase;
+        }
+        SCOPED_TRACE(kHz);
+        int interrupts = MemRead(0x7000) | MemRead(0x7001) << 8;
+        EXPECT_EQ(interrupts, 100);
+        EXPECT_EQ(toggles, 4);
+        EXPECT_EQ(machine.framePeriod, kHz * 20);
+        int64_t cycles = static_cast<int64_t>(interrupts) * machine.framePeriod + machine.frameCounter;
+        EXPECT_NEAR(static_cast<double>(cycles), 2.01 * kHz * 1000, 19);
+    }
+}
+
+TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
+    // A loop reading tape bytes through the read trap as fast as it can;
+    // each turn costs about 50 cycles of its own besides the stall. Several
+    // bytes fall within one sample at the higher frequencies: each must
+    // stall.
+    const RomPatches patches = kBuiltinRomPatches;
+    for (int kHz : {400, 4000, 8000, 40000}) {
+        SetUp();
+        settings.cpuKHz = kHz;
+        settings.tapeActualSpeed = true;
+        machine.romPatches = patches;
+        machine.bus.trap = MachineTapeTrap;
+        Program({0xF3, 0x31, 0x00, 0x7F,  // DI; LD SP,7F00h
+                 0xCD, 0x48, 0x3B,        // CALL the read trap
+                 0x18, 0xFB});            // JR to the CALL
+        testRom[patches.tapeReadTrap] = 0xED;
+        testRom[patches.tapeReadTrap + 1] = 0xFE;
+        testRom[kTapeReadContinue] = 0xC9;
+        std::vector<uint8_t> tape(400, 0x55);
+        ASSERT_TRUE(TapeRestore(tape.data(), static_cast<int32_t>(tape.size()), 0, true, false));
+        std::vector<uint8_t> samples(kSoundSampleRate);  // one emulated second
+        SoundFillBuffer(samples.data(), kSoundSampleRate);
+        SCOPED_TRACE(kHz);
+        double perByte = 10.0 + 50.0 / kHz;  // ms, the first byte at once
+        EXPECT_NEAR(tapeDeck.position, 1.0 + 1000.0 / perByte, 1.0);
+        TapeClear();
+        settings.tapeActualSpeed = false;
+    }
 }
 
 TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {

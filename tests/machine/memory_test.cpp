@@ -243,8 +243,8 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         EXPECT_EQ(cpu.sp, 0xF000);
         EXPECT_EQ(cpu.iff, 0);
         EXPECT_EQ(cpu.af, 0);
-        EXPECT_EQ(machine.framePeriod, 80000);
-        EXPECT_EQ(machine.blinkPeriod, 2000000);
+        EXPECT_EQ(machine.framePeriod, kHz * 20);
+        EXPECT_EQ(machine.blinkPeriod, kHz * 500);
         EXPECT_EQ(machine.linePeriod, kHz * 20 / 31);
         EXPECT_EQ(machine.frameCounter, 0);
         EXPECT_EQ(machine.ram[0], 0);

@@ -1,5 +1,6 @@
 // RunCycles: instruction stepping, the sound accumulator and the periodic
 // events with their surplus carried over.
+#include "core/shell/settings_file.h"
 #include "tests/machine/machine_fixture.h"
 
 class MachineScheduler : public MachineTest {
@@ -88,10 +89,76 @@ TEST_F(MachineScheduler, SoundAccumulatorCountsCyclesAfterTheOut) {
     EXPECT_EQ(cpu.pc, 0x400C);
 }
 
+TEST_F(MachineScheduler, SoundLevelChangesCountFromTheirCycleInOneCallOrPerInstruction) {
+    // The whole call runs in one Z80Execute; each OUT to port AFh must count
+    // from its own cycle exactly as when the CPU is called per instruction.
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> program;
+        int budget, ran;
+        int32_t accumulator;
+    };
+    const Case cases[] = {
+        // LD A,08h (7); EI (4); OUT (0AFh),A (11), the instruction after EI;
+        // NOPs: high from cycle 22 to 30.
+        {"OUT right after EI", {0x3E, 0x08, 0xFB, 0xD3, 0xAF, 0x00, 0x00, 0x00}, 30, 30, 8},
+        // LD BC,03AFh (10); LD HL,4100h (10); OTIR of 08 00 08 (21, 21, 16):
+        // high from 20 to 41 and from 62 to the end (90).
+        {"OTIR", {0x01, 0xAF, 0x03, 0x21, 0x00, 0x41, 0xED, 0xB3, 0, 0, 0, 0, 0}, 90, 90, 21 + 28},
+        // LD BC,00AFh (10); LD A,09h (7); OUT (C),A (12): high from 29;
+        // LD A,00h (7); OUT (C),A (12): low from 48; LD A,09h (7); DI (4);
+        // EI (4); OUT (C),A (12): high from 75; NOPs to 83.
+        {"OUT (C),r with DI and EI",
+         {0x01, 0xAF, 0x00, 0x3E, 0x09, 0xED, 0x79, 0x3E, 0x00, 0xED, 0x79, 0x3E, 0x09, 0xF3, 0xFB, 0xED, 0x79,
+          0x00, 0x00},
+         80, 83, (48 - 29) + (83 - 75)},
+    };
+    for (const Case& c : cases) {
+        for (bool slices : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (slices ? ", one call" : ", per instruction"));
+            std::memset(machine.ram, 0, sizeof machine.ram);
+            Z80Reset(cpu);
+            InitProgram();
+            cpu.pc = 0x4000;
+            Poke(0x4000, c.program);
+            Poke(0x4100, {0x08, 0x00, 0x08});
+            machineSliceRuns = slices;
+            int ran = RunCycles(c.budget);
+            machineSliceRuns = true;
+            EXPECT_EQ(ran, c.ran);
+            EXPECT_EQ(machine.soundAccumulator, c.accumulator);
+        }
+    }
+}
+
+TEST_F(MachineScheduler, FrequencyChangeKeepsEachCounterAtItsPhase) {
+    // Half way through each period at 4,000 kHz; at 8,000 kHz the periods
+    // double and the counters follow, so the next events come half a period
+    // of the new clock later.
+    settings.cpuKHz = 4000;
+    MachineSetPeriods();
+    machine.frameCounter = 40000;
+    machine.lineCounter = 1290;
+    machine.blinkCounter = 1000000;
+    settings.cpuKHz = 8000;
+    RunCycles(1);  // one NOP
+    EXPECT_EQ(machine.framePeriod, 160000);
+    EXPECT_EQ(machine.linePeriod, 5161);
+    EXPECT_EQ(machine.blinkPeriod, 4000000);
+    EXPECT_EQ(machine.frameCounter, 80000 + 4);
+    EXPECT_EQ(machine.lineCounter, 1290 * 5161 / 2580 + 4);
+    EXPECT_EQ(machine.blinkCounter, 2000000 + 4);
+    settings.cpuKHz = 400;
+    ApplyLinePeriod();  // the settings dialog's path
+    EXPECT_EQ(machine.framePeriod, 8000);
+    EXPECT_EQ(machine.frameCounter, (80000 + 4) / 20);
+    settings.cpuKHz = 4000;
+}
+
 TEST_F(MachineScheduler, AtLeastOneInstructionAndBudgetOverrun) {
     Poke(0x4000, {0xCD, 0x00, 0x50});  // CALL 5000h: 17 cycles
     cpu.sp = 0x9000;
-    EXPECT_EQ(RunCycles(1), 0);
+    EXPECT_EQ(RunCycles(1), 17) << "the cycles run";
     EXPECT_EQ(cpu.pc, 0x5000);
     EXPECT_EQ(machine.frameCounter, 17);
     EXPECT_EQ(machine.lineCounter, 17);
@@ -158,12 +225,15 @@ TEST_F(MachineScheduler, HaltedCpuCountsOneCyclePerStep) {
     EXPECT_EQ(cpu.pc, 0x4000);
 }
 
-TEST_F(MachineScheduler, LinePeriodFollowsTheFrequency) {
+TEST_F(MachineScheduler, PeriodsFollowTheFrequency) {
+    // The frame is 1/50 s and the blink 1/2 s whatever the clock; the row
+    // slot is a 31st of the frame, rounded down.
     const std::pair<int, int> cases[] = {{400, 258}, {4000, 2580}, {8000, 5161}, {40000, 25806}};
     for (auto [kHz, period] : cases) {
         settings.cpuKHz = kHz;
         ColdStart();
         EXPECT_EQ(machine.linePeriod, period) << kHz;
-        EXPECT_EQ(machine.framePeriod, 80000) << kHz;
+        EXPECT_EQ(machine.framePeriod, kHz * 20) << kHz;
+        EXPECT_EQ(machine.blinkPeriod, kHz * 500) << kHz;
     }
 }
