@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memset(machine.externalRom, 0, sizeof machine.externalRom);
     settings.romChoice = 2;
     LoadRom();
-    FUZZ_CHECK(machine.rom == machine.externalRom);
+    FUZZ_CHECK(machine.rom == machine.romImage);
     const RomPatches& p = machine.romPatches;
     if (size < static_cast<size_t>(kRomSize) + 2) FUZZ_CHECK(p.tapeReadTrap == 0);
     if (size < static_cast<size_t>(kRomSize) + 10) FUZZ_CHECK(p.retPatch == 0);
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (covers(p.tapeWriteTrap, 2) || covers(p.tapeStartTrap, 2) || covers(p.tapeReadTrap, 2) ||
             covers(p.jumpPatch, 2) || covers(p.retPatch, 1))
             continue;
-        FUZZ_CHECK(machine.externalRom[a] == data[a]);
+        FUZZ_CHECK(machine.romImage[a] == data[a] && machine.externalRom[a] == data[a]);
     }
     return 0;
 }

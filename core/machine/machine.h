@@ -37,7 +37,13 @@ extern uint8_t sdDosRom[kDosRomSize];
 // through a missing ROM image.
 struct Machine {
     // Memory (see the map above).
-    uint8_t* rom = basicRom11;  // the image in force: a built-in one or externalRom
+    // The image in force: romImage once LoadRom ran (tests may point it at
+    // a ROM of their own). romImage is a copy of the chosen image (a
+    // built-in one or externalRom) with the patches applied, so neither the
+    // built-in arrays nor externalRom are ever written by the machine.
+    uint8_t* rom = basicRom11;
+    uint8_t romImage[kRomSize];
+    // The korvex.rom file as last read (ROM choice 2), before the patches.
     uint8_t externalRom[kRomSize];
     uint8_t ram[kRamSize];
     int writeFloor = 0x4000;  // lowest address MemWrite accepts: 0x4000, 0 while the debugger patches

@@ -73,11 +73,11 @@ void SetExternalRomPath(const char* path) { externalRomPath = (path && *path) ? 
 
 void LoadRom() {
     RomPatches& p = machine.romPatches;
+    machine.rom = machine.romImage;
     if (settings.romChoice == 0 || settings.romChoice == 1) {
-        machine.rom = settings.romChoice == 0 ? basicRom10 : basicRom11;
+        std::memcpy(machine.romImage, settings.romChoice == 0 ? basicRom10 : basicRom11, kRomSize);
         p = kBuiltinRomPatches;
     } else {
-        machine.rom = machine.externalRom;
         p = RomPatches{0, 0, 0, 0, 0};
         if (FILE* f = std::fopen(externalRomPath.c_str(), "rb")) {
             size_t got = std::fread(machine.externalRom, 1, kRomSize, f);
@@ -94,6 +94,7 @@ void LoadRom() {
             }
             std::fclose(f);
         }
+        std::memcpy(machine.romImage, machine.externalRom, kRomSize);
     }
     // A patch at the top of the address range would spill past the ROM; a
     // byte beyond 0x3FFF is dropped (addresses are not wrapped, so a patch

@@ -1,6 +1,7 @@
 // Memory map, ROM selection and patches, the two resets.
 #include <utility>
 
+#include "tests/support/rom_copy.h"
 #include "tests/machine/machine_fixture.h"
 
 using MachineMemory = MachineTest;
@@ -77,21 +78,20 @@ TEST_F(MachineMemory, WriteFloorGuardsTheRom) {
     MachineMapMemory();
     MemWrite(0x1000, static_cast<uint8_t>(original ^ 0x5A));
     EXPECT_EQ(MemRead(0x1000), original ^ 0x5A);
-    EXPECT_EQ(basicRom11[0x1000], original ^ 0x5A) << "the built-in image is used in place";
+    EXPECT_EQ(basicRom11[0x1000], original) << "the machine's copy is written, not the built-in image";
     machine.writeFloor = 0x4000;
     MachineMapMemory();
 
-    // A ColdStart re-applies the patches but does not restore other bytes.
-    uint8_t trap = basicRom11[0x3AA9];
+    // A ColdStart takes a fresh copy, patches included.
+    uint8_t trap = machine.rom[0x3AA9];
     machine.writeFloor = 0;
     MachineMapMemory();
     MemWrite(0x3AA9, 0x00);
     machine.writeFloor = 0x4000;
     ColdStart();
-    EXPECT_EQ(basicRom11[0x1000], original ^ 0x5A);
-    EXPECT_EQ(basicRom11[0x3AA9], 0xED);
+    EXPECT_EQ(MemRead(0x1000), original);
+    EXPECT_EQ(MemRead(0x3AA9), 0xED);
     EXPECT_EQ(trap, 0xED);
-    basicRom11[0x1000] = original;
 }
 
 TEST_F(MachineMemory, BuiltinRomsCarryThePatches) {
@@ -99,7 +99,7 @@ TEST_F(MachineMemory, BuiltinRomsCarryThePatches) {
         SCOPED_TRACE(choice);
         settings.romChoice = choice;
         LoadRom();
-        EXPECT_EQ(machine.rom, choice == 0 ? basicRom10 : basicRom11);
+        EXPECT_TRUE(RomIsCopyOf(choice == 0 ? basicRom10 : basicRom11));
         const RomPatches& p = machine.romPatches;
         EXPECT_EQ(p.tapeWriteTrap, 0x3AA9);
         EXPECT_EQ(p.tapeStartTrap, 0x3AF3);
@@ -140,7 +140,7 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
         TempDir::Write(dir.File("korvex.rom"), file);
         settings.romChoice = 2;
         LoadRom();
-        ASSERT_EQ(machine.rom, machine.externalRom);
+        ASSERT_EQ(machine.rom, machine.romImage);
         int complete = length > kRomSize ? static_cast<int>(std::min<size_t>(5, (length - kRomSize) / 2)) : 0;
         const RomPatches& p = machine.romPatches;
         const uint16_t got[5] = {p.tapeReadTrap, p.tapeWriteTrap, p.tapeStartTrap, p.jumpPatch, p.retPatch};
@@ -154,7 +154,7 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
             if (complete >= 3 && (a == 0x0300 || a == 0x0301)) expected = a == 0x0300 ? 0xED : 0xFE;
             if (complete >= 4 && (a == 0x0400 || a == 0x0401)) expected = a == 0x0400 ? 0xAF : 0x1F;
             if (complete >= 5 && a == 0x0500) expected = 0xC9;
-            ASSERT_EQ(machine.externalRom[a], expected) << "byte " << a;
+            ASSERT_EQ(machine.romImage[a], expected) << "byte " << a;
         }
     }
 }
@@ -163,9 +163,9 @@ TEST_F(MachineMemory, MissingRomFileKeepsThePreviousImage) {
     std::memset(machine.externalRom, 0x3C, sizeof machine.externalRom);
     settings.romChoice = 2;
     LoadRom();
-    EXPECT_EQ(machine.rom, machine.externalRom);
+    EXPECT_EQ(machine.rom, machine.romImage);
     EXPECT_EQ(machine.romPatches.tapeReadTrap, 0);
-    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(machine.externalRom[a], 0x3C) << a;
+    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(machine.romImage[a], 0x3C) << a;
 }
 
 TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
@@ -176,7 +176,7 @@ TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
     std::memset(machine.ram, 0, sizeof machine.ram);
     settings.romChoice = 2;
     LoadRom();
-    EXPECT_EQ(machine.externalRom[0x3FFF], 0xED);
+    EXPECT_EQ(machine.romImage[0x3FFF], 0xED);
     for (int k = 0; k < kRamSize; ++k) ASSERT_EQ(machine.ram[k], 0) << "RAM byte " << k;
 }
 
@@ -249,7 +249,7 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         EXPECT_EQ(machine.frameCounter, 0);
         EXPECT_EQ(machine.ram[0], 0);
         EXPECT_EQ(machine.ram[0xE000 - 0x4000], sdDosRom[0]);
-        EXPECT_EQ(machine.rom, basicRom11);
+        EXPECT_TRUE(RomIsCopyOf(basicRom11));
         EXPECT_FALSE(machine.paused) << "pause state restored";
         EXPECT_EQ(pauseEvents, (std::vector<bool>{true, false}));
     }

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/rom_copy.h"
 #include "core/machine/machine.h"
 #include "core/shell/settings_file.h"
 #include "core/z80/z80.h"
@@ -183,7 +184,7 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
         EXPECT_EQ(machine.ramTop, c.ramTop);
         EXPECT_EQ(MemRead(0x4000), 0) << "the cold start cleared the RAM";
         EXPECT_EQ(cpu.pc, 0);
-        EXPECT_EQ(machine.rom, c.rom == 0 ? basicRom10 : basicRom11);
+        EXPECT_TRUE(RomIsCopyOf(c.rom == 0 ? basicRom10 : basicRom11));
         EXPECT_TRUE(machine.paused);
     }
 }

@@ -1,3 +1,4 @@
+#include "tests/support/rom_copy.h"
 #include "core/shell/snapshot.h"
 
 #include <gtest/gtest.h>
@@ -38,7 +39,7 @@ struct AtResize {
 } atResize;
 void OnResize() {
     atResize = {true, settings.language, settings.romChoice, settings.zoomWidthPercent, MemRead(0x4000), cpu.pc,
-                machine.rom == basicRom10};
+                RomIsCopyOf(basicRom10)};
 }
 int retranslated = 0;
 void OnRetranslate() { ++retranslated; }
@@ -172,7 +173,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     ASSERT_TRUE(SnapshotRead(file.c_str()));
     EXPECT_EQ(settings.language, kEnglish);
     EXPECT_EQ(settings.romChoice, 0);
-    EXPECT_EQ(machine.rom, basicRom10);
+    EXPECT_TRUE(RomIsCopyOf(basicRom10));
     EXPECT_EQ(settings.cpuKHz, 3000);
     EXPECT_EQ(machine.linePeriod, 3000 * 20 / 31);
     EXPECT_EQ(settings.zoomWidthPercent, 150);
