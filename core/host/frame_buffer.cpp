@@ -121,6 +121,11 @@ uint32_t FrameBufferTakeChanges() {
     return changes;
 }
 
+void FrameBufferForget() {
+    std::memset(plotted.kind, 0, sizeof plotted.kind);
+    frameBuffer.changedRows = kAllCellRows;
+}
+
 void RefreshScreen() {
     bool skip = ef9345.skipPixels;
     ef9345.skipPixels = false;

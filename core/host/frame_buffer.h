@@ -42,6 +42,11 @@ void PlotCell6(const uint8_t* pixels, int column, int row);
 // unlike the one at the last call counts as every row changed.
 uint32_t FrameBufferTakeChanges();
 
+// Forgets what was plotted where, after the pixels were replaced from
+// elsewhere (a restored state): the next plot of every cell writes it, and
+// every row counts as changed.
+void FrameBufferForget();
+
 // Draws row slots 0-24 and presents the picture (frontEnd.presentFrame).
 // Used outside the scheduler (debugger steps, snapshot restore, typing), so
 // it draws even while the render-skip switch is on.

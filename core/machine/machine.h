@@ -83,6 +83,7 @@ struct Machine {
     // last instruction), taken off its next request: one emulated second is
     // cpuKHz x 1000 cycles within one instruction.
     int32_t cycleDebt;
+    int64_t elapsedCycles;     // every cycle the scheduler ran since the program started
 
     bool paused;
     // While the debugger is open it runs the machine itself and SetPause

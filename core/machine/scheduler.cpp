@@ -79,6 +79,7 @@ int RunCycles(int budget) {
     m.sliceBudget = 0;
     m.soundAccumulator += (elapsed - m.soundMark) * m.soundLevel;
 
+    machine.elapsedCycles += elapsed;
     if (ef9345.busyCycles > 0) ef9345.busyCycles -= elapsed;
 
     m.frameCounter += elapsed;

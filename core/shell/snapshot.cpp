@@ -9,6 +9,7 @@
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
+#include "core/shell/save_state.h"
 #include "core/shell/settings_file.h"
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
@@ -65,28 +66,50 @@ bool SnapshotWrite(const char* path) {
     PutPath(&b[kSnapTapePath], settings.tapePath);
     PutPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath);
 
+    const std::vector<uint8_t> block = SaveStateBlock();
+
     FILE* f = std::fopen(path, "wb");
     if (f == nullptr) return false;
     bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
     if (ok && length > 0) ok = std::fwrite(tapeDeck.data, 1, length, f) == static_cast<size_t>(length);
+    if (ok && !block.empty()) ok = std::fwrite(block.data(), 1, block.size(), f) == block.size();
     return std::fclose(f) == 0 && ok;
 }
 
-// Bytes of the file after its fixed part; -1 when the size is unknown.
-static long RemainingAfterFixedPart(FILE* f) {
-    if (std::fseek(f, 0, SEEK_END) != 0) return -1;
-    long size = std::ftell(f);
-    if (size < 0 || std::fseek(f, kSnapshotFixedSize, SEEK_SET) != 0) return -1;
-    return size > kSnapshotFixedSize ? size - kSnapshotFixedSize : 0;
+// The bytes of the file after its fixed part (the tape, then our block).
+static std::vector<uint8_t> ReadRest(FILE* f) {
+    std::vector<uint8_t> rest;
+    uint8_t chunk[65536];
+    size_t n;
+    try {
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) rest.insert(rest.end(), chunk, chunk + n);
+    } catch (const std::bad_alloc&) {
+        rest.clear();
+    }
+    return rest;
 }
 
-bool SnapshotRead(const char* path) {
+// useBlock false: as if the file had no block of ours.
+static bool ReadSnapshot(const char* path, bool useBlock) {
     FILE* f = std::fopen(path, "rb");
     if (f == nullptr) return false;
     std::vector<uint8_t> b(kSnapshotFixedSize, 0);
     const size_t got = std::fread(b.data(), 1, b.size(), f);
     // A block is taken only when the file holds all of it.
     auto has = [got](int offset, int size) { return got >= static_cast<size_t>(offset + size); };
+    const std::vector<uint8_t> rest = has(kSnapTapeData, 0) ? ReadRest(f) : std::vector<uint8_t>();
+    std::fclose(f);
+
+    // The tape as stored, when its length fits the file.
+    const int32_t tapeLength = has(kSnapTapeData, 0) ? GetInt(&b[kSnapTapeLength]) : -1;
+    const bool tapeFits = tapeLength >= 0 && static_cast<size_t>(tapeLength) <= rest.size();
+
+    // Our block after the tape: with it the machine continues where it was
+    // saved, without the cold start.
+    std::vector<uint8_t> state;
+    uint32_t version = 0;
+    const bool exact = useBlock && has(kSnapTapeData, 0) && tapeFits &&
+                       SaveStateUnpackBlock(rest.data() + tapeLength, rest.size() - tapeLength, state, version);
 
     // The settings the cold start works from.
     if (has(kSnapLanguage, 4)) {
@@ -116,7 +139,7 @@ bool SnapshotRead(const char* path) {
         MachineMapMemory();
     }
 
-    ColdStart();
+    if (!exact) ColdStart();
     if (snapshotHooks.resizeWindow) snapshotHooks.resizeWindow();
     if (snapshotHooks.retranslate) snapshotHooks.retranslate();
 
@@ -141,19 +164,21 @@ bool SnapshotRead(const char* path) {
 
     if (has(kSnapTapeData, 0)) {
         const int32_t position = GetInt(&b[kSnapTapePosition]);
-        const int32_t length = GetInt(&b[kSnapTapeLength]);
         const bool loaded = Get32(&b[kSnapTapeLoaded]) != 0;
         const bool modified = Get32(&b[kSnapTapeModified]) != 0;
         // Never more than the file holds: a length beyond its end is wrong.
-        const long remaining = RemainingAfterFixedPart(f);
-        bool restored = false;
-        if (length >= 0 && remaining >= 0 && length <= remaining) {
-            std::vector<uint8_t> data(static_cast<size_t>(length));
-            if (length == 0 || std::fread(data.data(), 1, data.size(), f) == data.size())
-                restored = TapeRestore(data.data(), length, position, loaded, modified);
-        }
+        bool restored = tapeFits && TapeRestore(rest.data(), tapeLength, position, loaded, modified);
         if (!restored) TapeClear();
     }
-    std::fclose(f);
+    if (exact) {
+        if (!SaveStateRestore(state.data(), state.size(), version, kStateRest)) {
+            // A block that checks but holds less than its version's fields:
+            // the restore starts over the usual way.
+            return ReadSnapshot(path, false);
+        }
+        if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
+    }
     return true;
 }
+
+bool SnapshotRead(const char* path) { return ReadSnapshot(path, true); }

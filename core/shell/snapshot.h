@@ -17,6 +17,8 @@
 //   65829  260    tape path, zero-terminated
 //   66089  260    keyboard text path, zero-terminated
 //   66349  length the tape contents
+//   then   our extension block with the rest of the machine (save_state.h);
+//          readers that do not know it stop before it
 #pragma once
 
 #include <cstdint>
@@ -64,7 +66,11 @@ extern SnapshotHooks snapshotHooks;
 // Returns whether the whole file was written.
 bool SnapshotWrite(const char* path);
 
-// Restores a snapshot: the leading settings, then ColdStart, then the rest.
+// Restores a snapshot. With a sound extension block: the leading settings,
+// the blocks and then the block's state, so the machine goes on exactly
+// where it was saved (the SD image stays what it is in memory). Without
+// one, or with one that fails its checks: the leading settings, then
+// ColdStart, then the rest.
 // Any file is taken as it comes, block by block: a short one leaves the
 // blocks it lacks as the cold start left them. Values the machine cannot
 // take (a language, ROM choice, RAM top or zoom out of range, a frequency

@@ -11,6 +11,7 @@
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/shell/quick_files.h"
+#include "core/shell/save_state.h"
 #include "core/shell/screenshot.h"
 #include "core/shell/settings_file.h"
 #include "core/storage/tape_deck.h"
@@ -24,6 +25,15 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 uint32_t Get32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+
+// A snapshot file cut after its tape bytes: without our block, as older
+// versions write them.
+std::vector<uint8_t> WithoutBlock(std::vector<uint8_t> b) {
+    EXPECT_GE(b.size(), static_cast<size_t>(kSnapshotFixedSize));
+    if (b.size() < static_cast<size_t>(kSnapshotFixedSize)) return b;
+    b.resize(kSnapshotFixedSize + Get32(b, kSnapTapeLength));
+    return b;
 }
 
 bool fullScreenNow = false;
@@ -109,17 +119,17 @@ protected:
 
 TEST_F(Snapshot, SizeIsTheFixedPartPlusTheTape) {
     ASSERT_TRUE(SnapshotWrite(file.c_str()));
-    EXPECT_EQ(ReadBytes(file).size(), 66349u);
+    EXPECT_EQ(WithoutBlock(ReadBytes(file)).size(), 66349u);
     MakeBusyMachine();
     ASSERT_TRUE(SnapshotWrite(file.c_str()));
-    EXPECT_EQ(ReadBytes(file).size(), 69349u);
+    EXPECT_EQ(WithoutBlock(ReadBytes(file)).size(), 69349u);
     EXPECT_FALSE(SnapshotWrite(dir.File("no/such/dir.mrx").c_str()));
 }
 
 TEST_F(Snapshot, EveryBlockIsAtItsOffset) {
     MakeBusyMachine();
     ASSERT_TRUE(SnapshotWrite(file.c_str()));
-    std::vector<uint8_t> b = ReadBytes(file);
+    std::vector<uint8_t> b = WithoutBlock(ReadBytes(file));
     ASSERT_EQ(b.size(), 69349u);
     const std::vector<uint8_t> tag = {0x66, 0xDF, 0x32, 0x01};
     EXPECT_EQ(std::vector<uint8_t>(b.begin(), b.begin() + 4), tag);
@@ -155,6 +165,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     WriteBytes(dir.File("jeu.k7"), {1, 2, 3});  // the tape's file, older than the snapshot
     MakeBusyMachine();
     ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    WriteBytes(file, WithoutBlock(ReadBytes(file)));  // as an older version wrote it
     std::vector<uint8_t> ram(machine.ram, machine.ram + kRamSize);
     std::vector<uint8_t> video(ef9345.memory, ef9345.memory + kEf9345MemorySize);
     uint8_t z80[kZ80StoredBytes];
@@ -211,6 +222,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
 TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
     MakeBusyMachine();
     ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    WriteBytes(file, WithoutBlock(ReadBytes(file)));
     TapeClear();
     settings.tapePath[0] = 0;
     SettingsDefaults();
@@ -243,7 +255,7 @@ protected:
         std::vector<uint8_t> t(static_cast<size_t>(tapeLength), 0xA5);
         EXPECT_TRUE(TapeRestore(t.data(), tapeLength, 0, true, false));
         EXPECT_TRUE(SnapshotWrite(file.c_str()));
-        std::vector<uint8_t> b = ReadBytes(file);
+        std::vector<uint8_t> b = WithoutBlock(ReadBytes(file));  // the damage is done to the fixed part
         TapeClear();
         settings.tapePath[0] = 0;
         SettingsDefaults();
@@ -485,3 +497,98 @@ TEST_F(Snapshot, QuickScreenshotWritesTheNextBitmap) {
 }
 
 }  // namespace
+
+// Our block after the tape: the machine goes on exactly where it was saved.
+class ExactSnapshot : public Snapshot {
+protected:
+    // A machine in the middle of things: BASIC started, a line typed into
+    // RAM by the firmware, the scheduler's counters and the EF9345's busy
+    // time somewhere inside their periods.
+    void RunMachine(int calls) {
+        for (int k = 0; k < calls; ++k) RunCycles(200);
+    }
+    void Prepare() {
+        settings.cpuKHz = 3000;
+        ApplyLinePeriod();
+        ColdStart();
+        RunMachine(12345);
+        std::vector<uint8_t> t(50, 0x33);
+        ASSERT_TRUE(TapeRestore(t.data(), 50, 7, true, false));
+    }
+    // Another machine in between, so nothing carries over by chance.
+    void Scramble() {
+        TapeClear();
+        SettingsDefaults();
+        machine.ramTop = RamTopFor(0);
+        ColdStart();
+        RunMachine(777);
+    }
+};
+
+TEST_F(ExactSnapshot, TheRunGoesOnAsIfNeverSaved) {
+    Prepare();
+    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    const uint16_t savedPc = cpu.pc;
+    RunMachine(20000);
+    const std::vector<uint8_t> straight = SaveStateCapture(kStateWhole);
+
+    Scramble();
+    cpu.pc = 0x5555;
+    ASSERT_TRUE(SnapshotRead(file.c_str()));
+    ASSERT_TRUE(atResize.called);
+    EXPECT_EQ(atResize.pc, 0x5555) << "no cold start before the window was resized";
+    EXPECT_EQ(cpu.pc, savedPc);
+    EXPECT_EQ(tapeDeck.length, 50);
+    RunMachine(20000);
+    EXPECT_TRUE(SaveStateCapture(kStateWhole) == straight) << "the run after the restore differs";
+}
+
+TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
+    struct Case {
+        const char* name;
+        void (*damage)(std::vector<uint8_t>& b, size_t block);
+    };
+    const Case cases[] = {
+        {"magic", [](std::vector<uint8_t>& b, size_t at) { b[at] ^= 1; }},
+        {"version 0", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 8, 0); }},
+        {"length past the end", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 12, Get32(b, at + 12) + 1); }},
+        {"huge length", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 12, 0xFFFFFFF0u); }},
+        {"checksum", [](std::vector<uint8_t>& b, size_t at) { b[at + 16] ^= 0x80; }},
+        {"payload byte", [](std::vector<uint8_t>& b, size_t) { b[b.size() - 3] ^= 0x10; }},
+        {"cut short", [](std::vector<uint8_t>& b, size_t) { b.resize(b.size() - 10); }},
+        {"header only", [](std::vector<uint8_t>& b, size_t at) { b.resize(at + 20); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        ASSERT_TRUE(SnapshotWrite(file.c_str()));
+        std::vector<uint8_t> b = ReadBytes(file);
+        const size_t block = WithoutBlock(b).size();
+        ASSERT_GT(b.size(), block + 20);
+        c.damage(b, block);
+        WriteBytes(file, b);
+        const uint16_t savedPc = cpu.pc;
+        const std::vector<uint8_t> ram(machine.ram, machine.ram + kRamSize);
+        Scramble();
+        atResize = {};
+        ASSERT_TRUE(SnapshotRead(file.c_str()));
+        EXPECT_EQ(atResize.pc, 0) << "the cold start ran";
+        EXPECT_EQ(cpu.pc, savedPc) << "the fixed part is restored";
+        EXPECT_EQ(std::vector<uint8_t>(machine.ram, machine.ram + kRamSize), ram);
+        EXPECT_EQ(tapeDeck.length, 50);
+    }
+}
+
+TEST_F(ExactSnapshot, ABlockOfALaterVersionIsReadForTheFieldsWeKnow) {
+    // A later version appends fields: a longer state, a higher version.
+    Prepare();
+    std::vector<uint8_t> state = SaveStateCapture(kStateRest);
+    const std::vector<uint8_t> whole = SaveStateCapture(kStateWhole);
+    state.insert(state.end(), 100, 0xEE);
+    Scramble();
+    EXPECT_FALSE(SaveStateRestore(state.data(), 1000, kSaveStateVersion, kStateRest)) << "too short for version 1";
+    std::vector<uint8_t> again = whole;
+    again.insert(again.end(), 100, 0xEE);
+    ASSERT_TRUE(SaveStateRestore(again.data(), again.size(), kSaveStateVersion + 1, kStateWhole));
+    EXPECT_TRUE(SaveStateCapture(kStateWhole) == whole);
+}

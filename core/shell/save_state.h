@@ -1,0 +1,63 @@
+// The emulated machine as bytes: what a snapshot's extension block holds
+// beyond the fixed part, and the whole machine for the rewind ring.
+//
+// The state is a list of fields in a fixed order, little-endian, with no
+// gaps; a later version only appends fields, so a reader takes the fields it
+// knows from a longer state and leaves those a shorter one lacks as they are.
+//
+// Version 1, "rest" (what the snapshot's fixed part lacks):
+//   machine: SD interface flag, ROM image in force (16,384 bytes, patches
+//     and debugger writes included), the 5 patch addresses, write floor,
+//     the 256 port latches (keyboard rows and joysticks among them), the
+//     scheduler's counters and periods (and the frequency they were made
+//     for), sound level, accumulator and marks, the cycles owed by the
+//     last sample's overrun,
+//     elapsed cycles, frame interrupts raised
+//   Z80: every field of Z80State, the stored image included
+//   EF9345: registers, status, busy time, status flags, blink phase, the
+//     row state carried from cell to cell (size states, cell mask, latched
+//     background, serial attributes)
+//   frame buffer: the pixels (a restore counts every row as changed)
+//   tape deck: position, loaded and modified flags, stall cycles
+//   SD card: modified flag and the whole SPI state (not the image)
+//   typing: state, batch size, position and the text still held
+// "Whole" puts before it what the fixed part holds (ROM choice, frequency,
+// RAM size, RAM, EF9345 memory, palette): the whole machine but the tape's
+// bytes and the SD image.
+//
+// The snapshot's extension block, after the tape bytes:
+//   0  8  magic "KVXSTATE"
+//   8  4  version (kSaveStateVersion when written)
+//   12 4  payload length
+//   16 4  CRC-32 (zlib's) of the payload
+//   20    payload: the state's length (4 bytes), then the "rest" state
+//         compressed with zlib
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+constexpr uint32_t kSaveStateVersion = 1;
+constexpr char kSaveStateMagic[8] = {'K', 'V', 'X', 'S', 'T', 'A', 'T', 'E'};
+constexpr int kSaveStateHeaderSize = 20;
+
+enum SaveStateParts { kStateRest, kStateWhole };
+
+// The machine's state now.
+std::vector<uint8_t> SaveStateCapture(SaveStateParts parts);
+
+// Puts a captured state back, written by `version` (1 .. kSaveStateVersion
+// or later). Values the machine cannot hold (an SD bit count past 7, a
+// negative card address, ...) are clamped. False, with the machine
+// possibly half restored, when the state is shorter than the fields of
+// version 1; the caller then starts over.
+bool SaveStateRestore(const uint8_t* state, size_t size, uint32_t version, SaveStateParts parts);
+
+// The extension block of the "rest" state now. A build without zlib (the
+// browser's) writes no block and takes none: its snapshots restore through
+// the cold start.
+std::vector<uint8_t> SaveStateBlock();
+// Checks a block (magic, a version of 1 or more, length within `size`, CRC)
+// and unpacks its state; false when any check fails.
+bool SaveStateUnpackBlock(const uint8_t* block, size_t size, std::vector<uint8_t>& state, uint32_t& version);
