@@ -202,7 +202,7 @@
   function updateScreenText(now) {
     if (now - textCheckedAt < 200) return;
     textCheckedAt = now;
-    const s = K.UTF8ToString(K._korvex_screen_text()).replace(/ +$/gm, '');
+    const s = K.UTF8ToString(K._korvex_screen_text()).replace(/ +$/gm, '').replace(/\n+$/, '\n');
     if (s !== shownText) {
       shownText = s;
       $('screen-text').textContent = s;
@@ -275,6 +275,10 @@
       speedSamples += written;
     }
   }
+  // Only changes reach the document, so a still page is not laid out again.
+  function setText(element, s) {
+    if (element.textContent !== s) element.textContent = s;
+  }
   function updateSpeed(now) {
     if (now - speedSince < 1000) return;
     let s;
@@ -284,8 +288,8 @@
       const percent = Math.round(speedSamples / SAMPLE_RATE / ((now - speedSince) / 1000) * 100);
       s = text(T.speed).replace('%d', percent).replace('%%', '%');
     }
-    $('speed').textContent = s;
-    $('status').textContent = K.UTF8ToString(K._korvex_status());
+    setText($('speed'), s);
+    setText($('status'), K.UTF8ToString(K._korvex_status()));
     speedSamples = 0;
     speedSince = now;
   }
@@ -308,7 +312,7 @@
   // Where no animation frames come (a browser without a compositor, such as
   // a headless one), a timer stands in for them.
   function standIn() {
-    setTimeout(standIn, 20);
+    setTimeout(standIn, 50);
     const now = performance.now();
     if (now - lastFrameAt > 100) tick(now);
   }
@@ -521,5 +525,5 @@
   fitCanvas();
   document.body.dataset.ready = '1';
   requestAnimationFrame(frame);
-  setTimeout(standIn, 20);
+  setTimeout(standIn, 50);
 })();

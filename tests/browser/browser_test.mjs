@@ -86,6 +86,12 @@ try {
     await input.uploadFile(join(dataDir, 'load.txt'));
     check('a tape opened through the file input loads and runs',
       await waitForLine('FROM TAPE 42', 20000), await screenText());
+
+    // An SD image turns the VY5040 interface on and starts again with its DOS.
+    await input.uploadFile(join(dataDir, 'disk.sd'));
+    await input.uploadFile(join(dataDir, 'dir.txt'));
+    check('an SD image through the file input is the DOS\'s disk',
+      await waitForLine('0 files, 7 sectors free', 20000), await screenText());
   } finally {
     await browser.close();
   }
