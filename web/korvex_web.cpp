@@ -14,10 +14,13 @@
 #include "core/host/frame_buffer.h"
 #include "core/host/screen_text.h"
 #include "core/host/sound.h"
+#include "core/keyboard/key_chords.h"
 #include "core/keyboard/key_events.h"
+#include "core/keyboard/key_hold.h"
 #include "core/keyboard/key_table.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
+#include "core/machine/run.h"
 #include "core/shell/quick_files.h"
 #include "core/shell/screenshot.h"
 #include "core/shell/settings_file.h"
@@ -34,6 +37,8 @@ constexpr int kMaxRunSamples = kSoundSampleRate / 4;
 
 struct WebPage {
     uint8_t samples[kMaxRunSamples];
+    int sampleCount;
+    KeyHold keys;  // every host key and on-screen key goes through it
     // The picture at one pixel per dot, RGBA as the canvas takes it.
     uint8_t picture[kFrameWidth / 2 * kFrameHeight * 4];
     int pictureWidth;
@@ -45,6 +50,26 @@ struct WebPage {
 WebPage page;
 
 void OnPresentFrame() { page.frameReady = true; }
+
+void CollectSamples(void*, const uint8_t* samples, int count) {
+    int room = kMaxRunSamples - page.sampleCount;
+    if (count > room) count = room;
+    std::memcpy(page.samples + page.sampleCount, samples, static_cast<size_t>(count));
+    page.sampleCount += count;
+}
+
+// Presses a character's chord (SHIFT and CTRL first) or releases it.
+void ChordKeys(const KeyChord& chord, bool down) {
+    if (down) {
+        if (chord.shift) KeyHoldPress(page.keys, machine, KeyChordShiftKey());
+        if (chord.ctrl) KeyHoldPress(page.keys, machine, KeyChordCtrlKey());
+        KeyHoldPress(page.keys, machine, chord.key);
+    } else {
+        KeyHoldRelease(page.keys, machine, chord.key);
+        if (chord.ctrl) KeyHoldRelease(page.keys, machine, KeyChordCtrlKey());
+        if (chord.shift) KeyHoldRelease(page.keys, machine, KeyChordShiftKey());
+    }
+}
 void OnWarning(int messageNumber) { page.pendingWarning = messageNumber; }
 
 bool EndsWith(const char* path, const char* suffix) {
@@ -80,16 +105,18 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     typingRefreshScreen = RefreshScreen;
     InitSound();
     ColdStart();
+    KeyHoldReset(page.keys, machine);
 }
 
-// One tick of the page's clock: a typing step while text is due, otherwise
-// up to count samples of emulation. Returns the samples written to
-// korvex_samples() (0 during typing).
+// One beat of the page's clock: the keys that are due, then the run loop
+// for up to count samples. Returns the samples written to korvex_samples():
+// 0 while text is still being typed.
 EMSCRIPTEN_KEEPALIVE int korvex_run(int count) {
-    if (typingState == 1) TypingStep();
-    if (typingState > 0) return 0;
+    KeyHoldPump(page.keys, machine);
     if (count > kMaxRunSamples) count = kMaxRunSamples;
-    return SoundFillBuffer(page.samples, count);
+    page.sampleCount = 0;
+    RunFor(machine, count, RunSink{nullptr, CollectSamples});
+    return page.sampleCount;
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_samples() { return page.samples; }
@@ -133,16 +160,45 @@ EMSCRIPTEN_KEEPALIVE int korvex_picture_height() { return kFrameHeight; }
 
 EMSCRIPTEN_KEEPALIVE const char* korvex_screen_text() { return Hand(ScreenText()); }
 
-// A PC key by its set-1 scan code (0x100 added for the extended keys).
-EMSCRIPTEN_KEEPALIVE void korvex_pc_key(int code, int released) { PcKeyEvent(code, released); }
+// A PC key by its set-1 scan code (0x100 added for the extended keys), to
+// the VG5000 key the key map puts there.
+EMSCRIPTEN_KEEPALIVE void korvex_pc_key(int code, int released) {
+    int index = KeyIndexForPcKey(static_cast<uint32_t>(code));
+    if (released)
+        KeyHoldRelease(page.keys, machine, index);
+    else
+        KeyHoldPress(page.keys, machine, index);
+}
+// Whether the key map gives the PC key a VG5000 key.
+EMSCRIPTEN_KEEPALIVE int korvex_pc_key_mapped(int code) {
+    return KeyIndexForPcKey(static_cast<uint32_t>(code)) >= 0;
+}
 // An emulated key by its index in the key table.
-EMSCRIPTEN_KEEPALIVE void korvex_key(int index, int released) { KeyEvent(index, released); }
+EMSCRIPTEN_KEEPALIVE void korvex_key(int index, int released) {
+    if (released)
+        KeyHoldRelease(page.keys, machine, index);
+    else
+        KeyHoldPress(page.keys, machine, index);
+}
+// Typing by character: the keys that type a Unicode character with our
+// firmware, pressed or released. Returns 0 when no key types it.
+EMSCRIPTEN_KEEPALIVE int korvex_character_key(int codePoint, int released) {
+    KeyChord chord{};
+    if (codePoint <= 0 || !KeyChordFor(static_cast<uint32_t>(codePoint), chord)) return 0;
+    ChordKeys(chord, !released);
+    return 1;
+}
+// Every key up at once (the page lost the keyboard, or paused).
+EMSCRIPTEN_KEEPALIVE void korvex_release_keys() { KeyHoldReleaseAll(page.keys, machine); }
 // The index of a key-table name, any case; -1 when there is none.
 EMSCRIPTEN_KEEPALIVE int korvex_key_index(const char* name) {
     for (int k = 0; k < kKeyCount; ++k)
         if (strcasecmp(keyTable[k].name, name) == 0) return k;
     return -1;
 }
+// Keys by character (1) or by position (0), kept in the settings.
+EMSCRIPTEN_KEEPALIVE void korvex_set_type_by_character(int on) { settings.typeByCharacter = on != 0; }
+EMSCRIPTEN_KEEPALIVE int korvex_type_by_character() { return settings.typeByCharacter; }
 
 // Joystick 0 or 1: x and y 0-65535 (32767 centred), as the desktop's pads.
 EMSCRIPTEN_KEEPALIVE void korvex_joystick(int joystick, int x, int y, int fire) {
@@ -216,14 +272,19 @@ EMSCRIPTEN_KEEPALIVE const char* korvex_tape_path() { return settings.tapePath; 
 
 EMSCRIPTEN_KEEPALIVE void korvex_reset() {
     TypingStop();
+    KeyHoldReleaseAll(page.keys, machine);
     ColdStart();
 }
 EMSCRIPTEN_KEEPALIVE void korvex_program_reset() {
     TypingStop();
+    KeyHoldReleaseAll(page.keys, machine);
     InitProgram();
 }
 
-EMSCRIPTEN_KEEPALIVE void korvex_set_pause(int paused) { SetPause(paused != 0); }
+EMSCRIPTEN_KEEPALIVE void korvex_set_pause(int paused) {
+    KeyHoldReleaseAll(page.keys, machine);
+    SetPause(paused != 0);
+}
 EMSCRIPTEN_KEEPALIVE int korvex_paused() { return machine.paused; }
 
 EMSCRIPTEN_KEEPALIVE void korvex_set_language(int language) {

@@ -60,13 +60,12 @@
     if (stored === '0' || stored === '1') return Number(stored);
     return (navigator.language || 'fr').toLowerCase().startsWith('fr') ? 0 : 1;
   }
-  let keyMode = 'position';
   function applyTexts() {
     document.documentElement.lang = K._korvex_language() === 1 ? 'en' : 'fr';
     document.title = text(T.title);
     for (const element of document.querySelectorAll('[data-text]'))
       element.textContent = text(Number(element.dataset.text));
-    $('key-mode-button').textContent = text(keyMode === 'position' ? T.byPosition : T.byCharacter);
+    $('key-mode-button').textContent = text(K._korvex_type_by_character() ? T.byCharacter : T.byPosition);
     $('screen').setAttribute('aria-label', text(T.screenLabel));
     $('special-keys').setAttribute('aria-label', text(T.specialKeys));
   }
@@ -318,33 +317,53 @@
   }
 
   // --- Keys -------------------------------------------------------------
-  const held = new Map();  // KeyboardEvent.code -> scan code
+  // Keys down, by KeyboardEvent.code: what their press gave the machine.
+  const held = new Map();  // code -> { scan } or { character }
   function keyDown(e) {
     if (e.target instanceof HTMLInputElement) return;
     startAudio();
-    if (e.ctrlKey && e.altKey) return;
-    if (keyMode === 'character' && e.key.length === 1 && !e.ctrlKey && !e.metaKey) {
-      typeText(e.key);
-      e.preventDefault();
-      return;
+    if (e.metaKey) return;
+    if (e.repeat || held.has(e.code)) {
+      if (held.has(e.code)) e.preventDefault();
+      return;  // the machine repeats a held key itself
     }
-    const code = SCAN_CODES[e.code];
-    if (code === undefined || e.metaKey) return;
+    const scan = SCAN_CODES[e.code];
+    // The keypad keys the key map uses are the joysticks: they stay at their
+    // place.
+    const joystickKey = e.location === KeyboardEvent.DOM_KEY_LOCATION_NUMPAD && scan !== undefined &&
+      K._korvex_pc_key_mapped(scan);
+    if (K._korvex_type_by_character() && !e.ctrlKey && !joystickKey) {
+      // The host's Shift only chooses the character; a dead key waits for
+      // the letter it makes.
+      if (e.key === 'Shift' || e.key === 'Dead') return;
+      const characters = [...e.key];
+      if (characters.length === 1 && characters[0] >= ' ') {
+        e.preventDefault();
+        const character = characters[0].codePointAt(0);
+        if (K._korvex_character_key(character, 0)) held.set(e.code, { character });
+        return;
+      }
+    }
+    // By position, and in both modes the keys that type no character (RET,
+    // arrows, DELTA, CTRL) and the joysticks.
+    if (scan === undefined || (e.ctrlKey && e.altKey && !e.getModifierState('AltGraph'))) return;
     e.preventDefault();
-    if (e.repeat || held.has(e.code)) return;
-    held.set(e.code, code);
-    K._korvex_pc_key(code, 0);
+    held.set(e.code, { scan });
+    K._korvex_pc_key(scan, 0);
   }
   function keyUp(e) {
-    const code = held.get(e.code);
-    if (code === undefined) return;
+    const down = held.get(e.code);
+    if (down === undefined) return;
     held.delete(e.code);
-    K._korvex_pc_key(code, 1);
+    if (down.scan !== undefined) K._korvex_pc_key(down.scan, 1);
+    else K._korvex_character_key(down.character, 1);
     e.preventDefault();
   }
   function releaseAllKeys() {
-    for (const code of held.values()) K._korvex_pc_key(code, 1);
     held.clear();
+    K._korvex_release_keys();
+    for (const button of document.querySelectorAll('#special-keys [aria-pressed="true"]'))
+      button.setAttribute('aria-pressed', 'false');
   }
 
   function setUpSpecialKeys() {
@@ -377,7 +396,7 @@
       button.addEventListener('click', (e) => {
         if (e.detail !== 0) return;
         K._korvex_key(index, 0);
-        setTimeout(() => K._korvex_key(index, 1), 100);
+        K._korvex_key(index, 1);  // the core holds it down long enough
       });
     }
   }
@@ -427,6 +446,7 @@
   // --- Start ----------------------------------------------------------------
   K.FS.mkdir(MEDIA);
   K._korvex_start(initialLanguage());
+  K._korvex_set_type_by_character(localStorage.getItem('korvex-keys') === '1' ? 1 : 0);
   applyTexts();
   const typed = addressText();
   if (typed) typeText(typed);
@@ -463,6 +483,7 @@
   $('program-reset-button').addEventListener('click', () => K._korvex_program_reset());
   $('pause-button').addEventListener('click', () => {
     const paused = !K._korvex_paused();
+    releaseAllKeys();
     K._korvex_set_pause(paused ? 1 : 0);
     $('pause-button').setAttribute('aria-pressed', String(paused));
   });
@@ -484,8 +505,10 @@
     canvas.toBlob((blob) => blob && download(blob, 'korvex.png'), 'image/png');
   });
   $('key-mode-button').addEventListener('click', () => {
-    keyMode = keyMode === 'position' ? 'character' : 'position';
     releaseAllKeys();
+    const byCharacter = K._korvex_type_by_character() ? 0 : 1;
+    K._korvex_set_type_by_character(byCharacter);
+    localStorage.setItem('korvex-keys', String(byCharacter));
     applyTexts();
   });
   $('language-button').addEventListener('click', () => {

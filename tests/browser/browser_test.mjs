@@ -78,6 +78,22 @@ try {
       await page.keyboard.press(code, { delay: 80 });
     check('keys by position reach the machine', await waitForLine(' 13', 10000), await screenText());
 
+    // Keys by character: the host's characters whatever the layout. Lower
+    // case gives the VG5000's capitals; '*' is Shift+8 on this (US) layout
+    // but its own key alone on the VG5000, and '*' on the keypad is a
+    // character too (the keypad keys the key map leaves free type).
+    await page.click('#key-mode-button');
+    await page.focus('#screen');
+    await page.keyboard.type('print 5', { delay: 40 });
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Digit8', { delay: 40 });
+    await page.keyboard.up('Shift');
+    await page.keyboard.type('5', { delay: 40 });
+    await page.keyboard.press('NumpadMultiply', { delay: 40 });
+    await page.keyboard.type('2', { delay: 40 });
+    await page.keyboard.press('Enter', { delay: 40 });
+    check('keys by character reach the machine', await waitForLine(' 50', 10000), await screenText());
+
     // A tape through the file input, then a text file that loads and runs it.
     const input = await page.$('#file-input');
     await input.uploadFile(join(dataDir, 'program.k7'));
