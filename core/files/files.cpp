@@ -108,6 +108,16 @@ bool ReadWholeFile(const char* path, int64_t maxBytes, std::string& out, std::st
     return ReadWhole(path, maxBytes, out, reason);
 }
 
+bool ReadFileStart(const char* path, int64_t maxBytes, std::vector<uint8_t>& out, std::string& reason) {
+    ReadableFile f = OpenForReading(path, INT64_MAX, reason);
+    if (f.fd < 0) return false;
+    out.resize(static_cast<size_t>(f.size < maxBytes ? f.size : maxBytes));
+    bool ok = ReadExactly(f.fd, out.data(), out.size(), reason);
+    CloseFile(f.fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
 static std::string DirectoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -367,7 +377,8 @@ WriteOutcome WriteWholeFile(const char* path, const void* data, size_t size, Wri
 }
 
 std::string OutcomeText(const WriteOutcome& outcome) {
-    if (outcome.ok && outcome.atomic) return "wrote " + outcome.target;
+    if (outcome.ok && outcome.atomic)
+        return "wrote " + outcome.target + (outcome.reason.empty() ? "" : ": " + outcome.reason);
     if (outcome.ok) return "wrote " + outcome.target + " in place, not atomically: " + outcome.reason;
     return "could not write " + outcome.target + ": " + outcome.reason;
 }
@@ -392,6 +403,15 @@ bool SameStamp(const FileStamp& a, const FileStamp& b) {
            a.mtimeNs == b.mtimeNs;
 }
 
+std::string FreeSiblingName(const std::string& path) {
+    for (int n = 1;; ++n) {
+        std::string name = SiblingName(path, n);
+        struct stat st;
+        if (lstat(name.c_str(), &st) != 0 && errno == ENOENT) return name;
+        if (n > 100000) return name;  // the exclusive creation then says why
+    }
+}
+
 std::string SiblingName(const std::string& path, int n) {
     size_t slash = path.rfind('/');
     size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -399,4 +419,15 @@ std::string SiblingName(const std::string& path, int n) {
     if (dot == std::string::npos || dot <= nameStart) dot = path.size();  // no extension, or a dot file
     std::string suffix = n <= 1 ? "-korvex" : "-korvex" + std::to_string(n);
     return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+void (*fileReportHook)(const WriteOutcome& outcome) = nullptr;
+
+bool ReportOutcome(const WriteOutcome& outcome, WriteOutcome* into) {
+    if (into) {
+        *into = outcome;
+    } else if ((!outcome.ok || !outcome.atomic || !outcome.reason.empty()) && fileReportHook) {
+        fileReportHook(outcome);
+    }
+    return outcome.ok;
 }

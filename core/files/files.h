@@ -39,6 +39,8 @@ void CloseFile(int fd);
 // The whole of a regular file of at most maxBytes.
 bool ReadWholeFile(const char* path, int64_t maxBytes, std::vector<uint8_t>& out, std::string& reason);
 bool ReadWholeFile(const char* path, int64_t maxBytes, std::string& out, std::string& reason);
+// The first maxBytes of a regular file of any size (all of a shorter one).
+bool ReadFileStart(const char* path, int64_t maxBytes, std::vector<uint8_t>& out, std::string& reason);
 
 // What a write did.
 struct WriteOutcome {
@@ -91,8 +93,9 @@ WriteOutcome WriterOutcome(const FileWriter& w);
 WriteOutcome WriteWholeFile(const char* path, const void* data, size_t size,
                             WriteMode mode = WriteMode::Replace);
 
-// A one-line account of a failed or non-atomic write: "cannot write
-// /a/b.k7: No space left on device".
+// A one-line account of a write: "could not write /a/b.k7: No space left on
+// device", "wrote /a/b.sd in place, not atomically: ...", "wrote
+// /a/b-korvex.sd: <reason>".
 std::string OutcomeText(const WriteOutcome& outcome);
 
 // The file a path names once symbolic links are followed (also a dangling
@@ -116,3 +119,13 @@ bool SameStamp(const FileStamp& a, const FileStamp& b);
 // "dir/STEM-korvex.EXT" for n 1, "dir/STEM-korvexN.EXT" after: a sibling
 // name for changes that must not overwrite the file.
 std::string SiblingName(const std::string& path, int n);
+// The first sibling name that does not exist (lstat).
+std::string FreeSiblingName(const std::string& path);
+
+// Told of each write a writer reports that failed, was not atomic or went
+// elsewhere than asked (a reason with ok set); the front end shows
+// OutcomeText: a warning box, a line on standard error. Null: nobody is told.
+extern void (*fileReportHook)(const WriteOutcome& outcome);
+// Hands such an outcome to fileReportHook, or stores any outcome in *into
+// when into is given (the caller reports it itself). Returns outcome.ok.
+bool ReportOutcome(const WriteOutcome& outcome, WriteOutcome* into = nullptr);

@@ -1,7 +1,11 @@
 #include "core/keyboard/key_map.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "core/files/files.h"
 #include "core/machine/machine.h"
 
 int32_t keyMap[kKeyCount];
@@ -36,25 +40,22 @@ void LoadKeyMap() {
     machine.portLatch[8] = 0xFF;
     for (int row = 0x80; row <= 0x87; ++row) machine.portLatch[row] = 0xFF;
     KeyMapSetDefaults();
-    FILE* f = std::fopen(kKeyMapFile, "rb");
-    if (!f) return;
+    // A FIFO or a directory is not a map: defaults.
+    std::vector<uint8_t> file;
+    std::string reason;
+    if (!ReadFileStart(kKeyMapFile, kKeyMapFileBytes, file, reason)) return;
     // Byte-wise over the defaults, so a short file changes only what it holds.
     uint8_t bytes[kKeyMapFileBytes];
     Encode(bytes);
-    std::fread(bytes, 1, sizeof bytes, f);
-    std::fclose(f);
+    std::copy(file.begin(), file.end(), bytes);
     Decode(bytes);
 }
 
 bool KeyMapWrite() {
     if (KeyMapIsDefault()) return false;
-    FILE* f = std::fopen(kKeyMapFile, "wb");
-    if (!f) return false;
     uint8_t bytes[kKeyMapFileBytes];
     Encode(bytes);
-    bool ok = std::fwrite(bytes, 1, sizeof bytes, f) == sizeof bytes;
-    if (std::fclose(f) != 0) ok = false;
-    return ok;
+    return ReportOutcome(WriteWholeFile(kKeyMapFile, bytes, sizeof bytes));
 }
 
 void KeyMapDelete() { std::remove(kKeyMapFile); }

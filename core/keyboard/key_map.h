@@ -18,6 +18,7 @@ void LoadKeyMap();
 void KeyMapSetDefaults();
 bool KeyMapIsDefault();
 // Writes korvex.key when keyMap differs from the defaults. Returns true when
-// the file was written.
+// the file was written (atomically replaced); a failure goes to
+// fileReportHook.
 bool KeyMapWrite();
 void KeyMapDelete();

@@ -1,6 +1,9 @@
 // Numbered names and the quick save commands.
 #include "core/shell/quick_files.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -23,11 +26,11 @@ bool NumberedName(int n, const char* extension, char out[kPathSize]) {
     return true;
 }
 
+// Whether the name is taken by anything at all: a file that cannot be read,
+// a dangling link and a FIFO all count.
 static bool Exists(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
-    std::fclose(f);
-    return true;
+    struct stat st;
+    return lstat(path, &st) == 0 || errno != ENOENT;
 }
 
 bool NextNumberedName(const char* extension, char out[kPathSize]) {
@@ -52,13 +55,23 @@ QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show) {
     bool wasPaused = machine.paused;
     SetPause(true);
     char path[kPathSize];
-    if (!NextNumberedName(kind.extension, path)) {
+    WriteOutcome written = {};
+    bool ok = false;
+    bool named = false;
+    // Created exclusively: a name taken since the search moves on to the next.
+    for (int attempt = 0; attempt < 99 && !ok; ++attempt) {
+        named = NextNumberedName(kind.extension, path);
+        if (!named) break;
+        ok = kind.write(path, &written, WriteMode::Exclusive);
+        if (!ok && written.reason.find(std::strerror(EEXIST)) == std::string::npos) break;
+    }
+    if (!named) {
         outcome.title = Text(kind.errorTitle);
         std::snprintf(outcome.text, sizeof outcome.text, "%s", Text(kind.maxText));
-    } else if (!kind.write(path)) {
-        std::remove(path);  // a partial file would take the number
+    } else if (!ok) {
         outcome.title = Text(kind.errorTitle);
-        std::snprintf(outcome.text, sizeof outcome.text, "%s\n%s", Text(kQuickWriteFailed), path);
+        std::snprintf(outcome.text, sizeof outcome.text, "%s\n%s\n%s", Text(kQuickWriteFailed), path,
+                      written.reason.c_str());
     } else {
         outcome.written = true;
         outcome.title = Text(kind.savedTitle);
@@ -75,8 +88,8 @@ QuickOutcome QuickScreenshot(QuickShowBox show) {
     return QuickSave(kind, show);
 }
 
-static bool WriteQuickSnapshot(const char* path) {
-    if (!SnapshotWrite(path)) return false;
+static bool WriteQuickSnapshot(const char* path, WriteOutcome* outcome, WriteMode mode) {
+    if (!SnapshotWrite(path, outcome, mode)) return false;
     std::snprintf(lastQuickSnapshot, kPathSize, "%s", path);
     return true;
 }

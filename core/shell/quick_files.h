@@ -2,6 +2,7 @@
 // ".bmp" (F12 screenshots) or ".mrx" (F11 snapshots, restored by F8).
 #pragma once
 
+#include "core/files/files.h"
 #include "core/shell/settings.h"
 #include "core/shell/texts.h"
 
@@ -12,8 +13,9 @@ extern char lastQuickSnapshot[kPathSize];
 // startDirectory + "korvex" + two digits + extension; false when n is not
 // 1 .. 99 or the name does not fit.
 bool NumberedName(int n, const char* extension, char out[kPathSize]);
-// The first of korvex01 .. korvex99 that cannot be opened for reading, so
-// gaps are filled first; false when all 99 exist.
+// The first of korvex01 .. korvex99 whose name is not taken by anything
+// (lstat: an unreadable file, a dangling link or a FIFO takes its number),
+// so gaps are filled first; false when all 99 exist.
 bool NextNumberedName(const char* extension, char out[kPathSize]);
 // The highest-numbered one that exists, searching from 99 down; false when
 // there is none.
@@ -23,7 +25,7 @@ bool HighestNumberedName(const char* extension, char out[kPathSize]);
 struct QuickOutcome {
     bool written;
     const char* title;      // in the current language
-    char text[kPathSize + 64];
+    char text[kPathSize + 256];
 };
 // The front end's plain message box (OK, no icon); null in full-screen mode.
 using QuickShowBox = void (*)(const char* title, const char* text);
@@ -32,7 +34,8 @@ using QuickShowBox = void (*)(const char* title, const char* text);
 // previous pause state back (after the box is closed).
 struct QuickSaveKind {
     const char* extension;
-    bool (*write)(const char* path);
+    // Writes path, reporting into *outcome; mode Exclusive.
+    bool (*write)(const char* path, WriteOutcome* outcome, WriteMode mode);
     TextPair maxText;     // all 99 exist
     TextPair errorTitle;  // no name left, or the file could not be written
     TextPair savedTitle;

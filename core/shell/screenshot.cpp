@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
@@ -20,10 +21,12 @@ static void Put32(uint8_t* p, uint32_t v) {
     Put16(p + 2, v >> 16);
 }
 
-bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth) {
+bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome,
+                        WriteMode mode) {
     const int step = dotWidth == 2 ? 2 : 3;
     const int width = ScreenshotWidth(dotWidth);
-    uint8_t header[kBmpHeaderSize] = {};
+    std::vector<uint8_t> file(static_cast<size_t>(BmpFileSize(dotWidth)), 0);
+    uint8_t* header = file.data();
     header[0] = 'B';
     header[1] = 'M';
     Put32(header + 2, static_cast<uint32_t>(BmpFileSize(dotWidth)));
@@ -33,12 +36,8 @@ bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth) 
     Put32(header + 22, kScreenshotHeight);
     Put16(header + 26, 1);
     Put16(header + 28, 32);
-
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
-    uint8_t row[kScreenshotSourceWidth / 2 * 4];
-    for (int y = kScreenshotHeight - 1; ok && y >= 0; --y) {
+    uint8_t* row = file.data() + kBmpHeaderSize;
+    for (int y = kScreenshotHeight - 1; y >= 0; --y, row += 4 * width) {
         const uint32_t* source = pixels + y * kScreenshotSourceWidth;
         for (int x = 0; x < width; ++x) {
             uint32_t p = source[x * step];
@@ -47,9 +46,10 @@ bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth) 
             row[4 * x + 2] = static_cast<uint8_t>(p >> 16);
             row[4 * x + 3] = 0;
         }
-        ok = std::fwrite(row, 4, width, f) == static_cast<size_t>(width);
     }
-    return std::fclose(f) == 0 && ok;
+    return ReportOutcome(WriteWholeFile(path, file.data(), file.size(), mode), outcome);
 }
 
-bool ScreenshotWrite(const char* path) { return ScreenshotWriteBmp(path, frameBuffer.pixels, ef9345.dotWidth); }
+bool ScreenshotWrite(const char* path, WriteOutcome* outcome, WriteMode mode) {
+    return ScreenshotWriteBmp(path, frameBuffer.pixels, ef9345.dotWidth, outcome, mode);
+}

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "core/files/files.h"
+
 constexpr int kScreenshotSourceWidth = 1008;
 constexpr int kScreenshotHeight = 270;
 constexpr int kBmpHeaderSize = 54;
@@ -21,12 +23,16 @@ int ScreenshotWidth(int dotWidth);
 int BmpFileSize(int dotWidth);
 
 // pixels: 1,008 x 270 values 0x00RRGGBB, rows top to bottom. Each returns
-// whether the whole file was written.
-bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth);
-bool ScreenshotWritePng(const char* path, const uint32_t* pixels, int dotWidth);
+// whether the whole file was written (atomically replaced, or created
+// exclusively); a failed or non-atomic write goes to *outcome when given,
+// else to fileReportHook.
+bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr,
+                        WriteMode mode = WriteMode::Replace);
+bool ScreenshotWritePng(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr,
+                        WriteMode mode = WriteMode::Replace);
 // The emulator's frame buffer at the EF9345's dot width, as BMP (F12).
-bool ScreenshotWrite(const char* path);
+bool ScreenshotWrite(const char* path, WriteOutcome* outcome = nullptr, WriteMode mode = WriteMode::Replace);
 // The same picture for the menu command: PNG for a ".png" name, else BMP.
-bool ScreenshotSave(const char* path);
+bool ScreenshotSave(const char* path, WriteOutcome* outcome = nullptr);
 // PNG when the name ends in ".png" (any case), BMP otherwise.
-bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidth);
+bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr);

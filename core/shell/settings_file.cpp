@@ -6,8 +6,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "core/files/files.h"
 #include "core/machine/machine.h"
+#include "core/storage/tape_deck.h"
 
 void SettingsDefaults() {
     settings.language = kFrench;
@@ -85,12 +88,12 @@ static void PutBig16(uint8_t* p, int value) {
     p[1] = static_cast<uint8_t>(value);
 }
 
-static bool WritePath(FILE* f, const char* path) {
-    size_t n = strnlen(path, kPathSize - 1);
-    return std::fwrite(path, 1, n, f) == n && std::fputc(0, f) != EOF;
+static void WritePath(std::vector<uint8_t>& out, const char* path) {
+    out.insert(out.end(), path, path + strnlen(path, kPathSize - 1));
+    out.push_back(0);
 }
 
-bool SettingsWrite(const char* path) {
+bool SettingsWrite(const char* path, WriteOutcome* outcome) {
     uint8_t h[kSettingsHeaderSize] = {};
     h[0] = kSettingsVersion;
     h[1] = static_cast<uint8_t>(settings.language);
@@ -108,11 +111,13 @@ bool SettingsWrite(const char* path) {
     PutBig16(h + 20, settings.debugLoadAddress);
     h[22] = settings.debugFillByte;
 
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(h, 1, sizeof h, f) == sizeof h && WritePath(f, settings.tapePath) &&
-              WritePath(f, settings.sdPath) && WritePath(f, settings.keyboardTextPath);
-    return std::fclose(f) == 0 && ok;
+    std::vector<uint8_t> bytes(h, h + sizeof h);
+    // A tape restored from a snapshot names a file the user never chose: it
+    // is not remembered, so the next start cannot take it for theirs.
+    WritePath(bytes, tapeDeck.loaded && !TapeHasFile() ? "" : settings.tapePath);
+    WritePath(bytes, settings.sdPath);
+    WritePath(bytes, settings.keyboardTextPath);
+    return ReportOutcome(WriteWholeFile(path, bytes.data(), bytes.size()), outcome);
 }
 
 void SettingsFilePath(char out[kPathSize]) {

@@ -12,6 +12,8 @@
 // A header field out of range keeps its default; the others still load.
 #pragma once
 
+#include "core/files/files.h"
+
 #include <cstdint>
 
 #include "core/shell/settings.h"
@@ -30,8 +32,10 @@ void SettingsDefaults();
 // another version) keeps the defaults and the front end shows the About box.
 enum SettingsReadOutcome : int { kSettingsLoaded = 0, kSettingsFirstStart = 1 };
 SettingsReadOutcome SettingsRead(const char* path);
-// Writes the record; false when the file cannot be created or written.
-bool SettingsWrite(const char* path);
+// Writes the record, replacing the file atomically; false when it cannot be
+// written. A failed or non-atomic write goes to *outcome when given, else
+// to fileReportHook.
+bool SettingsWrite(const char* path, WriteOutcome* outcome = nullptr);
 
 // startDirectory + "korvex.ini", cut to the path buffer.
 void SettingsFilePath(char out[kPathSize]);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ef9345/ef9345.h"
+#include "core/files/files.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/shell/save_state.h"
@@ -38,7 +39,7 @@ static void GetPath(const uint8_t* p, char* path) {
     path[kPathSize - 1] = 0;  // a stored path without its terminator is cut
 }
 
-bool SnapshotWrite(const char* path) {
+bool SnapshotWrite(const char* path, WriteOutcome* outcome, WriteMode mode) {
     std::vector<uint8_t> b(kSnapshotFixedSize, 0);
     Put32(&b[kSnapTag], kSnapshotTag);
     Put32(&b[kSnapLanguage], static_cast<uint32_t>(settings.language));
@@ -67,13 +68,9 @@ bool SnapshotWrite(const char* path) {
     PutPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath);
 
     const std::vector<uint8_t> block = SaveStateBlock();
-
-    FILE* f = std::fopen(path, "wb");
-    if (f == nullptr) return false;
-    bool ok = std::fwrite(b.data(), 1, b.size(), f) == b.size();
-    if (ok && length > 0) ok = std::fwrite(tapeDeck.data, 1, length, f) == static_cast<size_t>(length);
-    if (ok && !block.empty()) ok = std::fwrite(block.data(), 1, block.size(), f) == block.size();
-    return std::fclose(f) == 0 && ok;
+    if (length > 0) b.insert(b.end(), tapeDeck.data, tapeDeck.data + length);
+    b.insert(b.end(), block.begin(), block.end());
+    return ReportOutcome(WriteWholeFile(path, b.data(), b.size(), mode), outcome);
 }
 
 // The bytes of the file after its fixed part (the tape, then our block).

@@ -21,6 +21,8 @@
 //          readers that do not know it stop before it
 #pragma once
 
+#include "core/files/files.h"
+
 #include <cstdint>
 
 constexpr uint32_t kSnapshotTag = 20111206;
@@ -63,8 +65,10 @@ struct SnapshotHooks {
 };
 extern SnapshotHooks snapshotHooks;
 
-// Returns whether the whole file was written.
-bool SnapshotWrite(const char* path);
+// Returns whether the whole file was written (atomically replaced, see
+// core/files). A failed or non-atomic write goes to *outcome when given,
+// else to fileReportHook.
+bool SnapshotWrite(const char* path, WriteOutcome* outcome = nullptr, WriteMode mode = WriteMode::Replace);
 
 // Restores a snapshot. With a sound extension block: the leading settings,
 // the blocks and then the block's state, so the machine goes on exactly

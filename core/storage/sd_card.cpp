@@ -5,14 +5,27 @@
 // one-edge delay). Bytes are framed from the first 0 bit seen while idle.
 #include "core/storage/sd_card.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "core/files/files.h"
 #include "core/machine/machine.h"
 #include "core/storage/storage_hooks.h"
 
 SdCard sdCard;
+std::string sdLoadError;
+
+// The image file as loaded (links resolved then) and how it stood when read
+// or last written.
+static std::string sdFile;
+static FileStamp sdFileStamp;
 
 // Card registers sent by CMD9 and CMD10.
 static const uint8_t kCsd[16] = {0x00, 0x26, 0x00, 0x32, 0x5F, 0x59, 0x83, 0xC0,
@@ -252,38 +265,51 @@ void SdLoad(bool interactive) {
         if (!storageHooks.askSdFile || !storageHooks.askSdFile(settings.sdPath)) return;
         settings.sdPath[kPathSize - 1] = 0;
         // A new empty image, never a truncated existing one.
-        if (FILE* probe = std::fopen(settings.sdPath, "rb")) {
-            std::fclose(probe);
-        } else if (FILE* created = std::fopen(settings.sdPath, "wbx")) {
-            std::fclose(created);
+        struct stat st;
+        if (stat(settings.sdPath, &st) != 0 && errno == ENOENT) {
+            int fd = open(settings.sdPath, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+            if (fd >= 0) close(fd);
         }
     }
-    FILE* f = PathIsRegularFile(settings.sdPath) ? std::fopen(settings.sdPath, "rb") : nullptr;
-    if (!f) {
+    constexpr int64_t kMaxImage = 0x7FFFFFFF - kSdVolumeBytes;
+    sdLoadError.clear();
+    ReadableFile f = {-1, 0};
+    if (settings.sdPath[0])
+        f = OpenForReading(settings.sdPath, kMaxImage, sdLoadError);
+    else
+        sdLoadError = "no file name";
+    if (f.fd < 0) {
         ReleaseImage();
         settings.sdPath[0] = 0;
+        sdFile.clear();
         Notify();
         return;
     }
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    if (size >= 0 && std::fseek(f, 0, SEEK_SET) != 0) size = -1;
     ReleaseImage();
-    constexpr long kMaxImage = 0x7FFFFFFF - kSdVolumeBytes;
-    uint8_t* image = nullptr;
-    if (size >= 0 && size <= kMaxImage)
-        image = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size) + kSdVolumeBytes));
+    uint8_t* image = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(f.size) + kSdVolumeBytes));
     if (!image) {
-        std::fclose(f);
+        CloseFile(f.fd);
+        sdLoadError = "not enough memory";
         if (storageHooks.messageBox)
             storageHooks.messageBox("Defaut d'allocation mémoire pour la carte SD", "Erreur");
         return;  // path kept: an empty card until unloaded
     }
-    size_t got = std::fread(image + kSdVolumeBytes, 1, static_cast<size_t>(size), f);
-    std::fclose(f);
+    bool read = ReadExactly(f.fd, image + kSdVolumeBytes, static_cast<size_t>(f.size), sdLoadError);
+    CloseFile(f.fd);
+    if (!read) {
+        std::free(image);
+        settings.sdPath[0] = 0;
+        sdFile.clear();
+        Notify();
+        return;
+    }
+    // The file as chosen, links followed now and never again: one replaced
+    // by a link during the run is not followed.
+    sdFile = ResolveLinks(settings.sdPath);
+    sdFileStamp = StampFile(sdFile.c_str());
     SdBuildVolume(image);
     sdCard.sdImage = image;
-    sdCard.sdSize = kSdVolumeBytes + static_cast<int32_t>(got);  // a file that shrank meanwhile
+    sdCard.sdSize = kSdVolumeBytes + static_cast<int32_t>(f.size);
     ResetCardState();
     sdCard.sdModified = false;
     Notify();
@@ -300,12 +326,23 @@ void SdUnload() {
 void SdWriteBack() {
     SdCard& c = sdCard;
     if (!settings.sdPath[0] || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return;
-    FILE* f = std::fopen(settings.sdPath, "wb");
-    if (!f) return;
+    if (sdFile.empty()) return;
+    std::string target = sdFile;
+    std::string elsewhere;
+    FileStamp now = StampFile(sdFile.c_str());
+    if (now.exists && !SameStamp(sdFileStamp, now)) {
+        // Changed or replaced (by a link too) since it was read: left alone.
+        target = FreeSiblingName(sdFile);
+        elsewhere = sdFile + " changed on disk since it was read, so it was left as it is";
+    }
     size_t n = static_cast<size_t>(c.sdSize - kSdVolumeBytes);
-    bool ok = std::fwrite(c.sdImage + kSdVolumeBytes, 1, n, f) == n;
-    if (std::fclose(f) != 0) ok = false;
-    if (ok) c.sdModified = false;
+    WriteOutcome outcome = WriteWholeFile(target.c_str(), c.sdImage + kSdVolumeBytes, n,
+                                          elsewhere.empty() ? WriteMode::Replace : WriteMode::Exclusive);
+    if (outcome.ok && outcome.atomic && !elsewhere.empty()) outcome.reason = elsewhere;
+    ReportOutcome(outcome);
+    if (!outcome.ok) return;
+    c.sdModified = false;
+    if (elsewhere.empty()) sdFileStamp = StampFile(sdFile.c_str());
 }
 
 std::string SdStatusText() {

@@ -48,8 +48,15 @@ uint8_t SdPortRead(uint8_t latch);
 // otherwise a cold start reloading settings.sdPath, or only resetting the
 // card when written sectors could not be saved.
 void SdLoad(bool interactive);
+// Why the last SdLoad found no image ("is a FIFO, not a regular file"),
+// empty after one that worked.
+extern std::string sdLoadError;
 void SdUnload();
-// Writes the image part (bytes 3072 on) back to settings.sdPath when modified.
+// Writes the image part (bytes 3072 on) back when modified, atomically, to
+// the file loaded (links were followed at load, never again). A file changed
+// on disk since (or replaced by a link) is left alone: the image goes to a
+// new STEM-korvex.EXT beside it. The outcome goes to fileReportHook; a
+// failure keeps sdModified set.
 void SdWriteBack();
 
 // Status bar text: "%04d/%04d name" in KB, empty with no image.

@@ -14,6 +14,10 @@ struct StorageHooks {
     // Return false when the user cancels.
     bool (*askTapeFile)(char path[kPathSize]);
     bool (*askSdFile)(char path[kPathSize]);
+    // A save dialog for a changed tape that has no file of the user's yet
+    // (restored from a snapshot); path proposes the remembered name. False:
+    // the tape stays in memory.
+    bool (*askTapeSaveFile)(char path[kPathSize]);
     // Immediate message box with an OK button (not a deferred warning).
     void (*messageBox)(const char* text, const char* title);
 };
@@ -23,6 +27,7 @@ extern StorageHooks storageHooks;
 // Message numbers of the deferred warnings posted through frontEnd.postWarning.
 constexpr int kWarnTapeOpenError = 20;      // "K7 file open error"
 constexpr int kWarnEndOfTape = 22;          // "End of tape. Please rewind."
+constexpr int kWarnTapeWriteError = 23;     // "The K7 file could not be written: ..."
 constexpr int kWarnTapeWriteProtect = 24;   // "K7 is write protected"
 
 // True for a path naming a regular file (symbolic links followed). Image

@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/files/files.h"
 #include "core/machine/machine.h"
 #include "core/storage/storage_hooks.h"
 
 TapeDeck tapeDeck;
+std::string tapeLoadError;
 
 static void Call(void (*hook)()) {
     if (hook) hook();
@@ -32,38 +34,35 @@ static void ReleaseBuffer() {
     tapeDeck.data = nullptr;
 }
 
-static bool EndsWithK7(const char* path) {
-    size_t n = std::strlen(path);
-    return n >= 3 && path[n - 3] == '.' && (path[n - 2] == 'k' || path[n - 2] == 'K') &&
-           path[n - 1] == '7';
-}
+// The file the user chose for the tape in the deck (command line, dialog,
+// drop, korvex.ini), and how it stood when read or last written: a tape
+// restored from a snapshot has none until the user names one, so a path
+// read from a snapshot is never written.
+static std::string tapeFile;
+static FileStamp tapeFileStamp;
+
+// Largest tape the deck takes, with room to record after it.
+constexpr int64_t kMaxTapeBytes = 0x7FFFFFFF / 2 - 4096;
 
 // Reads a whole file into a fresh buffer with 4,096 bytes to spare. False
-// when the path is not a regular file, cannot be read, is too long for the
-// deck, or memory is short.
-static bool ReadTapeFile(const char* path, uint8_t** out, int32_t* length) {
-    if (!PathIsRegularFile(path)) return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
-    bool ok = false;
-    long size = -1;
-    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
-    constexpr long kMaxTape = 0x7FFFFFFF / 2 - 4096;
-    if (size >= 0 && size <= kMaxTape && std::fseek(f, 0, SEEK_SET) == 0) {
-        int32_t n = static_cast<int32_t>(size);
-        uint8_t* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n) + 4096));
-        if (buffer) {
-            if (std::fread(buffer, 1, static_cast<size_t>(n), f) == static_cast<size_t>(n)) {
-                *out = buffer;
-                *length = n;
-                ok = true;
-            } else {
-                std::free(buffer);
-            }
-        }
+// with the reason when the path is not a regular file, cannot be read, is
+// too long for the deck, or memory is short.
+static bool ReadTapeFile(const char* path, uint8_t** out, int32_t* length, std::string& reason) {
+    ReadableFile f = OpenForReading(path, kMaxTapeBytes, reason);
+    if (f.fd < 0) return false;
+    int32_t n = static_cast<int32_t>(f.size);
+    uint8_t* buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(n) + 4096));
+    bool ok = buffer != nullptr;
+    if (!ok) reason = "not enough memory";
+    if (ok) ok = ReadExactly(f.fd, buffer, static_cast<size_t>(n), reason);
+    CloseFile(f.fd);
+    if (!ok) {
+        std::free(buffer);
+        return false;
     }
-    std::fclose(f);
-    return ok;
+    *out = buffer;
+    *length = n;
+    return true;
 }
 
 void TapeLoad(bool interactive) {
@@ -84,15 +83,18 @@ void TapeLoad(bool interactive) {
         settings.tapeActualSpeed = false;
         // A blank tape: create the file, but never truncate one that exists
         // and merely cannot be read.
-        if (FILE* probe = std::fopen(settings.tapePath, "rb")) {
-            std::fclose(probe);
-        } else if (FILE* created = std::fopen(settings.tapePath, "wbx")) {
-            std::fclose(created);
+        struct stat st;
+        if (stat(settings.tapePath, &st) != 0 && errno == ENOENT) {
+            int fd = open(settings.tapePath, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+            if (fd >= 0) close(fd);
         }
     }
     uint8_t* buffer = nullptr;
     int32_t length = 0;
-    if (settings.tapePath[0] && ReadTapeFile(settings.tapePath, &buffer, &length)) {
+    tapeLoadError.clear();
+    if (settings.tapePath[0] && ReadTapeFile(settings.tapePath, &buffer, &length, tapeLoadError)) {
+        tapeFile = ResolveLinks(settings.tapePath);
+        tapeFileStamp = StampFile(tapeFile.c_str());
         ReleaseBuffer();
         tapeDeck.data = buffer;
         tapeDeck.length = length;
@@ -104,7 +106,9 @@ void TapeLoad(bool interactive) {
         Call(storageHooks.updateMenuState);
     } else {
         // The old buffer was flushed above; the deck empties.
+        if (!settings.tapePath[0]) tapeLoadError = "no file name";
         ReleaseBuffer();
+        tapeFile.clear();
         tapeDeck.loaded = false;
         tapeDeck.modified = false;
         tapeDeck.length = tapeDeck.capacity = tapeDeck.position = 0;
@@ -125,46 +129,51 @@ void TapeUnload() {
     ReleaseBuffer();
     tapeDeck.position = tapeDeck.length = tapeDeck.capacity = 0;
     settings.tapePath[0] = 0;
+    tapeFile.clear();
     RefreshWindow();
     RefreshStatusBar();
     Call(storageHooks.updateMenuState);
 }
 
-// Writes the tape to path; false when it is refused or fails.
-static bool WriteTapeFile(const char* path) {
-    if (!EndsWithK7(path)) return false;
-    // O_NOFOLLOW refuses a symbolic link, no O_CREAT refuses a missing file,
-    // O_NONBLOCK keeps a FIFO from blocking; fstat then insists on a regular
-    // file before anything is truncated.
-    int fd = open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ftruncate(fd, 0) == 0;
-    const uint8_t* p = tapeDeck.data;
-    size_t left = static_cast<size_t>(tapeDeck.length);
-    while (ok && left > 0) {
-        ssize_t n = write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
-        }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
-    if (close(fd) != 0) ok = false;
-    return ok;
-}
-
 void TapeFlush() {
     if (!tapeDeck.loaded || !tapeDeck.modified) return;
-    if (WriteTapeFile(settings.tapePath)) {
+    if (tapeFile.empty()) {
+        // Restored from a snapshot: written only to a file the user names.
+        char chosen[kPathSize];
+        std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
+        if (!storageHooks.askTapeSaveFile || !storageHooks.askTapeSaveFile(chosen)) return;  // kept in memory
+        chosen[kPathSize - 1] = 0;
+        TapeChooseFile(chosen);
+        tapeFileStamp = StampFile(tapeFile.c_str());  // the user chose to replace what is there
+    }
+    std::string target = tapeFile;
+    std::string elsewhere;
+    FileStamp now = StampFile(tapeFile.c_str());
+    if (now.exists && !SameStamp(tapeFileStamp, now)) {
+        // Another program changed the file since it was read: never over it.
+        target = FreeSiblingName(tapeFile);
+        elsewhere = tapeFile + " changed on disk since it was read, so it was left as it is";
+    }
+    WriteOutcome outcome = WriteWholeFile(target.c_str(), tapeDeck.data, static_cast<size_t>(tapeDeck.length),
+                                          elsewhere.empty() ? WriteMode::Replace : WriteMode::Exclusive);
+    if (outcome.ok && !elsewhere.empty() && outcome.atomic) outcome.reason = elsewhere;
+    ReportOutcome(outcome);
+    if (outcome.ok) {
         tapeDeck.modified = false;
+        if (elsewhere.empty()) tapeFileStamp = StampFile(tapeFile.c_str());
     } else if (frontEnd.postWarning) {
         // The changes stay in the buffer; the user is told they are not saved.
-        frontEnd.postWarning(kWarnTapeOpenError);
+        frontEnd.postWarning(kWarnTapeWriteError);
     }
 }
+
+void TapeChooseFile(const char* path) {
+    std::snprintf(settings.tapePath, kPathSize, "%s", path);
+    tapeFile = ResolveLinks(path);
+    tapeFileStamp = StampFile(tapeFile.c_str());
+}
+
+bool TapeHasFile() { return !tapeFile.empty(); }
 
 void TapeSeek(int32_t position) {
     if (position < 0) position = 0;
@@ -176,6 +185,7 @@ void TapeSeek(int32_t position) {
 
 bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified) {
     ReleaseBuffer();
+    tapeFile.clear();
     uint8_t* buffer = nullptr;
     if (length >= 0 && length <= 0x7FFFFFFF / 2 - 256)
         buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 256));
@@ -198,6 +208,7 @@ bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool lo
 
 void TapeClear() {
     ReleaseBuffer();
+    tapeFile.clear();
     tapeDeck.loaded = false;
     tapeDeck.modified = false;
     tapeDeck.position = tapeDeck.length = tapeDeck.capacity = 0;

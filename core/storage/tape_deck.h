@@ -12,6 +12,10 @@
 
 #include "core/z80/z80.h"
 
+// Why the last TapeLoad found no tape ("No such file or directory", "is a
+// FIFO, not a regular file"); empty after a load that worked.
+extern std::string tapeLoadError;
+
 struct TapeDeck {
     bool loaded;
     bool modified;   // the buffer differs from the file
@@ -42,11 +46,20 @@ constexpr uint16_t kTapeReadContinue = 0x3B8D;
 // rewinding when unsaved changes could not be written back.
 void TapeLoad(bool interactive);
 void TapeUnload();
-// Writes the buffer to settings.tapePath when loaded and modified. Only an
-// existing regular file (not a symbolic link) whose name ends in ".k7", in
-// any case, is written; otherwise nothing is written, modified stays set and
-// the "K7 file open error" warning is posted.
+// Writes the buffer back when loaded and modified, atomically, to the file
+// the user chose for it (a symbolic link is followed to its target; any
+// extension). A path read from a snapshot is never written: a restored tape
+// goes to the file storageHooks.askTapeSaveFile names, and without one stays
+// in memory. A file changed on disk since it was read is left alone and the
+// tape goes to a new STEM-korvex.EXT beside it. A failed write keeps
+// modified set, reports the reason through fileReportHook and posts
+// kWarnTapeWriteError.
 void TapeFlush();
+// Makes path (named by the user) the file the tape in the deck is written
+// to, and settings.tapePath.
+void TapeChooseFile(const char* path);
+// Whether the tape in the deck has a file of the user's to go back to.
+bool TapeHasFile();
 // Clamps to 0 .. length.
 void TapeSeek(int32_t position);
 // Replaces the buffer with bytes from elsewhere (a snapshot), without

@@ -1,12 +1,15 @@
 #include "core/shell/quick_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/machine/machine.h"
+#include "core/shell/screenshot.h"
 #include "tests/shell/temp_dir.h"
 
 namespace {
@@ -83,14 +86,20 @@ TEST_F(QuickFiles, HighestExistingNameIsFoundFrom99Down) {
 // Fake writers record what they were asked for.
 std::vector<std::string> written;
 bool pausedWhileWriting = false;
-bool WriteOk(const char* path) {
+bool WriteOk(const char* path, WriteOutcome*, WriteMode mode) {
     pausedWhileWriting = machine.paused;
     written.push_back(path);
+    EXPECT_EQ(mode, WriteMode::Exclusive);
     WriteBytes(path, {1, 2, 3});
     return true;
 }
-bool WriteFails(const char* path) {
-    WriteBytes(path, {1});  // a partial file
+// A write that fails half way through, as on a full disk.
+bool WriteFails(const char* path, WriteOutcome* outcome, WriteMode mode) {
+    FileWriter w;
+    if (!WriterOpen(w, path, mode)) return false;
+    WriterWrite(w, "x", 1);
+    WriterAbandon(w);
+    *outcome = {false, false, path, "cannot write: No space left on device"};
     return false;
 }
 std::vector<std::string> boxes;
@@ -144,7 +153,47 @@ TEST_F(QuickFiles, AFailedWriteLeavesNoFileAndSaysSo) {
     EXPECT_FALSE(o.written);
     EXPECT_FALSE(FileExists(Numbered(1, ".mrx")));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Snapshot error|The file could not be written\n" + Numbered(1, ".mrx"));
+    EXPECT_EQ(boxes[0], "Snapshot error|The file could not be written\n" + Numbered(1, ".mrx") +
+                            "\ncannot write: No space left on device");
+}
+
+// Names taken by files the quick commands cannot read, by a dangling link
+// or a FIFO keep their number and their contents; nothing is written
+// through the link and nothing blocks.
+TEST_F(QuickFiles, NumberingStepsOverEveryTakenName) {
+    Touch(1, ".bmp");
+    chmod(Numbered(1, ".bmp").c_str(), 0);  // unreadable
+    Touch(2, ".bmp");
+    chmod(Numbered(2, ".bmp").c_str(), 0200);  // write-only
+    TempDir outside;
+    ASSERT_EQ(symlink(outside.File("escaped.bmp").c_str(), Numbered(3, ".bmp").c_str()), 0);
+    ASSERT_EQ(mkfifo(Numbered(4, ".bmp").c_str(), 0644), 0);
+    boxes.clear();
+    QuickOutcome o = QuickScreenshot(Show);
+    EXPECT_TRUE(o.written);
+    EXPECT_EQ(std::string(o.text), Numbered(5, ".bmp"));
+    EXPECT_EQ(ReadBytes(Numbered(5, ".bmp")).size(), static_cast<size_t>(BmpFileSize(3)));
+    for (int n : {1, 2}) EXPECT_EQ(ReadBytes(Numbered(n, ".bmp")), std::vector<uint8_t>{1}) << n;
+    EXPECT_FALSE(FileExists(outside.File("escaped.bmp")));
+    struct stat st;
+    EXPECT_TRUE(lstat(Numbered(3, ".bmp").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    EXPECT_TRUE(lstat(Numbered(4, ".bmp").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+}
+
+// A name taken between the search and the creation is not overwritten: the
+// next number is used.
+TEST_F(QuickFiles, ANameTakenMeanwhileIsLeftAlone) {
+    static std::string taken;
+    taken = Numbered(1, ".mrx");
+    auto writeAfterRace = [](const char* path, WriteOutcome* outcome, WriteMode mode) {
+        if (taken == path && !FileExists(path)) WriteBytes(path, {9});  // another program wins the race
+        return ReportOutcome(WriteWholeFile(path, "new", 3, mode), outcome);
+    };
+    QuickOutcome o = QuickSave({".mrx", writeAfterRace, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle},
+                               nullptr);
+    EXPECT_TRUE(o.written);
+    EXPECT_EQ(std::string(o.text), Numbered(2, ".mrx"));
+    EXPECT_EQ(ReadBytes(taken), std::vector<uint8_t>{9});
 }
 
 }  // namespace

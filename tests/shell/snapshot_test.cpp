@@ -13,6 +13,7 @@
 #include "core/shell/quick_files.h"
 #include "core/shell/save_state.h"
 #include "core/shell/screenshot.h"
+#include "core/storage/storage_hooks.h"
 #include "core/shell/settings_file.h"
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
@@ -214,8 +215,21 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     EXPECT_EQ(std::vector<uint8_t>(tapeDeck.data, tapeDeck.data + 3000), tape);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3})) << "the file waits for the next flush";
     EXPECT_FALSE(fullScreenNow) << "the window keeps its mode";
-    // The next flush writes the restored tape.
+    // The restored tape has no file of the user's: without one it stays in
+    // memory, and it goes only where the user confirms, the remembered name
+    // proposed.
     TapeFlush();
+    EXPECT_TRUE(tapeDeck.modified);
+    EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3}));
+    static std::string proposed;
+    storageHooks.askTapeSaveFile = [](char path[kPathSize]) {
+        proposed = path;
+        return true;
+    };
+    TapeFlush();
+    storageHooks.askTapeSaveFile = nullptr;
+    EXPECT_EQ(proposed, dir.File("jeu.k7"));
+    EXPECT_FALSE(tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), tape);
 }
 
@@ -396,32 +410,44 @@ TEST_F(HostileSnapshot, PathsWithoutTerminatorAndUnknownTagsAreTakenAsTheyCome) 
     EXPECT_EQ(tapeDeck.length, 5);
 }
 
-TEST_F(HostileSnapshot, ARestoredTapePathIsWrittenOnlyIfItIsATapeFile) {
-    struct Case {
-        const char* name;
-        bool exists;
-        bool written;
-    };
-    const Case cases[] = {{"notes.txt", true, false}, {"absent.k7", false, false}, {"old.k7", true, true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string target = dir.File(c.name);
-        if (c.exists) WriteBytes(target, {9, 9});
+// A snapshot names its tape's file; that name is never written, however it
+// reaches the victim: absolute, relative, through a linked directory, and
+// also when the tape is recorded on after the restore.
+TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
+    ASSERT_EQ(mkdir(dir.File("victim").c_str(), 0755), 0);
+    std::string victim = dir.File("victim/precious.k7");
+    WriteBytes(victim, {9, 9});
+    ASSERT_EQ(symlink(dir.File("victim").c_str(), dir.File("linked").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File("run").c_str(), 0755), 0);
+    const std::string names[] = {victim, "../victim/precious.k7", dir.File("linked/precious.k7")};
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.File("run").c_str()), 0);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
         std::vector<uint8_t> b = Valid(4);
         std::memset(&b[kSnapTapePath], 0, 260);
-        std::memcpy(&b[kSnapTapePath], target.data(), target.size());
+        std::memcpy(&b[kSnapTapePath], name.data(), name.size());
         Put32(b, kSnapTapeModified, 1);
         WriteBytes(file, b);
         ASSERT_TRUE(SnapshotRead(file.c_str()));
         ASSERT_TRUE(tapeDeck.modified);
         TapeFlush();
-        EXPECT_EQ(FileExists(target), c.exists);
-        if (c.exists) {
-            EXPECT_EQ(ReadBytes(target).size(), c.written ? 4u : 2u);
-        }
+        EXPECT_TRUE(tapeDeck.modified) << "kept in memory";
+        // A CSAVE after the restore.
+        settings.tapeWriteProtect = false;
+        machine.romPatches = kBuiltinRomPatches;
+        Z80State s{};
+        s.af = 0x55C3;
+        s.pc = static_cast<uint16_t>(kBuiltinRomPatches.tapeWriteTrap + 2);
+        TapeTrap(s);
+        ASSERT_EQ(tapeDeck.data[0], 0x55);
+        TapeFlush();
+        TapeUnload();
+        EXPECT_EQ(ReadBytes(victim), (std::vector<uint8_t>{9, 9}));
         TapeClear();
-        settings.tapePath[0] = 0;
     }
+    ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {

@@ -83,13 +83,12 @@ TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
         bool write;
         std::vector<uint8_t> fileAfter;
     } cases[] = {
-        {false, {0xEE}},           // untouched: the file's new content stays
-        {true, {0x10, 2, 3}},      // modified: the buffer replaces the file
+        {false, {1, 2, 3}},     // untouched: nothing is written
+        {true, {0x10, 2, 3}},   // modified: the buffer replaces the file
     };
     for (const Case& c : cases) {
         std::string path = Load({1, 2, 3});
         if (c.write) Write(0x10);
-        TempDir::Write(path, {0xEE});  // changed behind the deck's back
         TapeUnload();
         EXPECT_EQ(TempDir::Read(path), c.fileAfter) << c.write;
         EXPECT_FALSE(tapeDeck.loaded);
@@ -100,58 +99,49 @@ TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
     }
 }
 
-TEST_F(TapeDeckFiles, FlushWritesOnlyAnExistingRegularK7File) {
-    enum Kind { kPlain, kUpperCase, kMixedCase, kSymlink, kWrongExtension, kMissing, kDirectory, kNoExtension };
-    struct Case {
-        Kind kind;
-        const char* name;
-        bool written;
-    } cases[] = {
-        {kPlain, "a.k7", true},          {kUpperCase, "b.K7", true},
-        {kMixedCase, "c.tape.K7", true}, {kSymlink, "link.k7", false},
-        {kWrongExtension, "d.txt", false}, {kMissing, "e.k7", false},
-        {kDirectory, "f.k7", false},     {kNoExtension, "k7", false},
-    };
-    const std::vector<uint8_t> snapshotBytes = {0xDE, 0xAD};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string path = dir.File(c.name);
-        std::string victim = dir.File(std::string("victim-") + c.name);
-        TempDir::Write(victim, {7, 7, 7});
-        switch (c.kind) {
-            case kSymlink: ASSERT_EQ(symlink(victim.c_str(), path.c_str()), 0); break;
-            case kMissing: break;
-            case kDirectory: ASSERT_EQ(mkdir(path.c_str(), 0700), 0); break;
-            default: TempDir::Write(path, {7, 7, 7}); break;
-        }
-        // A restored snapshot names the path and says the tape was modified.
-        ASSERT_TRUE(TapeRestore(snapshotBytes.data(), 2, 0, true, true));
-        std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-        tapeRecorder.warnings.clear();
-        TapeFlush();
-        EXPECT_EQ(tapeDeck.modified, !c.written);
-        EXPECT_EQ(tapeRecorder.warnings.size(), c.written ? 0u : 1u);
-        EXPECT_EQ(TempDir::Read(victim), (std::vector<uint8_t>{7, 7, 7}));
-        if (c.kind == kMissing) {
-            EXPECT_FALSE(TempDir::Exists(path));
-        }
-        if (c.written) {
-            EXPECT_EQ(TempDir::Read(path), snapshotBytes);
-        }
-        if (c.kind == kWrongExtension || c.kind == kNoExtension) {
-            EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{7, 7, 7}));
-        }
+// The file the user named is written back whatever its name, and through a
+// symbolic link to the link's target, the link staying a link.
+TEST_F(TapeDeckFiles, FlushWritesTheFileTheUserChose) {
+    const char* names[] = {"a.k7", "game.tap", "noextension", "link.k7"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::string path = dir.File(name);
+        std::string real = dir.File(std::string("real-") + name);
+        bool link = std::string(name) == "link.k7";
         tapeDeck.modified = false;
+        TapeUnload();
+        TempDir::Write(link ? real : path, {7, 7, 7});
+        if (link) ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0);
+        std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
+        TapeLoad(false);
+        ASSERT_TRUE(tapeDeck.loaded);
+        settings.tapeWriteProtect = false;
+        Write(0x42);
+        TapeFlush();
+        EXPECT_FALSE(tapeDeck.modified);
+        EXPECT_TRUE(tapeRecorder.warnings.empty());
+        EXPECT_EQ(TempDir::Read(link ? real : path), (std::vector<uint8_t>{0x42, 7, 7}));
+        struct stat st;
+        EXPECT_EQ(lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode), link);
     }
 }
 
-TEST_F(TapeDeckFiles, FlushTruncatesALongerFile) {
-    std::string path = Load({1, 2, 3, 4, 5, 6});
+// Another program changed the tape file: it is left alone and the tape goes
+// beside it, each time under a new name.
+TEST_F(TapeDeckFiles, AFileChangedOnDiskIsNeverOverwritten) {
+    std::string path = Load({1, 2, 3, 4, 5, 6}, "game.k7");
     TempDir::Write(path, std::vector<uint8_t>(100, 0xFF));
+    TempDir::Write(dir.File("game-korvex2.k7"), {5});  // some name already taken
     Write(9);
     TapeFlush();
-    EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{9, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
+    EXPECT_EQ(TempDir::Read(dir.File("game-korvex.k7")), (std::vector<uint8_t>{9, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(tapeDeck.modified);
+    Write(8);
+    TapeFlush();
+    EXPECT_EQ(TempDir::Read(dir.File("game-korvex2.k7")), std::vector<uint8_t>{5});
+    EXPECT_EQ(TempDir::Read(dir.File("game-korvex3.k7")), (std::vector<uint8_t>{9, 8, 3, 4, 5, 6}));
+    EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
 }
 
 TEST_F(TapeDeckFiles, SeekClampsToTheTape) {
@@ -202,18 +192,20 @@ TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
 }
 
 TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
-    std::string path = Load({1, 2, 3}, "locked.k7");
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+    std::string path = Load({1, 2, 3}, "sub/locked.k7");
     TapeSeek(1);
     Write(0x66);
-    ASSERT_EQ(unlink(path.c_str()), 0);  // the file is gone: nowhere to flush
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    ASSERT_EQ(rmdir(dir.File("sub").c_str()), 0);  // its directory is gone: nowhere to write
     TapeLoad(false);
     ASSERT_TRUE(tapeDeck.loaded);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{1, 0x66, 3}));
     EXPECT_TRUE(tapeDeck.modified);
     EXPECT_EQ(tapeDeck.position, 0);
-    EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
-    // Once the file is back the next flush saves them.
-    TempDir::Write(path, {});
+    EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeWriteError});
+    // Once the directory is back the next flush saves them.
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
     TapeFlush();
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 0x66, 3}));
 }
