@@ -224,6 +224,13 @@ int main(int argc, char** argv) {
 
     RunResult result = RunMachine(o, keyIndexes.data(), o.audio.empty() ? nullptr : &wav);
     int status = ExitStatusFor(o, result.reason);
+    if (result.rewindDiffers) {
+        std::fprintf(stderr,
+                     "korvex-headless: --rewind-check %g: going back and replaying the same input did not end "
+                     "in the same state (the run is not deterministic)\n",
+                     o.rewindCheck);
+        status = kExitRewindDiffers;
+    }
 
     bool ok = true;
     if (o.screenText) {

@@ -40,6 +40,7 @@ enum OptionId : int {
     kOptUntilPc,
     kOptSettle,
     kOptRealtime,
+    kOptRewindCheck,
     kOptScreenshot,
     kOptScreenText,
     kOptSaveSnapshot,
@@ -74,6 +75,7 @@ const option kLongOptions[] = {
     {"until-pc", required_argument, nullptr, kOptUntilPc},
     {"settle", required_argument, nullptr, kOptSettle},
     {"realtime", no_argument, nullptr, kOptRealtime},
+    {"rewind-check", required_argument, nullptr, kOptRewindCheck},
     {"screenshot", required_argument, nullptr, kOptScreenshot},
     {"screen-text", no_argument, nullptr, kOptScreenText},
     {"save-snapshot", required_argument, nullptr, kOptSaveSnapshot},
@@ -112,6 +114,9 @@ const char kHelpText[] =
     "  --until-pc ADDR             stop when the program counter reaches hex ADDR\n"
     "  --settle FRAMES             stop FRAMES pictures after the typing has ended\n"
     "  --realtime                  run at the speed of the real machine\n"
+    "Checks:\n"
+    "  --rewind-check SECONDS      at the end go back SECONDS (1-60), replay the same input to the\n"
+    "                              same point and fail with status 3 if the machine ends elsewhere\n"
     "Outputs, written at the end:\n"
     "  --screenshot FILE           picture as .bmp or .png, by the extension\n"
     "  --screen-text               the 25 screen rows as UTF-8 text on standard output\n"
@@ -129,7 +134,7 @@ const char kHelpText[] =
     "  --version                   show the version and exit\n"
     "\n"
     "Exit status: 0 stopped as asked, 1 an --until condition was not met before the limit,\n"
-    "2 bad usage or a file that cannot be read or written.\n";
+    "2 bad usage or a file that cannot be read or written, 3 the --rewind-check replay differed.\n";
 
 void Fail(const char* option, const char* value, const char* reason) {
     std::fprintf(stderr, "korvex-headless: %s %s: %s\n", option, value, reason);
@@ -367,6 +372,17 @@ ParseOutcome ParseOptions(int argc, char** argv, HeadlessOptions& o) {
                 }
                 break;
             case kOptRealtime: o.realtime = true; break;
+            case kOptRewindCheck: {
+                char* end = nullptr;
+                errno = 0;
+                double value = std::strtod(arg, &end);
+                if (!*arg || *end != '\0' || errno != 0 || !std::isfinite(value) || value <= 0 || value > 60) {
+                    Fail("--rewind-check", arg, "expected a number of emulated seconds, more than 0 and at most 60");
+                    return kParseError;
+                }
+                o.rewindCheck = value;
+                break;
+            }
             case kOptScreenshot: o.screenshot = arg; break;
             case kOptScreenText: o.screenText = true; break;
             case kOptSaveSnapshot: o.saveSnapshot = arg; break;

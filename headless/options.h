@@ -11,6 +11,7 @@
 constexpr int kExitOk = 0;         // ended by its stop condition (or the limit alone)
 constexpr int kExitNotMet = 1;     // an --until-... condition did not hold before the limit
 constexpr int kExitFailure = 2;    // bad usage, or a file that cannot be read or written
+constexpr int kExitRewindDiffers = 3;  // --rewind-check: the replay did not end where the run did
 
 // Frames a --key press is held before its release.
 constexpr int kKeyHoldFrames = 5;
@@ -61,6 +62,8 @@ struct HeadlessOptions {
     int untilPc = -1;
     long long settle = -1;
     bool realtime = false;
+    // --rewind-check: seconds to go back and replay; -1 when not asked.
+    double rewindCheck = -1;
 
     // Outputs.
     std::string screenshot;

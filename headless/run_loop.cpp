@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -13,7 +14,11 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/rewind.h"
+#include "core/shell/save_state.h"
 #include "core/shell/settings.h"
+#include "core/storage/sd_card.h"
+#include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
 
 namespace {
@@ -125,6 +130,141 @@ int ExitStatusFor(const HeadlessOptions& o, StopReason reason) {
     return untilAsked ? kExitNotMet : kExitOk;
 }
 
+namespace {
+
+// Where the runner's own loop stands, beside the machine's state: enough to
+// go on from a state of the rewind ring as the run went on from it.
+struct Progress {
+    long long frames;
+    long long samples;
+    long long typingEndFrame;
+    long long typingFrames;
+    size_t nextKeyEvent;
+    int untilPc;
+};
+
+Progress ProgressNow(long long samples) {
+    return Progress{run.frames, samples, run.typingEndFrame, run.typingFrames, run.nextKeyEvent, run.untilPc};
+}
+
+void ProgressSet(const Progress& p) {
+    run.frames = p.frames;
+    run.typingEndFrame = p.typingEndFrame;
+    run.typingFrames = p.typingFrames;
+    run.nextKeyEvent = p.nextKeyEvent;
+    run.untilPc = p.untilPc;
+}
+
+// The limit of the run, in samples; -1 for none.
+struct Limit {
+    long long samples;
+    StopReason reason;
+};
+
+// The machine and the media at the end of a run, and where the loop stood.
+struct EndState {
+    std::vector<uint8_t> machine;
+    std::vector<uint8_t> tape;
+    std::vector<uint8_t> sd;
+    long long frames;
+    long long samples;
+};
+
+EndState EndStateNow(long long samples) {
+    EndState e;
+    e.machine = SaveStateCapture(kStateWhole);
+    if (tapeDeck.data) e.tape.assign(tapeDeck.data, tapeDeck.data + tapeDeck.length);
+    if (sdCard.sdImage) e.sd.assign(sdCard.sdImage, sdCard.sdImage + sdCard.sdSize);
+    e.frames = run.frames;
+    e.samples = samples;
+    return e;
+}
+
+// The loop of the window's timer until a stop condition holds; samples
+// counts those the sound fill ran. With a ring, a state is taken each
+// emulated second at the top of the loop, with the loop's progress.
+void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long long& samples, RewindRing* ring,
+             std::map<int64_t, Progress>* progress) {
+    // Emulated time in samples: those the sound fill ran, and the pictures
+    // of the typing steps, which run the machine without sound.
+    const long long cyclesPerSample = std::max(settings.cpuKHz / 20, 1);
+    const long long pictureCycles = 31LL * machine.linePeriod;
+    auto emulatedSamples = [&](long long filled) { return filled + run.typingFrames * pictureCycles / cyclesPerSample; };
+
+    RealtimeClock clock;
+    const RunSink noSound{nullptr, nullptr};
+    const RunSink toWav{wav, [](void* w, const uint8_t* s, int n) { WavAppend(*static_cast<WavWriter*>(w), s, n); }};
+    while (!run.stopped) {
+        if (ring) {
+            int depth = RewindDepth(*ring);
+            int64_t newest = depth > 0 ? ring->entries.back().cycle : -1;
+            RewindTick(*ring);
+            if (RewindDepth(*ring) != depth || ring->entries.back().cycle != newest)
+                (*progress)[ring->entries.back().cycle] = ProgressNow(samples);
+        }
+        // One tick of the window's timer: a typing step while text is due,
+        // then a sound buffer unless typing goes on. The typing step is a
+        // call of its own, so the limit and the stop conditions are looked
+        // at between the two.
+        if (typingState == 1) {
+            run.inTypingStep = true;
+            RunFor(machine, 0, noSound);
+            run.inTypingStep = false;
+            if (typingState <= 0 && run.typingEndFrame < 0) {
+                run.typingEndFrame = run.frames;
+                CheckSettle();
+            }
+            if (o.realtime) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (run.stopped) break;
+        }
+        if (typingState > 0) {
+            if (limit.samples >= 0 && emulatedSamples(samples) >= limit.samples) Stop(limit.reason);
+            continue;
+        }
+        long long count = kSoundBufferSamples;
+        if (limit.samples >= 0) count = std::min(count, limit.samples - emulatedSamples(samples));
+        if (count <= 0) {
+            Stop(limit.reason);
+            break;
+        }
+        if (o.realtime) clock.WaitForFreeBuffer();
+        int written = RunFor(machine, static_cast<int>(count), wav ? toWav : noSound).samples;
+        if (o.realtime) clock.Queued(written);
+        samples += written;
+    }
+}
+
+// Goes back `seconds` through the ring and runs again from there with the
+// same input to the same stop; true when the machine, the media and the
+// loop end exactly as they did. Nothing of the replay reaches the outputs.
+bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& ring,
+                   const std::map<int64_t, Progress>& progress, long long& samples) {
+    const EndState first = EndStateNow(samples);
+    const int64_t target = machine.elapsedCycles - static_cast<int64_t>(o.rewindCheck * settings.cpuKHz * 1000.0);
+    run.refreshing = true;  // the picture shown on landing is not one of the run's
+    while (RewindBack(ring)) {
+        if (machine.elapsedCycles <= target || RewindDepth(ring) <= 1) break;
+    }
+    run.refreshing = false;
+    auto at = progress.find(machine.elapsedCycles);
+    if (at == progress.end()) return false;
+    ProgressSet(at->second);
+    samples = at->second.samples;
+    run.stopped = false;
+    sound.stopRequested = false;
+    const bool tracing = run.tracing;
+    run.tracing = false;
+    PrinterSetPath("/dev/null");  // printed once already
+    RunLoop(o, limit, nullptr, samples, nullptr, nullptr);
+    PrinterSetPath(o.printer.empty() ? nullptr : o.printer.c_str());
+    run.tracing = tracing;
+    const EndState again = EndStateNow(samples);
+    return again.machine == first.machine && again.tape == first.tape && again.sd == first.sd &&
+           again.frames == first.frames && again.samples == first.samples;
+}
+
+}  // namespace
+
 RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter* wav) {
     run = HeadlessRun{};
     run.options = &o;
@@ -142,13 +282,12 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
     frontEnd.presentFrame = OnPresentFrame;
     if (run.tracing || run.untilPc >= 0) frontEnd.beforeInstruction = BeforeInstruction;
 
-    long long limit = -1;  // samples; -1: none
-    StopReason limitReason = kStopSeconds;
+    Limit limit{-1, kStopSeconds};  // samples; -1: none
     if (o.seconds >= 0) {
-        limit = std::llround(o.seconds * kSoundSampleRate);
+        limit.samples = std::llround(o.seconds * kSoundSampleRate);
     } else if (o.frames < 0) {
-        limit = std::llround(kDefaultSeconds * kSoundSampleRate);
-        limitReason = kStopDefaultLimit;
+        limit.samples = std::llround(kDefaultSeconds * kSoundSampleRate);
+        limit.reason = kStopDefaultLimit;
     }
 
     ApplyKeyEvents();
@@ -165,51 +304,25 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
         typingState = 1;
     }
 
-    // Emulated time in samples: those the sound fill ran, and the pictures
-    // of the typing steps, which run the machine without sound.
-    const long long cyclesPerSample = std::max(settings.cpuKHz / 20, 1);
-    const long long pictureCycles = 31LL * machine.linePeriod;
-    auto emulatedSamples = [&](long long filled) { return filled + run.typingFrames * pictureCycles / cyclesPerSample; };
-
-    RealtimeClock clock;
     long long samples = 0;
-    const RunSink noSound{nullptr, nullptr};
-    const RunSink toWav{wav, [](void* w, const uint8_t* s, int n) { WavAppend(*static_cast<WavWriter*>(w), s, n); }};
-    while (!run.stopped) {
-        // One tick of the window's timer: a typing step while text is due,
-        // then a sound buffer unless typing goes on. The typing step is a
-        // call of its own, so the limit and the stop conditions are looked
-        // at between the two.
-        if (typingState == 1) {
-            run.inTypingStep = true;
-            RunFor(machine, 0, noSound);
-            run.inTypingStep = false;
-            if (typingState <= 0 && run.typingEndFrame < 0) {
-                run.typingEndFrame = run.frames;
-                CheckSettle();
-            }
-            if (o.realtime) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (run.stopped) break;
-        }
-        if (typingState > 0) {
-            if (limit >= 0 && emulatedSamples(samples) >= limit) Stop(limitReason);
-            continue;
-        }
-        long long count = kSoundBufferSamples;
-        if (limit >= 0) count = std::min(count, limit - emulatedSamples(samples));
-        if (count <= 0) {
-            Stop(limitReason);
-            break;
-        }
-        if (o.realtime) clock.WaitForFreeBuffer();
-        int written = RunFor(machine, static_cast<int>(count), wav ? toWav : noSound).samples;
-        if (o.realtime) clock.Queued(written);
-        samples += written;
+    RunResult result{};
+    if (o.rewindCheck > 0) {
+        RewindRing ring;
+        std::map<int64_t, Progress> progress;
+        RunLoop(o, limit, wav, samples, &ring, &progress);
+        result.reason = run.reason;
+        result.rewindDiffers = !ReplayMatches(o, limit, ring, progress, samples);
+    } else {
+        RunLoop(o, limit, wav, samples, nullptr, nullptr);
+        result.reason = run.reason;
     }
+    const long long cyclesPerSample = std::max(settings.cpuKHz / 20, 1);
+    result.frames = run.frames;
+    result.samples = samples + run.typingFrames * 31LL * machine.linePeriod / cyclesPerSample;
     TypingRelease();
     typingState = 0;
 
     frontEnd.presentFrame = nullptr;
     frontEnd.beforeInstruction = nullptr;
-    return RunResult{run.reason, run.frames, emulatedSamples(samples)};
+    return result;
 }

@@ -19,6 +19,7 @@ struct RunResult {
     StopReason reason;
     long long frames;   // pictures presented
     long long samples;  // sound samples, 20,000 per emulated second
+    bool rewindDiffers;  // --rewind-check: the replay ended elsewhere
 };
 
 // keyIndexes: the keyTable index of each options.keys entry.

@@ -80,3 +80,29 @@ TEST_F(HeadlessExact, ASnapshotWithoutItsBlockStartsAfresh) {
     ASSERT_EQ(Run("--load-snapshot half.mrx --seconds 4 --dump-ram second.ram"), 0);
     EXPECT_FALSE(ReadFile(dir / "second.ram") == ReadFile(dir / "straight.ram"));
 }
+
+TEST_F(HeadlessExact, RewindCheckReplaysTypingAndKeysToTheSameEnd) {
+    struct Case {
+        const char* name;
+        std::string arguments;
+    };
+    const Case cases[] = {
+        {"typed program, back 3 s", std::string(kProgram) + "--seconds 6 --rewind-check 3"},
+        {"keys and a settle, back past the start", "--key RUN@40 --key RET@60 --type 'PRINT 7*6\\r' --settle 120 "
+                                                   "--rewind-check 60"},
+        {"a fraction of a second", std::string(kProgram) + "--seconds 2.5 --rewind-check 0.5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c.arguments + " --screen-text"), 0) << ReadFile(dir / "stderr.txt");
+        EXPECT_EQ(ReadFile(dir / "stderr.txt"), "");
+    }
+    // The outputs are those of the run (the replay ends in the same state).
+    ASSERT_EQ(Run(std::string(kProgram) + "--seconds 6 --screen-text --dump-ram plain.ram"), 0);
+    const std::string plain = ReadFile(dir / "stdout.txt");
+    ASSERT_EQ(Run(std::string(kProgram) + "--seconds 6 --screen-text --dump-ram checked.ram --rewind-check 2"), 0);
+    EXPECT_EQ(ReadFile(dir / "stdout.txt"), plain);
+    EXPECT_TRUE(ReadFile(dir / "checked.ram") == ReadFile(dir / "plain.ram"));
+    EXPECT_EQ(Run("--rewind-check 0"), 2);
+    EXPECT_EQ(Run("--rewind-check 61"), 2);
+}

@@ -1,0 +1,139 @@
+// The rewind ring: a second back per call, exactly the state of then, the
+// media's writes of the rewound time undone, at most a minute kept.
+#include "core/shell/rewind.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "core/host/sound.h"
+#include "core/machine/machine.h"
+#include "core/machine/run.h"
+#include "core/shell/save_state.h"
+#include "core/shell/settings_file.h"
+#include "core/storage/tape_deck.h"
+
+namespace {
+
+class Rewind : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SettingsDefaults();
+        settings.tapePath[0] = 0;
+        settings.sdPath[0] = 0;
+        TapeClear();
+        machine.ramTop = RamTopFor(0);
+        machine.paused = false;
+        ColdStart();
+        InitSound();
+        RewindReset(ring);
+    }
+    void TearDown() override { TapeClear(); }
+
+    // Runs the machine for that many emulated seconds through the run
+    // loop, the ring ticking between runs as a front end does it.
+    void RunSeconds(double seconds, bool tick = true) {
+        int left = static_cast<int>(seconds * kSoundSampleRate);
+        while (left > 0) {
+            if (tick) RewindTick(ring);
+            int n = std::min(left, kSoundBufferSamples);
+            left -= RunFor(machine, n, RunSink{nullptr, nullptr}).samples;
+        }
+    }
+
+    RewindRing ring;
+};
+
+}  // namespace
+
+TEST_F(Rewind, EachCallGoesBackASecondToTheStateOfThen) {
+    RunSeconds(0.1, false);
+    std::vector<std::vector<uint8_t>> states;  // a second apart
+    for (int s = 1; s <= 3; ++s) {
+        RunSeconds(1, false);
+        RewindCapture(ring);
+        states.push_back(SaveStateCapture(kStateWhole));
+    }
+    const int64_t at3 = machine.elapsedCycles;
+    RunSeconds(0.7, false);
+    const int64_t second = static_cast<int64_t>(settings.cpuKHz) * 1000;
+
+    ASSERT_TRUE(RewindBack(ring));  // 0.7 s after the last state: back to it
+    EXPECT_EQ(machine.elapsedCycles, at3);
+    EXPECT_TRUE(SaveStateCapture(kStateWhole) == states[2]);
+    ASSERT_TRUE(RewindBack(ring));
+    EXPECT_NEAR(static_cast<double>(machine.elapsedCycles), static_cast<double>(at3 - second), 30);
+    EXPECT_TRUE(SaveStateCapture(kStateWhole) == states[1]);
+    ASSERT_TRUE(RewindBack(ring));
+    EXPECT_TRUE(SaveStateCapture(kStateWhole) == states[0]);
+    EXPECT_FALSE(RewindBack(ring)) << "nothing older";
+    EXPECT_TRUE(SaveStateCapture(kStateWhole) == states[0]);
+}
+
+TEST_F(Rewind, TheRunFromARewoundStateEndsAsTheFirstTime) {
+    RunSeconds(2.5);
+    const std::vector<uint8_t> ended = SaveStateCapture(kStateWhole);
+    const int64_t cycles = machine.elapsedCycles;
+    ASSERT_TRUE(RewindBack(ring));
+    const int64_t back = cycles - machine.elapsedCycles;
+    ASSERT_GT(back, 0);
+    RunSeconds(static_cast<double>(back) / (settings.cpuKHz * 1000.0));
+    EXPECT_EQ(machine.elapsedCycles, cycles);
+    EXPECT_TRUE(SaveStateCapture(kStateWhole) == ended);
+}
+
+TEST_F(Rewind, TapeWritesOfTheRewoundTimeAreUndoneInMemory) {
+    std::vector<uint8_t> before(3000);
+    for (size_t k = 0; k < before.size(); ++k) before[k] = static_cast<uint8_t>(k * 7);
+    ASSERT_TRUE(TapeRestore(before.data(), 3000, 100, true, false));
+    RunSeconds(1.2);
+    // The program writes over part of the tape and past its end.
+    for (int k = 2000; k < 2100; ++k) tapeDeck.data[k] ^= 0xFF;
+    std::vector<uint8_t> grown(tapeDeck.data, tapeDeck.data + tapeDeck.length);
+    grown.resize(3200, 0x42);
+    ASSERT_TRUE(TapeRestore(grown.data(), 3200, 3200, true, true));
+    RunSeconds(1.4);  // a state with the written tape, 0.6 s ago
+    tapeDeck.data[10] = 0x99;  // and a write after it
+
+    ASSERT_TRUE(RewindBack(ring));  // to the state after the writes
+    ASSERT_EQ(tapeDeck.length, 3200);
+    EXPECT_EQ(std::vector<uint8_t>(tapeDeck.data, tapeDeck.data + 3200), grown);
+    EXPECT_TRUE(tapeDeck.modified);
+    ASSERT_TRUE(RewindBack(ring));  // before them
+    ASSERT_EQ(tapeDeck.length, 3000);
+    EXPECT_EQ(std::vector<uint8_t>(tapeDeck.data, tapeDeck.data + 3000), before);
+    EXPECT_EQ(tapeDeck.position, 100);
+    EXPECT_FALSE(tapeDeck.modified) << "nothing to write back";
+    // Only changes are kept, not copies of the tape.
+    size_t kept = 0;
+    for (const RewindEntry& e : ring.entries)
+        for (const auto& run : e.tapeUndo.runs) kept += run.size();
+    EXPECT_LT(kept, 1000u);
+}
+
+TEST_F(Rewind, AnotherTapeStartsTheRingAfresh) {
+    RunSeconds(2.2);
+    ASSERT_GE(RewindDepth(ring), 2);
+    std::vector<uint8_t> t(10, 1);
+    ASSERT_TRUE(TapeRestore(t.data(), 10, 0, true, false));  // a tape goes in
+    EXPECT_FALSE(RewindBack(ring)) << "the states are of the machine without it";
+    EXPECT_EQ(tapeDeck.length, 10);
+    RunSeconds(1.1);
+    EXPECT_TRUE(RewindBack(ring));
+    EXPECT_EQ(tapeDeck.length, 10);
+}
+
+TEST_F(Rewind, AMinuteIsKept) {
+    const int64_t start = machine.elapsedCycles;
+    const int64_t second = static_cast<int64_t>(settings.cpuKHz) * 1000;
+    RunSeconds(kRewindSeconds + 5.5);
+    EXPECT_EQ(RewindDepth(ring), kRewindSeconds);
+    int back = 0;
+    while (RewindBack(ring) && back < 100) ++back;
+    EXPECT_GE(back, kRewindSeconds - 1);
+    EXPECT_LE(back, kRewindSeconds);
+    // The oldest states were dropped: the ring reaches back a minute (states
+    // are taken between buffers, so a little more than a second apart).
+    EXPECT_GT(machine.elapsedCycles - start, 3 * second);
+}
