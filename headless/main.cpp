@@ -46,11 +46,18 @@ bool CopyPath(char out[kPathSize], const std::string& path, const char* option) 
     return true;
 }
 
-bool CheckInput(const char* option, const std::string& path) {
+bool CheckInput(const char* option, const std::string& path, int64_t maxBytes) {
     std::string reason;
-    if (CheckReadable(path.c_str(), reason)) return true;
+    if (CheckReadable(path.c_str(), maxBytes, reason)) return true;
     ReportFileError(option, path, reason);
     return false;
+}
+
+// Every write the core reports: failures make the run fail.
+bool writeFailed = false;
+void ReportWrite(const WriteOutcome& outcome) {
+    std::fprintf(stderr, "korvex-headless: %s\n", OutcomeText(outcome).c_str());
+    if (!outcome.ok) writeFailed = true;
 }
 
 // The settings as the window would have them, then the command line.
@@ -85,14 +92,22 @@ bool CheckInputs(const HeadlessOptions& o) {
     if (settings.romChoice == 2) {
         // An external ROM chosen in korvex.ini but absent runs an all-zero
         // ROM in the window; here it is a file that cannot be read.
+        // Named as the user chose it: the option, or the settings file.
         std::string file = o.romFile.empty() ? "korvex.rom" : o.romFile;
-        if (!CheckInput("--rom", file)) return false;
+        const char* option = o.romFile.empty() ? "the external ROM chosen in korvex.ini," : "--rom";
+        if (!CheckInput(option, file, kMaxRomFile)) return false;
+        std::string reason;
+        ReadableFile f = OpenForReading(file.c_str(), kMaxRomFile, reason);
+        if (f.fd >= 0 && f.size < 16384)
+            std::fprintf(stderr, "korvex-headless: warning: %s %s: %lld bytes, less than a 16384-byte ROM\n", option,
+                         file.c_str(), static_cast<long long>(f.size));
+        CloseFile(f.fd);
     }
-    if (!o.tapePath.empty() && !CheckInput("--tape", o.tapePath)) return false;
-    if (!o.sdPath.empty() && !CheckInput("--sd", o.sdPath)) return false;
-    if (!o.loadSnapshot.empty() && !CheckInput("--load-snapshot", o.loadSnapshot)) return false;
+    if (!o.tapePath.empty() && !CheckInput("--tape", o.tapePath, kMaxTapeFile)) return false;
+    if (!o.sdPath.empty() && !CheckInput("--sd", o.sdPath, kMaxSdFile)) return false;
+    if (!o.loadSnapshot.empty() && !CheckInput("--load-snapshot", o.loadSnapshot, kMaxSnapshotBytes)) return false;
     for (const BinaryLoad& load : o.binaryLoads)
-        if (!CheckInput("--load-bin", load.path)) return false;
+        if (!CheckInput("--load-bin", load.path, kMaxBinaryFile)) return false;
     return true;
 }
 
@@ -100,23 +115,14 @@ bool CheckInputs(const HeadlessOptions& o) {
 // to hold a whole machine is refused, as a run from half a state would only
 // mislead a script.
 bool LoadSnapshot(const HeadlessOptions& o) {
-    std::string bytes, reason;
-    if (!ReadWholeFile(o.loadSnapshot.c_str(), bytes, reason)) {
-        ReportFileError("--load-snapshot", o.loadSnapshot, reason);
-        return false;
-    }
-    if (bytes.size() < static_cast<size_t>(kSnapshotFixedSize)) {
-        ReportFileError("--load-snapshot", o.loadSnapshot,
-                        "too short for a snapshot (" + std::to_string(bytes.size()) + " bytes, at least " +
-                            std::to_string(kSnapshotFixedSize) + ")");
-        return false;
-    }
     if (!SnapshotRead(o.loadSnapshot.c_str())) {
-        ReportFileError("--load-snapshot", o.loadSnapshot, ErrnoReason("cannot open"));
+        ReportFileError("--load-snapshot", o.loadSnapshot, snapshotReadError);
         return false;
     }
-    // The snapshot's tape is written back only when asked for.
+    // The snapshot's tape is written back only when asked for, and only to
+    // the file the user made writable: never to the path the snapshot names.
     settings.tapeWriteProtect = !o.tapeWritable;
+    if (o.tapeWritable && !o.tapePath.empty()) TapeChooseFile(o.tapePath.c_str());
     return true;
 }
 
@@ -125,7 +131,7 @@ bool LoadSnapshot(const HeadlessOptions& o) {
 bool LoadBinaries(const HeadlessOptions& o) {
     for (const BinaryLoad& load : o.binaryLoads) {
         std::string bytes, reason;
-        if (!ReadWholeFile(load.path.c_str(), bytes, reason)) {
+        if (!ReadWholeFile(load.path.c_str(), kMaxBinaryFile, bytes, reason)) {
             ReportFileError("--load-bin", load.path, reason);
             return false;
         }
@@ -203,6 +209,27 @@ int main(int argc, char** argv) {
         keyIndexes.push_back(index);
     }
 
+    frontEnd.postWarning = PrintWarning;
+    fileReportHook = ReportWrite;
+    ColdStart();
+    // A medium named on the command line that does not load is an error,
+    // not a run without it.
+    if (!o.tapePath.empty() && !tapeDeck.loaded) {
+        ReportFileError("--tape", o.tapePath, tapeLoadError.empty() ? "cannot be loaded" : tapeLoadError);
+        return kExitFailure;
+    }
+    if (!o.sdPath.empty() && sdCard.sdImage == nullptr) {
+        ReportFileError("--sd", o.sdPath, sdLoadError.empty() ? "cannot be loaded" : sdLoadError);
+        return kExitFailure;
+    }
+    // Pictures nobody will look at are not drawn; everything else the
+    // drawing does (busy time, row state) still happens.
+    ef9345.skipPixels = o.screenshot.empty();
+    if (!o.loadSnapshot.empty() && !LoadSnapshot(o)) return kExitFailure;
+    if (!LoadBinaries(o)) return kExitFailure;
+
+    // The outputs are opened once every input was accepted, so a refused
+    // input leaves them as they were.
     WavWriter wav;
     std::string reason;
     if (!o.audio.empty() && !WavOpen(wav, o.audio.c_str(), reason)) {
@@ -211,16 +238,9 @@ int main(int argc, char** argv) {
     }
     if (!o.trace.empty() && !TraceOpen(o.trace.c_str(), reason)) {
         ReportFileError("--trace", o.trace, reason);
+        WavAbandon(wav);
         return kExitFailure;
     }
-
-    frontEnd.postWarning = PrintWarning;
-    ColdStart();
-    // Pictures nobody will look at are not drawn; everything else the
-    // drawing does (busy time, row state) still happens.
-    ef9345.skipPixels = o.screenshot.empty();
-    if (!o.loadSnapshot.empty() && !LoadSnapshot(o)) return kExitFailure;
-    if (!LoadBinaries(o)) return kExitFailure;
 
     RunResult result = RunMachine(o, keyIndexes.data(), o.audio.empty() ? nullptr : &wav);
     int status = ExitStatusFor(o, result.reason);
@@ -248,13 +268,21 @@ int main(int argc, char** argv) {
             ok = false;
         }
     };
+    // Each output named after its option; a write that was not atomic says so.
+    auto written = [&check](bool done, const WriteOutcome& outcome, const char* option, const std::string& path) {
+        if (done && !outcome.atomic)
+            std::fprintf(stderr, "korvex-headless: %s %s: %s\n", option, path.c_str(), OutcomeText(outcome).c_str());
+        check(done, option, path, OutcomeText(outcome));
+    };
     if (!o.screenshot.empty()) {
-        bool written = ScreenshotWriteByName(o.screenshot.c_str(), frameBuffer.pixels, ef9345.dotWidth);
-        check(written, "--screenshot", o.screenshot, written ? "" : ErrnoReason("cannot write"));
+        WriteOutcome outcome;
+        bool done = ScreenshotWriteByName(o.screenshot.c_str(), frameBuffer.pixels, ef9345.dotWidth, &outcome);
+        written(done, outcome, "--screenshot", o.screenshot);
     }
     if (!o.saveSnapshot.empty()) {
-        bool written = SnapshotWrite(o.saveSnapshot.c_str());
-        check(written, "--save-snapshot", o.saveSnapshot, written ? "" : ErrnoReason("cannot write"));
+        WriteOutcome outcome;
+        bool done = SnapshotWrite(o.saveSnapshot.c_str(), &outcome);
+        written(done, outcome, "--save-snapshot", o.saveSnapshot);
     }
     if (!o.dumpRam.empty()) check(DumpRam(o.dumpRam.c_str(), reason), "--dump-ram", o.dumpRam, reason);
     if (!o.audio.empty()) check(WavClose(wav, reason), "--audio", o.audio, reason);
@@ -262,9 +290,17 @@ int main(int argc, char** argv) {
     // As the window on leaving: a changed tape goes back to its file, here
     // only when the command line made it writable.
     if (o.tapeWritable) TapeFlush();
-    if (o.tapeWritable && tapeDeck.modified) {
-        ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
-        ok = false;
+    if (tapeDeck.loaded && tapeDeck.modified) {
+        if (o.tapeWritable && TapeHasFile()) {
+            ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
+            ok = false;
+        } else {
+            // A tape restored from a snapshot with no writable file of the
+            // user's: its path in the snapshot is never written.
+            std::fprintf(stderr,
+                         "korvex-headless: the changed tape stays in memory and is lost at exit (no writable "
+                         "--tape file to write it to)\n");
+        }
     }
     if (o.sdWritable) {
         SdWriteBack();
@@ -274,5 +310,6 @@ int main(int argc, char** argv) {
         }
     }
     PrinterClose();
+    if (writeFailed) ok = false;
     return ok ? status : kExitFailure;
 }

@@ -307,7 +307,7 @@ ParseOutcome ParseOptions(int argc, char** argv, HeadlessOptions& o) {
             }
             case kOptTypeFile: {
                 std::string bytes, error;
-                if (!ReadWholeFile(arg, bytes, error)) {
+                if (!ReadWholeFile(arg, kMaxTypedTextFile, bytes, error)) {
                     Fail("--type-file", arg, error.c_str());
                     return kParseError;
                 }

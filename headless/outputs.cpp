@@ -28,37 +28,45 @@ static void WavHeader(uint8_t header[44], uint32_t samples) {
 }
 
 bool WavOpen(WavWriter& wav, const char* path, std::string& reason) {
-    wav.file = std::fopen(path, "wb");
     wav.samples = 0;
-    if (!wav.file) {
-        reason = ErrnoReason("cannot create");
+    wav.open = WriterOpen(wav.file, path);
+    if (!wav.open) {
+        reason = OutcomeText(WriterOutcome(wav.file));
         return false;
     }
     uint8_t header[44];
     WavHeader(header, 0);
-    std::fwrite(header, 1, sizeof header, wav.file);
+    WriterWrite(wav.file, header, sizeof header);
     return true;
 }
 
 void WavAppend(WavWriter& wav, const uint8_t* samples, int count) {
-    if (!wav.file || count <= 0) return;
-    std::fwrite(samples, 1, static_cast<size_t>(count), wav.file);
+    if (!wav.open || count <= 0) return;
+    WriterWrite(wav.file, samples, static_cast<size_t>(count));
     wav.samples += static_cast<uint32_t>(count);
 }
 
 bool WavClose(WavWriter& wav, std::string& reason) {
-    if (!wav.file) return true;
+    if (!wav.open) return true;
     uint8_t header[44];
     WavHeader(header, wav.samples);
-    bool ok = std::fseek(wav.file, 0, SEEK_SET) == 0 && std::fwrite(header, 1, sizeof header, wav.file) == sizeof header;
-    ok = !std::ferror(wav.file) && ok;
-    ok = std::fclose(wav.file) == 0 && ok;
-    wav.file = nullptr;
-    if (!ok) reason = "write error";
-    return ok;
+    WriterWriteAt(wav.file, 0, header, sizeof header);
+    wav.open = false;
+    WriteOutcome outcome = WriterCommit(wav.file);
+    if (!outcome.ok || !outcome.atomic) reason = OutcomeText(outcome);
+    if (outcome.ok && !outcome.atomic) std::fprintf(stderr, "korvex-headless: %s\n", reason.c_str());
+    return outcome.ok;
 }
 
-static FILE* traceFile = nullptr;
+void WavAbandon(WavWriter& wav) {
+    if (wav.open) WriterAbandon(wav.file);
+    wav.open = false;
+}
+
+// The trace goes out in 64 KB pieces through an atomic writer.
+static FileWriter traceFile;
+static bool traceOpen = false;
+static std::string traceBuffer;
 
 // Formats the line for the instruction at PC into line (160 bytes).
 static void FormatTraceLine(char line[160]) {
@@ -73,43 +81,44 @@ static void FormatTraceLine(char line[160]) {
 }
 
 bool TraceOpen(const char* path, std::string& reason) {
-    traceFile = std::fopen(path, "w");
-    if (!traceFile) {
-        reason = ErrnoReason("cannot create");
+    traceOpen = WriterOpen(traceFile, path);
+    if (!traceOpen) {
+        reason = OutcomeText(WriterOutcome(traceFile));
         return false;
     }
-    static char buffer[1 << 16];
-    std::setvbuf(traceFile, buffer, _IOFBF, sizeof buffer);
+    traceBuffer.clear();
+    traceBuffer.reserve(1 << 16);
     return true;
 }
 
 void TraceInstruction() {
-    if (!traceFile) return;
+    if (!traceOpen) return;
     // A halted CPU repeats the HALT once per cycle: its line came when it ran.
     if (cpu.iff & kIffHalted) return;
     char line[160];
     FormatTraceLine(line);
-    std::fputs(line, traceFile);
-    std::fputc('\n', traceFile);
+    traceBuffer += line;
+    traceBuffer += '\n';
+    if (traceBuffer.size() >= (1 << 16) - 200) {
+        WriterWrite(traceFile, traceBuffer.data(), traceBuffer.size());
+        traceBuffer.clear();
+    }
 }
 
 bool TraceClose(std::string& reason) {
-    if (!traceFile) return true;
-    bool ok = !std::ferror(traceFile);
-    ok = std::fclose(traceFile) == 0 && ok;
-    traceFile = nullptr;
-    if (!ok) reason = "write error";
-    return ok;
+    if (!traceOpen) return true;
+    WriterWrite(traceFile, traceBuffer.data(), traceBuffer.size());
+    traceBuffer.clear();
+    traceOpen = false;
+    WriteOutcome outcome = WriterCommit(traceFile);
+    if (!outcome.ok || !outcome.atomic) reason = OutcomeText(outcome);
+    if (outcome.ok && !outcome.atomic) std::fprintf(stderr, "korvex-headless: %s\n", reason.c_str());
+    return outcome.ok;
 }
 
 bool DumpRam(const char* path, std::string& reason) {
-    FILE* file = std::fopen(path, "wb");
-    if (!file) {
-        reason = ErrnoReason("cannot create");
-        return false;
-    }
-    bool ok = std::fwrite(machine.ram, 1, sizeof machine.ram, file) == sizeof machine.ram;
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok) reason = "write error";
-    return ok;
+    WriteOutcome outcome = WriteWholeFile(path, machine.ram, sizeof machine.ram);
+    if (!outcome.ok || !outcome.atomic) reason = OutcomeText(outcome);
+    if (outcome.ok && !outcome.atomic) std::fprintf(stderr, "korvex-headless: %s\n", reason.c_str());
+    return outcome.ok;
 }

@@ -6,15 +6,22 @@
 #include <cstdio>
 #include <string>
 
+#include "core/files/files.h"
+
 // An 8-bit mono PCM WAV file at the sound rate, written as the run goes;
 // the sizes in the header are filled in by Close.
+// Written to a temporary file and put in place by WavClose, so the old file
+// stays whole until the new one is.
 struct WavWriter {
-    FILE* file = nullptr;
+    FileWriter file;
+    bool open = false;
     uint32_t samples = 0;
 };
 bool WavOpen(WavWriter& wav, const char* path, std::string& reason);
 void WavAppend(WavWriter& wav, const uint8_t* samples, int count);
 bool WavClose(WavWriter& wav, std::string& reason);
+// Drops the new file: the old one stays.
+void WavAbandon(WavWriter& wav);
 
 // One line per instruction, for the instruction about to run: its address,
 // its bytes, its mnemonic and the registers before it.

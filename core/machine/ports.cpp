@@ -4,19 +4,32 @@
 //   IN 0x00/0x08 joystick 1, 0x01/0x07 joystick 0, 0x80-0x87 keyboard rows,
 //   0xCF EF9345 data, 0xF0 SD card; every other port reads 0.
 // Every OUT first stores its byte in portLatch.
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
+#include "core/files/files.h"
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
 #include "core/storage/sd_card.h"
 
 static FILE* printerFile = nullptr;
 static std::string printerPath;  // empty: startDirectory + korvex-printer.txt
+static bool printerFailureSaid = false;  // one report per file, not one per byte
+static bool printerAfterCr = false;      // an LF right after a CR ends the same line
 
 void PrinterSetPath(const char* path) {
     PrinterClose();
     printerPath = path ? path : "";
+    printerFailureSaid = false;
+    printerAfterCr = false;
+}
+
+static void PrinterFailed(const std::string& path, int error) {
+    if (printerFailureSaid) return;
+    printerFailureSaid = true;
+    WriteOutcome outcome = {false, false, path, "cannot append to it: " + ErrnoText(error)};
+    ReportOutcome(outcome);
 }
 
 void PrinterClose() {
@@ -24,15 +37,29 @@ void PrinterClose() {
     printerFile = nullptr;
 }
 
+// The machine ends its lines with CR or CR LF; the file gets one LF, so it
+// reads as text.
 void PrinterOutput(uint8_t value) {
+    bool afterCr = printerAfterCr;
+    printerAfterCr = value == 0x0D;
+    if (value == 0x0A && afterCr) return;
+    if (value == 0x0D) value = 0x0A;
+    std::string path = printerPath.empty() ? std::string(startDirectory) + "korvex-printer.txt" : printerPath;
     if (!printerFile) {
-        std::string path = printerPath.empty() ? std::string(startDirectory) + "korvex-printer.txt"
-                                               : printerPath;
         printerFile = std::fopen(path.c_str(), "ab");
-        if (!printerFile) return;  // byte lost; the next one tries again
+        if (!printerFile) {
+            PrinterFailed(path, errno);  // byte lost; the next one tries again
+            return;
+        }
     }
-    std::fputc(value, printerFile);
-    if (value == 0x0D) PrinterClose();  // each line reaches the disk at once
+    bool ok = std::fputc(value, printerFile) != EOF;
+    if (value == 0x0A || !ok) {
+        // Each line reaches the disk at once.
+        ok = std::fflush(printerFile) == 0 && ok;
+        int error = errno;
+        PrinterClose();
+        if (!ok) PrinterFailed(path, error);
+    }
 }
 
 void PortOut(uint16_t port, uint8_t value) {

@@ -73,29 +73,30 @@ bool SnapshotWrite(const char* path, WriteOutcome* outcome, WriteMode mode) {
     return ReportOutcome(WriteWholeFile(path, b.data(), b.size(), mode), outcome);
 }
 
-// The bytes of the file after its fixed part (the tape, then our block).
-static std::vector<uint8_t> ReadRest(FILE* f) {
-    std::vector<uint8_t> rest;
-    uint8_t chunk[65536];
-    size_t n;
-    try {
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) rest.insert(rest.end(), chunk, chunk + n);
-    } catch (const std::bad_alloc&) {
-        rest.clear();
-    }
-    return rest;
-}
+std::string snapshotReadError;
 
 // useBlock false: as if the file had no block of ours.
 static bool ReadSnapshot(const char* path, bool useBlock) {
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return false;
-    std::vector<uint8_t> b(kSnapshotFixedSize, 0);
-    const size_t got = std::fread(b.data(), 1, b.size(), f);
-    // A block is taken only when the file holds all of it.
+    std::vector<uint8_t> file;
+    snapshotReadError.clear();
+    if (!ReadWholeFile(path, kMaxSnapshotBytes, file, snapshotReadError)) return false;
+    // A file cut short (a write that was killed, a full disk) is refused
+    // whole: restoring part of it would silently lose its tape.
+    const int64_t recordedTape =
+        file.size() >= static_cast<size_t>(kSnapshotFixedSize) ? GetInt(&file[kSnapTapeLength]) : 0;
+    if (file.size() < static_cast<size_t>(kSnapshotFixedSize) || recordedTape < 0 ||
+        static_cast<int64_t>(file.size()) < kSnapshotFixedSize + recordedTape) {
+        snapshotReadError = "is cut short: " + std::to_string(file.size()) + " bytes, a snapshot needs " +
+                            std::to_string(kSnapshotFixedSize + (recordedTape > 0 ? recordedTape : 0)) +
+                            " (its fixed part and its tape)";
+        return false;
+    }
+    std::vector<uint8_t> b(file.begin(), file.begin() + kSnapshotFixedSize);
+    const size_t got = b.size();
     auto has = [got](int offset, int size) { return got >= static_cast<size_t>(offset + size); };
-    const std::vector<uint8_t> rest = has(kSnapTapeData, 0) ? ReadRest(f) : std::vector<uint8_t>();
-    std::fclose(f);
+    const std::vector<uint8_t> rest(file.begin() + kSnapshotFixedSize, file.end());
+    file.clear();
+    file.shrink_to_fit();
 
     // The tape as stored, when its length fits the file.
     const int32_t tapeLength = has(kSnapTapeData, 0) ? GetInt(&b[kSnapTapeLength]) : -1;

@@ -21,6 +21,8 @@
 //          readers that do not know it stop before it
 #pragma once
 
+#include <string>
+
 #include "core/files/files.h"
 
 #include <cstdint>
@@ -75,11 +77,15 @@ bool SnapshotWrite(const char* path, WriteOutcome* outcome = nullptr, WriteMode 
 // where it was saved (the SD image stays what it is in memory). Without
 // one, or with one that fails its checks: the leading settings, then
 // ColdStart, then the rest.
-// Any file is taken as it comes, block by block: a short one leaves the
-// blocks it lacks as the cold start left them. Values the machine cannot
-// take (a language, ROM choice, RAM top or zoom out of range, a frequency
-// outside 400 .. 40000) keep the current setting or are clamped; a tape
-// length that is negative or larger than the bytes left in the file leaves
-// the deck empty and unloaded. False when the file cannot be opened
-// (nothing changes then).
+// A file shorter than its fixed part plus its recorded tape (a write cut
+// short), or with a negative tape length, is refused, as is anything not a
+// regular file of at most kMaxSnapshotBytes: false, snapshotReadError says
+// why and nothing changes. Values the machine cannot take (a language, ROM
+// choice, RAM top or zoom out of range, a frequency outside 400 .. 40000)
+// keep the current setting or are clamped.
 bool SnapshotRead(const char* path);
+// Why the last SnapshotRead refused its file, empty after one it took.
+extern std::string snapshotReadError;
+// The largest snapshot read: the fixed part, the largest tape and room for
+// the block that follows it.
+constexpr int64_t kMaxSnapshotBytes = kSnapshotFixedSize + (0x7FFFFFFF / 2) + (64 << 20);

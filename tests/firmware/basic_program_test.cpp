@@ -231,7 +231,7 @@ TEST_F(BasicRun, CloadWithoutATapeReportsAnError) {
 TEST_F(BasicRun, LprintAndLlistReachThePrinterFile) {
     HeadlessResult r = TypeFile("10 PRINT 1\nLPRINT \"A\";1+1,\"B\"\nLLIST\n", "--printer printer.txt");
     ASSERT_EQ(r.status, 0) << Screen(r);
-    EXPECT_EQ(Read(dir / "printer.txt"), "A 2       B\r10 PRINT 1\r");
+    EXPECT_EQ(Read(dir / "printer.txt"), "A 2       B\n10 PRINT 1\n");
 }
 
 TEST_F(BasicRun, StringSpaceIsCollectedUnderPressure) {

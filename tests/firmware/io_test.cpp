@@ -5,10 +5,10 @@
 
 namespace {
 
-TEST_F(FirmwareRun, PrintedLinesReachThePrinterFileWithCarriageReturns) {
+TEST_F(FirmwareRun, PrintedLinesReachThePrinterFileAsTextLines) {
     HeadlessResult r = Run("--printer printer.txt --type 'LPRINT HELLO PRINTER\\rLPRINT 2ND\\r' --settle 5");
     ASSERT_EQ(r.status, 0) << Screen(r);
-    EXPECT_EQ(Read(dir / "printer.txt"), "HELLO PRINTER\r2ND\r");
+    EXPECT_EQ(Read(dir / "printer.txt"), "HELLO PRINTER\n2ND\n");
 }
 
 // Length in seconds and pitch in hertz of the sound in a .wav of the run.

@@ -203,11 +203,11 @@ TEST_F(HeadlessMedia, TypedTextReachesTheKeyboardRoutine) {
         std::string printed;
     };
     const Case cases[] = {
-        {"--type 'AB\\rA\\tC\\n'", "AB\rAC"},  // tab and line feed are skipped
+        {"--type 'AB\\rA\\tC\\n'", "AB\nAC"},  // tab and line feed are skipped
         {"--type 'caf\xC3\xA9'", "caf\x12"},   // UTF-8 e acute is the VG5000's 12h
         {"--type '\\xE9t\\xE9'", "\x12t\x12"},  // so is Windows-1252 E9h
-        {"--type-file text.txt", "LINE1\rLINE2\r"},
-        {"--type 'X' --type-file text.txt --type Y", "XLINE1\rLINE2\rY"},
+        {"--type-file text.txt", "LINE1\nLINE2\n"},
+        {"--type 'X' --type-file text.txt --type Y", "XLINE1\nLINE2\nY"},
     };
     for (const Case& c : cases) {
         fs::remove(dir / "p.txt");

@@ -93,7 +93,7 @@ bool AnyPixelInRows(const std::string& bmp, int firstRow, int lastRow, uint32_t 
 TEST_F(Headless, ProgramReachesPrinterScreenTextAndScreenshot) {
     RunOutput r = Run(Program() + "--frames 10 --printer printer.txt --screen-text --screenshot shot.bmp");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(dir / "printer.txt"), "PRINTED\r");
+    EXPECT_EQ(ReadFile(dir / "printer.txt"), "PRINTED\n");
 
     std::vector<std::string> rows = Lines(r.out);
     ASSERT_EQ(rows.size(), 25u) << r.out;
@@ -116,7 +116,7 @@ TEST_F(Headless, PrinterDefaultsToTheFileInTheStartDirectory) {
     WriteFile(dir / "korvex-printer.txt", "OLD\r");
     RunOutput r = Run(Program() + "--frames 2");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(ReadFile(dir / "korvex-printer.txt"), "OLD\rPRINTED\r");  // appended, never emptied
+    EXPECT_EQ(ReadFile(dir / "korvex-printer.txt"), "OLD\rPRINTED\n");  // appended, never emptied
 }
 
 TEST_F(Headless, ScreenshotFormatFollowsTheExtension) {
@@ -201,26 +201,26 @@ TEST_F(Headless, DefaultLimitIsTenEmulatedSeconds) {
 }
 
 TEST_F(Headless, DumpRamHoldsTheProgramAndTheLoadWraps) {
-    // 0x10002 bytes at 4000h: RAM, the dropped bytes above the 16 KB, the
-    // ROM, then the last two bytes wrap onto 4000h again.
-    std::string big(0x10002, '\0');
+    // 64 KB at 4002h, the most a load takes: RAM, the dropped bytes above
+    // the 16 KB, the ROM, then the last two bytes wrap onto 4000h.
+    std::string big(0x10000, '\0');
     for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + 1);
-    big[0x10000] = '\xAA';
-    big[0x10001] = '\xBB';
+    big[0xFFFE] = '\xAA';
+    big[0xFFFF] = '\xBB';
     WriteFile(dir / "big.bin", big);
-    RunOutput r = Run("--no-settings --load-bin 4000 big.bin --seconds 0 --dump-ram ram.bin");
+    RunOutput r = Run("--no-settings --load-bin 4002 big.bin --seconds 0 --dump-ram ram.bin");
     ASSERT_EQ(r.status, 0) << r.err;
     std::string ram = ReadFile(dir / "ram.bin");
     ASSERT_EQ(ram.size(), 49152u);
     EXPECT_EQ(ram.substr(0, 2), "\xAA\xBB");
-    EXPECT_EQ(ram[2], big[2]);
-    EXPECT_EQ(ram[0x3FFF], big[0x3FFF]);
+    EXPECT_EQ(ram[2], big[0]);
+    EXPECT_EQ(ram[0x3FFF], big[0x3FFD]);
     EXPECT_EQ(ram.find_first_not_of('\0', 0x4000), std::string::npos);  // beyond the 16 KB
 
-    r = Run("--no-settings --ram 48 --load-bin 4000 big.bin --seconds 0 --dump-ram ram.bin");
+    r = Run("--no-settings --ram 48 --load-bin 4002 big.bin --seconds 0 --dump-ram ram.bin");
     ASSERT_EQ(r.status, 0) << r.err;
     ram = ReadFile(dir / "ram.bin");
-    EXPECT_EQ(ram.substr(2), big.substr(2, 49150));
+    EXPECT_EQ(ram.substr(2), big.substr(0, 49150));
 }
 
 TEST_F(Headless, SnapshotRestoresTheSameScreen) {

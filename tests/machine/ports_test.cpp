@@ -1,4 +1,5 @@
 // Port map: latch, sound bit, joysticks, EF9345 access and the printer file.
+#include "core/files/files.h"
 #include "tests/machine/machine_fixture.h"
 
 using MachinePorts = MachineTest;
@@ -96,13 +97,17 @@ TEST_F(MachinePorts, PrinterAppendsAndClosesAfterEachLine) {
     PortOut(0x11, 'A');
     PrinterOutput('B');
     PortOut(0x0311, 0x0D);
-    EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'o', 'l', 'd', 'A', 'B', 0x0D}));
-    // Closed after the carriage return: a removed file is created anew.
+    EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'o', 'l', 'd', 'A', 'B', 0x0A}));
+    // Closed after the line end: a removed file is created anew.
     std::remove(file.c_str());
     PrinterOutput('C');
     PrinterOutput(0x0D);
-    EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'C', 0x0D}));
-    // Every byte value passes unchanged.
+    EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'C', 0x0A}));
+    // CR LF is one line end too; an LF alone stays one.
+    std::remove(file.c_str());
+    for (uint8_t v : std::vector<uint8_t>{'D', 0x0D, 0x0A, 'E', 0x0A, 0x0D, 0x0D, 0x0A}) PrinterOutput(v);
+    EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'D', 0x0A, 'E', 0x0A, 0x0A, 0x0A}));
+    // Every other byte value passes unchanged.
     std::remove(file.c_str());
     for (int v = 0; v < 256; ++v)
         if (v != 0x0D) PrinterOutput(static_cast<uint8_t>(v));
@@ -115,14 +120,23 @@ TEST_F(MachinePorts, PrinterAppendsAndClosesAfterEachLine) {
     }
 }
 
-TEST_F(MachinePorts, PrinterDropsBytesWhileTheFileCannotOpen) {
+TEST_F(MachinePorts, PrinterDropsBytesWhileTheFileCannotOpenAndSaysSoOnce) {
+    static std::vector<std::string> reports;
+    reports.clear();
+    fileReportHook = [](const WriteOutcome& o) { reports.push_back(OutcomeText(o)); };
+    PrinterSetPath(nullptr);
     std::snprintf(startDirectory, sizeof startDirectory, "%s/missing/", dir.path.c_str());
     PrinterOutput('X');
     PrinterOutput(0x0D);
+    PrinterOutput('Z');
+    fileReportHook = nullptr;
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0], "could not write " + dir.path + "/missing/korvex-printer.txt: cannot append to it: No such "
+                          "file or directory");
     std::snprintf(startDirectory, sizeof startDirectory, "%s/", dir.path.c_str());
     PrinterOutput('Y');
     PrinterOutput(0x0D);
-    EXPECT_EQ(TempDir::Read(dir.File("korvex-printer.txt")), (std::vector<uint8_t>{'Y', 0x0D}));
+    EXPECT_EQ(TempDir::Read(dir.File("korvex-printer.txt")), (std::vector<uint8_t>{'Y', 0x0A}));
     EXPECT_FALSE(TempDir::Exists(dir.File("missing")));
 }
 

@@ -279,7 +279,9 @@ protected:
     }
 };
 
-TEST_F(HostileSnapshot, TapeLengthsThatTheFileCannotHoldLeaveTheDeckEmpty) {
+// A tape length the file holds is restored; one it cannot hold means the
+// file was cut short (or forged), and the whole file is refused.
+TEST_F(HostileSnapshot, TapeLengthsThatTheFileCannotHoldRefuseTheFile) {
     struct Case {
         const char* name;
         int32_t storedLength;
@@ -299,52 +301,45 @@ TEST_F(HostileSnapshot, TapeLengthsThatTheFileCannotHoldLeaveTheDeckEmpty) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> b = Valid(100);
+        settings.language = kFrench;
+        cpu.pc = 0x1111;
         Put32(b, kSnapTapeLength, static_cast<uint32_t>(c.storedLength));
         b.insert(b.end(), static_cast<size_t>(c.extraBytes), 0x5A);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(file.c_str()));
+        EXPECT_EQ(SnapshotRead(file.c_str()), c.restored);
         if (c.restored) {
             EXPECT_TRUE(tapeDeck.loaded);
             EXPECT_EQ(tapeDeck.length, c.storedLength);
             EXPECT_EQ(tapeDeck.capacity, c.storedLength + 256);
+            EXPECT_EQ(settings.language, kEnglish);
+            EXPECT_EQ(cpu.pc, 0x789A);
         } else {
-            EXPECT_FALSE(tapeDeck.loaded);
-            EXPECT_EQ(tapeDeck.length, 0);
-            EXPECT_EQ(tapeDeck.data, nullptr);
+            EXPECT_NE(snapshotReadError.find("is cut short"), std::string::npos) << snapshotReadError;
+            EXPECT_EQ(settings.language, kFrench) << "nothing restored";
+            EXPECT_EQ(cpu.pc, 0x1111);
         }
-        // The rest of the file was restored all the same.
-        EXPECT_EQ(settings.language, kEnglish);
-        EXPECT_EQ(cpu.pc, 0x789A);
     }
 }
 
-TEST_F(HostileSnapshot, ShortFilesRestoreTheBlocksTheyHold) {
-    struct Case {
-        const char* name;
-        size_t size;
-        bool settingsBack, ramBack, cpuBack;
-    };
-    const Case cases[] = {
-        {"empty", 0, false, false, false},
-        {"half a field", 6, false, false, false},
-        {"settings only", 28, true, false, false},
-        {"half the RAM", 28 + 20000, true, false, false},
-        {"up to the Z80", 65591, true, true, true},
-        {"one byte short", 66348, true, true, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+TEST_F(HostileSnapshot, FilesCutShortAreRefusedWhole) {
+    const size_t sizes[] = {0, 6, 28, 28 + 20000, 65591, 66348, 66349 + 9};
+    for (size_t size : sizes) {
+        SCOPED_TRACE(size);
         std::vector<uint8_t> b = Valid(10);
-        b.resize(c.size);
+        b.resize(size);
         WriteBytes(file, b);
+        settings.language = kFrench;
         cpu.pc = 0x1111;
-        ASSERT_TRUE(SnapshotRead(file.c_str()));
-        EXPECT_EQ(settings.language == kEnglish, c.settingsBack);
-        EXPECT_EQ(settings.ramExtension == 2, c.settingsBack);
-        EXPECT_EQ(MemRead(0x4001) == machine.ram[1] && machine.ram[1] != 0, c.ramBack);
-        EXPECT_EQ(cpu.pc, c.cpuBack ? 0x789A : 0) << "a cold start leaves PC at 0";
-        EXPECT_FALSE(tapeDeck.loaded) << "no tape fields in the file: the deck as the cold start left it";
+        EXPECT_FALSE(SnapshotRead(file.c_str()));
+        EXPECT_NE(snapshotReadError.find("is cut short: " + std::to_string(size) + " bytes"), std::string::npos)
+            << snapshotReadError;
+        EXPECT_EQ(settings.language, kFrench);
+        EXPECT_EQ(cpu.pc, 0x1111);
     }
+    // Whole, it is taken.
+    WriteBytes(file, Valid(10));
+    EXPECT_TRUE(SnapshotRead(file.c_str()));
+    EXPECT_EQ(cpu.pc, 0x789A);
 }
 
 TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
