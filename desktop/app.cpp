@@ -81,7 +81,8 @@ bool AskFileName(FileKind kind, char* path, FileDialogMode mode) {
     }
     QFileDialog dialog(nullptr, QString(), QFile::decodeName(path), filters.join(";;"));
     dialog.setAcceptMode(mode == kDialogSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(mode == kDialogOpenExisting ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    // Any name may be typed: the command reports a file it cannot read.
+    dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QString::fromLatin1(info.defaultExtension));
     dialog.setOption(QFileDialog::ReadOnly, false);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;

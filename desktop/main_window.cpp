@@ -36,7 +36,10 @@ const TextPair kWarpText = {"Vitesse maximale", "Maximum speed"};
 const TextPair kPauseSign = {"Pause", "Pause"};
 const TextPair kWarpSign = {"Vitesse maximale %1 %", "Maximum speed %1 %"};
 constexpr QEvent::Type kWarningEvent = QEvent::User;
-constexpr int kJoystickPollTicks = 5;
+// The emulation's beat at real time: one picture. Busy ticks (maximum speed,
+// typing) come one after the other and each runs this long.
+constexpr int kTickMs = 20;
+constexpr qint64 kBusyTickMs = 12;
 
 struct WarningEvent : QEvent {
     explicit WarningEvent(int n) : QEvent(kWarningEvent), number(n) {}
@@ -65,7 +68,7 @@ MainWindow::MainWindow() {
     }
     statusBar()->setSizeGripEnabled(false);
     timer_.setTimerType(Qt::PreciseTimer);
-    timer_.setInterval(1);
+    timer_.setInterval(kTickMs);
     connect(&timer_, &QTimer::timeout, this, &MainWindow::OnTick);
     screen_->setFocus();
 }
@@ -160,6 +163,7 @@ void MainWindow::ResizeWindow() {
     // The picture area is the central widget: size the window around it.
     int extraHeight = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
     requestedPicture_ = QSize(width, height);
+    screen_->SettingsChanged();
     resize(width, height + extraHeight);
 }
 
@@ -231,6 +235,7 @@ void MainWindow::Start() {
     KeyHoldReset(keys_, machine);
     SoundResyncClock();
     timer_.start();
+    QTimer::singleShot(0, this, &MainWindow::OnTick);  // the first picture without waiting a tick
 }
 
 void MainWindow::ReleaseKeys() {
@@ -240,20 +245,15 @@ void MainWindow::ReleaseKeys() {
 }
 
 void MainWindow::OnTick() {
-    // Pads every 5 ms: still four readings per frame, for a fifth of the
-    // cost of asking SDL every millisecond.
-    if (++joystickTicks_ >= kJoystickPollTicks) {
-        joystickTicks_ = 0;
-        PollJoysticks();
-    }
-    if (warp_ && !machine.paused) {
+    PollJoysticks();
+    const RunSink muted{nullptr, nullptr};
+    QElapsedTimer spent;
+    spent.start();
+    // Text being typed: batch after batch, as fast as the firmware takes it.
+    while (typingState == 1 && spent.elapsed() < kBusyTickMs) RunFor(machine, 0, muted);
+    if (typingState == 0 && warp_ && !machine.paused) {
         // As fast as the host allows for most of each tick, sound muted.
-        const RunSink muted{nullptr, nullptr};
-        RunFor(machine, 0, muted);  // a typing batch when one is due
-        if (typingState > 0) return;
-        QElapsedTimer spent;
-        spent.start();
-        while (spent.elapsed() < 12) {
+        while (spent.elapsed() < kBusyTickMs) {
             KeyHoldPump(keys_, machine);
             warpSamples_ += RunFor(machine, kSoundBufferSamples, muted).samples;
         }
@@ -265,11 +265,17 @@ void MainWindow::OnTick() {
             warpClock_.start();
             RefreshSpeedSign();
         }
-        return;
+    } else if (typingState == 0) {
+        // Real time: the time since the last tick in one go, as the sound
+        // ring's free buffers (handed back by the device, or by the clock
+        // without one).
+        SoundClockTick();
+        do KeyHoldPump(keys_, machine);
+        while (RunIntoSoundRing(machine));
     }
-    SoundClockTick();
-    KeyHoldPump(keys_, machine);
-    RunIntoSoundRing(machine);
+    // Busy work comes back at once; real time waits for the next picture.
+    int interval = typingState > 0 || (warp_ && !machine.paused) ? 0 : kTickMs;
+    if (timer_.interval() != interval) timer_.setInterval(interval);
 }
 
 bool MainWindow::event(QEvent* e) {

@@ -1,5 +1,6 @@
 // The main window: the emulated screen between the menu bar and a status
-// bar of four parts (machine, tape, SD card, pause or maximum speed), the 1 ms timer that drives the emulation, the PC
+// bar of four parts (machine, tape, SD card, pause or maximum speed), the
+// 20 ms timer that drives the emulation, the PC
 // keyboard, the menu commands and the shortcuts.
 #pragma once
 
@@ -89,7 +90,6 @@ private:
     QElapsedTimer warpClock_;
     long long warpSamples_ = 0;  // emulated since warpClock_ started
     int warpPercent_ = 100;
-    int joystickTicks_ = 0;
 };
 
 extern MainWindow* mainWindow;

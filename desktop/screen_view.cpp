@@ -2,9 +2,12 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/host/frame_buffer.h"
+#include "core/shell/settings.h"
 #include "desktop/startup_trace.h"
 
 namespace {
@@ -13,6 +16,10 @@ constexpr int kDoubleHeightFirstRow = 5;
 constexpr int kDoubleHeightRows = 135;
 constexpr int kCellHeight = 10;
 constexpr size_t kRowBytes = kFrameWidth * 4;
+// The picture in dots: the buffer's 1008 columns are 336 dots of 40
+// columns (504 of 80 columns).
+constexpr int kDotsWide = 336;
+constexpr int kDotsHigh = 270;
 }  // namespace
 
 ScreenView::ScreenView(QWidget* parent)
@@ -20,6 +27,35 @@ ScreenView::ScreenView(QWidget* parent)
     picture_.fill(Qt::black);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+QRect ScreenView::PictureRect(QSize area) {
+    int zoomWidth = std::max(1, settings.zoomWidthPercent), zoomHeight = std::max(1, settings.zoomHeightPercent);
+    // The zoom's shape at whole dots along its shorter side.
+    int shorter = std::min(zoomWidth, zoomHeight);
+    double baseWidth = static_cast<double>(kDotsWide) * zoomWidth / shorter;
+    double baseHeight = static_cast<double>(kDotsHigh) * zoomHeight / shorter;
+    QSize fitted = QSizeF(baseWidth, baseHeight).scaled(QSizeF(area), Qt::KeepAspectRatio).toSize();
+    QSize size = fitted;
+    if (!settings.smoothScaling) {
+        int factor = static_cast<int>(std::floor(std::min(area.width() / baseWidth, area.height() / baseHeight)));
+        if (factor >= 1)
+            size = QSize(static_cast<int>(std::lround(baseWidth * factor)),
+                         static_cast<int>(std::lround(baseHeight * factor)));
+        // The zoom the user set, when it fits and is larger.
+        QSize zoom((zoomWidth * kDotsWide + 50) / 100, (zoomHeight * kDotsHigh + 50) / 100);
+        if (zoom.width() <= area.width() && zoom.height() <= area.height() && zoom.width() >= size.width() &&
+            zoom.height() >= size.height())
+            size = zoom;
+    }
+    size = size.boundedTo(area);
+    return QRect(QPoint((area.width() - size.width()) / 2, (area.height() - size.height()) / 2), size);
+}
+
+void ScreenView::SettingsChanged() {
+    sourceRow_.clear();
+    staleRows_ = kAllCellRows;
+    update();
 }
 
 void ScreenView::Present(bool doubleHeight) {
@@ -41,25 +77,29 @@ void ScreenView::Present(bool doubleHeight) {
                     kRowBytes * kCellHeight);
     }
     staleRows_ |= changes;
-    if (sourceRow_.size() != static_cast<size_t>(height()) || scaled_.size() != size()) {
+    uint32_t border = picture_.pixel(0, 0);
+    QRect target = PictureRect(size());
+    if (border != border_ || target != target_ || settings.smoothScaling ||
+        sourceRow_.size() != static_cast<size_t>(target.height())) {
+        border_ = border;  // the margin around the picture is the border's colour
         update();
         return;
     }
     // Repaint only the widget rows that show a changed cell row.
     int top = -1, bottom = -1;
-    for (int y = 0; y < height(); ++y) {
+    for (int y = 0; y < target.height(); ++y) {
         if (!(changes & (1u << (sourceRow_[static_cast<size_t>(y)] / kCellHeight)))) continue;
         if (top < 0) top = y;
         bottom = y;
     }
-    if (top >= 0) update(QRect(0, top, width(), bottom - top + 1));
+    if (top >= 0) update(QRect(target.left(), target.top() + top, target.width(), bottom - top + 1));
 }
 
 void ScreenView::Rescale() {
-    int width = this->width(), height = this->height();
-    if (scaled_.size() != size() || sourceRow_.size() != static_cast<size_t>(height)) {
-        if (scaled_.size() != size()) scaled_ = QImage(width, height, QImage::Format_RGB32);
-        // The source pixel under the centre of each widget pixel.
+    int width = target_.width(), height = target_.height();
+    if (scaled_.size() != target_.size() || sourceRow_.size() != static_cast<size_t>(height)) {
+        if (scaled_.size() != target_.size()) scaled_ = QImage(target_.size(), QImage::Format_RGB32);
+        // The source pixel under the centre of each picture pixel.
         sourceColumn_.resize(static_cast<size_t>(width));
         for (int x = 0; x < width; ++x)
             sourceColumn_[static_cast<size_t>(x)] = static_cast<int>((2LL * x + 1) * kFrameWidth / (2LL * width));
@@ -92,9 +132,28 @@ void ScreenView::Rescale() {
 
 void ScreenView::paintEvent(QPaintEvent* e) {
     if (width() <= 0 || height() <= 0) return;
-    if (staleRows_ || scaled_.size() != size() || sourceRow_.size() != static_cast<size_t>(height())) Rescale();
+    QRect target = PictureRect(size());
+    if (target != target_) {
+        target_ = target;
+        sourceRow_.clear();
+    }
     QPainter painter(this);
     QRect area = e->rect();
-    painter.drawImage(area, scaled_, area);
+    border_ = picture_.pixel(0, 0);
+    QRegion margin = QRegion(area).subtracted(QRegion(target_));
+    for (const QRect& r : margin) painter.fillRect(r, QColor::fromRgb(border_));
+    if (target_.isEmpty()) return;
+    if (settings.smoothScaling) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        QRect source = doubleHeight_ ? QRect(0, kDoubleHeightFirstRow, kFrameWidth, kDoubleHeightRows)
+                                     : QRect(0, 0, kFrameWidth, kFrameHeight);
+        painter.drawImage(target_, picture_, source);
+    } else {
+        if (staleRows_ || scaled_.size() != target_.size() ||
+            sourceRow_.size() != static_cast<size_t>(target_.height()))
+            Rescale();
+        QRect shown = area.intersected(target_);
+        painter.drawImage(shown, scaled_, shown.translated(-target_.topLeft()));
+    }
     if (presented_) StartupTraceFirstPicture();
 }

@@ -11,6 +11,7 @@
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
+#include "desktop/windows/tape_window.h"
 
 namespace {
 char scratchPath[kPathSize];  // shared by the screenshot and snapshot dialogs
@@ -29,6 +30,12 @@ void ScratchStart(const char* name) {
 
 void AfterRestore() {
     RefreshScreen();
+    // The restored machine has its own tape: the tape window shows it.
+    if (TapeWindow* tape = tapeWindow()) {
+        tape->RefreshCounter();
+        tape->RefreshListing();
+        tape->RefreshChecks();
+    }
     if (mainWindow) {
         mainWindow->RefreshStatusBar();
         mainWindow->UpdateMenuState();

@@ -5,6 +5,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
+#include "core/shell/settings.h"
 #include "desktop/screen_view.h"
 #include "desktop_test.h"
 
@@ -13,21 +14,40 @@ void RenderPicture() {
     for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
 }
 
-// Mismatching widget pixels against the buffer as it stands now.
+// Mismatching widget pixels against the buffer as it stands now: in the
+// picture's place each pixel is the buffer pixel under its centre, around it
+// the border's colour.
 int Mismatches(ScreenView& view, bool doubleHeight) {
     QImage shown = view.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    int width = shown.width(), height = shown.height(), bad = 0;
+    QRect target = ScreenView::PictureRect(view.size());
+    int width = target.width(), height = target.height(), bad = 0;
     int first = doubleHeight ? 5 : 0, rows = doubleHeight ? 135 : kFrameHeight;
-    for (int y = 0; y < height; ++y) {
-        int sy = first + static_cast<int>((2LL * y + 1) * rows / (2LL * height));
-        const auto* line = reinterpret_cast<const uint32_t*>(shown.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            int sx = static_cast<int>((2LL * x + 1) * kFrameWidth / (2LL * width));
-            bad += (line[x] & 0xFFFFFF) != frameBuffer.pixels[sy * kFrameWidth + sx];
+    uint32_t border = frameBuffer.pixels[0] & 0xFFFFFF;
+    for (int wy = 0; wy < shown.height(); ++wy) {
+        const auto* line = reinterpret_cast<const uint32_t*>(shown.constScanLine(wy));
+        for (int wx = 0; wx < shown.width(); ++wx) {
+            uint32_t expected = border;
+            if (target.contains(wx, wy)) {
+                int x = wx - target.left(), y = wy - target.top();
+                int sy = first + static_cast<int>((2LL * y + 1) * rows / (2LL * height));
+                int sx = static_cast<int>((2LL * x + 1) * kFrameWidth / (2LL * width));
+                expected = frameBuffer.pixels[sy * kFrameWidth + sx] & 0xFFFFFF;
+            }
+            bad += (line[wx] & 0xFFFFFF) != expected;
         }
     }
     return bad;
 }
+
+struct ZoomGuard {
+    int width = settings.zoomWidthPercent, height = settings.zoomHeightPercent;
+    bool smooth = settings.smoothScaling;
+    ~ZoomGuard() {
+        settings.zoomWidthPercent = width;
+        settings.zoomHeightPercent = height;
+        settings.smoothScaling = smooth;
+    }
+};
 }  // namespace
 
 class ScreenViewTest : public QObject {
@@ -81,6 +101,49 @@ private slots:
         QVERIFY(Mismatches(view, false) > 0);
         view.Present(false);
         QCOMPARE(Mismatches(view, false), 0);
+    }
+
+    void thePictureKeepsItsShape_data() {
+        QTest::addColumn<int>("zoomWidth");
+        QTest::addColumn<int>("zoomHeight");
+        QTest::addColumn<bool>("smooth");
+        QTest::addColumn<QSize>("area");
+        QTest::addColumn<QRect>("expected");
+        // Full screen on 1366 x 768: twice 336 x 270, centred, not stretched.
+        QTest::newRow("1366x768, 200 %") << 200 << 200 << false << QSize(1366, 768) << QRect(347, 114, 672, 540);
+        QTest::newRow("1600x1200, 200 %") << 200 << 200 << false << QSize(1600, 1200) << QRect(128, 60, 1344, 1080);
+        QTest::newRow("the zoom's own size") << 150 << 150 << false << QSize(504, 405) << QRect(0, 0, 504, 405);
+        QTest::newRow("wider than the zoom, 100 %") << 100 << 100 << false << QSize(560, 270) << QRect(112, 0, 336, 270);
+        QTest::newRow("wide dots 2:1") << 200 << 100 << false << QSize(1366, 768) << QRect(11, 114, 1344, 540);
+        QTest::newRow("smaller than one dot each") << 200 << 200 << false << QSize(300, 300) << QRect(0, 29, 300, 241);
+        QTest::newRow("smooth: as large as fits") << 200 << 200 << true << QSize(1366, 768) << QRect(205, 0, 956, 768);
+    }
+    void thePictureKeepsItsShape() {
+        QFETCH(int, zoomWidth);
+        QFETCH(int, zoomHeight);
+        QFETCH(bool, smooth);
+        QFETCH(QSize, area);
+        QFETCH(QRect, expected);
+        ZoomGuard guard;
+        settings.zoomWidthPercent = zoomWidth;
+        settings.zoomHeightPercent = zoomHeight;
+        settings.smoothScaling = smooth;
+        QCOMPARE(ScreenView::PictureRect(area), expected);
+        if (smooth) return;
+        // Shown: whole dots (each buffer pixel the same number of pixels) and
+        // the border's colour around.
+        BuildPalette();
+        Ef9345Reset();
+        for (int col = 0; col < 40; ++col) ef9345.memory[col + 64 * 10] = static_cast<uint8_t>('A' + col % 26);
+        ef9345.mat = 0x02 | 0x05;  // a coloured margin
+        Ef9345SelectMode();
+        ScreenView view;
+        view.resize(area);
+        RenderPicture();
+        frameBuffer.changedRows = kAllCellRows;  // a new view takes the whole picture
+        view.Present(false);
+        QCOMPARE(Mismatches(view, false), 0);
+        QVERIFY(frameBuffer.pixels[0] != 0);  // the margin is not black here: its colour shows
     }
 };
 

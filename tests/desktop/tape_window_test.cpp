@@ -8,11 +8,13 @@
 #include <QtTest>
 
 #include "core/shell/settings.h"
+#include "core/shell/snapshot.h"
 #include "core/shell/texts.h"
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
+#include "desktop/snapshot_commands.h"
 #include "desktop/windows/settings_dialog.h"
 #include "desktop/windows/tape_window.h"
 #include "desktop_test.h"
@@ -179,6 +181,28 @@ private slots:
         QCOMPARE(w->counterText(), QString("0000"));
         QVERIFY(mainWindow->action(9002)->isEnabled());
         QVERIFY(mainWindow->statusText(1).endsWith("known.k7"));
+    }
+
+    void aRestoredSnapshotsTapeShows() {
+        LoadKnownTape();
+        TapeSeek(1100);
+        QString snapshot = TestDirectory() + "with-tape.mrx";
+        QVERIFY(SnapshotWrite(QFile::encodeName(snapshot).constData()));
+        // Another tape in the deck, the window open on it.
+        QString other = TestDirectory() + "other.k7";
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(600, '\x55'));
+        f.close();
+        OpenDroppedFile(other);
+        TapeWindow* w = OpenWindow();
+        QCOMPARE(w->nameText(), QString("other.k7"));
+        QVERIFY(w->listingLines().isEmpty());
+        QVERIFY(RestoreSnapshotFrom(QFile::encodeName(snapshot).constData(), false));
+        QCOMPARE(w->listingLines(), QStringList({"0000 : ABCDEF\t01", "0002 : HELLO\t80"}));
+        QCOMPARE(w->counterText(), QString("0002"));
+        QVERIFY(w->nameText() != QString("other.k7"));
+        QCOMPARE(w->nameText(), mainWindow->statusText(1).section(' ', 2));
     }
 
     void missingPictureStillWorks() {
