@@ -93,8 +93,8 @@ bool TraceOpen(const char* path, std::string& reason) {
 
 void TraceInstruction() {
     if (!traceOpen) return;
-    // A halted CPU repeats the HALT once per cycle: its line came when it ran.
-    if (cpu.iff & kIffHalted) return;
+    // A halted CPU runs halt cycles, not instructions: no lines.
+    if (cpu.halted) return;
     char line[160];
     FormatTraceLine(line);
     traceBuffer += line;

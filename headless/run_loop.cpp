@@ -58,7 +58,8 @@ void Stop(StopReason reason) {
 }
 
 bool BeforeInstruction() {
-    if (run.untilPc >= 0 && cpu.pc == run.untilPc) {
+    // A halted CPU has pc past its HALT but runs nothing there yet.
+    if (run.untilPc >= 0 && cpu.pc == run.untilPc && !cpu.halted) {
         // Met once: a caller that must run an instruction (the typing's wait
         // for the key point) is not held up by it afterwards.
         run.untilPc = -1;
@@ -292,7 +293,7 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
 
     ApplyKeyEvents();
     CheckSettle();
-    if (run.untilPc >= 0 && cpu.pc == run.untilPc) Stop(kStopUntilPc);
+    if (run.untilPc >= 0 && cpu.pc == run.untilPc && !cpu.halted) Stop(kStopUntilPc);
 
     if (o.typing) {
         // Zero bytes become spaces, as in a typed file.

@@ -142,7 +142,7 @@ RegisterTexts DebugRegisterTexts() {
     t.bc2 = Hex4(cpu.bc2);
     t.de2 = Hex4(cpu.de2);
     t.hl2 = Hex4(cpu.hl2);
-    t.iff = Hex2(cpu.iff);
+    t.iff = Hex2(cpu.iff | (cpu.halted ? kIffHalted : 0));
     t.i = Hex2(cpu.i);
     t.r = Hex2(cpu.r);
     t.frameCounter = std::to_string(machine.frameCounter);

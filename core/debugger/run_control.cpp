@@ -109,7 +109,7 @@ int DebugTick() {
             reason = kStopReturn;
         else if (mode == kRunWatch && MemRead(debugger.watchAddress) != watched)
             reason = kStopWatch;
-        else if (mode > kRunInactive && cpu.pc == debugger.activeBreak)
+        else if (mode > kRunInactive && cpu.pc == debugger.activeBreak && !cpu.halted)
             reason = kStopBreakpoint;
         if (reason != kStopNone) {
             debugger.running = false;

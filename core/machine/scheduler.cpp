@@ -20,16 +20,12 @@ int32_t Rescaled(int32_t counter, int32_t oldPeriod, int32_t newPeriod) {
 }
 
 // One Z80Execute of `budget` cycles starting `elapsed` cycles into the call;
-// returns the cycles it ran.
-// A HALT spends what is left of the budget; one reached right after EI
-// reports a cycle more, which a call per instruction does not see, so the
-// halted CPU is held to the budget.
+// returns the cycles it ran. A halted CPU spends the budget in halt cycles
+// of 4, as many as calls of one cycle each would run.
 inline int32_t Slice(Machine& m, int32_t elapsed, int32_t budget) {
     m.sliceStart = elapsed;
     m.sliceBudget = budget;
-    int32_t ran = budget - Z80Execute(cpu, m.bus, budget);
-    if ((cpu.iff & kIffHalted) && ran > budget && budget > 1) ran = budget;
-    return ran;
+    return budget - Z80Execute(cpu, m.bus, budget);
 }
 
 }  // namespace

@@ -142,8 +142,10 @@ void Rest(Io& io) {
     Z80State& c = cpu;
     for (uint16_t* v : {&c.af, &c.bc, &c.de, &c.hl, &c.ix, &c.iy, &c.pc, &c.sp, &c.af2, &c.bc2, &c.de2, &c.hl2})
         io.U16(*v);
-    for (uint8_t* v : {&c.iff, &c.i, &c.r, &c.pad0}) io.U8(*v);
-    for (int32_t* v : {&c.cycleCount, &c.savedCount, &c.freeSteps}) io.I32(*v);
+    for (uint8_t* v : {&c.iff, &c.i, &c.r, &c.halted, &c.eiHold, &c.airHold, &c.q, &c.lastQ, &c.ackCycles})
+        io.U8(*v);
+    io.U16(c.wz);
+    io.I32(c.cycleCount);
 
     Ef9345State& e = ef9345;
     io.Bytes(e.reg, sizeof e.reg);

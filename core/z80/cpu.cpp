@@ -1,7 +1,7 @@
 // Z80 record: reset, interrupt acceptance and the stored image.
 #include <cstring>
 
-#include "core/z80/z80.h"
+#include "core/z80/ops.h"
 
 Z80State cpu;
 
@@ -12,50 +12,71 @@ void Z80Reset(Z80State& s) {
     s.af2 = s.bc2 = s.de2 = s.hl2 = 0;
     s.i = s.r = 0;
     s.iff = 0;
+    s.halted = s.eiHold = s.airHold = 0;
+    s.q = s.lastQ = 0;
+    s.ackCycles = 0;
+    s.wz = 0;
     s.cycleCount = 0;
-    s.savedCount = 0;
-    s.freeSteps = 0;
+}
+
+// The acknowledge is an opcode fetch of its own (R counts it); the CPU
+// leaves a halt and pushes pc, which is already past the HALT.
+static void Acknowledge(Z80State& s, Z80Bus& bus, uint16_t target, uint8_t cycles) {
+    CountM1(s);
+    s.halted = 0;
+    s.eiHold = 0;
+    s.airHold = 0;
+    Push16(s, bus, s.pc);
+    s.pc = s.wz = target;
+    s.ackCycles = static_cast<uint8_t>(s.ackCycles + cycles > 255 ? 255 : s.ackCycles + cycles);
 }
 
 void Z80Interrupt(Z80State& s, Z80Bus& bus, uint16_t vector) {
-    if (s.iff & kIffHalted) {
-        // A request releases a HALT even when it is then refused.
-        s.pc = static_cast<uint16_t>(s.pc + 1);
-        s.iff &= static_cast<uint8_t>(~kIffHalted);
-    }
-    bool nmi = vector == kZ80NmiVector;
-    if (!(s.iff & kIffIff1) && !nmi) return;
-    s.sp = static_cast<uint16_t>(s.sp - 1);
-    Z80BusWrite(bus, s.sp, Hi(s.pc));
-    s.sp = static_cast<uint16_t>(s.sp - 1);
-    Z80BusWrite(bus, s.sp, Lo(s.pc));
-    if (nmi) {
-        s.iff &= static_cast<uint8_t>(~(kIffIff1 | kIffPending));
-        s.pc = 0x0066;
+    if (vector == kZ80NmiVector) {
+        // IFF2 keeps the enable for RETN.
+        s.iff &= static_cast<uint8_t>(~kIffIff1);
+        Acknowledge(s, bus, 0x0066, 11);
         return;
     }
-    s.iff &= static_cast<uint8_t>(~(kIffIff1 | kIffIff2 | kIffPending));
+    if (!(s.iff & kIffIff1) || s.eiHold) return;
+    // The P/V that LD A,I / LD A,R copied from IFF2 reads as 0 when the
+    // interrupt comes straight after it.
+    if (s.airHold) s.af = static_cast<uint16_t>(s.af & ~kFlagPV);
+    s.iff &= static_cast<uint8_t>(~(kIffIff1 | kIffIff2));
     uint8_t data = static_cast<uint8_t>(vector);
     if (s.iff & kIffMode2) {
         uint16_t table = static_cast<uint16_t>(s.i << 8 | data);
-        uint8_t lo = Z80BusRead(bus, table);
-        uint8_t hi = Z80BusRead(bus, static_cast<uint16_t>(table + 1));
-        s.pc = static_cast<uint16_t>(hi << 8 | lo);
+        // The table is read after the push, as on the chip.
+        CountM1(s);
+        s.halted = 0;
+        s.eiHold = 0;
+        s.airHold = 0;
+        Push16(s, bus, s.pc);
+        s.pc = s.wz = Read16(bus, table);
+        s.ackCycles = static_cast<uint8_t>(s.ackCycles + 19 > 255 ? 255 : s.ackCycles + 19);
     } else if (s.iff & kIffMode1) {
-        s.pc = 0x0038;
+        Acknowledge(s, bus, 0x0038, 13);
     } else if ((data & 0xC7) == 0xC7) {
         // Mode 0 understands only the eight restarts on the bus.
-        s.pc = data & 0x38;
+        Acknowledge(s, bus, static_cast<uint16_t>(data & 0x38), 13);
+    } else {
+        // Any other byte: taken as a no-op, the enables dropped.
+        CountM1(s);
+        s.halted = 0;
+        s.eiHold = 0;
+        s.airHold = 0;
+        s.ackCycles = static_cast<uint8_t>(s.ackCycles + 4 > 255 ? 255 : s.ackCycles + 4);
     }
 }
 
 void Z80StoreImage(const Z80State& s, uint8_t out[kZ80StoredBytes]) {
-    const uint16_t words[12] = {s.af, s.bc, s.de, s.hl, s.ix, s.iy, s.pc, s.sp, s.af2, s.bc2, s.de2, s.hl2};
+    uint16_t pc = s.halted ? static_cast<uint16_t>(s.pc - 1) : s.pc;
+    const uint16_t words[12] = {s.af, s.bc, s.de, s.hl, s.ix, s.iy, pc, s.sp, s.af2, s.bc2, s.de2, s.hl2};
     for (int k = 0; k < 12; ++k) {
         out[2 * k] = Lo(words[k]);
         out[2 * k + 1] = Hi(words[k]);
     }
-    out[24] = s.iff;
+    out[24] = static_cast<uint8_t>(s.iff | (s.halted ? kIffHalted : 0));
     out[25] = s.i;
     out[26] = s.r;
 }
@@ -63,7 +84,9 @@ void Z80StoreImage(const Z80State& s, uint8_t out[kZ80StoredBytes]) {
 void Z80LoadImage(Z80State& s, const uint8_t in[kZ80StoredBytes]) {
     uint16_t* words[12] = {&s.af, &s.bc, &s.de, &s.hl, &s.ix, &s.iy, &s.pc, &s.sp, &s.af2, &s.bc2, &s.de2, &s.hl2};
     for (int k = 0; k < 12; ++k) *words[k] = static_cast<uint16_t>(in[2 * k] | in[2 * k + 1] << 8);
-    s.iff = in[24];
+    s.iff = static_cast<uint8_t>(in[24] & ~kIffHalted);
     s.i = in[25];
     s.r = in[26];
+    s.halted = (in[24] & kIffHalted) ? 1 : 0;
+    if (s.halted) s.pc = static_cast<uint16_t>(s.pc + 1);
 }

@@ -106,7 +106,7 @@ const char* const indexMnemonics[256] = {
     /* D0 */ "RET NC", "POP DE", "JP NC,#h", "OUTA (*h)", "CALL NC,#h", "PUSH DE", "SUB *h", "RST 10h",
     /* D8 */ "RET C", "EXX", "JP C,#h", "INA (*h)", "CALL C,#h", "PFX_DD", "SBC *h", "RST 18h",
     /* E0 */ "RET PO", "POP I%", "JP PO,#h", "EX I%,(SP)", "CALL PO,#h", "PUSH I%", "AND *h", "RST 20h",
-    /* E8 */ "RET PE", "LD PC,I%", "JP PE,#h", "EX DE,I%", "CALL PE,#h", "PFX_ED", "XOR *h", "RST 28h",
+    /* E8 */ "RET PE", "LD PC,I%", "JP PE,#h", "EX DE,HL", "CALL PE,#h", "PFX_ED", "XOR *h", "RST 28h",
     /* F0 */ "RET P", "POP AF", "JP P,#h", "DI", "CALL P,#h", "PUSH AF", "OR *h", "RST 30h",
     /* F8 */ "RET M", "LD SP,I%", "JP M,#h", "EI", "CALL M,#h", "PFX_FD", "CP *h", "RST 38h",
 };
@@ -158,13 +158,13 @@ const char* const edMnemonics[256] = {
     /* 30 */ "DB EDh,30h", "DB EDh,31h", "DB EDh,32h", "DB EDh,33h", "DB EDh,34h", "DB EDh,35h", "DB EDh,36h", "DB EDh,37h",
     /* 38 */ "DB EDh,38h", "DB EDh,39h", "DB EDh,3Ah", "DB EDh,3Bh", "DB EDh,3Ch", "DB EDh,3Dh", "DB EDh,3Eh", "DB EDh,3Fh",
     /* 40 */ "IN B,(C)", "OUT (C),B", "SBC HL,BC", "LD (#h),BC", "NEG", "RETN", "IM 0", "LD I,A",
-    /* 48 */ "IN C,(C)", "OUT (C),C", "ADC HL,BC", "LD BC,(#h)", "DB EDh,4Ch", "RETI", "DB EDh,4Eh", "LD R,A",
-    /* 50 */ "IN D,(C)", "OUT (C),D", "SBC HL,DE", "LD (#h),DE", "DB EDh,54h", "DB EDh,55h", "IM 1", "LD A,I",
-    /* 58 */ "IN E,(C)", "OUT (C),E", "ADC HL,DE", "LD DE,(#h)", "DB EDh,5Ch", "DB EDh,5Dh", "IM 2", "LD A,R",
-    /* 60 */ "IN H,(C)", "OUT (C),H", "SBC HL,HL", "LD (#h),HL", "DB EDh,64h", "DB EDh,65h", "DB EDh,66h", "RRD",
-    /* 68 */ "IN L,(C)", "OUT (C),L", "ADC HL,HL", "LD HL,(#h)", "DB EDh,6Ch", "DB EDh,6Dh", "DB EDh,6Eh", "RLD",
-    /* 70 */ "IN F,(C)", "DB EDh,71h", "SBC HL,SP", "LD (#h),SP", "DB EDh,74h", "DB EDh,75h", "DB EDh,76h", "DB EDh,77h",
-    /* 78 */ "IN A,(C)", "OUT (C),A", "ADC HL,SP", "LD SP,(#h)", "DB EDh,7Ch", "DB EDh,7Dh", "DB EDh,7Eh", "DB EDh,7Fh",
+    /* 48 */ "IN C,(C)", "OUT (C),C", "ADC HL,BC", "LD BC,(#h)", "NEG", "RETI", "IM 0", "LD R,A",
+    /* 50 */ "IN D,(C)", "OUT (C),D", "SBC HL,DE", "LD (#h),DE", "NEG", "RETN", "IM 1", "LD A,I",
+    /* 58 */ "IN E,(C)", "OUT (C),E", "ADC HL,DE", "LD DE,(#h)", "NEG", "RETN", "IM 2", "LD A,R",
+    /* 60 */ "IN H,(C)", "OUT (C),H", "SBC HL,HL", "LD (#h),HL", "NEG", "RETN", "IM 0", "RRD",
+    /* 68 */ "IN L,(C)", "OUT (C),L", "ADC HL,HL", "LD HL,(#h)", "NEG", "RETN", "IM 0", "RLD",
+    /* 70 */ "IN F,(C)", "OUT (C),0", "SBC HL,SP", "LD (#h),SP", "NEG", "RETN", "IM 1", "DB EDh,77h",
+    /* 78 */ "IN A,(C)", "OUT (C),A", "ADC HL,SP", "LD SP,(#h)", "NEG", "RETN", "IM 2", "DB EDh,7Fh",
     /* 80 */ "DB EDh,80h", "DB EDh,81h", "DB EDh,82h", "DB EDh,83h", "DB EDh,84h", "DB EDh,85h", "DB EDh,86h", "DB EDh,87h",
     /* 88 */ "DB EDh,88h", "DB EDh,89h", "DB EDh,8Ah", "DB EDh,8Bh", "DB EDh,8Ch", "DB EDh,8Dh", "DB EDh,8Eh", "DB EDh,8Fh",
     /* 90 */ "DB EDh,90h", "DB EDh,91h", "DB EDh,92h", "DB EDh,93h", "DB EDh,94h", "DB EDh,95h", "DB EDh,96h", "DB EDh,97h",
@@ -198,7 +198,12 @@ int Z80Disassemble(char text[kZ80TextSize], const uint8_t bytes[4], Z80Operand* 
         case 0xDD:
         case 0xFD:
             letter = bytes[0] == 0xDD ? 'X' : 'Y';
-            if (bytes[1] == 0xCB) {
+            if (bytes[1] == 0xDD || bytes[1] == 0xFD || bytes[1] == 0xED) {
+                // A prefix before another prefix is a one-byte no-op; the
+                // instruction lists with the last prefix, on its own line.
+                tmpl = baseMnemonics[bytes[0]];
+                next = 1;
+            } else if (bytes[1] == 0xCB) {
                 tmpl = indexCbMnemonics[bytes[3]];
                 next = 4;
                 bitPage = true;

@@ -2,10 +2,10 @@
 // the flag rules, and the base page written once as a template that the
 // DD/FD page instantiates again with HL replaced by IX or IY.
 //
-// Flags: bits 5 and 3 of F are never derived from a result. Instructions
-// that assign the whole flag byte leave them 0; those that change only some
-// flags (accumulator rotates, ADD HL,rr, CPL, SCF, CCF, the LDI group) keep
-// them.
+// Flags: bits 5 and 3 of F (kFlagY, kFlagX) are copies of bits 5 and 3 of
+// the result unless an instruction says otherwise. Every instruction that
+// produces flags writes them through SetF or SetAF, which also note them
+// in q for SCF and CCF.
 #pragma once
 
 #include "core/z80/tables.h"
@@ -19,15 +19,36 @@
 #define Z80_X64(M, b) Z80_X16(M, b) Z80_X16(M, b + 16) Z80_X16(M, b + 32) Z80_X16(M, b + 48)
 #define Z80_X256(M) Z80_X64(M, 0) Z80_X64(M, 64) Z80_X64(M, 128) Z80_X64(M, 192)
 
-constexpr uint8_t kFlagsKeptByPartial = kFlagS | kFlagZ | kFlagPV | 0x28;
+constexpr uint8_t kFlagY = 0x20;
+constexpr uint8_t kFlagX = 0x08;
+constexpr uint8_t kFlagsXY = kFlagY | kFlagX;
+constexpr uint8_t kFlagsSZP = kFlagS | kFlagZ | kFlagPV;
 
 Z80_INLINE uint16_t Word(uint8_t hi, uint8_t lo) { return static_cast<uint16_t>(hi << 8 | lo); }
 Z80_INLINE uint8_t RegA(const Z80State& s) { return Hi(s.af); }
 Z80_INLINE uint8_t RegF(const Z80State& s) { return Lo(s.af); }
 Z80_INLINE void SetA(Z80State& s, uint8_t a) { s.af = Word(a, Lo(s.af)); }
-Z80_INLINE void SetF(Z80State& s, uint8_t f) { s.af = Word(Hi(s.af), f); }
+Z80_INLINE void SetF(Z80State& s, uint8_t f) {
+    s.af = Word(Hi(s.af), f);
+    s.q = f;
+}
+Z80_INLINE void SetAF(Z80State& s, uint8_t a, uint8_t f) {
+    s.af = Word(a, f);
+    s.q = f;
+}
 Z80_INLINE void SetHi(uint16_t& pair, uint8_t v) { pair = Word(v, Lo(pair)); }
 Z80_INLINE void SetLo(uint16_t& pair, uint8_t v) { pair = Word(Hi(pair), v); }
+
+// One opcode fetch (M1): R counts it in its low seven bits.
+Z80_INLINE void CountM1(Z80State& s) { s.r = static_cast<uint8_t>((s.r & 0x80) | ((s.r + 1) & 0x7F)); }
+Z80_INLINE void UncountM1(Z80State& s) { s.r = static_cast<uint8_t>((s.r & 0x80) | ((s.r - 1) & 0x7F)); }
+
+Z80_INLINE uint8_t FetchOpcode(Z80State& s, Z80Bus& bus) {
+    CountM1(s);
+    uint8_t v = Z80BusRead(bus, s.pc);
+    s.pc = static_cast<uint16_t>(s.pc + 1);
+    return v;
+}
 
 Z80_INLINE uint8_t Fetch8(Z80State& s, Z80Bus& bus) {
     uint8_t v = Z80BusRead(bus, s.pc);
@@ -65,10 +86,11 @@ Z80_INLINE uint16_t Pop16(Z80State& s, Z80Bus& bus) {
     return v;
 }
 
-// XY + d with the displacement byte fetched at pc.
+// XY + d with the displacement byte fetched at pc; WZ takes the address.
 Z80_INLINE uint16_t IndexAddress(Z80State& s, Z80Bus& bus, uint16_t xy) {
     int8_t d = static_cast<int8_t>(Fetch8(s, bus));
-    return static_cast<uint16_t>(xy + d);
+    s.wz = static_cast<uint16_t>(xy + d);
+    return s.wz;
 }
 
 // Register codes 0 B, 1 C, 2 D, 3 E, 4 H, 5 L, 7 A; H and L are the halves
@@ -97,6 +119,20 @@ Z80_INLINE void Set8(Z80State& s, uint16_t& hl, uint8_t v) {
     else SetA(s, v);
 }
 
+// The same with the code known only at run time (H and L the real ones).
+Z80_INLINE void SetRegister(Z80State& s, int code, uint8_t v) {
+    switch (code) {
+        case 0: SetHi(s.bc, v); break;
+        case 1: SetLo(s.bc, v); break;
+        case 2: SetHi(s.de, v); break;
+        case 3: SetLo(s.de, v); break;
+        case 4: SetHi(s.hl, v); break;
+        case 5: SetLo(s.hl, v); break;
+        case 7: SetA(s, v); break;
+        default: break;
+    }
+}
+
 // Pairs 0 BC, 1 DE, 2 HL (or the index register), 3 SP.
 template <int p>
 Z80_INLINE uint16_t& Pair(Z80State& s, uint16_t& hl) {
@@ -121,7 +157,8 @@ Z80_INLINE bool Condition(const Z80State& s) {
 }
 
 // 8-bit arithmetic and logic on A: 0 ADD, 1 ADC, 2 SUB, 3 SBC, 4 AND,
-// 5 XOR, 6 OR, 7 CP.
+// 5 XOR, 6 OR, 7 CP. zsTable and pzsTable carry bits 5 and 3 of their
+// index; CP takes them from the operand.
 template <int op>
 Z80_INLINE void Alu8(Z80State& s, uint8_t v) {
     unsigned a = RegA(s);
@@ -131,23 +168,24 @@ Z80_INLINE void Alu8(Z80State& s, uint8_t v) {
         uint8_t r = static_cast<uint8_t>(sum);
         uint8_t f = static_cast<uint8_t>(zsTable[r] | ((a ^ v ^ r) & kFlagH) |
                                          (((a ^ ~v) & (a ^ r) & 0x80) >> 5) | (sum >> 8));
-        s.af = Word(r, f);
+        SetAF(s, r, f);
     } else if constexpr (op == 2 || op == 3 || op == 7) {
         unsigned borrow = op == 3 ? (RegF(s) & kFlagC) : 0;
         unsigned diff = a - v - borrow;
         uint8_t r = static_cast<uint8_t>(diff);
-        uint8_t f = static_cast<uint8_t>(zsTable[r] | ((a ^ v ^ r) & kFlagH) | (((a ^ v) & (a ^ r) & 0x80) >> 5) |
-                                         kFlagN | ((diff >> 8) & kFlagC));
-        s.af = Word(op == 7 ? static_cast<uint8_t>(a) : r, f);
+        uint8_t f = static_cast<uint8_t>(((a ^ v ^ r) & kFlagH) | (((a ^ v) & (a ^ r) & 0x80) >> 5) | kFlagN |
+                                         ((diff >> 8) & kFlagC));
+        if constexpr (op == 7) SetAF(s, static_cast<uint8_t>(a), static_cast<uint8_t>(f | (zsTable[r] & ~kFlagsXY) | (v & kFlagsXY)));
+        else SetAF(s, r, static_cast<uint8_t>(f | zsTable[r]));
     } else if constexpr (op == 4) {
         uint8_t r = static_cast<uint8_t>(a & v);
-        s.af = Word(r, static_cast<uint8_t>(pzsTable[r] | kFlagH));
+        SetAF(s, r, static_cast<uint8_t>(pzsTable[r] | kFlagH));
     } else if constexpr (op == 5) {
         uint8_t r = static_cast<uint8_t>(a ^ v);
-        s.af = Word(r, pzsTable[r]);
+        SetAF(s, r, pzsTable[r]);
     } else {
         uint8_t r = static_cast<uint8_t>(a | v);
-        s.af = Word(r, pzsTable[r]);
+        SetAF(s, r, pzsTable[r]);
     }
 }
 
@@ -165,10 +203,13 @@ Z80_INLINE uint8_t Dec8(Z80State& s, uint8_t v) {
     return r;
 }
 
-// ADD HL,rr: H from bit 11, C from bit 15, N cleared, the rest kept.
+// ADD HL,rr: H from bit 11, C from bit 15, bits 5 and 3 from the high byte
+// of the result, N cleared, S Z P/V kept; WZ is the old HL + 1.
 Z80_INLINE uint16_t Add16(Z80State& s, uint16_t a, uint16_t b) {
     unsigned sum = unsigned(a) + b;
-    SetF(s, static_cast<uint8_t>((RegF(s) & kFlagsKeptByPartial) | (((a ^ b ^ sum) >> 8) & kFlagH) | (sum >> 16)));
+    s.wz = static_cast<uint16_t>(a + 1);
+    SetF(s, static_cast<uint8_t>((RegF(s) & kFlagsSZP) | (((a ^ b ^ sum) >> 8) & kFlagH) | ((sum >> 8) & kFlagsXY) |
+                                 (sum >> 16)));
     return static_cast<uint16_t>(sum);
 }
 
@@ -192,39 +233,40 @@ Z80_INLINE uint8_t Shift8(Z80State& s, int op, uint8_t v) {
     return result;
 }
 
-// BIT y: Z and P/V when the bit is 0, S only for bit 7 set, H set, C kept.
-Z80_INLINE void Bit8(Z80State& s, int y, uint8_t v) {
+// BIT y: Z and P/V when the bit is 0, S only for bit 7 set, H set, C kept;
+// bits 5 and 3 come from `xy` (the register, or WZ's high byte for a byte
+// in memory).
+Z80_INLINE void Bit8(Z80State& s, int y, uint8_t v, uint8_t xy) {
     uint8_t bit = static_cast<uint8_t>(v & (1 << y));
-    SetF(s, static_cast<uint8_t>((RegF(s) & kFlagC) | kFlagH | (bit ? (bit & kFlagS) : (kFlagZ | kFlagPV))));
+    SetF(s, static_cast<uint8_t>((RegF(s) & kFlagC) | kFlagH | (xy & kFlagsXY) |
+                                 (bit ? (bit & kFlagS) : (kFlagZ | kFlagPV))));
 }
 
-// EI: the instruction after it always runs in the same Z80Execute call;
-// the loop sets IFF1 and gives back the saved budget when it has ended.
+// EI sets both enables at once; a maskable request is held off for one
+// instruction, which only matters when EI is the last instruction of the
+// call (otherwise the next one runs in the same call).
 Z80_INLINE void EnableInterrupts(Z80State& s) {
-    if (s.iff & (kIffIff1 | kIffPending)) return;
-    s.iff |= kIffIff2 | kIffPending;
-    s.savedCount = s.cycleCount;
-    s.cycleCount = 1;
+    s.iff |= kIffIff1 | kIffIff2;
+    s.eiHold = s.cycleCount <= 0;
 }
 
 Z80_INLINE void DisableInterrupts(Z80State& s) {
-    if (s.iff & kIffPending) s.cycleCount += s.savedCount - 1;
-    s.iff &= static_cast<uint8_t>(~(kIffIff1 | kIffIff2 | kIffPending));
+    s.iff &= static_cast<uint8_t>(~(kIffIff1 | kIffIff2));
 }
 
-// The CPU stays on the HALT byte; each call fetches it again and returns 0
-// until an interrupt moves pc past it.
+// Spends the budget left in 4-cycle halt cycles, each an opcode fetch that
+// R counts.
+Z80_INLINE void HaltCycles(Z80State& s) {
+    if (s.cycleCount <= 0) return;
+    int32_t n = (s.cycleCount + 3) / 4;
+    s.r = static_cast<uint8_t>((s.r & 0x80) | ((s.r + n) & 0x7F));
+    s.cycleCount -= 4 * n;
+}
+
+// pc stays past the HALT; the CPU sits in halt cycles until an interrupt.
 Z80_INLINE void Halt(Z80State& s) {
-    s.pc = static_cast<uint16_t>(s.pc - 1);
-    s.iff |= kIffHalted;
-    s.savedCount = 0;
-    s.cycleCount = 0;
-}
-
-// Called by the prefixed pages when an instruction ended without costing
-// anything (see kZ80FreeStepLimit).
-Z80_INLINE void CountFreeStep(Z80State& s, int32_t countAtEntry) {
-    if (s.cycleCount == countAtEntry && ++s.freeSteps > kZ80FreeStepLimit) s.cycleCount -= 4;
+    s.halted = 1;
+    HaltCycles(s);
 }
 
 // Does the opcode involve HL, H or L, so that DD / FD replace them?
@@ -283,16 +325,16 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
                 uint8_t b = static_cast<uint8_t>(Hi(s.bc) - 1);
                 SetHi(s.bc, b);
                 if (b != 0) {
-                    s.pc = static_cast<uint16_t>(s.pc + e);
+                    s.pc = s.wz = static_cast<uint16_t>(s.pc + e);
                     s.cycleCount -= 5;
                 }
             } else if constexpr (y == 3) {
                 int8_t e = static_cast<int8_t>(Fetch8(s, bus));
-                s.pc = static_cast<uint16_t>(s.pc + e);
+                s.pc = s.wz = static_cast<uint16_t>(s.pc + e);
             } else if constexpr (y >= 4) {
                 int8_t e = static_cast<int8_t>(Fetch8(s, bus));
                 if (Condition<y - 4>(s)) {
-                    s.pc = static_cast<uint16_t>(s.pc + e);
+                    s.pc = s.wz = static_cast<uint16_t>(s.pc + e);
                     s.cycleCount -= 5;
                 }
             }
@@ -302,16 +344,27 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
         } else if constexpr (z == 2) {
             if constexpr (p == 0 || p == 1) {
                 uint16_t address = p == 0 ? s.bc : s.de;
-                if constexpr (q == 0) Z80BusWrite(bus, address, RegA(s));
-                else SetA(s, Z80BusRead(bus, address));
+                if constexpr (q == 0) {
+                    Z80BusWrite(bus, address, RegA(s));
+                    s.wz = Word(RegA(s), static_cast<uint8_t>(address + 1));
+                } else {
+                    SetA(s, Z80BusRead(bus, address));
+                    s.wz = static_cast<uint16_t>(address + 1);
+                }
             } else if constexpr (p == 2) {
                 uint16_t address = Fetch16(s, bus);
                 if constexpr (q == 0) Write16(bus, address, hl);
                 else hl = Read16(bus, address);
+                s.wz = static_cast<uint16_t>(address + 1);
             } else {
                 uint16_t address = Fetch16(s, bus);
-                if constexpr (q == 0) Z80BusWrite(bus, address, RegA(s));
-                else SetA(s, Z80BusRead(bus, address));
+                if constexpr (q == 0) {
+                    Z80BusWrite(bus, address, RegA(s));
+                    s.wz = Word(RegA(s), static_cast<uint8_t>(address + 1));
+                } else {
+                    SetA(s, Z80BusRead(bus, address));
+                    s.wz = static_cast<uint16_t>(address + 1);
+                }
             }
         } else if constexpr (z == 3) {
             uint16_t& rr = Pair<p>(s, hl);
@@ -333,35 +386,39 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
                 Set8<y>(s, hl, Fetch8(s, bus));
             }
         } else {
+            // Accumulator rotates, DAA, CPL, SCF, CCF.
             uint8_t a = RegA(s), f = RegF(s);
-            constexpr uint8_t kept = kFlagsKeptByPartial;
             if constexpr (y == 0) {
                 uint8_t r = static_cast<uint8_t>(a << 1 | a >> 7);
-                s.af = Word(r, static_cast<uint8_t>((f & kept) | (a >> 7)));
+                SetAF(s, r, static_cast<uint8_t>((f & kFlagsSZP) | (r & kFlagsXY) | (a >> 7)));
             } else if constexpr (y == 1) {
                 uint8_t r = static_cast<uint8_t>(a >> 1 | a << 7);
-                s.af = Word(r, static_cast<uint8_t>((f & kept) | (a & 1)));
+                SetAF(s, r, static_cast<uint8_t>((f & kFlagsSZP) | (r & kFlagsXY) | (a & 1)));
             } else if constexpr (y == 2) {
                 uint8_t r = static_cast<uint8_t>(a << 1 | (f & kFlagC));
-                s.af = Word(r, static_cast<uint8_t>((f & kept) | (a >> 7)));
+                SetAF(s, r, static_cast<uint8_t>((f & kFlagsSZP) | (r & kFlagsXY) | (a >> 7)));
             } else if constexpr (y == 3) {
                 uint8_t r = static_cast<uint8_t>(a >> 1 | (f & kFlagC) << 7);
-                s.af = Word(r, static_cast<uint8_t>((f & kept) | (a & 1)));
+                SetAF(s, r, static_cast<uint8_t>((f & kFlagsSZP) | (r & kFlagsXY) | (a & 1)));
             } else if constexpr (y == 4) {
-                s.af = daaTable[a | (f & kFlagC) << 8 | (f & kFlagH) << 5 | (f & kFlagN) << 9];
+                uint16_t af = daaTable[a | (f & kFlagC) << 8 | (f & kFlagH) << 5 | (f & kFlagN) << 9];
+                SetAF(s, Hi(af), Lo(af));
             } else if constexpr (y == 5) {
-                s.af = Word(static_cast<uint8_t>(~a), static_cast<uint8_t>(f | kFlagH | kFlagN));
-            } else if constexpr (y == 6) {
-                SetF(s, static_cast<uint8_t>((f & ~(kFlagH | kFlagN)) | kFlagC));
+                uint8_t r = static_cast<uint8_t>(~a);
+                SetAF(s, r, static_cast<uint8_t>((f & (kFlagsSZP | kFlagC)) | kFlagH | kFlagN | (r & kFlagsXY)));
             } else {
+                // SCF / CCF: bits 5 and 3 from A, or from A | F when the
+                // instruction before produced no flags.
+                uint8_t xy = static_cast<uint8_t>(((s.lastQ ^ f) | a) & kFlagsXY);
                 uint8_t c = f & kFlagC;
-                SetF(s, static_cast<uint8_t>((f & ~(kFlagH | kFlagN | kFlagC)) | c << 4 | (c ^ kFlagC)));
+                if constexpr (y == 6) SetF(s, static_cast<uint8_t>((f & kFlagsSZP) | xy | kFlagC));
+                else SetF(s, static_cast<uint8_t>((f & kFlagsSZP) | xy | c << 4 | (c ^ kFlagC)));
             }
         }
     } else {
         if constexpr (z == 0) {
             if (Condition<y>(s)) {
-                s.pc = Pop16(s, bus);
+                s.pc = s.wz = Pop16(s, bus);
                 s.cycleCount -= 6;
             }
         } else if constexpr (z == 1) {
@@ -370,7 +427,7 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
                 if constexpr (p == 3) s.af = v;
                 else Pair<p>(s, hl) = v;
             } else if constexpr (p == 0) {
-                s.pc = Pop16(s, bus);
+                s.pc = s.wz = Pop16(s, bus);
             } else if constexpr (p == 1) {
                 uint16_t t = s.bc; s.bc = s.bc2; s.bc2 = t;
                 t = s.de; s.de = s.de2; s.de2 = t;
@@ -382,22 +439,26 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
             }
         } else if constexpr (z == 2) {
             uint16_t target = Fetch16(s, bus);
+            s.wz = target;
             if (Condition<y>(s)) s.pc = target;
         } else if constexpr (z == 3) {
             if constexpr (y == 0) {
-                s.pc = Fetch16(s, bus);
+                s.pc = s.wz = Fetch16(s, bus);
             } else if constexpr (y == 1) {
                 Z80ExecCB(s, bus);
             } else if constexpr (y == 2) {
                 uint8_t n = Fetch8(s, bus);
                 bus.out(bus.context, Word(RegA(s), n), RegA(s));
+                s.wz = Word(RegA(s), static_cast<uint8_t>(n + 1));
             } else if constexpr (y == 3) {
                 uint8_t n = Fetch8(s, bus);
-                SetA(s, bus.in(bus.context, Word(RegA(s), n)));
+                uint16_t port = Word(RegA(s), n);
+                SetA(s, bus.in(bus.context, port));
+                s.wz = static_cast<uint16_t>(port + 1);
             } else if constexpr (y == 4) {
                 uint16_t v = Read16(bus, s.sp);
                 Write16(bus, s.sp, hl);
-                hl = v;
+                hl = s.wz = v;
             } else if constexpr (y == 5) {
                 uint16_t t = s.de; s.de = s.hl; s.hl = t;
             } else if constexpr (y == 6) {
@@ -407,6 +468,7 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
             }
         } else if constexpr (z == 4) {
             uint16_t target = Fetch16(s, bus);
+            s.wz = target;
             if (Condition<y>(s)) {
                 Push16(s, bus, s.pc);
                 s.pc = target;
@@ -419,7 +481,7 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
             } else if constexpr (p == 0) {
                 uint16_t target = Fetch16(s, bus);
                 Push16(s, bus, s.pc);
-                s.pc = target;
+                s.pc = s.wz = target;
             } else if constexpr (p == 1) {
                 Z80ExecIndexed(s, bus, s.ix);
             } else if constexpr (p == 2) {
@@ -431,7 +493,7 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
             Alu8<y>(s, Fetch8(s, bus));
         } else {
             Push16(s, bus, s.pc);
-            s.pc = static_cast<uint16_t>(y * 8);
+            s.pc = s.wz = static_cast<uint16_t>(y * 8);
         }
     }
 }

@@ -8,7 +8,8 @@ template <int op>
     if constexpr (z == 6) v = Z80BusRead(bus, s.hl);
     else v = Get8<z>(s, s.hl);
     if constexpr (x == 1) {
-        Bit8(s, y, v);
+        // BIT n,(HL) shows WZ's high byte in bits 5 and 3.
+        Bit8(s, y, v, z == 6 ? Hi(s.wz) : v);
         return;
     } else {
         uint8_t r;
@@ -21,12 +22,12 @@ template <int op>
 }
 
 void Z80ExecCB(Z80State& s, Z80Bus& bus) {
-    uint8_t opcode = Fetch8(s, bus);
+    uint8_t opcode = FetchOpcode(s, bus);
     s.cycleCount -= cbCycles[opcode];
     switch (opcode) {
-#define KORVEX_CB_CASE(n) \
-    case n:               \
-        CbOp<(n)>(s, bus);     \
+#define KORVEX_CB_CASE(n)   \
+    case n:                 \
+        CbOp<(n)>(s, bus);  \
         break;
         Z80_X256(KORVEX_CB_CASE)
 #undef KORVEX_CB_CASE

@@ -7,15 +7,16 @@
 
 using ByteTable = std::array<uint8_t, 256>;
 
-// S and Z of a byte.
+// S, Z and bits 5 and 3 of a byte.
 extern const ByteTable zsTable;
-// S, Z and P/V (even parity) of a byte.
+// S, Z, bits 5 and 3 and P/V (even parity) of a byte.
 extern const ByteTable pzsTable;
 // Indexed by A + 256*C + 512*H + 1024*N before DAA: new A * 256 + new F.
 extern const std::array<uint16_t, 2048> daaTable;
 
-// Whole-instruction costs in T-states. A prefix byte costs 0 on the page
-// that holds it: the next page's entry is the cost of the whole instruction.
+// Costs in T-states. A prefix byte costs 4 on the page that holds it (as
+// does any opcode fetch); the next page's entry is the rest of the
+// instruction. Conditional instructions add their extra when taken.
 extern const ByteTable baseCycles;
 extern const ByteTable cbCycles;
 extern const ByteTable indexCycles;    // after DD or FD

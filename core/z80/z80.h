@@ -14,8 +14,7 @@ enum : uint8_t {
     kIffMode1 = 0x02,    // interrupt mode 1
     kIffMode2 = 0x04,    // interrupt mode 2 (neither: mode 0)
     kIffIff2 = 0x08,     // copy for NMI / RETN, read by LD A,I / LD A,R
-    kIffPending = 0x20,  // EI ran: IFF1 is set when the next instruction ends
-    kIffHalted = 0x80,   // CPU sits on a HALT
+    kIffHalted = 0x80,   // stored image only: the CPU sits on the HALT at pc
 };
 
 // Flag masks of F.
@@ -77,22 +76,20 @@ struct Z80State {
     uint8_t iff;
     uint8_t i;
     uint8_t r;
-    // Not stored.
-    uint8_t pad0;
+    // Not in the stored image; plain fields so a snapshot can carry them.
+    uint8_t halted;   // in halt cycles after a HALT; pc is past the HALT
+    uint8_t eiHold;   // EI ended the last call: a maskable request waits one instruction
+    uint8_t airHold;  // LD A,I or LD A,R ended the last call: accepting INT clears P/V
+    uint8_t q;        // F as the last instruction produced it, 0 if it produced none
+    uint8_t lastQ;    // q of the instruction before the one running (SCF, CCF)
+    uint8_t ackCycles;  // cost of an accepted interrupt, charged by the next Z80Execute
+    uint16_t wz;      // the internal address register (MEMPTR)
     int32_t cycleCount;  // budget left in the current Z80Execute call
-    int32_t savedCount;  // budget put aside by EI while the enable is pending
-    int32_t freeSteps;   // instructions of no cost run so far in this call
 };
 
 constexpr size_t kZ80StoredBytes = 27;
 static_assert(offsetof(Z80State, iff) == 24 && offsetof(Z80State, r) == 26,
               "the stored image of Z80State is 27 bytes in a fixed order");
-
-// Prefixes and undefined ED opcodes cost nothing, so memory holding nothing
-// else would keep one Z80Execute call running for ever. After this many of
-// them in one call, each further one costs 4 cycles, as a prefix does on
-// the chip.
-constexpr int32_t kZ80FreeStepLimit = 256;
 
 // The one processor of the system.
 extern Z80State cpu;
@@ -102,24 +99,29 @@ inline uint8_t Hi(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 inline uint8_t Lo(uint16_t v) { return static_cast<uint8_t>(v); }
 
 // Copies the 27-byte stored image out of / into the record (little-endian
-// whatever the host's byte order).
+// whatever the host's byte order). A halted CPU is stored as bit 7 of iff
+// with pc on the HALT byte.
 void Z80StoreImage(const Z80State& s, uint8_t out[kZ80StoredBytes]);
 void Z80LoadImage(Z80State& s, const uint8_t in[kZ80StoredBytes]);
 
 void Z80Reset(Z80State& s);
 // Runs instructions while the budget is positive; returns the final
-// cycleCount (0 or negative once anything ran).
+// cycleCount (0 or negative once anything ran). Every opcode fetch counts
+// in R. A repeating block instruction runs one iteration per instruction.
+// A halted CPU runs halt cycles of 4 (R counting each) until the budget is
+// spent, all in one call whatever the budget: a scheduler skips a halted
+// CPU ahead to its next event with one call. The cost of an interrupt
+// accepted since the last call is charged on top.
 int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget);
 // Cycles run so far in the Z80Execute call that was given `budget`, for a
 // callback (a port, the trap) that needs the exact cycle: the instruction in
-// progress counts whole, and so does the instruction after EI.
-inline int32_t Z80CyclesRun(const Z80State& s, int32_t budget) {
-    int32_t left = s.cycleCount;
-    if (s.iff & kIffPending) left += s.savedCount - 1;
-    return budget - left;
-}
+// progress counts whole, and so does an interrupt acknowledge charged by
+// this call.
+inline int32_t Z80CyclesRun(const Z80State& s, int32_t budget) { return budget - s.cycleCount + s.ackCycles; }
 // vector == kZ80NmiVector: NMI; otherwise a maskable request whose data byte
-// is the low 8 bits of vector.
+// is the low 8 bits of vector, refused while IFF1 is 0 or just after EI.
+// Acceptance ends a halt and costs 11 (NMI), 13 (modes 0 and 1) or 19
+// (mode 2) cycles, charged by the next Z80Execute.
 void Z80Interrupt(Z80State& s, Z80Bus& bus, uint16_t vector);
 
 // The opcode pages, called by the loop once the first byte is fetched and

@@ -25,8 +25,8 @@ TEST_F(Listing, DisassemblyLineLayout) {
         {0x4000, {0xC3, 0x00, 0x40}, "4000  c30040   \tJP     \t4000h", 3},
         {0x5123, {0x00}, "5123  00       \tNOP    \t", 1},
         {0x6000, {0xDD, 0x36, 0x05, 0x99}, "6000  dd360599 \tLD     \t(IX+05h),99h", 4},
-        {0x6100, {0xDD, 0xDD}, "6100  dddd     \tPFX_DD \t", 2},
-        {0x6200, {0xED, 0x4C}, "6200  ed4c     \tDB     \tEDh,4Ch", 2},
+        {0x6100, {0xDD, 0xDD}, "6100  dd       \tPFX_DD \t", 1},
+        {0x6200, {0xED, 0x4C}, "6200  ed4c     \tNEG    \t", 2},
         {0x6300, {0x18, 0xFB}, "6300  18fb     \tJR     \t-05h", 2},
         {0x6400, {0xE3}, "6400  e3       \tEX     \tHL,(SP)", 1},
         // The bytes after FFFF are those at 0000 on.

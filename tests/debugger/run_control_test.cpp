@@ -119,7 +119,7 @@ TEST_F(RunControl, NextLineOnAHaltWaitsForTheInterrupt) {
     ASSERT_TRUE(TickUntilStopped(100));
     EXPECT_EQ(cpu.pc, 0x4001);
     EXPECT_EQ(cpu.sp, 0xF000);
-    EXPECT_FALSE(cpu.iff & kIffHalted);
+    EXPECT_FALSE(cpu.halted);
 }
 
 TEST_F(RunControl, StaticStopsRightAfterTheFrameInterrupt) {

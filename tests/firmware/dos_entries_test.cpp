@@ -495,10 +495,14 @@ TEST_F(Dos, ACallCutShortLeavesTheNextOneWorking) {
     // (catalogue, block writes and their checks, catalogue write), as a
     // break would; the calls after it work and the disk keeps its files.
     for (bool saving : {false, true}) {
-        long long whole = saving ? wholeSave.cycles : wholeLoad.cycles;
         for (int percent = 3; percent < 100; percent += 8) {
             std::string what = std::string(saving ? "save" : "load") + " cut at " + std::to_string(percent) + "%";
-            callLimit = whole * percent / 100;
+            // A call's time depends on where the files lie, which the saves
+            // change: the cut is taken from the same call run whole just
+            // before, on the same disk.
+            CallResult whole = saving ? Save("OTHER", 0xA000, 3000) : Load("LONG", 0x9000);
+            EXPECT_DOS(whole, kOk) << what;
+            callLimit = whole.cycles * percent / 100;
             CallResult r = saving ? Save("OTHER", 0xA000, 3000) : Load("LONG", 0x9000);
             ASSERT_FALSE(r.returned) << what << ": the call should still be running";
             callLimit = kCycleLimit;

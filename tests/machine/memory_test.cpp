@@ -233,7 +233,7 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         settings.sdInterface = true;
         MachineMapMemory();
         std::memset(machine.ram, 0x77, sizeof machine.ram);
-        cpu.sp = 0x1234; cpu.iff = kIffIff1 | kIffHalted; cpu.af = 0xFFFF;
+        cpu.sp = 0x1234; cpu.iff = kIffIff1; cpu.halted = 1; cpu.af = 0xFFFF;
         machine.frameCounter = 99;
         pauseEvents.clear();
         frontEnd.pauseChanged = RecordPause;
@@ -242,6 +242,7 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         EXPECT_EQ(cpu.pc, 0x0000) << "pc is 0 although InitProgram ran";
         EXPECT_EQ(cpu.sp, 0xF000);
         EXPECT_EQ(cpu.iff, 0);
+        EXPECT_EQ(cpu.halted, 0);
         EXPECT_EQ(cpu.af, 0);
         EXPECT_EQ(machine.framePeriod, kHz * 20);
         EXPECT_EQ(machine.blinkPeriod, kHz * 500);

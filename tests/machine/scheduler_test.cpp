@@ -30,8 +30,8 @@ protected:
     static inline int presents;
     static void CountPresent() { ++presents; }
 
-    // RAM full of HALTs: each call of the CPU costs 1 cycle and every
-    // interrupt request (refused, interrupts being off) moves pc on by one.
+    // RAM full of HALTs: after the first, each call of the CPU is one halt
+    // cycle of 4, and requests are refused (interrupts being off).
     static void FillWithHalts() { std::memset(machine.ram, 0x76, sizeof machine.ram); }
 };
 
@@ -54,21 +54,23 @@ TEST_F(MachineScheduler, FrameInterruptAfterMoreThan80000Cycles) {
 
 TEST_F(MachineScheduler, RowSlotsDriftAgainstTheFrameInterrupt) {
     FillWithHalts();
+    // t counts cycles, 4 per call; a frame request shows as the frame
+    // counter dropping by its period.
     std::vector<int64_t> presentTimes, interruptTimes;
     int lastPresents = 0;
-    uint16_t lastPc = cpu.pc;
-    for (int64_t t = 1; t <= 4 * 80000 + 10; ++t) {
+    int32_t lastFrame = machine.frameCounter;
+    for (int64_t t = 4; t <= 4 * 80000 + 40; t += 4) {
         RunCycles(1);
         if (presents != lastPresents) presentTimes.push_back(t);
-        if (cpu.pc != lastPc) interruptTimes.push_back(t);
+        if (machine.frameCounter < lastFrame) interruptTimes.push_back(t);
         lastPresents = presents;
-        lastPc = cpu.pc;
+        lastFrame = machine.frameCounter;
     }
     ASSERT_EQ(presentTimes.size(), 4u);
     ASSERT_EQ(interruptTimes.size(), 4u);
     for (int n = 1; n <= 4; ++n) {
-        EXPECT_EQ(presentTimes[n - 1], n * 31 * 2580 + 1) << "picture " << n;
-        EXPECT_EQ(interruptTimes[n - 1], n * 80000 + 1) << "interrupt " << n;
+        EXPECT_EQ(presentTimes[n - 1], n * 31 * 2580 + 4) << "picture " << n;
+        EXPECT_EQ(interruptTimes[n - 1], n * 80000 + 4) << "interrupt " << n;
         EXPECT_EQ(interruptTimes[n - 1] - presentTimes[n - 1], 20 * n);
     }
     EXPECT_EQ(machine.lineIndex, 0);
@@ -102,9 +104,10 @@ TEST_F(MachineScheduler, SoundLevelChangesCountFromTheirCycleInOneCallOrPerInstr
         // LD A,08h (7); EI (4); OUT (0AFh),A (11), the instruction after EI;
         // NOPs: high from cycle 22 to 30.
         {"OUT right after EI", {0x3E, 0x08, 0xFB, 0xD3, 0xAF, 0x00, 0x00, 0x00}, 30, 30, 8},
-        // LD BC,03AFh (10); LD HL,4100h (10); OTIR of 08 00 08 (21, 21, 16):
-        // high from 20 to 41 and from 62 to the end (90).
-        {"OTIR", {0x01, 0xAF, 0x03, 0x21, 0x00, 0x41, 0xED, 0xB3, 0, 0, 0, 0, 0}, 90, 90, 21 + 28},
+        // LD BC,03AFh (10); LD HL,4100h (10); OTIR of 08 00 08 (21, 21, 16),
+        // each OUT at the end of its iteration's 16 cycles (a repeat's 5
+        // come after it): high from 36 to 57 and from 78 to the end (90).
+        {"OTIR", {0x01, 0xAF, 0x03, 0x21, 0x00, 0x41, 0xED, 0xB3, 0, 0, 0, 0, 0}, 90, 90, 21 + 12},
         // LD BC,00AFh (10); LD A,09h (7); OUT (C),A (12): high from 29;
         // LD A,00h (7); OUT (C),A (12): low from 48; LD A,09h (7); DI (4);
         // EI (4); OUT (C),A (12): high from 75; NOPs to 83.
@@ -165,13 +168,16 @@ TEST_F(MachineScheduler, AtLeastOneInstructionAndBudgetOverrun) {
     EXPECT_EQ(machine.blinkCounter, 17);
 }
 
-TEST_F(MachineScheduler, RunCyclesOfOneRunsEiWithTheNextInstruction) {
+TEST_F(MachineScheduler, RunCyclesOfOneRunsEiAlone) {
     Poke(0x4000, {0xFB, 0x01, 0x34, 0x12, 0x00});
+    RunCycles(1);
+    EXPECT_EQ(cpu.pc, 0x4001);
+    EXPECT_EQ(machine.frameCounter, 4);
+    EXPECT_TRUE(cpu.iff & kIffIff1);
     RunCycles(1);
     EXPECT_EQ(cpu.pc, 0x4004);
     EXPECT_EQ(cpu.bc, 0x1234);
     EXPECT_EQ(machine.frameCounter, 14);
-    EXPECT_TRUE(cpu.iff & kIffIff1);
 }
 
 TEST_F(MachineScheduler, RunCyclesOfOneCanFireEveryEvent) {
@@ -218,11 +224,13 @@ TEST_F(MachineScheduler, BusyCountdown) {
     }
 }
 
-TEST_F(MachineScheduler, HaltedCpuCountsOneCyclePerStep) {
+TEST_F(MachineScheduler, HaltedCpuRunsHaltCyclesOfFour) {
     FillWithHalts();
     RunCycles(200);
     EXPECT_EQ(machine.frameCounter, 200);
-    EXPECT_EQ(cpu.pc, 0x4000);
+    EXPECT_EQ(cpu.pc, 0x4001);
+    EXPECT_TRUE(cpu.halted);
+    EXPECT_EQ(cpu.r, 50);  // the HALT and 49 halt cycles
 }
 
 TEST_F(MachineScheduler, PeriodsFollowTheFrequency) {

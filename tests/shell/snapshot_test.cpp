@@ -95,7 +95,10 @@ protected:
         cpu.af = 0x1234, cpu.bc = 0x2345, cpu.de = 0x3456, cpu.hl = 0x4567;
         cpu.ix = 0x5678, cpu.iy = 0x6789, cpu.pc = 0x789A, cpu.sp = 0x89AB;
         cpu.af2 = 0x9ABC, cpu.bc2 = 0xABCD, cpu.de2 = 0xBCDE, cpu.hl2 = 0xCDEF;
-        cpu.iff = kIffIff1 | kIffIff2 | kIffMode1 | kIffHalted;
+        // Halted on a HALT at 789A: stored as the iff bit with pc on it.
+        cpu.pc = 0x789B;
+        cpu.halted = 1;
+        cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
         cpu.i = 0x3F, cpu.r = 0x55;
         const uint8_t registers[13] = {0x91, 0x22, 0x33, 0x44, 0x05, 0x66, 0x08, 0x27,
                                        0xC0, 0x0E, 0x03, 0x13, 0x08};  // TGS 0xC0: 80 columns
@@ -197,7 +200,8 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     uint8_t z80After[kZ80StoredBytes];
     Z80StoreImage(cpu, z80After);
     EXPECT_EQ(std::memcmp(z80, z80After, sizeof z80), 0);
-    EXPECT_TRUE(cpu.iff & kIffHalted);
+    EXPECT_TRUE(cpu.halted);
+    EXPECT_EQ(cpu.pc, 0x789B);
     EXPECT_EQ(Ef9345PeekRegister(8), 0xC0);
     EXPECT_EQ(Ef9345PeekRegister(12), 0x08);
     EXPECT_EQ(ef9345.status, 0x64);
@@ -312,7 +316,7 @@ TEST_F(HostileSnapshot, TapeLengthsThatTheFileCannotHoldRefuseTheFile) {
             EXPECT_EQ(tapeDeck.length, c.storedLength);
             EXPECT_EQ(tapeDeck.capacity, c.storedLength + 256);
             EXPECT_EQ(settings.language, kEnglish);
-            EXPECT_EQ(cpu.pc, 0x789A);
+            EXPECT_EQ(cpu.pc, 0x789B);  // halted past its HALT at 789A
         } else {
             EXPECT_NE(snapshotReadError.find("is cut short"), std::string::npos) << snapshotReadError;
             EXPECT_EQ(settings.language, kFrench) << "nothing restored";
@@ -339,7 +343,7 @@ TEST_F(HostileSnapshot, FilesCutShortAreRefusedWhole) {
     // Whole, it is taken.
     WriteBytes(file, Valid(10));
     EXPECT_TRUE(SnapshotRead(file.c_str()));
-    EXPECT_EQ(cpu.pc, 0x789A);
+    EXPECT_EQ(cpu.pc, 0x789B);
 }
 
 TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {

@@ -243,10 +243,10 @@ TEST_F(TapeTraps, ProgramLoadsAndSavesThroughThePatchedRom) {
     machine.frameCounter = 0;  // no frame interrupt to wake the HALT early
     machine.framePeriod = 80000;
     machine.bus.trap = MachineTapeTrap;
-    for (int i = 0; i < 100 && !(cpu.iff & kIffHalted); ++i) RunCycles(1);
+    for (int i = 0; i < 100 && !cpu.halted; ++i) RunCycles(1);
     machine.rom = basicRom10;
     MachineMapMemory();
-    ASSERT_TRUE(cpu.iff & kIffHalted) << std::hex << cpu.pc << " sp " << cpu.sp;
+    ASSERT_TRUE(cpu.halted) << std::hex << cpu.pc << " sp " << cpu.sp;
     EXPECT_EQ(MemRead(0x5002), 0x00);
     EXPECT_EQ(MemRead(0x5000), 0x31);
     EXPECT_EQ(MemRead(0x5001), 0x32);

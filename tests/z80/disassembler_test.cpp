@@ -1,4 +1,5 @@
 #include "core/z80/disassembler.h"
+#include "core/z80/ops.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
         Example{{0xDD, 0x75, 0x80}, "LD (IX+80h),L", 3}, Example{{0xDD, 0x34, 0xFB}, "INC (IX+FBh)", 3},
         Example{{0xDD, 0x29}, "ADD IX,IX", 2}, Example{{0xFD, 0x64}, "LD IYh,IYh", 2},
         Example{{0xDD, 0x65}, "LD IXh,IXl", 2}, Example{{0xDD, 0x8F}, "ADC A", 2},
-        Example{{0xDD, 0xEB}, "EX DE,IX", 2}, Example{{0xFD, 0xE9}, "LD PC,IY", 2},
+        Example{{0xDD, 0xEB}, "EX DE,HL", 2}, Example{{0xFD, 0xE9}, "LD PC,IY", 2},
         Example{{0xFD, 0xE3}, "EX IY,(SP)", 2}, Example{{0xDD, 0xE1}, "POP IX", 2},
         Example{{0xDD, 0x01, 0x34, 0x12}, "LD BC,1234h", 4}, Example{{0xFD, 0x18, 0xFE}, "JR -02h", 3},
         // Indexed bit page: always 4 bytes, signed displacement.
@@ -72,11 +73,12 @@ INSTANTIATE_TEST_SUITE_P(
         // ED page, defined and undefined.
         Example{{0xED, 0xB0}, "LDIR", 2}, Example{{0xED, 0x43, 0x34, 0x12}, "LD (1234h),BC", 4},
         Example{{0xED, 0x7B, 0xFE, 0xFF}, "LD SP,(FFFEh)", 4}, Example{{0xED, 0x70}, "IN F,(C)", 2},
-        Example{{0xED, 0xFE}, "DB EDh,FEh", 2}, Example{{0xED, 0x4C}, "DB EDh,4Ch", 2},
-        Example{{0xED, 0x00}, "DB EDh,00h", 2}, Example{{0xED, 0x71}, "DB EDh,71h", 2},
-        // Prefix followed by a prefix.
-        Example{{0xDD, 0xDD}, "PFX_DD", 2}, Example{{0xDD, 0xED}, "PFX_ED", 2},
-        Example{{0xFD, 0xFD, 0x21}, "PFX_FD", 2}));
+        Example{{0xED, 0xFE}, "DB EDh,FEh", 2}, Example{{0xED, 0x4C}, "NEG", 2},
+        Example{{0xED, 0x00}, "DB EDh,00h", 2}, Example{{0xED, 0x71}, "OUT (C),0", 2}, Example{{0xED, 0x7D}, "RETN", 2},
+        Example{{0xED, 0x6E}, "IM 0", 2}, Example{{0xED, 0x77}, "DB EDh,77h", 2},
+        // Prefix followed by a prefix: a one-byte no-op of its own.
+        Example{{0xDD, 0xDD}, "PFX_DD", 1}, Example{{0xDD, 0xED}, "PFX_DD", 1},
+        Example{{0xFD, 0xFD, 0x21}, "PFX_FD", 1}, Example{{0xFD, 0xDD, 0x21}, "PFX_FD", 1}));
 
 // The operand kinds reported alongside the text.
 TEST(Disassembler, ReportsTheOperand) {
@@ -125,7 +127,11 @@ TEST(Disassembler, EveryOpcodeOfEveryPage) {
             EXPECT_LT(d.text.size(), static_cast<size_t>(kZ80TextSize));
             EXPECT_GE(d.length, 1);
             EXPECT_LE(d.length, 4);
-            EXPECT_GE(d.length, static_cast<int>(page.prefix.size()) + 1);
+            // DD or FD before DD, FD or ED: the first prefix alone.
+            bool chained = page.prefix.size() == 1 && page.prefix[0] != 0xCB && page.prefix[0] != 0xED &&
+                           (op == 0xDD || op == 0xFD || op == 0xED);
+            EXPECT_GE(d.length, chained ? 1 : static_cast<int>(page.prefix.size()) + 1);
+            if (chained) EXPECT_EQ(d.length, 1);
             EXPECT_EQ(d.text.find_first_of("^%*@#"), std::string::npos) << d.text;
         }
     }
@@ -135,7 +141,8 @@ TEST(Disassembler, EveryOpcodeOfEveryPage) {
 TEST(Disassembler, FdIsDdWithY) {
     for (int page = 0; page < 2; ++page) {
         for (int op = 0; op < 256; ++op) {
-            if (page == 0 && (op == 0xDD || op == 0xFD)) continue;  // PFX_DD / PFX_FD name the second prefix
+            // DD DD, DD FD, DD ED list the first prefix alone.
+            if (page == 0 && (op == 0xDD || op == 0xFD || op == 0xED)) continue;
             std::vector<uint8_t> dd = page == 0 ? std::vector<uint8_t>{0xDD, static_cast<uint8_t>(op), 0x85, 0x42}
                                                 : std::vector<uint8_t>{0xDD, 0xCB, 0x85, static_cast<uint8_t>(op)};
             std::vector<uint8_t> fd = dd;
@@ -199,6 +206,7 @@ TEST(MnemonicTables, CbPageFollowsTheOperationAndOperandCodes) {
 
 // The substitution that turns a base template into its index form.
 std::string IndexForm(const std::string& base) {
+    if (base == "EX DE,HL") return base;  // DD EB exchanges DE and HL
     size_t space = base.find(' ');
     if (space == std::string::npos) return base;
     std::vector<std::string> operands;
@@ -265,12 +273,14 @@ TEST(MnemonicTables, EdPageRowsAndDataBytes) {
         if (op >= 0x40 && op < 0x80) {
             switch (op & 0x0F) {
                 case 0x0: case 0x8: EXPECT_EQ(t, op == 0x70 ? "IN F,(C)" : "IN " + r + ",(C)"); break;
-                case 0x1: case 0x9: EXPECT_EQ(t, "OUT (C)," + r); break;
+                case 0x1: case 0x9: EXPECT_EQ(t, op == 0x71 ? "OUT (C),0" : "OUT (C)," + r); break;
                 case 0x2: EXPECT_EQ(t, "SBC HL," + rp); break;
                 case 0xA: EXPECT_EQ(t, "ADC HL," + rp); break;
                 case 0x3: EXPECT_EQ(t, "LD (#h)," + rp); break;
                 case 0xB: EXPECT_EQ(t, "LD " + rp + ",(#h)"); break;
-                default: break;  // NEG, RETN, IM, LD I/R, RRD, RLD: examples above
+                case 0x4: case 0xC: EXPECT_EQ(t, "NEG"); break;  // and its mirrors
+                case 0x5: case 0xD: EXPECT_EQ(t, op == 0x4D ? "RETI" : "RETN"); break;
+                default: break;  // IM, LD I/R, RRD, RLD: examples above
             }
         } else if (op >= 0xA0 && op < 0xC0 && (op & 7) < 4) {
             EXPECT_EQ(t, blocks[(op >> 3) & 3][op & 3]) << op;
@@ -278,13 +288,27 @@ TEST(MnemonicTables, EdPageRowsAndDataBytes) {
             ADD_FAILURE() << "defined ED entry outside the ED rows: " << op << " " << t;
         }
     }
-    EXPECT_EQ(defined, 59);
+    EXPECT_EQ(defined, 78);
     EXPECT_STREQ(edMnemonics[0x44], "NEG");
     EXPECT_STREQ(edMnemonics[0x4D], "RETI");
     EXPECT_STREQ(edMnemonics[0x5E], "IM 2");
     EXPECT_STREQ(edMnemonics[0x5F], "LD A,R");
     EXPECT_STREQ(edMnemonics[0x6F], "RLD");
-    EXPECT_STREQ(edMnemonics[0x71], "DB EDh,71h");
+    EXPECT_STREQ(edMnemonics[0x71], "OUT (C),0");
+    EXPECT_STREQ(edMnemonics[0x76], "IM 1");
+    EXPECT_STREQ(edMnemonics[0x7F], "DB EDh,7Fh");
 }
 
 }  // namespace
+
+// What the listing shows after DD is what the CPU runs: a byte that does not
+// involve HL, H or L is the unprefixed instruction (DD EB is EX DE,HL),
+// every other one names the index register.
+TEST(Disassembler, IndexPageListsWhatTheCpuRuns) {
+    for (int op = 0; op < 256; ++op) {
+        if (op == 0xCB || op == 0xDD || op == 0xED || op == 0xFD) continue;
+        std::string listed = indexMnemonics[op];
+        if (UsesHL(op)) EXPECT_NE(listed.find('%'), std::string::npos) << "DD " << op << ": " << listed;
+        else EXPECT_EQ(listed, baseMnemonics[op]) << "DD " << op;
+    }
+}

@@ -56,18 +56,18 @@ TEST_F(Z80Base, ArithmeticAndLogic) {
     RunOpCases({
         {"ADD A,n to overflow clears bits 5 and 3", {0xC6, 0x01}, {.af = 0x7F28}, {.af = 0x8094}, 7},
         {"ADD A,B to zero with carry", {0x80}, {.af = 0xFF00, .bc = 0x0100}, {.af = 0x0051}, 4},
-        {"ADD A,(HL)", {0x86}, {.af = 0x1000, .hl = 0x9000}, {.af = 0x3000}, 7, -1, {{0x9000, 0x20}}},
+        {"ADD A,(HL)", {0x86}, {.af = 0x1000, .hl = 0x9000}, {.af = 0x3020}, 7, -1, {{0x9000, 0x20}}},
         {"ADD A,H", {0x84}, {.af = 0x0100, .hl = 0x0200}, {.af = 0x0300}, 4},
         {"ADD A,A", {0x87}, {.af = 0x8800}, {.af = 0x1015}, 4},
         {"ADC A,n with carry in sets H", {0xCE, 0x0F}, {.af = 0x0001}, {.af = 0x1010}, 7},
         {"ADC A,B carry in overflows", {0x88}, {.af = 0x7F01, .bc = 0x0000}, {.af = 0x8094}, 4},
         {"ADC A,n carry out to zero", {0xCE, 0xFF}, {.af = 0x0001}, {.af = 0x0051}, 7},
-        {"SUB n below zero", {0xD6, 0x01}, {.af = 0x0000}, {.af = 0xFF93}, 7},
-        {"SUB B signed overflow", {0x90}, {.af = 0x8000, .bc = 0x0100}, {.af = 0x7F16}, 4},
+        {"SUB n below zero", {0xD6, 0x01}, {.af = 0x0000}, {.af = 0xFFBB}, 7},
+        {"SUB B signed overflow", {0x90}, {.af = 0x8000, .bc = 0x0100}, {.af = 0x7F3E}, 4},
         {"SUB A gives zero", {0x97}, {.af = 0x3F29}, {.af = 0x0042}, 4},
         {"SBC A,n borrow in to zero", {0xDE, 0x01}, {.af = 0x0201}, {.af = 0x0042}, 7},
-        {"SBC A,B half borrow", {0x98}, {.af = 0x1001, .bc = 0x0000}, {.af = 0x0F12}, 4},
-        {"SBC A,n borrow in below zero", {0xDE, 0x00}, {.af = 0x0001}, {.af = 0xFF93}, 7},
+        {"SBC A,B half borrow", {0x98}, {.af = 0x1001, .bc = 0x0000}, {.af = 0x0F1A}, 4},
+        {"SBC A,n borrow in below zero", {0xDE, 0x00}, {.af = 0x0001}, {.af = 0xFFBB}, 7},
         {"AND n sets H, parity", {0xE6, 0x0F}, {.af = 0xF3FF}, {.af = 0x0314}, 7},
         {"AND n clears C", {0xE6, 0x80}, {.af = 0x8101}, {.af = 0x8090}, 7},
         {"XOR A", {0xAF}, {.af = 0x55FF}, {.af = 0x0044}, 4},
@@ -75,7 +75,7 @@ TEST_F(Z80Base, ArithmeticAndLogic) {
         {"OR n sign and parity", {0xF6, 0x80}, {.af = 0x01FF}, {.af = 0x8184}, 7},
         {"OR (HL)", {0xB6}, {.af = 0x0000, .hl = 0x9000}, {.af = 0x0044}, 7},
         {"CP equal keeps A", {0xFE, 0x42}, {.af = 0x4200}, {.af = 0x4242}, 7},
-        {"CP (HL) larger operand", {0xBE}, {.af = 0x1000, .hl = 0x9000}, {.af = 0x1083}, 7, -1, {{0x9000, 0x20}}},
+        {"CP (HL) larger operand: bits 5 and 3 from it", {0xBE}, {.af = 0x1000, .hl = 0x9000}, {.af = 0x10A3}, 7, -1, {{0x9000, 0x20}}},
         {"CP L overflow", {0xBD}, {.af = 0x8000, .hl = 0x0001}, {.af = 0x8016}, 4},
     });
 }
@@ -83,9 +83,9 @@ TEST_F(Z80Base, ArithmeticAndLogic) {
 TEST_F(Z80Base, IncrementAndDecrement) {
     RunOpCases({
         {"INC B to 0x80 keeps C", {0x04}, {.af = 0x0001, .bc = 0x7F00}, {.af = 0x0095, .bc = 0x8000}, 4},
-        {"DEC B from 0x80", {0x05}, {.af = 0x0000, .bc = 0x8000}, {.af = 0x0016, .bc = 0x7F00}, 4},
+        {"DEC B from 0x80", {0x05}, {.af = 0x0000, .bc = 0x8000}, {.af = 0x003E, .bc = 0x7F00}, 4},
         {"INC A wraps to zero", {0x3C}, {.af = 0xFF28}, {.af = 0x0050}, 4},
-        {"DEC C wraps to 0xFF", {0x0D}, {.af = 0x0001, .bc = 0x0000}, {.af = 0x0093, .bc = 0x00FF}, 4},
+        {"DEC C wraps to 0xFF", {0x0D}, {.af = 0x0001, .bc = 0x0000}, {.af = 0x00BB, .bc = 0x00FF}, 4},
         {"INC L plain", {0x2C}, {.af = 0x0000, .hl = 0x0001}, {.af = 0x0000, .hl = 0x0002}, 4},
         {"INC (HL) half carry", {0x34}, {.hl = 0x9000}, {.af = 0x0010}, 11, -1, {{0x9000, 0x0F}}, {{0x9000, 0x10}}},
         {"DEC (HL) to zero", {0x35}, {.hl = 0x9000}, {.af = 0x0042}, 11, -1, {{0x9000, 0x01}}, {{0x9000, 0x00}}},
@@ -100,7 +100,7 @@ TEST_F(Z80Base, SixteenBitAdd) {
     RunOpCases({
         {"ADD HL,BC half carry keeps S Z P/V", {0x09}, {.af = 0x00C5, .bc = 0x0001, .hl = 0x0FFF},
          {.af = 0x00D4, .hl = 0x1000}, 11},
-        {"ADD HL,HL carry keeps bits 5 and 3", {0x29}, {.af = 0x0028, .hl = 0x8000}, {.af = 0x0029, .hl = 0x0000},
+        {"ADD HL,HL carry: bits 5 and 3 from the result's high byte", {0x29}, {.af = 0x0028, .hl = 0x8000}, {.af = 0x0001, .hl = 0x0000},
          11},
         {"ADD HL,SP both carries", {0x39}, {.af = 0x0002, .hl = 0x0001, .sp = 0xFFFF}, {.af = 0x0011, .hl = 0x0000},
          11},
@@ -111,7 +111,7 @@ TEST_F(Z80Base, SixteenBitAdd) {
 
 TEST_F(Z80Base, AccumulatorGroup) {
     RunOpCases({
-        {"RLCA keeps bits 5 and 3", {0x07}, {.af = 0x8128}, {.af = 0x0329}, 4},
+        {"RLCA: bits 5 and 3 from the new A", {0x07}, {.af = 0x8128}, {.af = 0x0301}, 4},
         {"RRCA keeps S Z P/V, clears H N", {0x0F}, {.af = 0x01D6}, {.af = 0x80C5}, 4},
         {"RLA through carry", {0x17}, {.af = 0x8000}, {.af = 0x0001}, 4},
         {"RLA carry in", {0x17}, {.af = 0x0101}, {.af = 0x0300}, 4},
@@ -119,7 +119,7 @@ TEST_F(Z80Base, AccumulatorGroup) {
         {"DAA after 0x15 + 0x27", {0x27}, {.af = 0x3C00}, {.af = 0x4214}, 4},
         {"DAA after 0x20 - 0x01", {0x27}, {.af = 0x1F12}, {.af = 0x190A}, 4},
         {"DAA 0x9A to zero with carry", {0x27}, {.af = 0x9A00}, {.af = 0x0055}, 4},
-        {"CPL", {0x2F}, {.af = 0x0F29}, {.af = 0xF03B}, 4},
+        {"CPL", {0x2F}, {.af = 0x0F29}, {.af = 0xF033}, 4},
         {"SCF clears H and N, keeps bits 5 and 3", {0x37}, {.af = 0x00FF}, {.af = 0x00ED}, 4},
         {"CCF with carry sets H", {0x3F}, {.af = 0x0029}, {.af = 0x0038}, 4},
         {"CCF without carry clears H", {0x3F}, {.af = 0x0012}, {.af = 0x0001}, 4},
@@ -215,7 +215,7 @@ TEST_F(Z80Base, CbPage) {
         {"SLL (HL) sets bit 0", {0xCB, 0x36}, {.hl = 0x9000}, {.af = 0x0001}, 15, -1, {{0x9000, 0x80}},
          {{0x9000, 0x01}}},
         {"SRL A to zero", {0xCB, 0x3F}, {.af = 0x0128}, {.af = 0x0045}, 8},
-        {"RLC (HL)", {0xCB, 0x06}, {.hl = 0x9000}, {.af = 0x0004}, 15, -1, {{0x9000, 0x11}}, {{0x9000, 0x22}}},
+        {"RLC (HL)", {0xCB, 0x06}, {.hl = 0x9000}, {.af = 0x0024}, 15, -1, {{0x9000, 0x11}}, {{0x9000, 0x22}}},
         {"BIT 7,A set", {0xCB, 0x7F}, {.af = 0x8001}, {.af = 0x8091}, 8},
         {"BIT 0,A clear", {0xCB, 0x47}, {.af = 0x0028}, {.af = 0x0054}, 8},
         {"BIT 6,B set gives no S", {0xCB, 0x70}, {.af = 0x0000, .bc = 0x4000}, {.af = 0x0010}, 8},
@@ -233,15 +233,22 @@ TEST_F(Z80Base, EveryCbOpcodeCostsItsTableEntry) {
     for (int op = 0; op < 256; ++op) {
         SetUp();
         cpu.hl = 0x9000;
-        EXPECT_EQ(1 - RunAt(0x8000, {0xCB, static_cast<uint8_t>(op)}), cbCycles[op]) << "CB " << op;
+        // The CB prefix's 4 and the page's entry.
+        EXPECT_EQ(1 - RunAt(0x8000, {0xCB, static_cast<uint8_t>(op)}), 4 + cbCycles[op]) << "CB " << op;
         EXPECT_EQ(cpu.pc, 0x8002);
     }
 }
 
-TEST_F(Z80Base, RefreshRegisterIsNotAdvancedByFetches) {
-    cpu.r = 0x05;
-    Poke(0x8000, {0x00, 0x01, 0x00, 0x00, 0xCB, 0x00, 0x3C});
-    cpu.pc = 0x8000;
-    Z80Execute(cpu, machine.bus, 40);
-    EXPECT_EQ(cpu.r, 0x05);
+TEST_F(Z80Base, RefreshRegisterCountsEveryOpcodeFetch) {
+    // NOP, LD BC,nn, NOP, RLC B (two fetches), INC A: 30 cycles and six
+    // fetches, then three NOPs of the zeroed memory after it.
+    struct { uint8_t before, after; } cases[] = {{0x05, 0x0E}, {0x85, 0x8E}, {0xFE, 0x87}};
+    for (auto c : cases) {
+        SetUp();
+        cpu.r = c.before;
+        Poke(0x8000, {0x00, 0x01, 0x00, 0x00, 0x00, 0xCB, 0x00, 0x3C});
+        cpu.pc = 0x8000;
+        EXPECT_EQ(Z80Execute(cpu, machine.bus, 40), -2);
+        EXPECT_EQ(cpu.r, c.after) << "bit 7 is kept, the low seven bits wrap";
+    }
 }

@@ -67,8 +67,8 @@ TEST(Z80Bus, MemoryPortsAndTrapGoThroughTheBusGiven) {
     Z80State s;
     Z80Reset(s);
     s.pc = 0x4000;
-    for (int k = 0; k < 20 && !(s.iff & kIffHalted); ++k) Z80Execute(s, own.bus, 1);
-    ASSERT_TRUE(s.iff & kIffHalted);
+    for (int k = 0; k < 20 && !s.halted; ++k) Z80Execute(s, own.bus, 1);
+    ASSERT_TRUE(s.halted);
     EXPECT_EQ(own.memory[0x8010], 0xAB);
     EXPECT_EQ(own.readOnly[0], 0xAB);
     EXPECT_EQ(own.sink[0], 0xAB);
@@ -83,19 +83,19 @@ TEST(Z80Bus, NullTrapDoesNothingAndInterruptsPushThroughTheBus) {
     static OwnBus own;
     Build(own);
     own.bus.trap = nullptr;
-    const uint8_t program[] = {0xED, 0xFE, 0x00};  // trap, NOP
+    const uint8_t program[] = {0xED, 0xFE, 0x00};  // trap (8 cycles), NOP
     std::memcpy(own.memory + 0x4000, program, sizeof program);
     Z80State s;
     Z80Reset(s);
     s.pc = 0x4000;
     s.sp = 0x9000;
-    Z80Execute(s, own.bus, 1);
-    EXPECT_EQ(s.pc, 0x4003);
+    EXPECT_EQ(Z80Execute(s, own.bus, 1), -7);
+    EXPECT_EQ(s.pc, 0x4002);
     s.iff = kIffIff1 | kIffIff2 | kIffMode1;
     Z80Interrupt(s, own.bus, 0xFF);
     EXPECT_EQ(s.pc, 0x0038);
     EXPECT_EQ(own.memory[0x8FFF], 0x40);
-    EXPECT_EQ(own.memory[0x8FFE], 0x03);
+    EXPECT_EQ(own.memory[0x8FFE], 0x02);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Flags of the arithmetic, logic, increment and shift groups over every
-// operand, against results worked out from signed and nibble sums.
+// operand, against results worked out from signed and nibble sums. Bits 5
+// and 3 of F copy the result (CP: the operand; 16-bit: the high byte).
 #include <bit>
 
 #include "tests/z80/z80_fixture.h"
@@ -8,6 +9,7 @@ using Z80Flags = Z80Test;
 
 static int Parity(int v) { return std::popcount(static_cast<unsigned>(v & 0xFF)) % 2 == 0 ? kFlagPV : 0; }
 static int SignZero(int v) { return (v & 0x80 ? kFlagS : 0) | ((v & 0xFF) == 0 ? kFlagZ : 0); }
+static int Bits53(int v) { return v & 0x28; }
 
 // 0 ADD, 1 ADC, 2 SUB, 3 SBC, 4 AND, 5 XOR, 6 OR, 7 CP.
 static uint16_t ExpectedAlu(int op, int a, int v, int carry) {
@@ -18,17 +20,18 @@ static uint16_t ExpectedAlu(int op, int a, int v, int carry) {
         int signedSum = int8_t(a) + int8_t(v) + cin;
         result = sum & 0xFF;
         f = SignZero(result) | ((a & 15) + (v & 15) + cin > 15 ? kFlagH : 0) |
-            (signedSum < -128 || signedSum > 127 ? kFlagPV : 0) | (sum > 255 ? kFlagC : 0);
+            (signedSum < -128 || signedSum > 127 ? kFlagPV : 0) | (sum > 255 ? kFlagC : 0) | Bits53(result);
     } else if (op == 2 || op == 3 || op == 7) {
         int diff = a - v - cin;
         int signedDiff = int8_t(a) - int8_t(v) - cin;
         result = diff & 0xFF;
         f = SignZero(result) | ((a & 15) - (v & 15) - cin < 0 ? kFlagH : 0) |
             (signedDiff < -128 || signedDiff > 127 ? kFlagPV : 0) | kFlagN | (diff < 0 ? kFlagC : 0);
+        f |= op == 7 ? Bits53(v) : Bits53(result);
         if (op == 7) result = a;
     } else {
         result = op == 4 ? (a & v) : op == 5 ? (a ^ v) : (a | v);
-        f = SignZero(result) | Parity(result) | (op == 4 ? kFlagH : 0);
+        f = SignZero(result) | Parity(result) | (op == 4 ? kFlagH : 0) | Bits53(result);
     }
     return static_cast<uint16_t>(result << 8 | f);
 }
@@ -38,7 +41,7 @@ TEST_F(Z80Flags, ArithmeticAndLogicOverEveryOperand) {
         for (int a = 0; a < 256; ++a) {
             for (int v = 0; v < 256; ++v) {
                 for (int carry = 0; carry < 2; ++carry) {
-                    // Bits 5 and 3 set before: the result must clear them.
+                    // Bits 5 and 3 set before: the result decides them.
                     cpu.af = static_cast<uint16_t>(a << 8 | 0x28 | carry | kFlagH | kFlagN);
                     cpu.bc = static_cast<uint16_t>(v << 8);
                     Z80ExecBase(cpu, machine.bus, static_cast<uint8_t>(0x80 | op << 3));  // op A,B
@@ -58,13 +61,15 @@ TEST_F(Z80Flags, IncrementAndDecrementOverEveryValue) {
             Z80ExecBase(cpu, machine.bus, 0x14);  // INC D
             int up = (v + 1) & 0xFF;
             EXPECT_EQ(Hi(cpu.de), up);
-            EXPECT_EQ(F(), SignZero(up) | ((v & 15) == 15 ? kFlagH : 0) | (v == 0x7F ? kFlagPV : 0) | carry) << v;
+            EXPECT_EQ(F(), SignZero(up) | ((v & 15) == 15 ? kFlagH : 0) | (v == 0x7F ? kFlagPV : 0) | carry | Bits53(up))
+                << v;
             cpu.af = static_cast<uint16_t>(0x28 | carry);
             cpu.de = static_cast<uint16_t>(v);
             Z80ExecBase(cpu, machine.bus, 0x1D);  // DEC E
             int down = (v - 1) & 0xFF;
             EXPECT_EQ(Lo(cpu.de), down);
-            EXPECT_EQ(F(), SignZero(down) | ((v & 15) == 0 ? kFlagH : 0) | (v == 0x80 ? kFlagPV : 0) | kFlagN | carry)
+            EXPECT_EQ(F(), SignZero(down) | ((v & 15) == 0 ? kFlagH : 0) | (v == 0x80 ? kFlagPV : 0) | kFlagN | carry |
+                               Bits53(down))
                 << v;
         }
     }
@@ -93,7 +98,7 @@ TEST_F(Z80Flags, CbShiftsOverEveryValue) {
                 Poke(0x8000, {static_cast<uint8_t>(y << 3 | 1)});  // op C
                 Z80ExecCB(cpu, machine.bus);
                 ASSERT_EQ(Lo(cpu.bc), r) << "shift " << y << " value " << v;
-                ASSERT_EQ(F(), SignZero(r) | Parity(r) | out) << "shift " << y << " value " << v;
+                ASSERT_EQ(F(), SignZero(r) | Parity(r) | out | Bits53(r)) << "shift " << y << " value " << v;
             }
         }
     }
@@ -107,14 +112,15 @@ TEST_F(Z80Flags, SixteenBitArithmeticOnASpreadOfOperands) {
         for (int rr : values) {
             for (int carry = 0; carry < 2; ++carry) {
                 SCOPED_TRACE(testing::Message() << "hl " << hl << " rr " << rr << " carry " << carry);
-                // ADD HL,DE: only H, N, C change.
+                // ADD HL,DE: S, Z, P/V kept; bits 5 and 3 from the high byte.
                 cpu.af = static_cast<uint16_t>(0xFF & ~kFlagC) | carry;
                 cpu.hl = static_cast<uint16_t>(hl);
                 cpu.de = static_cast<uint16_t>(rr);
                 Z80ExecBase(cpu, machine.bus, 0x19);
                 EXPECT_EQ(cpu.hl, (hl + rr) & 0xFFFF);
-                EXPECT_EQ(F(), (0xFF & ~(kFlagH | kFlagN | kFlagC)) | ((hl & 0xFFF) + (rr & 0xFFF) > 0xFFF ? kFlagH : 0) |
-                                   (hl + rr > 0xFFFF ? kFlagC : 0));
+                EXPECT_EQ(F(), (kFlagS | kFlagZ | kFlagPV) | ((hl & 0xFFF) + (rr & 0xFFF) > 0xFFF ? kFlagH : 0) |
+                                   (hl + rr > 0xFFFF ? kFlagC : 0) | Bits53(((hl + rr) & 0xFFFF) >> 8));
+                EXPECT_EQ(cpu.wz, (hl + 1) & 0xFFFF);
                 // ADC HL,DE and SBC HL,DE.
                 for (bool subtract : {false, true}) {
                     cpu.af = static_cast<uint16_t>(0x28 | carry);
@@ -130,7 +136,7 @@ TEST_F(Z80Flags, SixteenBitArithmeticOnASpreadOfOperands) {
                     int f = (r & 0x8000 ? kFlagS : 0) | (r == 0 ? kFlagZ : 0) |
                             ((subtract ? half < 0 : half > 0xFFF) ? kFlagH : 0) |
                             (signedFull < -32768 || signedFull > 32767 ? kFlagPV : 0) | (subtract ? kFlagN : 0) |
-                            ((subtract ? full < 0 : full > 0xFFFF) ? kFlagC : 0);
+                            ((subtract ? full < 0 : full > 0xFFFF) ? kFlagC : 0) | Bits53(r >> 8);
                     EXPECT_EQ(cpu.hl, r) << (subtract ? "SBC" : "ADC");
                     EXPECT_EQ(F(), f) << (subtract ? "SBC" : "ADC");
                 }

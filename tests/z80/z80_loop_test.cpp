@@ -15,8 +15,12 @@ TEST_F(Z80Loop, ResetClearsEverythingButSp) {
         EXPECT_EQ(image[k], expected) << "byte " << k;
     }
     EXPECT_EQ(cpu.cycleCount, 0);
-    EXPECT_EQ(cpu.savedCount, 0);
-    EXPECT_EQ(cpu.freeSteps, 0);
+    EXPECT_EQ(cpu.halted, 0);
+    EXPECT_EQ(cpu.eiHold, 0);
+    EXPECT_EQ(cpu.airHold, 0);
+    EXPECT_EQ(cpu.q, 0);
+    EXPECT_EQ(cpu.ackCycles, 0);
+    EXPECT_EQ(cpu.wz, 0);
 }
 
 TEST_F(Z80Loop, StoredImageOrderAndRoundTrip) {
@@ -54,7 +58,7 @@ TEST_F(Z80Loop, BudgetDecidesHowManyInstructionsRun) {
         {"JR taken", {0x18, 0x02}, 1, -11, 4},
         {"budget 4 ends exactly after a NOP", {0x00, 0x00}, 4, 0, 1},
         {"budget 5 runs a second NOP", {0x00, 0x00, 0x00}, 5, -3, 2},
-        {"DD NOP costs nothing: the next NOP runs in the same call", {0xDD, 0x00, 0x00}, 1, -3, 3},
+        {"DD NOP costs the prefix's 4 and the NOP's 4", {0xDD, 0x00, 0x00}, 1, -7, 2},
     };
     for (const BudgetCase& c : cases) {
         SetUp();
@@ -69,61 +73,101 @@ struct EiCase {
     const char* name;
     uint8_t iffBefore;
     std::vector<uint8_t> code;
+    int32_t budget;
     int32_t result;
     uint8_t iffAfter;
     uint16_t pcAfter;
+    uint8_t eiHold;  // after the call
 };
 
-TEST_F(Z80Loop, EiDiAndHaltInOneCall) {
+// EI sets both enables at once; a maskable request is held off until one
+// more instruction has run, which only shows when EI ends the call.
+TEST_F(Z80Loop, EiDiAndHalt) {
+    constexpr uint8_t on = kIffIff1 | kIffIff2;
     const EiCase cases[] = {
-        {"EI then NOP run together", 0, {0xFB, 0x00, 0x00}, -7, kIffIff1 | kIffIff2, 2},
-        {"EI with IFF1 already set is a plain instruction", kIffIff1 | kIffIff2, {0xFB, 0x00}, -3,
-         kIffIff1 | kIffIff2, 1},
-        {"EI then DI gives back the saved budget", 0, {0xFB, 0xF3, 0x00}, -7, 0, 2},
-        {"EI then LD BC,nn", 0, {0xFB, 0x01, 0x00, 0x00, 0x00}, -13, kIffIff1 | kIffIff2, 4},
-        {"EI then HALT loses the saved budget", 0, {0xFB, 0x76}, -1, kIffIff1 | kIffIff2 | kIffHalted, 1},
-        {"DI clears both flip-flops", kIffIff1 | kIffIff2 | kIffMode1, {0xF3}, -3, kIffMode1, 1},
-        {"DD EI: the enable still covers the next instruction", 0, {0xDD, 0xFB, 0x00}, -3,
-         kIffIff1 | kIffIff2, 3},
+        {"EI is an instruction of its own", 0, {0xFB, 0x00, 0x00}, 1, -3, on, 1, 1},
+        {"EI with IFF1 already set holds off too", on, {0xFB, 0x00}, 1, -3, on, 1, 1},
+        {"EI with only IFF1 set also sets IFF2", kIffIff1, {0xFB}, 1, -3, on, 1, 1},
+        {"EI then DI in one call", 0, {0xFB, 0xF3, 0x00}, 8, 0, 0, 2, 0},
+        {"EI then LD BC,nn in one call: the hold-off is over", 0, {0xFB, 0x01, 0x00, 0x00, 0x00}, 5, -9, on, 4, 0},
+        {"EI then HALT", 0, {0xFB, 0x76}, 5, -3, on, 2, 0},
+        {"a run of EIs holds off until the last", 0, {0xFB, 0xFB, 0xFB, 0x00}, 12, 0, on, 3, 1},
+        {"DI clears both flip-flops", on | kIffMode1, {0xF3}, 1, -3, kIffMode1, 1, 0},
+        {"DD EI", 0, {0xDD, 0xFB, 0x00}, 1, -7, on, 2, 1},
     };
     for (const EiCase& c : cases) {
         SetUp();
         Poke(0x8000, c.code);
         cpu.pc = 0x8000;
         cpu.iff = c.iffBefore;
-        EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), c.result) << c.name;
+        EXPECT_EQ(Z80Execute(cpu, machine.bus, c.budget), c.result) << c.name;
         EXPECT_EQ(cpu.iff, c.iffAfter) << c.name;
         EXPECT_EQ(cpu.pc, 0x8000 + c.pcAfter) << c.name;
+        EXPECT_EQ(cpu.eiHold, c.eiHold) << c.name;
     }
 }
 
-TEST_F(Z80Loop, EiWithLargeBudgetStillRestoresIt) {
-    // Budget 12: EI (4), NOP (4), NOP (4): the saved budget comes back after the
-    // instruction that follows EI, and the loop goes on.
+TEST_F(Z80Loop, EiWithLargeBudgetRunsOn) {
+    // Budget 12: EI (4), NOP (4), NOP (4) in one call.
     Poke(0x8000, {0xFB, 0x00, 0x00, 0x00});
     cpu.pc = 0x8000;
     EXPECT_EQ(Z80Execute(cpu, machine.bus, 12), 0);
     EXPECT_EQ(cpu.pc, 0x8003);
     EXPECT_EQ(cpu.iff, kIffIff1 | kIffIff2);
+    EXPECT_EQ(cpu.eiHold, 0);
 }
 
-TEST_F(Z80Loop, HaltStaysOnItsOpcodeUntilAnInterrupt) {
-    Poke(0x1234, {0x76});
+TEST_F(Z80Loop, EiHoldsOffOneInstructionThenTheRequestIsTaken) {
+    // IM 1; EI; LD A,1; LD A,2 with a request after every instruction.
+    Poke(0x8000, {0xED, 0x56, 0xFB, 0x3E, 0x01, 0x3E, 0x02});
+    cpu.pc = 0x8000;
+    cpu.sp = 0x9000;
+    Z80Execute(cpu, machine.bus, 1);  // IM 1
+    Z80Execute(cpu, machine.bus, 1);  // EI
+    Z80Interrupt(cpu, machine.bus, 0xFF);
+    EXPECT_EQ(cpu.pc, 0x8003) << "refused straight after EI";
+    Z80Execute(cpu, machine.bus, 1);  // LD A,1
+    Z80Interrupt(cpu, machine.bus, 0xFF);
+    EXPECT_EQ(cpu.pc, 0x0038);
+    EXPECT_EQ(PeekWord(0x8FFE), 0x8005);
+    // NMI is never held off.
+    Poke(0x8100, {0xFB});
+    cpu.pc = 0x8100;
+    Z80Execute(cpu, machine.bus, 1);
+    Z80Interrupt(cpu, machine.bus, kZ80NmiVector);
+    EXPECT_EQ(cpu.pc, 0x0066);
+}
+
+TEST_F(Z80Loop, HaltRunsHaltCyclesPastItsOpcode) {
+    Poke(0x1234, {0x76, 0x3C});
     cpu.pc = 0x1234;
-    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 0);
-    EXPECT_EQ(cpu.pc, 0x1234);
-    EXPECT_TRUE(cpu.iff & kIffHalted);
-    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 0);
-    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1000), 0);
-    EXPECT_EQ(cpu.pc, 0x1234);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -3);
+    EXPECT_EQ(cpu.pc, 0x1235);
+    EXPECT_TRUE(cpu.halted);
+    EXPECT_EQ(cpu.r, 1);
+    // Each halt cycle costs 4 and counts in R; the INC A after it never runs.
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -3);
+    EXPECT_EQ(cpu.r, 2);
+    // A large budget is skipped in one call, by whole halt cycles.
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1001), -3);
+    EXPECT_EQ(cpu.r, (2 + 251) & 0x7F);
+    EXPECT_EQ(cpu.pc, 0x1235);
+    EXPECT_EQ(A(), 0);
+    // HALT with budget left spends it in halt cycles too.
+    SetUp();
+    Poke(0x8000, {0x76});
+    cpu.pc = 0x8000;
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 10), -2);
+    EXPECT_EQ(cpu.r, 3);
 }
 
-TEST_F(Z80Loop, DdHaltStopsOnTheHaltByte) {
+TEST_F(Z80Loop, DdHaltIsAHalt) {
     Poke(0x8000, {0xDD, 0x76});
     cpu.pc = 0x8000;
-    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 0);
-    EXPECT_EQ(cpu.pc, 0x8001);
-    EXPECT_TRUE(cpu.iff & kIffHalted);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -7);
+    EXPECT_EQ(cpu.pc, 0x8002);
+    EXPECT_TRUE(cpu.halted);
+    EXPECT_EQ(cpu.r, 2);
 }
 
 struct InterruptCase {
@@ -131,31 +175,30 @@ struct InterruptCase {
     uint8_t iff;
     uint8_t i;
     uint16_t vector;
-    bool halted;
+    bool halted;  // on a HALT at 1234 (pc 1235)
     bool pushed;
     uint16_t pcAfter;
     uint8_t iffAfter;
+    int cost;
 };
 
 TEST_F(Z80Loop, InterruptAcceptance) {
     constexpr uint8_t on = kIffIff1 | kIffIff2;
     const InterruptCase cases[] = {
-        {"mode 1 from HALT", on | kIffMode1, 0, 0xFF, true, true, 0x0038, kIffMode1},
-        {"mode 1 refused from HALT only leaves the HALT", kIffMode1, 0, 0xFF, true, false, 0x1235, kIffMode1},
+        {"mode 1 from HALT", on | kIffMode1, 0, 0xFF, true, true, 0x0038, kIffMode1, 13},
+        {"mode 1 refused from HALT stays halted", kIffMode1, 0, 0xFF, true, false, 0x1235, kIffMode1, 0},
         {"mode 1 refused while running", kIffIff2 | kIffMode1, 0, 0xFF, false, false, 0x1234,
-         kIffIff2 | kIffMode1},
-        {"NMI with IFF1 clear keeps IFF2", kIffIff2, 0, kZ80NmiVector, false, true, 0x0066, kIffIff2},
-        {"NMI clears IFF1 only", on | kIffMode2, 0, kZ80NmiVector, false, true, 0x0066, kIffIff2 | kIffMode2},
-        {"NMI from HALT returns past it", on, 0, kZ80NmiVector, true, true, 0x0066, kIffIff2},
-        {"mode 2 through the table", on | kIffMode2, 0x40, 0xFF, false, true, 0xBEEF, kIffMode2},
-        {"mode 0 restart EF", on, 0, 0xEF, false, true, 0x0028, 0},
-        {"mode 0 restart FF", on, 0, 0xFF, false, true, 0x0038, 0},
-        {"mode 0 restart C7", on, 0, 0xC7, false, true, 0x0000, 0},
-        {"mode 0 non-restart byte 00", on, 0, 0x00, false, true, 0x1234, 0},
-        {"mode 0 non-restart byte C6", on, 0, 0xC6, false, true, 0x1234, 0},
-        {"mode 0 takes the low byte of the vector", on, 0, 0x12D7, false, true, 0x0010, 0},
-        {"a pending enable is cancelled", kIffPending | kIffIff1 | kIffMode1, 0, 0xFF, false, true, 0x0038,
-         kIffMode1},
+         kIffIff2 | kIffMode1, 0},
+        {"NMI with IFF1 clear keeps IFF2", kIffIff2, 0, kZ80NmiVector, false, true, 0x0066, kIffIff2, 11},
+        {"NMI clears IFF1 only", on | kIffMode2, 0, kZ80NmiVector, false, true, 0x0066, kIffIff2 | kIffMode2, 11},
+        {"NMI from HALT returns past it", on, 0, kZ80NmiVector, true, true, 0x0066, kIffIff2, 11},
+        {"mode 2 through the table", on | kIffMode2, 0x40, 0xFF, false, true, 0xBEEF, kIffMode2, 19},
+        {"mode 0 restart EF", on, 0, 0xEF, false, true, 0x0028, 0, 13},
+        {"mode 0 restart FF", on, 0, 0xFF, false, true, 0x0038, 0, 13},
+        {"mode 0 restart C7", on, 0, 0xC7, false, true, 0x0000, 0, 13},
+        {"mode 0 non-restart byte 00 runs as a NOP", on, 0, 0x00, false, false, 0x1234, 0, 4},
+        {"mode 0 non-restart byte C6", on, 0, 0xC6, false, false, 0x1234, 0, 4},
+        {"mode 0 takes the low byte of the vector", on, 0, 0x12D7, false, true, 0x0010, 0, 13},
     };
     for (const InterruptCase& c : cases) {
         SetUp();
@@ -163,14 +206,16 @@ TEST_F(Z80Loop, InterruptAcceptance) {
         cpu.sp = 0x9000;
         cpu.iff = c.iff;
         cpu.i = c.i;
-        cpu.pc = 0x1234;
-        if (c.halted) cpu.iff |= kIffHalted;
-        cpu.cycleCount = -17;
+        cpu.pc = c.halted ? 0x1235 : 0x1234;
+        cpu.halted = c.halted;
         Z80Interrupt(cpu, machine.bus, c.vector);
         uint16_t returnAddress = c.halted ? 0x1235 : 0x1234;
         EXPECT_EQ(cpu.pc, c.pcAfter) << c.name;
         EXPECT_EQ(cpu.iff, c.iffAfter) << c.name;
-        EXPECT_EQ(cpu.cycleCount, -17) << c.name;
+        EXPECT_EQ(cpu.ackCycles, c.cost) << c.name;
+        EXPECT_EQ(cpu.r, c.cost ? 1 : 0) << c.name << ": the acknowledge is an opcode fetch";
+        EXPECT_EQ(cpu.halted, c.halted && !c.cost) << c.name;
+        if (c.pushed) EXPECT_EQ(cpu.wz, c.pcAfter) << c.name;
         if (c.pushed) {
             EXPECT_EQ(cpu.sp, 0x8FFE) << c.name;
             EXPECT_EQ(Peek(0x8FFF), Hi(returnAddress)) << c.name;
@@ -179,6 +224,28 @@ TEST_F(Z80Loop, InterruptAcceptance) {
             EXPECT_EQ(cpu.sp, 0x9000) << c.name;
             EXPECT_EQ(Peek(0x8FFF), 0) << c.name;
         }
+        // The next call charges the acknowledge on top of what it runs.
+        Poke(cpu.pc, {0x00});
+        EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), c.halted && !c.cost ? -3 : 1 - 4 - c.cost) << c.name;
+        EXPECT_EQ(cpu.ackCycles, 0) << c.name;
+    }
+}
+
+TEST_F(Z80Loop, RequestStraightAfterLdAIClearsTheStoredParity) {
+    // LD A,I with IFF2 set stores P/V = 1; an interrupt accepted at the
+    // very next boundary finds it 0. One instruction later it stays.
+    for (bool interruptNext : {true, false}) {
+        SetUp();
+        Poke(0x8000, {0xED, 0x57, 0x00});
+        cpu.pc = 0x8000;
+        cpu.sp = 0x9000;
+        cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+        Z80Execute(cpu, machine.bus, 1);
+        ASSERT_TRUE(F() & kFlagPV);
+        if (!interruptNext) Z80Execute(cpu, machine.bus, 1);
+        Z80Interrupt(cpu, machine.bus, 0xFF);
+        EXPECT_EQ(cpu.pc, 0x0038);
+        EXPECT_EQ(static_cast<bool>(F() & kFlagPV), !interruptNext);
     }
 }
 
@@ -188,18 +255,20 @@ TEST_F(Z80Loop, InterruptReleasesHaltAndRunsHandler) {
     Poke(0x1230, {0xED, 0x56, 0xFB, 0x00, 0x76, 0x00});
     cpu.pc = 0x1230;
     cpu.sp = 0x9000;
-    while (Z80Execute(cpu, machine.bus, 1) != 0) {
-    }
-    ASSERT_EQ(cpu.pc, 0x1234);
+    for (int k = 0; k < 10 && !cpu.halted; ++k) Z80Execute(cpu, machine.bus, 1);
+    ASSERT_TRUE(cpu.halted);
+    ASSERT_EQ(cpu.pc, 0x1235);
     ASSERT_TRUE(cpu.iff & kIffIff1);
     Z80Interrupt(cpu, machine.bus, 0xFF);
     EXPECT_EQ(cpu.pc, 0x0038);
-    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -6);      // LD A,n
-    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 1 - 4 - 14);  // EI then RETI in one call
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 1 - 7 - 13);  // LD A,n and the acknowledge
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -3);          // EI
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 1 - 14);      // RETI
     EXPECT_EQ(A(), 0x5A);
     EXPECT_EQ(cpu.pc, 0x1235);
     EXPECT_EQ(cpu.sp, 0x9000);
-    EXPECT_EQ(cpu.iff & (kIffIff1 | kIffIff2 | kIffHalted), kIffIff1 | kIffIff2);
+    EXPECT_EQ(cpu.iff & (kIffIff1 | kIffIff2), kIffIff1 | kIffIff2);
+    EXPECT_FALSE(cpu.halted);
 }
 
 TEST_F(Z80Loop, NmiThenRetnRestoresTheEnable) {
@@ -209,7 +278,7 @@ TEST_F(Z80Loop, NmiThenRetnRestoresTheEnable) {
     cpu.iff = kIffIff1 | kIffIff2;
     Z80Interrupt(cpu, machine.bus, kZ80NmiVector);
     EXPECT_EQ(cpu.iff, kIffIff2);
-    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -13);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 1 - 14 - 11);
     EXPECT_EQ(cpu.pc, 0x8000);
     EXPECT_EQ(cpu.iff, kIffIff1 | kIffIff2);
 }
@@ -225,51 +294,55 @@ TEST_F(Z80Loop, HaltedStateSurvivesTheStoredImage) {
     EXPECT_EQ(image[13], 0x50);
     Z80Reset(cpu);
     Z80LoadImage(cpu, image);
-    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), 0);
-    EXPECT_EQ(cpu.pc, 0x5000);
+    EXPECT_TRUE(cpu.halted);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -3);
+    EXPECT_EQ(cpu.pc, 0x5001);
     cpu.iff |= kIffIff1;
     cpu.sp = 0x9000;
     Z80Interrupt(cpu, machine.bus, kZ80NmiVector);
     EXPECT_EQ(PeekWord(0x8FFE), 0x5001);
 }
 
-struct FreeRunCase {
+struct PrefixRunCase {
     const char* name;
     std::vector<uint8_t> pattern;  // repeated over the whole address space
     uint8_t iff;
-    int instructionLength;
+    int32_t firstResult;  // Z80Execute(1)
+    uint16_t firstPc;
+    int32_t secondResult;  // then Z80Execute(8)
+    uint16_t secondPc;
 };
 
-// Memory holding nothing but instructions of no cost must not keep a call
-// running for ever: past kZ80FreeStepLimit of them, each costs 4 cycles.
-TEST_F(Z80Loop, ARunOfFreeInstructionsEndsTheCall) {
-    const FreeRunCase cases[] = {
-        {"DD everywhere", {0xDD}, 0, 1},
-        {"FD everywhere", {0xFD}, 0, 1},
-        {"ED ED everywhere", {0xED}, 0, 1},
-        {"DD NOP", {0xDD, 0x00}, 0, 2},
-        {"undefined ED 00", {0xED, 0x00}, 0, 2},
-        {"DD EI with interrupts on", {0xDD, 0xFB}, kIffIff1 | kIffIff2, 2},
-        {"DD ED swallowed", {0xDD, 0xED}, 0, 2},
-        {"DD CB d 00 does nothing", {0xDD, 0xCB, 0x00, 0x00}, 0, 4},
+// Every instruction costs something, so memory holding nothing but
+// prefixes or undefined opcodes still lets each call end on its budget.
+TEST_F(Z80Loop, PrefixesAndUndefinedOpcodesCostTheirCycles) {
+    const PrefixRunCase cases[] = {
+        {"DD everywhere: each a 4-cycle no-op", {0xDD}, 0, -3, 1, 0, 3},
+        {"FD everywhere", {0xFD}, 0, -3, 1, 0, 3},
+        {"ED ED everywhere: two NOPs each", {0xED}, 0, -7, 2, 0, 4},
+        {"DD NOP", {0xDD, 0x00}, 0, -7, 2, 0, 4},
+        {"undefined ED 00", {0xED, 0x00}, 0, -7, 2, 0, 4},
+        {"DD EI with interrupts on", {0xDD, 0xFB}, kIffIff1 | kIffIff2, -7, 2, 0, 4},
+        {"DD ED: the DD alone, then ED DD", {0xDD, 0xED}, 0, -3, 1, 0, 3},
+        {"DD CB d 00: RLC (IX+0) copied into B", {0xDD, 0xCB, 0x00, 0x00}, 0, -22, 4, -15, 8},
     };
-    for (const FreeRunCase& c : cases) {
+    for (const PrefixRunCase& c : cases) {
         SetUp();
         for (int a = 0; a < 0x10000; ++a) MemWrite(static_cast<uint16_t>(a), c.pattern[a % c.pattern.size()]);
         cpu.iff = c.iff;
         cpu.pc = 0x0000;
-        EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -3) << c.name;
-        EXPECT_EQ(cpu.pc, (kZ80FreeStepLimit + 1) * c.instructionLength) << c.name;
-        // A new call counts from 0 again: the limit, then two at 4 cycles.
-        EXPECT_EQ(Z80Execute(cpu, machine.bus, 8), 0) << c.name;
-        EXPECT_EQ(cpu.pc, (2 * kZ80FreeStepLimit + 3) * c.instructionLength) << c.name;
+        EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), c.firstResult) << c.name;
+        EXPECT_EQ(cpu.pc, c.firstPc) << c.name;
+        EXPECT_EQ(Z80Execute(cpu, machine.bus, 8), c.secondResult) << c.name;
+        EXPECT_EQ(cpu.pc, c.secondPc) << c.name;
     }
 }
 
-TEST_F(Z80Loop, FreeInstructionsBelowTheLimitStillCostNothing) {
-    for (int k = 0; k < kZ80FreeStepLimit; ++k) Poke(static_cast<uint16_t>(0x8000 + 2 * k), {0xDD, 0x00});
-    Poke(static_cast<uint16_t>(0x8000 + 2 * kZ80FreeStepLimit), {0x00});
+TEST_F(Z80Loop, PrefixedNopsCostEightEach) {
+    for (int k = 0; k < 256; ++k) Poke(static_cast<uint16_t>(0x8000 + 2 * k), {0xDD, 0x00});
+    Poke(static_cast<uint16_t>(0x8000 + 2 * 256), {0x00});
     cpu.pc = 0x8000;
-    EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -3);
-    EXPECT_EQ(cpu.pc, 0x8000 + 2 * kZ80FreeStepLimit + 1);
+    EXPECT_EQ(Z80Execute(cpu, machine.bus, 256 * 8 + 1), -3);
+    EXPECT_EQ(cpu.pc, 0x8000 + 2 * 256 + 1);
+    EXPECT_EQ(cpu.r, (256 * 2 + 1) & 0x7F);
 }

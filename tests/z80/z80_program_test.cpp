@@ -9,7 +9,7 @@ using Z80Program = Z80Test;
 // Steps until the CPU halts; returns the cycles used.
 static int64_t RunToHalt(int64_t limit = 50000000) {
     int64_t cycles = 0;
-    while (!(cpu.iff & kIffHalted) && cycles < limit) cycles += 1 - Z80Execute(cpu, machine.bus, 1);
+    while (!cpu.halted && cycles < limit) cycles += 1 - Z80Execute(cpu, machine.bus, 1);
     return cycles;
 }
 
@@ -26,6 +26,7 @@ TEST_F(Z80Program, ShiftAndAddMultiply) {
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
             cpu.iff = 0;
+            cpu.halted = 0;
             cpu.pc = 0x8000;
             cpu.hl = static_cast<uint16_t>(a << 8);
             cpu.de = static_cast<uint16_t>(b);
@@ -59,6 +60,7 @@ TEST_F(Z80Program, DecimalAdditionWithDaa) {
             Poke(static_cast<uint16_t>(0x9100 + k), {static_cast<uint8_t>(by >> (24 - 8 * k))});
         }
         cpu.iff = 0;
+        cpu.halted = 0;
         cpu.pc = 0x8000;
         RunToHalt();
         uint32_t got = 0;
@@ -100,6 +102,7 @@ TEST_F(Z80Program, RecursiveFibonacciOnTheStack) {
     for (int n = 0; n <= 24; ++n) {
         Poke(0x8000, {0x3E, static_cast<uint8_t>(n), 0xCD, 0x10, 0x80, 0x76});
         cpu.iff = 0;
+        cpu.halted = 0;
         cpu.pc = 0x8000;
         cpu.sp = 0xF000;
         RunToHalt();
@@ -122,7 +125,7 @@ TEST_F(Z80Program, InterruptsDuringALoopLoseNothing) {
     cpu.pc = 0x8000;
     cpu.sp = 0xF000;
     int64_t cycles = 0, requested = 0;
-    while (!(cpu.iff & kIffHalted)) {
+    while (!cpu.halted) {
         cycles += 1 - Z80Execute(cpu, machine.bus, 1);
         if (cycles / 1000 > requested) {
             ++requested;

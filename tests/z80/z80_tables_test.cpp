@@ -10,18 +10,19 @@
 
 TEST(Z80Tables, SignZeroAndParity) {
     for (int v = 0; v < 256; ++v) {
-        uint8_t zs = (v >= 0x80 ? 0x80 : 0) | (v == 0 ? 0x40 : 0);
+        // Bits 5 and 3 of the byte come along.
+        uint8_t zs = (v >= 0x80 ? 0x80 : 0) | (v == 0 ? 0x40 : 0) | (v & 0x20) | (v & 0x08);
         uint8_t pzs = zs | (std::popcount(static_cast<unsigned>(v)) % 2 == 0 ? 0x04 : 0);
         EXPECT_EQ(zsTable[v], zs) << v;
         EXPECT_EQ(pzsTable[v], pzs) << v;
     }
     EXPECT_EQ(pzsTable[0x00], 0x44);
     EXPECT_EQ(pzsTable[0x80], 0x80);
-    EXPECT_EQ(pzsTable[0xFF], 0x84);
+    EXPECT_EQ(pzsTable[0xFF], 0xAC);
 }
 
 // The decimal adjust written out from its definition, separately from the
-// table builder.
+// table builder: H is bit 4 of A XOR the new A.
 static uint16_t DaaByRule(int a, bool c, bool h, bool n) {
     int lowNibble = a % 16;
     int correction = 0;
@@ -30,7 +31,7 @@ static uint16_t DaaByRule(int a, bool c, bool h, bool n) {
     if (carryOut) correction += 0x60;
     int result = n ? a - correction : a + correction;
     result = ((result % 256) + 256) % 256;
-    bool halfOut = n ? (h && lowNibble < 6) : lowNibble > 9;
+    bool halfOut = ((a ^ result) & 0x10) != 0;
     int f = 0;
     if (result & 0x80) f |= kFlagS;
     if (result == 0) f |= kFlagZ;
@@ -92,17 +93,20 @@ static std::vector<int> Join(std::initializer_list<std::vector<int>> parts) {
     return v;
 }
 
-// Checks that the groups cover each opcode at most once; opcodes in no
-// group must be 0 in the table.
-static void CheckTable(const ByteTable& table, const std::vector<CostGroup>& groups, const char* name) {
+// The groups hold whole-instruction times; the table holds them less
+// `fetched`, the cycles of the bytes before this page. Checks that the
+// groups cover each opcode at most once; opcodes in no group must hold
+// `unlisted(op)`.
+static void CheckTable(const ByteTable& table, const std::vector<CostGroup>& groups, const char* name,
+                       int fetched = 0, int (*unlisted)(int) = [](int) { return 0; }) {
     int expected[256];
     bool seen[256] = {};
-    for (int& e : expected) e = 0;
+    for (int op = 0; op < 256; ++op) expected[op] = unlisted(op);
     for (const CostGroup& g : groups) {
         for (int op : g.opcodes) {
             ASSERT_FALSE(seen[op]) << name << ": opcode " << op << " listed twice";
             seen[op] = true;
-            expected[op] = g.cycles;
+            expected[op] = g.cycles - fetched;
         }
     }
     for (int op = 0; op < 256; ++op) EXPECT_EQ(table[op], expected[op]) << name << " opcode " << op;
@@ -126,6 +130,7 @@ TEST(Z80Tables, BaseCyclesAreTheDocumentedTimes) {
     CheckTable(baseCycles,
                {
                    {4, Join({{0x00, 0x76, 0x08, 0xD9, 0xEB, 0xE9, 0xF3, 0xFB},
+                             {0xCB, 0xDD, 0xED, 0xFD},  // a prefix is a fetch of its own
                              {0x07, 0x0F, 0x17, 0x1F, 0x27, 0x2F, 0x37, 0x3F},
                              ldRegReg, aluReg, incDec8})},
                    {5, Range(0xC0, 0xF8, 8)},                                             // RET cc
@@ -145,7 +150,6 @@ TEST(Z80Tables, BaseCyclesAreTheDocumentedTimes) {
                    {19, {0xE3}},
                },
                "baseCycles");
-    for (int prefix : {0xCB, 0xDD, 0xED, 0xFD}) EXPECT_EQ(baseCycles[prefix], 0);
 }
 
 TEST(Z80Tables, CbCycles) {
@@ -155,9 +159,11 @@ TEST(Z80Tables, CbCycles) {
         bool bit = op >= 0x40 && op < 0x80;
         (memory ? (bit ? memoryBit : memoryChange) : reg).push_back(op);
     }
-    CheckTable(cbCycles, {{8, reg}, {15, memoryChange}, {12, memoryBit}}, "cbCycles");
+    CheckTable(cbCycles, {{8, reg}, {15, memoryChange}, {12, memoryBit}}, "cbCycles", 4);
 }
 
+// A byte that does not involve HL, H or L costs after DD or FD what it costs
+// alone; a second prefix costs nothing here, being fetched again.
 TEST(Z80Tables, IndexCycles) {
     CheckTable(indexCycles,
                {
@@ -166,37 +172,39 @@ TEST(Z80Tables, IndexCycles) {
                    {20, {0x22, 0x2A}},
                    {10, {0x23, 0x2B, 0xF9}},
                    {23, {0x34, 0x35, 0xE3}},
-                   {19, Join({{0x36, 0x46, 0x4E, 0x56, 0x5E, 0x66, 0x6E, 0x7E, 0x76},
+                   {19, Join({{0x36, 0x46, 0x4E, 0x56, 0x5E, 0x66, 0x6E, 0x7E},
                               Range(0x70, 0x75), {0x77}, Range(0x86, 0xBE, 8)})},
                    {15, {0xE5}},
                    {8, {0xE9}},
-                   {9, Join({{0x24, 0x25, 0x2C, 0x2D, 0x26, 0x2E},
+                   {11, {0x26, 0x2E}},
+                   {4, {0xCB, 0xDD, 0xED, 0xFD}},
+                   {8, Join({{0x24, 0x25, 0x2C, 0x2D},
                              {0x44, 0x45, 0x4C, 0x4D, 0x54, 0x55, 0x5C, 0x5D},
                              Range(0x60, 0x65), Range(0x67, 0x6D), {0x6F, 0x7C, 0x7D},
                              {0x84, 0x85, 0x8C, 0x8D, 0x94, 0x95, 0x9C, 0x9D},
                              {0xA4, 0xA5, 0xAC, 0xAD, 0xB4, 0xB5, 0xBC, 0xBD}})},
                },
-               "indexCycles");
+               "indexCycles", 4, [](int op) { return static_cast<int>(baseCycles[op]); });
 }
 
 TEST(Z80Tables, IndexCbCycles) {
     CheckTable(indexCbCycles,
-               {{23, Join({Range(0x06, 0x3E, 8), Range(0x86, 0xFE, 8)})}, {20, Range(0x40, 0x7F)}},
-               "indexCbCycles");
+               {{23, Join({Range(0x00, 0x3F), Range(0x80, 0xFF)})}, {20, Range(0x40, 0x7F)}}, "indexCbCycles", 4);
 }
 
 TEST(Z80Tables, EdCycles) {
     CheckTable(edCycles,
                {
                    {12, {0x40, 0x48, 0x50, 0x58, 0x60, 0x68, 0x70, 0x78}},
-                   {12, {0x41, 0x49, 0x51, 0x59, 0x61, 0x69, 0x79}},
+                   {12, {0x41, 0x49, 0x51, 0x59, 0x61, 0x69, 0x71, 0x79}},
                    {15, {0x42, 0x4A, 0x52, 0x5A, 0x62, 0x6A, 0x72, 0x7A}},
                    {20, {0x43, 0x4B, 0x53, 0x5B, 0x63, 0x6B, 0x73, 0x7B}},
-                   {8, {0x44, 0x46, 0x56, 0x5E}},
-                   {14, {0x45, 0x4D}},
+                   {8, Range(0x44, 0x7C, 8)},                                  // NEG and mirrors
+                   {8, {0x46, 0x4E, 0x56, 0x5E, 0x66, 0x6E, 0x76, 0x7E}},      // IM and mirrors
+                   {14, Range(0x45, 0x7D, 8)},                                 // RETN, RETI, mirrors
                    {9, {0x47, 0x4F, 0x57, 0x5F}},
                    {18, {0x67, 0x6F}},
-                   {16, Join({Range(0xA0, 0xA3), Range(0xA8, 0xAB)})},
+                   {16, Join({Range(0xA0, 0xA3), Range(0xA8, 0xAB), Range(0xB0, 0xB3), Range(0xB8, 0xBB)})},
                },
-               "edCycles");
+               "edCycles", 4, [](int) { return 4; });  // everything else: two NOPs, 8
 }
