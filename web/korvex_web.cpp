@@ -4,6 +4,7 @@
 // reach the core through Emscripten's in-memory file system.
 #include <emscripten/emscripten.h>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -94,6 +95,9 @@ extern "C" {
 // Start-up as the window's: settings (defaults: nothing is stored in the
 // page's file system), then a cold start. language: 0 French, 1 English.
 EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
+    // Emscripten starts with a umask of 0777, which would make every file
+    // the core writes unreadable, to the page too; a process usually has 022.
+    umask(022);
     SettingsInit();
     settings.language = language == 1 ? kEnglish : kFrench;
     // Tapes are the page's own copies: what the machine saves goes onto
@@ -269,6 +273,15 @@ EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return Snapsho
 EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_tape_data() { return tapeDeck.data; }
 EMSCRIPTEN_KEEPALIVE int korvex_tape_length() { return tapeDeck.loaded ? tapeDeck.length : -1; }
 EMSCRIPTEN_KEEPALIVE const char* korvex_tape_path() { return settings.tapePath; }
+
+// The SD image in use ("" for none), and its written sectors put back into
+// its file: returns 1 when the file changed.
+EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return sdCard.sdImage ? settings.sdPath : ""; }
+EMSCRIPTEN_KEEPALIVE int korvex_sd_flush() {
+    if (!sdCard.sdImage || !sdCard.sdModified) return 0;
+    SdWriteBack();
+    return !sdCard.sdModified;
+}
 
 EMSCRIPTEN_KEEPALIVE void korvex_reset() {
     TypingStop();

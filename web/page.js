@@ -71,25 +71,27 @@
   }
 
   // --- Storage (IndexedDB): the last tape and a snapshot -----------------
-  const database = new Promise((resolve) => {
+  // The database is opened once; writes are one transaction made at once,
+  // so one started as the page goes away still gets its chance to commit.
+  let db = null;
+  const opened = new Promise((resolve) => {
     if (!window.indexedDB) return resolve(null);
     const request = indexedDB.open('korvex', 1);
     request.onupgradeneeded = () => request.result.createObjectStore('state');
-    request.onsuccess = () => resolve(request.result);
+    request.onsuccess = () => resolve(db = request.result);
     request.onerror = () => resolve(null);
   });
-  async function store(key, value) {
-    const db = await database;
+  function store(values) {
     if (!db) return;
-    await new Promise((resolve) => {
-      const t = db.transaction('state', 'readwrite');
-      t.objectStore('state').put(value, key);
-      t.oncomplete = t.onerror = t.onabort = resolve;
-    });
+    try {
+      const state = db.transaction('state', 'readwrite').objectStore('state');
+      for (const [key, value] of Object.entries(values)) state.put(value, key);
+    } catch (e) {
+      // A full or closed store: the page goes on without it.
+    }
   }
   async function fetchStored(key) {
-    const db = await database;
-    if (!db) return undefined;
+    if (!(await opened)) return undefined;
     return new Promise((resolve) => {
       const request = db.transaction('state').objectStore('state').get(key);
       request.onsuccess = () => resolve(request.result);
@@ -138,8 +140,7 @@
       showMessage(text(T.unreadableFile) + ' ' + file.name);
       return;
     }
-    if (/\.k7$/i.test(file.name)) store('tape', { name: safeName(file.name), bytes });
-    else if (/\.mrx$/i.test(file.name)) saveState();
+    saveState(/\.sd$/i.test(file.name));
   }
   function download(blob, name) {
     const a = document.createElement('a');
@@ -157,11 +158,23 @@
     K.FS.unlink(path);
     return bytes;
   }
-  async function saveState() {
+  function currentSd() {
+    const path = K.UTF8ToString(K._korvex_sd_path());
+    return path ? { name: path.split('/').pop(), bytes: K.FS.readFile(path) } : null;
+  }
+  // sdChanged: the SD image is stored too (it was opened, or the machine
+  // wrote to it); it is large, so not every time.
+  function saveState(sdChanged) {
+    const values = {};
+    if (K._korvex_sd_flush() || sdChanged === true) {
+      const sd = currentSd();
+      if (sd) values.sd = sd;
+    }
     const snapshot = snapshotBytes();
-    if (snapshot) await store('snapshot', snapshot);
+    if (snapshot) values.snapshot = snapshot;
     const tape = currentTape();
-    if (tape) await store('tape', tape);
+    if (tape) values.tape = tape;
+    store(values);
   }
 
   // --- Picture ----------------------------------------------------------
@@ -454,6 +467,9 @@
   // session's tape and snapshot come back, over the machine already running
   // (the storage answers in its own time).
   async function resume() {
+    // The SD image first: it turns the interface on, with a cold start.
+    const sd = await fetchStored('sd');
+    if (sd && sd.name && sd.bytes) openBytes(sd.name, sd.bytes);
     const tape = await fetchStored('tape');
     if (tape && tape.name && tape.bytes) openBytes(tape.name, tape.bytes);
     const snapshot = await fetchStored('snapshot');
@@ -541,7 +557,7 @@
     }
   });
   window.addEventListener('pagehide', saveState);
-  setInterval(() => { if (!document.hidden) saveState(); }, 30000);
+  setInterval(() => { if (!document.hidden) saveState(); }, 5000);
   window.addEventListener('resize', fitCanvas);
   document.addEventListener('fullscreenchange', fitCanvas);
   setUpSpecialKeys();

@@ -108,6 +108,21 @@ try {
     await input.uploadFile(join(dataDir, 'dir.txt'));
     check('an SD image through the file input is the DOS\'s disk',
       await waitForLine('0 files, 7 sectors free', 20000), await screenText());
+
+    // The page keeps a snapshot in the browser's storage every few seconds;
+    // a reload resumes from it, program and all.
+    await page.focus('#screen');
+    await page.keyboard.type('new', { delay: 40 });
+    await page.keyboard.press('Enter', { delay: 40 });
+    await page.keyboard.type('10 print 99', { delay: 40 });
+    await page.keyboard.press('Enter', { delay: 40 });
+    await new Promise((r) => setTimeout(r, 6500));
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    await page.focus('#screen');
+    await page.keyboard.type('run', { delay: 40 });
+    await page.keyboard.press('Enter', { delay: 40 });
+    check('a reload resumes from the stored snapshot', await waitForLine(' 99', 10000), await screenText());
   } finally {
     await browser.close();
   }
