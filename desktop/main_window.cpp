@@ -246,13 +246,12 @@ void MainWindow::ReleaseKeys() {
 
 void MainWindow::OnTick() {
     PollJoysticks();
-    const RunSink muted{nullptr, nullptr};
-    QElapsedTimer spent;
-    spent.start();
-    // Text being typed: batch after batch, as fast as the firmware takes it.
-    while (typingState == 1 && spent.elapsed() < kBusyTickMs) RunFor(machine, 0, muted);
-    if (typingState == 0 && warp_ && !machine.paused) {
-        // As fast as the host allows for most of each tick, sound muted.
+    if (warp_ && !machine.paused) {
+        // As fast as the host allows for most of each tick, sound muted;
+        // typed text goes in as the machine runs.
+        const RunSink muted{nullptr, nullptr};
+        QElapsedTimer spent;
+        spent.start();
         while (spent.elapsed() < kBusyTickMs) {
             KeyHoldPump(keys_, machine);
             warpSamples_ += RunFor(machine, kSoundBufferSamples, muted).samples;
@@ -265,16 +264,17 @@ void MainWindow::OnTick() {
             warpClock_.start();
             RefreshSpeedSign();
         }
-    } else if (typingState == 0) {
-        // Real time: the time since the last tick in one go, as the sound
-        // ring's free buffers (handed back by the device, or by the clock
-        // without one).
+    } else {
+        // Real time, typed text included (it goes in as the machine runs,
+        // with its sound): the time since the last tick in one go, as the
+        // sound ring's free buffers (handed back by the device, or by the
+        // clock without one).
         SoundClockTick();
         do KeyHoldPump(keys_, machine);
         while (RunIntoSoundRing(machine));
     }
     // Busy work comes back at once; real time waits for the next picture.
-    int interval = typingState > 0 || (warp_ && !machine.paused) ? 0 : kTickMs;
+    int interval = warp_ && !machine.paused ? 0 : kTickMs;
     if (timer_.interval() != interval) timer_.setInterval(interval);
 }
 

@@ -43,9 +43,7 @@ struct HeadlessRun {
     std::vector<KeyChange> keyEvents;  // sorted by frame
     size_t nextKeyEvent;
     long long typingEndFrame;  // -1 while text is still to be typed
-    bool inTypingStep;
     bool refreshing;  // a presentation outside the scheduler: not a picture
-    long long typingFrames;  // pictures presented inside typing steps
 };
 
 HeadlessRun run;
@@ -85,7 +83,6 @@ void CheckSettle() {
 void OnPresentFrame() {
     if (run.refreshing) return;
     run.frames += 1;
-    if (run.inTypingStep) run.typingFrames += 1;
     ApplyKeyEvents();
     const HeadlessOptions& o = *run.options;
     if (o.untilTextGiven && ScreenShowsText(o.untilText)) Stop(kStopUntilText);
@@ -139,19 +136,17 @@ struct Progress {
     long long frames;
     long long samples;
     long long typingEndFrame;
-    long long typingFrames;
     size_t nextKeyEvent;
     int untilPc;
 };
 
 Progress ProgressNow(long long samples) {
-    return Progress{run.frames, samples, run.typingEndFrame, run.typingFrames, run.nextKeyEvent, run.untilPc};
+    return Progress{run.frames, samples, run.typingEndFrame, run.nextKeyEvent, run.untilPc};
 }
 
 void ProgressSet(const Progress& p) {
     run.frames = p.frames;
     run.typingEndFrame = p.typingEndFrame;
-    run.typingFrames = p.typingFrames;
     run.nextKeyEvent = p.nextKeyEvent;
     run.untilPc = p.untilPc;
 }
@@ -186,12 +181,6 @@ EndState EndStateNow(long long samples) {
 // emulated second at the top of the loop, with the loop's progress.
 void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long long& samples, RewindRing* ring,
              std::map<int64_t, Progress>* progress) {
-    // Emulated time in samples: those the sound fill ran, and the pictures
-    // of the typing steps, which run the machine without sound.
-    const long long cyclesPerSample = std::max(settings.cpuKHz / 20, 1);
-    const long long pictureCycles = 31LL * machine.linePeriod;
-    auto emulatedSamples = [&](long long filled) { return filled + run.typingFrames * pictureCycles / cyclesPerSample; };
-
     RealtimeClock clock;
     const RunSink noSound{nullptr, nullptr};
     const RunSink toWav{wav, [](void* w, const uint8_t* s, int n) { WavAppend(*static_cast<WavWriter*>(w), s, n); }};
@@ -203,27 +192,10 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
             if (RewindDepth(*ring) != depth || ring->entries.back().cycle != newest)
                 (*progress)[ring->entries.back().cycle] = ProgressNow(samples);
         }
-        // One tick of the window's timer: a typing step while text is due,
-        // then a sound buffer unless typing goes on. The typing step is a
-        // call of its own, so the limit and the stop conditions are looked
-        // at between the two.
-        if (typingState == 1) {
-            run.inTypingStep = true;
-            RunFor(machine, 0, noSound);
-            run.inTypingStep = false;
-            if (typingState <= 0 && run.typingEndFrame < 0) {
-                run.typingEndFrame = run.frames;
-                CheckSettle();
-            }
-            if (o.realtime) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            if (run.stopped) break;
-        }
-        if (typingState > 0) {
-            if (limit.samples >= 0 && emulatedSamples(samples) >= limit.samples) Stop(limit.reason);
-            continue;
-        }
+        // One tick of the window's timer: a typing batch opens when text is
+        // due, and a sound buffer runs, the characters going in meanwhile.
         long long count = kSoundBufferSamples;
-        if (limit.samples >= 0) count = std::min(count, limit.samples - emulatedSamples(samples));
+        if (limit.samples >= 0) count = std::min(count, limit.samples - samples);
         if (count <= 0) {
             Stop(limit.reason);
             break;
@@ -232,6 +204,10 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
         int written = RunFor(machine, static_cast<int>(count), wav ? toWav : noSound).samples;
         if (o.realtime) clock.Queued(written);
         samples += written;
+        if (o.typing && typingState <= 0 && run.typingEndFrame < 0) {
+            run.typingEndFrame = run.frames;
+            CheckSettle();
+        }
     }
 }
 
@@ -317,9 +293,8 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
         RunLoop(o, limit, wav, samples, nullptr, nullptr);
         result.reason = run.reason;
     }
-    const long long cyclesPerSample = std::max(settings.cpuKHz / 20, 1);
     result.frames = run.frames;
-    result.samples = samples + run.typingFrames * 31LL * machine.linePeriod / cyclesPerSample;
+    result.samples = samples;
     TypingRelease();
     typingState = 0;
 

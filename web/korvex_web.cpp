@@ -113,8 +113,9 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
 }
 
 // One beat of the page's clock: the keys that are due, then the run loop
-// for up to count samples. Returns the samples written to korvex_samples():
-// 0 while text is still being typed.
+// for up to count samples (a typing batch opens when text is due and its
+// characters go in meanwhile). Returns the samples written to
+// korvex_samples().
 EMSCRIPTEN_KEEPALIVE int korvex_run(int count) {
     KeyHoldPump(page.keys, machine);
     if (count > kMaxRunSamples) count = kMaxRunSamples;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/storage/tape_deck.h"
 
@@ -39,27 +40,40 @@ uint8_t SoundSampleValue(int32_t accumulator) { return SampleFrom(accumulator, C
 // One sample: the part a tape stall takes (no instruction runs, the output
 // held at its level), then the machine for the rest less what the last
 // sample overran. The overrun carries on, so samples add up to exactly
-// cyclesPerSample each; a stall that begins within the run takes the rest.
+// cyclesPerSample each. Where the run stops early, a stall that began takes
+// the rest, or the typing takes its character at the key-wait point and the
+// run goes on; a front end's hook ends the sample there.
 static uint8_t RunSample(int32_t cyclesPerSample) {
     Machine& m = machine;
     int32_t stalled = TapeStallTake(cyclesPerSample);
     int32_t high = stalled * m.soundLevel, cycles = stalled;
-    int32_t due = cyclesPerSample - stalled - m.cycleDebt;
-    if (due <= 0) {
+    int32_t left = cyclesPerSample - stalled - m.cycleDebt;
+    if (left <= 0) {
         // The overrun covers the sample: nothing runs.
-        m.cycleDebt = -due;
+        m.cycleDebt = -left;
         return SampleFrom(m.soundLevel, 1);
     }
-    int32_t ran = RunCycles(due);
-    high += m.soundAccumulator;
-    cycles += ran;
-    if (ran >= due) {
-        m.cycleDebt = ran - due;
-    } else {
-        int32_t more = TapeStallTake(due - ran);
-        high += more * m.soundLevel;
-        cycles += more;
-        m.cycleDebt = 0;
+    m.cycleDebt = 0;
+    while (left > 0) {
+        int32_t ran = RunCycles(left);
+        high += m.soundAccumulator;
+        cycles += ran;
+        if (typingState == 2) TypingRan(ran);
+        if (ran >= left) {
+            m.cycleDebt = ran - left;
+            break;
+        }
+        left -= ran;
+        if (tapeStallCycles > 0) {
+            int32_t more = TapeStallTake(left);
+            high += more * m.soundLevel;
+            cycles += more;
+            left -= more;
+        } else if (m.stopPc >= 0 && cpu.pc == m.stopPc) {
+            TypingAtKeyWait();
+        } else {
+            break;
+        }
     }
     return SampleFrom(high, cycles);
 }

@@ -97,7 +97,10 @@ std::string Utf8ToWindows1252(const char* text, size_t length) {
     return out;
 }
 
+static void CloseBatch();
+
 void TypingRelease() {
+    CloseBatch();
     std::free(typingBuffer);
     typingBuffer = nullptr;
 }
@@ -147,14 +150,41 @@ void LoadTypingText(const char* text) {
     }
 }
 
-// Runs the machine until it waits for a key; false if it does not get there
-// within the bound.
-static bool ReachKeyWait() {
-    for (int32_t n = 0; cpu.pc != kKeyWaitPoint; ++n) {
-        if (n >= kTypingWaitInstructions) return false;
-        RunCycles(1);
+// The batch in progress: characters put in, cycles run since the last one,
+// and the byte held at 0.
+static int batchCount;
+static int32_t batchWaited;
+static uint8_t heldSaved;
+static bool holding;
+
+static uint8_t& HeldByte() { return machine.ram[kTypingHeldByte - 0x4000]; }
+
+static void CloseBatch() {
+    machine.stopPc = -1;
+    if (holding) HeldByte() = heldSaved;
+    holding = false;
+}
+
+// Skips control bytes and untranslated high bytes; the next character to
+// type, 0 at the end of the text.
+static uint8_t NextCharacter() {
+    for (;;) {
+        uint8_t c = typingBuffer[typingPos];
+        if (c == 0 || c == 0x0D || static_cast<int8_t>(c) > 16) return c;
+        ++typingPos;
     }
-    return true;
+}
+
+static void EndOfText() {
+    TypingRelease();
+    typingState = 0;
+}
+
+// The batch is over: the rest waits for the next tick.
+static void EndBatch() {
+    if (typingRefreshScreen) typingRefreshScreen();
+    typingState = 1;
+    CloseBatch();
 }
 
 void TypingStep() {
@@ -162,30 +192,47 @@ void TypingStep() {
         typingState = 0;
         return;
     }
-    typingState = 2;
-    uint8_t& held = machine.ram[kTypingHeldByte - 0x4000];
-    uint8_t saved = held;
-    held = 0;
-    int count = 0;
-    for (;;) {
-        uint8_t c = typingBuffer[typingPos];
-        if (c == 0) {
-            TypingRelease();
-            typingState = 0;
-            held = saved;
-            return;
-        }
-        if (c != 0x0D && static_cast<int8_t>(c) <= 16) {
-            ++typingPos;  // control bytes and untranslated high bytes are skipped
-            continue;
-        }
-        if (!ReachKeyWait()) break;  // the character waits for the next tick
-        ++typingPos;
-        cpu.af = static_cast<uint16_t>(c << 8 | Lo(cpu.af));
-        cpu.pc = kKeyResumePoint;
-        if (c == 0x0D || ++count >= typingBatch) break;
+    if (NextCharacter() == 0) {
+        EndOfText();
+        return;
     }
-    if (typingRefreshScreen) typingRefreshScreen();
-    typingState = 1;
-    held = saved;
+    typingState = 2;
+    heldSaved = HeldByte();
+    HeldByte() = 0;
+    holding = true;
+    batchCount = 0;
+    batchWaited = 0;
+    machine.stopPc = kKeyWaitPoint;
+}
+
+void TypingAtKeyWait() {
+    if (typingState != 2 || !typingBuffer) {
+        CloseBatch();
+        return;
+    }
+    uint8_t c = NextCharacter();
+    if (c == 0) {
+        EndOfText();
+        return;
+    }
+    ++typingPos;
+    cpu.af = static_cast<uint16_t>(c << 8 | Lo(cpu.af));
+    cpu.pc = kKeyResumePoint;
+    HeldByte() = 0;  // the ROM may have set it meanwhile (a cold start does)
+    batchWaited = 0;
+    if (c == 0x0D || ++batchCount >= typingBatch) {
+        EndBatch();
+    } else if (NextCharacter() == 0) {
+        EndOfText();
+    }
+}
+
+void TypingTickEnd() {
+    if (typingState == 2) EndBatch();
+}
+
+void TypingRan(int32_t cycles) {
+    if (typingState != 2) return;
+    batchWaited += cycles;
+    if (batchWaited >= kTypingWaitCycles) EndBatch();  // the character waits for the next tick
 }

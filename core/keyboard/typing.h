@@ -1,6 +1,12 @@
 // Keyboard simulation: types a text into the machine by meeting the BASIC
 // ROM's keyboard routine at its key-wait point (0x02A7) and resuming it at
 // 0x02EE with the character in A, one batch of characters per timer tick.
+// The machine runs at the caller's pace meanwhile, with its sound: a batch
+// opened by the tick's TypingStep makes the scheduler stop at the key-wait
+// point (machine.stopPc), where the run loop calls TypingAtKeyWait for the
+// next character. A batch ends after a carriage return, typingBatch
+// characters, kTypingWaitCycles of waiting or with its tick (TypingTickEnd);
+// the rest waits for the next tick, so between ticks no batch is open.
 // RAM byte 0x47FE is held at 0 during each batch and restored afterwards.
 //
 // Text goes through two steps before typing: UTF-8 input is turned into
@@ -16,9 +22,10 @@
 constexpr uint16_t kKeyWaitPoint = 0x02A7;
 constexpr uint16_t kKeyResumePoint = 0x02EE;
 constexpr uint16_t kTypingHeldByte = 0x47FE;
-// Bound of the wait for the key-wait point within one batch. Every Z80
-// instruction takes at least 4 cycles, so this is at least 4,000,000 cycles.
+// Bound of the wait for the key-wait point within one batch: a million
+// instructions of at least 4 cycles each.
 constexpr int32_t kTypingWaitInstructions = 1000000;
+constexpr int32_t kTypingWaitCycles = 4 * kTypingWaitInstructions;
 
 struct TypingTranslation {
     uint8_t text;  // Windows-1252 byte
@@ -46,5 +53,13 @@ void LoadTypingText(const char* text);
 void TypingRelease();
 // The window closes: typing stops at once, the machine stays where it is.
 void TypingStop();
-// One timer tick while typingState is 1.
+// One timer tick while typingState is 1: opens a batch (or finds the text
+// ended). Runs nothing.
 void TypingStep();
+// The CPU is about to run the key-wait point during a batch: the next
+// character goes in (or the batch or the text ends).
+void TypingAtKeyWait();
+// Cycles the machine ran during a batch, for its bound.
+void TypingRan(int32_t cycles);
+// The tick's run is over: a batch still open ends there.
+void TypingTickEnd();

@@ -84,6 +84,9 @@ struct Machine {
     // cpuKHz x 1000 cycles within one instruction.
     int32_t cycleDebt;
     int64_t elapsedCycles;     // every cycle the scheduler ran since the program started
+    // RunCycles stops before the instruction at this address (-1: none);
+    // the typing's key-wait point while a batch is open.
+    int32_t stopPc = -1;
 
     bool paused;
     // While the debugger is open it runs the machine itself and SetPause

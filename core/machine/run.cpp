@@ -12,7 +12,6 @@ RunOutcome RunFor(Machine&, int samples, const RunSink& sink) {
         TypingStep();
         outcome.typed = true;
     }
-    if (typingState > 0) return outcome;
     uint8_t piece[kSoundBufferSamples];
     while (outcome.samples < samples) {
         int count = std::min(samples - outcome.samples, kSoundBufferSamples);
@@ -21,6 +20,7 @@ RunOutcome RunFor(Machine&, int samples, const RunSink& sink) {
         outcome.samples += written;
         if (written < count) break;  // a stop request
     }
+    TypingTickEnd();
     return outcome;
 }
 
@@ -37,8 +37,6 @@ void IntoRing(void* context, const uint8_t* samples, int count) {
 }  // namespace
 
 uint8_t* RunIntoSoundRing(Machine& m) {
-    if (typingState == 1) RunFor(m, 0, RunSink{nullptr, nullptr});
-    if (typingState > 0) return nullptr;
     uint8_t* area = SoundClaimBuffer();
     if (!area) return nullptr;
     RingFill fill{area, 0};

@@ -4,17 +4,17 @@
 // a buffer, on the wall clock, or as fast as the host allows. Pacing is the
 // caller's; everything that happens in emulated time is here, the same for
 // every caller:
-//   1. When text is being typed and a batch is due (typingState 1), one
-//      typing batch: the machine runs, without sound, to the key wait point
-//      and takes the next characters (TypingStep). If text is left after it,
-//      the call ends there with no samples.
-//   2. Otherwise `samples` sound samples, each a tape stall or one scheduler
-//      call of settings.cpuKHz / 20 cycles, so 20,000 samples are one
-//      emulated second. They reach the sink in pieces of at most
-//      kSoundBufferSamples. Pictures reach the front end through
-//      frontEnd.presentFrame as the scheduler completes them. While the
-//      machine is paused the samples are kSoundPausedSample and the still
-//      picture is presented every few buffers.
+//   1. When text is being typed and a batch is due (typingState 1), a
+//      typing batch opens (TypingStep): during the samples that follow, the
+//      characters go in each time the ROM reaches its key-wait point; the
+//      batch ends with the call at the latest.
+//   2. Then `samples` sound samples of settings.cpuKHz / 20 cycles each, so
+//      20,000 samples are one emulated second, typing or not. They reach
+//      the sink in pieces of at most kSoundBufferSamples. Pictures reach
+//      the front end through frontEnd.presentFrame as the scheduler
+//      completes them. While the machine is paused the samples are
+//      kSoundPausedSample and the still picture is presented every few
+//      buffers.
 // Setting sound.stopRequested (say from a hook) ends the call early; it
 // stays set until the caller clears it (InitSound).
 #pragma once
@@ -30,15 +30,13 @@ struct RunSink {
 };
 
 struct RunOutcome {
-    bool typed;   // a typing batch ran
+    bool typed;   // a typing batch opened
     int samples;  // samples made: `samples`, or fewer after a stop request
-                  // or while text is still being typed
 };
 
 RunOutcome RunFor(Machine& m, int samples, const RunSink& sink);
 
-// The window's beat: a typing batch when one is due, then, once no text is
-// left and the ring has a free buffer, fills the next one with
+// The window's beat: when the ring has a free buffer, fills the next one with
 // kSoundBufferSamples samples (the rest silence when a stop request cut the
 // run short), counts it as queued and returns it for the device. Null when
 // no buffer was filled.

@@ -64,8 +64,8 @@ int RunCycles(int budget) {
     // At actual tape speed a stall must start at the byte's cycle: the call
     // ends after the instruction that began it.
     const bool stallStops = settings.tapeActualSpeed && tapeDeck.loaded;
-    if (hook || stallStops || !machineSliceRuns) {
-        while (elapsed < budget && !(hook && hook())) {
+    if (hook || stallStops || m.stopPc >= 0 || !machineSliceRuns) {
+        while (elapsed < budget && cpu.pc != m.stopPc && !(hook && hook())) {
             elapsed += Slice(m, elapsed, 1);
             if (stallStops && tapeStallCycles > 0) break;
         }

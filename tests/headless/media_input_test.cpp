@@ -221,10 +221,11 @@ TEST_F(HeadlessMedia, TypedTextReachesTheKeyboardRoutine) {
 TEST_F(HeadlessMedia, SettleEndsTheRunAfterTheTyping) {
     WriteKeyRoutine(dir);
     ASSERT_EQ(Run(kKeyRoutine + std::string("--type 'RUN\\r' --settle 10 --audio a.wav")), 0);
-    // Ten pictures of about 400 samples, not the 10-second default.
+    // The typing's two ticks (1,024 samples, sound included) and ten
+    // pictures of about 400 samples, not the 10-second default.
     long long samples = static_cast<long long>(ReadFile(dir / "a.wav").size()) - 44;
-    EXPECT_GT(samples, 3000);
-    EXPECT_LT(samples, 4500);
+    EXPECT_GT(samples, 4000);
+    EXPECT_LT(samples, 5500);
     // An --until condition not met by then gives status 1.
     EXPECT_EQ(Run(kKeyRoutine + std::string("--type 'RUN\\r' --settle 10 --until-pc 4000")), 1);
     // A machine that never waits for a key still ends at the limit.

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "core/host/screen_text.h"
+#include "core/host/sound.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
+#include "core/machine/run.h"
 #include "core/z80/z80.h"
 
 namespace {
@@ -34,7 +36,7 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
 
     LoadTypingText("10 REM \xC3\xA9t\xC3\xA9 \xC3\xA0 \xC2\xA3\r\n");  // UTF-8 "été à £"
     typingState = 1;
-    for (int tick = 0; tick < 5 && typingState == 1; ++tick) TypingStep();
+    for (int tick = 0; tick < 50 && typingState > 0; ++tick) RunFor(machine, kSoundBufferSamples, RunSink{nullptr, nullptr});
     EXPECT_EQ(typingState, 0);
     // Let BASIC run the line and draw a few frames.
     for (int i = 0; i < 2000000 && cpu.pc != kKeyWaitPoint; ++i) RunCycles(1);

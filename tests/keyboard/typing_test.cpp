@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "core/host/frame_buffer.h"
+#include "core/host/sound.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
+#include "core/machine/run.h"
 #include "core/z80/z80.h"
 #include "tests/support/temp_dir.h"
 
@@ -132,6 +134,9 @@ struct TypingMachine {
 class Typing : public ::testing::Test {
 protected:
     TypingMachine vg;
+    // One tick of a front end: a batch opens when one is due, and one sound
+    // buffer runs; returns the samples made.
+    static int Tick() { return RunFor(machine, kSoundBufferSamples, RunSink{nullptr, nullptr}).samples; }
     void TearDown() override {
         TypingRelease();
         typingState = 0;
@@ -146,16 +151,18 @@ TEST_F(Typing, OneLinePerTickThenTheEndOfText) {
     machine.ram[0x47FE - 0x4000] = 0x99;
     LoadTypingText("10 PRINT\r\n");
     typingState = 1;
-    TypingStep();
+    EXPECT_EQ(Tick(), kSoundBufferSamples) << "the machine runs its buffer while typing";
     EXPECT_EQ(vg.Keys(), "10 PRINT\r");
     EXPECT_EQ(typingState, 1);
     EXPECT_EQ(TypingMachine::refreshCount, 1);
-    EXPECT_EQ(cpu.pc, kKeyResumePoint);
+    EXPECT_EQ(cpu.pc, kKeyWaitPoint) << "the program took the line and waits again";
     EXPECT_EQ(machine.ram[0x47FE - 0x4000], 0x99);  // restored after the batch
-    ASSERT_EQ(vg.Delivered().size(), 8u);
-    for (auto& d : vg.Delivered()) EXPECT_EQ(d.second, 0) << "held at 0 during the batch";
+    auto delivered = vg.Delivered();
+    ASSERT_EQ(delivered.size(), 9u);
+    for (size_t i = 0; i < 8; ++i) EXPECT_EQ(delivered[i].second, 0) << "held at 0 during the batch";
+    EXPECT_EQ(delivered[8].second, 0x99) << "the return is taken in after the batch";
 
-    TypingStep();  // the line feed is skipped, then the text ends
+    Tick();  // the line feed is skipped, then the text ends
     EXPECT_EQ(typingState, 0);
     EXPECT_EQ(typingBuffer, nullptr);
     EXPECT_EQ(TypingMachine::refreshCount, 1);
@@ -169,12 +176,12 @@ TEST_F(Typing, BatchOfOneRefreshesAfterEveryCharacter) {
     typingBatch = 1;
     typingState = 1;
     for (int tick = 1; tick <= 9; ++tick) {
-        TypingStep();
+        Tick();
         EXPECT_EQ(vg.Keys().size(), static_cast<size_t>(tick));
         EXPECT_EQ(TypingMachine::refreshCount, tick);
         EXPECT_EQ(typingState, 1);
     }
-    TypingStep();
+    Tick();
     EXPECT_EQ(typingState, 0);
     EXPECT_EQ(vg.Keys(), "10 PRINT\r");
 }
@@ -184,9 +191,9 @@ TEST_F(Typing, BatchOf256StopsAtTheLimitWithinALongLine) {
     std::string line(300, 'X');
     LoadTypingText(line.c_str());
     typingState = 1;
-    TypingStep();
+    Tick();
     EXPECT_EQ(vg.Keys().size(), 256u);
-    TypingStep();
+    Tick();
     EXPECT_EQ(vg.Keys().size(), 300u);
 }
 
@@ -199,7 +206,7 @@ TEST_F(Typing, ControlAndHighBytesAreSkippedAndDoNotCount) {
     typingState = 1;
     std::vector<size_t> sizes;
     while (typingState == 1) {
-        TypingStep();
+        Tick();
         sizes.push_back(vg.Keys().size());
     }
     EXPECT_EQ(vg.Keys(), "ABC\x11\x7F" "DE\r");
@@ -210,7 +217,7 @@ TEST_F(Typing, AccentedTextReachesTheMachineTranslated) {
     vg.Start(true);
     LoadTypingText("\xC3\xA9t\xC3\xA9\r");  // "été" in UTF-8
     typingState = 1;
-    TypingStep();
+    Tick();
     EXPECT_EQ(vg.Keys(), "\x12t\x12\r");
 }
 
@@ -219,17 +226,32 @@ TEST_F(Typing, WaitIsBoundedWhenTheKeyWaitPointIsNeverReached) {
     machine.ram[0x47FE - 0x4000] = 0x5A;
     LoadTypingText("AB\r");
     typingState = 1;
-    TypingStep();  // returns although the program never asks for a key
+    // The program never asks for a key: the tick runs its whole buffer of
+    // emulated time all the same, and the batch ends with it.
+    EXPECT_EQ(Tick(), kSoundBufferSamples);
     EXPECT_EQ(typingState, 1);
     EXPECT_EQ(typingPos, 0) << "the character waits for a later tick";
     EXPECT_EQ(TypingMachine::refreshCount, 1);
     EXPECT_EQ(machine.ram[0x47FE - 0x4000], 0x5A);
     EXPECT_EQ(cpu.pc, 0x0000);
 
+    // A tick as long as 40 buffers (a caller running flat out): the batch
+    // gives up after 4,000,000 cycles of waiting and the run goes on.
+    static int64_t endedAt;
+    endedAt = -1;
+    machine.elapsedCycles = 0;
+    typingRefreshScreen = [] { endedAt = machine.elapsedCycles; };
+    EXPECT_EQ(RunFor(machine, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr}).samples, 40 * kSoundBufferSamples);
+    EXPECT_GE(endedAt, kTypingWaitCycles);
+    EXPECT_LE(endedAt, kTypingWaitCycles + 200);  // at the end of that sample
+    EXPECT_NEAR(machine.elapsedCycles, 40 * kSoundBufferSamples * 200, 12);  // within a JR
+    EXPECT_EQ(typingState, 1);
+    EXPECT_EQ(machine.ram[0x47FE - 0x4000], 0x5A);
+
     // Once the program reaches its keyboard routine, typing goes on.
     cpu.hl = 0x5000;
     cpu.pc = kKeyWaitPoint;
-    TypingStep();
+    Tick();
     EXPECT_EQ(vg.Keys(), "AB\r");
 }
 
@@ -264,7 +286,7 @@ TEST_F(Typing, StoppingMidTextLeavesTheMachineWhereItWas) {
     vg.Start(true);
     LoadTypingText("ONE\rTWO\r");
     typingState = 1;
-    TypingStep();
+    Tick();
     uint16_t pc = cpu.pc;
     TypingStop();
     EXPECT_EQ(typingState, 0);
@@ -278,9 +300,9 @@ TEST_F(Typing, LoadingDropsTheRestOfTheOldText) {
     vg.Start(true);
     LoadTypingText("OLD\rREST\r");
     typingState = 1;
-    TypingStep();
+    Tick();
     LoadTypingText("NEW\r");
-    TypingStep();
+    Tick();
     EXPECT_EQ(vg.Keys(), "OLD\rNEW\r");
 }
 
