@@ -7,9 +7,15 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QStatusBar>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <cstring>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "core/files/files.h"
 #include "core/host/frame_buffer.h"
 #include "core/host/sound.h"
 #include "core/keyboard/typing.h"
@@ -50,6 +56,58 @@ public:
 // A tape or disk named here may be a new one, made on confirmation.
 bool AskTape(char path[kPathSize]) { return AskFileName(kFileTape, path, kDialogOpenOrCreate); }
 bool AskSd(char path[kPathSize]) { return AskFileName(kFileSdImage, path, kDialogOpenOrCreate); }
+// Where a changed tape restored from a snapshot goes: only a file the user
+// confirms, the remembered name proposed.
+bool AskTapeSave(char path[kPathSize]) { return AskFileName(kFileTape, path, kDialogSave); }
+
+bool shuttingDown = false;
+
+void ShowWriteProblem(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)), text, QMessageBox::Ok,
+                    mainWindow);
+    box.exec();
+}
+
+// A failed or non-atomic write of the user's file. While the machine runs
+// the box waits for the event loop (a printer byte must not open a box in
+// the middle of an instruction); at exit it shows at once.
+void ReportWrite(const WriteOutcome& outcome) {
+    QString text = QString::fromLocal8Bit(OutcomeText(outcome).c_str());
+    if (shuttingDown || !mainWindow) {
+        ShowWriteProblem(text);
+        return;
+    }
+    QMetaObject::invokeMethod(qApp, [text] { ShowWriteProblem(text); }, Qt::QueuedConnection);
+}
+
+// SIGTERM and SIGINT close the window as the user would: tape, SD image and
+// settings are written first. The handler only writes to a pipe; the
+// event loop does the rest.
+int signalPipe[2] = {-1, -1};
+void OnSignal(int) {
+    char c = 1;
+    ssize_t ignored = write(signalPipe[1], &c, 1);
+    (void)ignored;
+}
+void InstallCloseOnSignal() {
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char c;
+        while (read(signalPipe[0], &c, 1) > 0) {
+        }
+        if (mainWindow)
+            mainWindow->close();
+        else
+            qApp->quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
 }  // namespace
 
 void ApplyQtTranslations() {
@@ -124,6 +182,9 @@ void StartUp(const QString& file) {
     };
     storageHooks.askTapeFile = AskTape;
     storageHooks.askSdFile = AskSd;
+    storageHooks.askTapeSaveFile = AskTapeSave;
+    fileReportHook = ReportWrite;
+    InstallCloseOnSignal();
     storageHooks.messageBox = [](const char* text, const char* title) { ShowPlainBox(text, title); };
     typingRefreshScreen = RefreshScreen;
     snapshotHooks.isFullScreen = [] { return mainWindow && mainWindow->IsFullScreen(); };
@@ -157,6 +218,7 @@ void StartUp(const QString& file) {
 }
 
 void ShutDown() {
+    shuttingDown = true;
     CloseToolWindows();
     if (mainWindow) {
         ZoomPercents zoom = mainWindow->NormalZoom();

@@ -1,6 +1,7 @@
 #include "desktop/snapshot_commands.h"
 
 #include <cstring>
+#include <string>
 
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
@@ -63,7 +64,12 @@ void MenuRestore() {
 }
 
 bool RestoreSnapshotFrom(const char* path, bool confirm) {
-    if (!SnapshotRead(path)) return false;
+    if (!SnapshotRead(path)) {
+        // Nothing was restored; the box says why.
+        std::string text = std::string(path) + "\n" + snapshotReadError;
+        ShowPlainBox(text.c_str(), Text(kSnapshotErrorTitle));
+        return false;
+    }
     AfterRestore();
     if (confirm) ShowPlainBox(path, Text(kSnapshotLoadedTitle));
     return true;

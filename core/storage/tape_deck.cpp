@@ -65,8 +65,12 @@ static bool ReadTapeFile(const char* path, uint8_t** out, int32_t* length, std::
     return true;
 }
 
+static void Flush(bool mayAsk);
+
 void TapeLoad(bool interactive) {
-    TapeFlush();
+    // A cold start keeps a restored tape that has no file yet without
+    // asking for one; the load command asks.
+    Flush(interactive);
     if (!interactive && tapeDeck.loaded && tapeDeck.modified) {
         // The changes could not be written: re-reading the file would lose
         // them, so the cold start only rewinds the tape.
@@ -135,10 +139,13 @@ void TapeUnload() {
     Call(storageHooks.updateMenuState);
 }
 
-void TapeFlush() {
+void TapeFlush() { Flush(true); }
+
+static void Flush(bool mayAsk) {
     if (!tapeDeck.loaded || !tapeDeck.modified) return;
     if (tapeFile.empty()) {
         // Restored from a snapshot: written only to a file the user names.
+        if (!mayAsk) return;
         char chosen[kPathSize];
         std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
         if (!storageHooks.askTapeSaveFile || !storageHooks.askTapeSaveFile(chosen)) return;  // kept in memory

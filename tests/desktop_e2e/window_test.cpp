@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <sstream>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -258,7 +260,10 @@ TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
     EXPECT_TRUE(closed);
     ASSERT_EQ(waitpid(s.emulator, nullptr, WNOHANG), 0) << "korvex ended";
 
-    // SIGTERM ends the program (SDL's own handler would swallow it).
+    // SIGTERM ends the program as closing the window does: the settings
+    // file is written again on the way out.
+    std::filesystem::last_write_time(ini, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    auto iniBefore = std::filesystem::last_write_time(ini);
     kill(s.emulator, SIGTERM);
     int status = 0;
     pid_t ended = 0;
@@ -266,8 +271,9 @@ TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
         ended = waitpid(s.emulator, &status, WNOHANG);
     EXPECT_EQ(ended, s.emulator) << "korvex still running 10 s after SIGTERM";
     if (ended == s.emulator) {
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
         s.emulator = -1;
+        EXPECT_GT(std::filesystem::last_write_time(ini), iniBefore) << "korvex.ini not written at SIGTERM";
     }
 }
 

@@ -1,8 +1,12 @@
 // SD card: the synthesised volume, and every command answered as seen by a
 // host that drives port 0xF0 bit by bit.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -411,6 +415,67 @@ TEST_F(SdCardTest, ColdStartKeepsWrittenSectorsThatCouldNotBeSaved) {
     EXPECT_TRUE(sdCard.waitingForCommand);
     EXPECT_EQ(host.Command(0, 0, 2, 0x95), (Bytes{0xFF, 0x01}));
     sdCard.sdModified = false;
+}
+
+// Written sectors go back to the file the user loaded; a file another
+// program changed, or replaced by a symbolic link, is left alone and the
+// image goes beside it.
+TEST_F(SdCardTest, WriteBackNeverOverwritesAChangedOrRelinkedFile) {
+    enum Change { kNone, kRewritten, kLinked };
+    for (Change change : {kNone, kRewritten, kLinked}) {
+        SCOPED_TRACE(change);
+        std::filesystem::remove(dir.File("disk-korvex.sd"));
+        LoadImage(1024);
+        sdCard.sdImage[3072] = 0x77;
+        sdCard.sdModified = true;
+        std::string elsewhere = dir.File("elsewhere.sd");
+        TempDir::Write(elsewhere, {1, 2});
+        if (change == kRewritten) TempDir::Write(imagePath, {9});
+        if (change == kLinked) {
+            std::filesystem::remove(imagePath);
+            std::filesystem::create_symlink(elsewhere, imagePath);
+        }
+        SdWriteBack();
+        EXPECT_FALSE(sdCard.sdModified);
+        EXPECT_EQ(TempDir::Read(elsewhere), (Bytes{1, 2})) << "a link put in its place is not followed";
+        Bytes written = change == kNone ? TempDir::Read(imagePath) : TempDir::Read(dir.File("disk-korvex.sd"));
+        ASSERT_EQ(written.size(), 1024u);
+        EXPECT_EQ(written[0], 0x77);
+        if (change == kRewritten) EXPECT_EQ(TempDir::Read(imagePath), Bytes{9});
+        sdCard.sdModified = false;
+        SdUnload();
+        std::filesystem::remove(imagePath);
+    }
+}
+
+// Killed at several moments of a 32 MB write-back, the image file is always
+// the old one or the new one, whole.
+TEST_F(SdCardTest, AKilledWriteBackLeavesTheOldOrTheNewImageWhole) {
+    const size_t size = 32u << 20;
+    imagePath = dir.File("big.sd");
+    TempDir::Write(imagePath, Bytes(size, 'o'));
+    std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
+    SdLoad(false);
+    ASSERT_EQ(sdCard.sdSize, static_cast<int32_t>(size) + 3072);
+    for (int delayUs : {0, 3000, 10000, 40000, 150000}) {
+        pid_t pid = fork();
+        if (pid == 0) {
+            std::memset(sdCard.sdImage + 3072, 'n', size);
+            for (;;) {
+                sdCard.sdModified = true;
+                SdWriteBack();
+            }
+        }
+        usleep(static_cast<useconds_t>(delayUs));
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+        Bytes now = TempDir::Read(imagePath);
+        ASSERT_EQ(now.size(), size) << "after " << delayUs << " us";
+        uint8_t first = now[0];
+        EXPECT_TRUE(first == 'o' || first == 'n');
+        EXPECT_EQ(std::count(now.begin(), now.end(), first), static_cast<long>(size))
+            << "a mixed image after " << delayUs << " us";
+    }
 }
 
 }  // namespace
