@@ -24,12 +24,14 @@ struct KeyHoldEvent {
     bool down;
 };
 
+// A new record holds nothing and lets nothing wait, so a window event that
+// comes before KeyHoldReset (a focus change while the window opens) is safe.
 struct KeyHold {
-    KeyHoldEvent queue[kKeyHoldQueueSize];
-    int head;   // first waiting event
-    int count;  // events waiting
-    bool down[kKeyCount];            // as the matrix has it
-    uint32_t changedAt[kKeyCount];   // machine.frameInterrupts at its last change
+    KeyHoldEvent queue[kKeyHoldQueueSize] = {};
+    int head = 0;   // first waiting event
+    int count = 0;  // events waiting
+    bool down[kKeyCount] = {};           // as the matrix has it
+    uint32_t changedAt[kKeyCount] = {};  // machine.frameInterrupts at its last change
 };
 
 // Nothing down, nothing waiting; the matrix is left as it is.
