@@ -72,7 +72,11 @@ int RunCycles(int budget) {
     } else {
         while (elapsed < budget) elapsed += Slice(m, elapsed, budget - elapsed);
     }
+    // What is left of the last Z80Execute means nothing outside the call;
+    // cleared so a snapshot is the same whichever way the call ran.
     m.sliceBudget = 0;
+    m.sliceStart = 0;
+    cpu.cycleCount = 0;
     m.soundAccumulator += (elapsed - m.soundMark) * m.soundLevel;
 
     machine.elapsedCycles += elapsed;

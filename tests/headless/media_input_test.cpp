@@ -148,6 +148,21 @@ TEST_F(HeadlessMedia, CpuFrequencySetsTheCyclesOfASample) {
     EXPECT_NEAR(at8000, 800000 / 12, 1);
 }
 
+TEST_F(HeadlessMedia, SoundDurationIsTheSameAtEveryFrequency) {
+    // SOUND counts its duration in frame interrupts, which come 50 times an
+    // emulated second whatever the clock: SOUND 100,50 sounds for one second
+    // of samples at 400 kHz as at 40,000 kHz.
+    for (const char* khz : {"400", "4000", "8000", "40000"}) {
+        SCOPED_TRACE(khz);
+        ASSERT_EQ(Run(std::string("--type 'SOUND 100,50\\r' --settle 100 --audio s.wav --cpu-khz ") + khz), 0);
+        std::string wav = ReadFile(dir / "s.wav");
+        size_t first = wav.find_first_not_of('\x80', 44), last = wav.find_last_not_of('\x80');
+        ASSERT_NE(first, std::string::npos);
+        double seconds = static_cast<double>(last - first) / 20000;
+        EXPECT_NEAR(seconds, 1.0, 0.03);
+    }
+}
+
 TEST_F(HeadlessMedia, KeysArePressedAtTheirFrameAndReleased) {
     const KeyRow& a = keyTable[22];
     ASSERT_STREQ(a.name, "A");
