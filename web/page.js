@@ -268,7 +268,7 @@
       if (queuedUntil < audio.currentTime) queuedUntil = audio.currentTime + 0.02;
       for (let ticks = 0; queuedUntil < audio.currentTime + LEAD && ticks < 64; ++ticks) {
         const written = K._korvex_run(512);
-        if (written === 0) break;  // a typing step: the next one waits for the next frame
+        if (written === 0) break;  // nothing ran: wait for the next frame
         queueSound(K._korvex_samples(), written);
         speedSamples += written;
       }
@@ -279,10 +279,7 @@
     while (owedSamples >= 1) {
       const count = Math.min(Math.floor(owedSamples), 512);
       const written = K._korvex_run(count);
-      if (written === 0) {
-        owedSamples = Math.max(0, owedSamples - 512);  // a typing step stands for a tick
-        break;
-      }
+      if (written === 0) break;  // nothing ran: wait for the next frame
       owedSamples -= written;
       speedSamples += written;
     }
