@@ -305,7 +305,7 @@ fmul2:  ld (RESEXP),a
         ld l,a
         ld a,(RESEXP)
         ld b,a
-        jp FNORM
+        jp FNRMX
 ; eight bits of the multiplier in the alternate C
 fmulb:  exx
         inc c
@@ -484,7 +484,14 @@ fdiv8:  ld a,(QUOT+3)
         ld l,a
         ld a,(RESEXP)
         ld b,a
-        jp FNORM
+; a product or quotient: with XFLAG set it is left unrounded in C D E L,
+; exponent B, for the number output
+FNRMX:  ld a,(XFLAG)
+        or a
+        jp z,FNORM
+        xor a
+        ld (XFLAG),a
+        ret
 
 ; FAC := FAC * 10
 FMUL10: ld a,(FACEXP)
@@ -672,8 +679,10 @@ fin0p:  inc hl
 fin0m:  inc hl
         call fin1
         jp FNEG
-; up to four leading digits are gathered as an integer (the usual case)
-fin1:   ld de,0
+; the digits gather in a 32-bit integer at QUOT, nine or so significant
+; ones; those after only move the decimal exponent. One rounding makes it
+; a number, one exact power of ten scales it.
+fin1:   ld de,0                 ; up to four digits in DE first
         ld b,4
 finq1:  ld a,(hl)
         sub '0'
@@ -694,13 +703,26 @@ finq1:  ld a,(hl)
         pop hl
         inc hl
         djnz finq1
-finq2:  ld a,d
-        or e
+finq2:  ld (QUOT),de
+        ld de,0
+        ld (QUOT+2),de
+        ld a,(hl)
+        cp '.'
         jr z,fin2
-        push hl
-        ex de,hl
+        and 0DFh
+        cp 'E'
+        jr z,fin2
+        ld a,(hl)
+        cp ' '
+        jr z,fin2
+        sub '0'
+        cp 10
+        jr c,fin2
+        push hl                 ; a whole number of four digits at most:
+        ld hl,(QUOT)            ; at once
         call FLTU
         pop hl
+        ret
 fin2:   ld a,(hl)
         cp ' '
         jr z,fin3
@@ -716,13 +738,12 @@ fin2:   ld a,(hl)
         jp nc,finend
         ; a digit
         push hl
-        push af
-        ld a,(FACEXP)
-        cp 98h
+        ld c,a
+        ld a,(QUOT+3)
+        cp 18h
         jr nc,finbig
-        call FMUL10
-        pop af
-        call FLTADD
+        ld a,c
+        call QMUL10
         pop hl
         ld a,(DIGSEEN)
         rla
@@ -731,8 +752,7 @@ fin2:   ld a,(hl)
         dec a
         ld (DECEXP),a
         jr fin3
-finbig: pop af
-        pop hl
+finbig: pop hl
         ld a,(DIGSEEN)
         rla
         jr c,fin3
@@ -792,57 +812,87 @@ fine5:  ld b,a
         add a,b
         ld (DECEXP),a
 finend: push hl
+        xor a
+        ld (FACSGN),a
+        ld a,(QUOT)
+        ld l,a
+        ld de,(QUOT+1)
+        ld a,(QUOT+3)
+        ld c,a
+        ld b,0A0h
+        call FNORM
         ld a,(DECEXP)
         call FSCALE
         pop hl
         ret
 
-; FAC := FAC * 10^A (A signed)
-FSCALE: or a
-        ret z
-        jp m,fscal2
-fscal1: push af
-        call FMUL10
-        pop af
-        dec a
-        jr nz,fscal1
+; QUOT := QUOT * 10 + A
+QMUL10: ld hl,(QUOT)
+        ld de,(QUOT+2)
+        add hl,hl
+        rl e
+        rl d
+        push de
+        push hl
+        add hl,hl
+        rl e
+        rl d
+        add hl,hl
+        rl e
+        rl d
+        pop bc
+        add hl,bc
+        ex de,hl
+        pop bc
+        adc hl,bc
+        ex de,hl
+        ld c,a
+        ld b,0
+        add hl,bc
+        jr nc,qm1
+        inc de
+qm1:    ld (QUOT),hl
+        ld (QUOT+2),de
         ret
-fscal2: neg
-        ; divide once by an exactly representable power of ten when small
-        cp 11
-        jr nc,fscal4
-        push af
+
+; FAC := FAC * 10^A (A signed), by powers of ten up to 10^10, which are
+; exact, so each step rounds once
+FSCALE: ld (DECEXP),a
+fsc0:   ld a,(DECEXP)
+        or a
+        ret z
+        ld b,a
+        jp p,fsc1
+        neg
+fsc1:   cp 11
+        jr c,fsc2
+        ld a,10
+fsc2:   ld c,a                  ; this step's power
+        bit 7,b
+        jr z,fsc3
+        neg
+fsc3:   ld d,a
+        ld a,b
+        sub d
+        ld (DECEXP),a
+        push bc
         ld hl,FTEMP
         call FSTFAC
         ld hl,FONE
         call FLDFAC
-        pop af
-fscal3: push af
-        call FMUL10
-        pop af
-        dec a
-        jr nz,fscal3
-        ld hl,FTEMP
-        jp FDIVM
-fscal4: push af
-        call FDIV10
-        pop af
-        dec a
-        jr nz,fscal4
-        ret
-
-; FAC := FAC + A (0-9)
-FLTADD: or a
-        ret z
-        push af
-        call FACBC
-        pop af
-        push bc
-        push de
-        call FLTA
-        pop de
         pop bc
-        jp FADD
+fsc4:   push bc
+        call FMUL10
+        pop bc
+        dec c
+        jr nz,fsc4
+        ld hl,FTEMP
+        bit 7,b
+        jr nz,fsc5
+        call FMULM
+        jr fsc0
+fsc5:   call FDIVM
+        jr fsc0
 
 ; ---------------------------------------------------------------------
 ; Number output: FAC as text at FBUFFR, zero-terminated; HL = FBUFFR.
@@ -869,7 +919,9 @@ fout1:  ld a,(FACHI)
         ld (hl),'-'
         and 7Fh
         ld (FACHI),a
-fout2:  xor a
+fout2:  ld hl,FTEMP2
+        call FSTFAC
+        xor a
         ld (DECEXP),a
 fout3:  ld hl,FBIG
         call FCMPM
@@ -885,9 +937,92 @@ fout4:  ld hl,FSMALL
         ld hl,DECEXP
         dec (hl)
         jr fout4
-fout5:  ld hl,FHALF
+; The six digits are the scaled value rounded: within ten powers of ten
+; they come from the product or quotient of the number by the exact power,
+; all 32 bits of it, so that no rounding to 24 bits comes before.
+fout5:  ld a,(DECEXP)
+        or a
+        jp z,foutr
+        jp p,fouto
+        ld a,(FTEMP2+3)         ; a whole number was scaled up exactly
+        sub 81h
+        jr c,foutv
+        inc a
+        ld b,a
+        ld hl,(FTEMP2)
+        ld a,(FTEMP2+2)
+foutw:  add hl,hl
+        rla
+        djnz foutw
+        or h
+        or l
+        jr z,foutr
+foutv:  ld a,(DECEXP)
+fouto:  ld b,a
+        or a
+        jp p,foutp
+        neg
+foutp:  cp 11
+        jr nc,foutr
+        push bc
+        add a,a
+        add a,a
+        ld e,a
+        ld d,0
+        ld hl,POW10F-4
+        add hl,de
+        call FLDFAC
+        pop bc
+        ld a,1
+        ld (XFLAG),a
+        push bc
+        ld hl,FTEMP2
+        call FLDBC
+        pop af
+        rla
+        push af
+        call nc,FDIV
+        pop af
+        call c,FMUL
+        xor a
+        ld (XFLAG),a
+foutn:  bit 7,c                 ; normalise the 32 bits
+        jr nz,foutm
+        sla l
+        rl e
+        rl d
+        rl c
+        dec b
+        jr foutn
+foutm:  ld a,159                ; (32 - integer bits - 1) places right
+        sub b
+        ld l,e                  ; the first eight at once
+        ld e,d
+        ld d,c
+        ld c,0
+        sub 8
+foutk:  srl c
+        rr d
+        rr e
+        rr l
+        dec a
+        jr nz,foutk
+        inc l                   ; half a unit, then the last place goes
+        jr nz,foutj
+        inc e
+        jr nz,foutj
+        inc d
+foutj:  srl d
+        rr e
+        rr l
+        ld c,d
+        ld d,e
+        ld e,l
+        jr foutc
+foutr:  ld hl,FHALF
         call FADDM
         call QINT
+foutc:
         ; CDE = 100000..1000000
         ld a,c
         cp 0Fh
@@ -1039,3 +1174,179 @@ POW10:  db 0A0h,86h,01h         ; 100000
         db 64h,00h,00h          ; 100
         db 0Ah,00h,00h          ; 10
         db 01h,00h,00h          ; 1
+
+; FAC := square root of FAC, rounded to nearest. The root of the integer
+; mantissa M * 2^24 (M * 2^23 for an odd exponent) is found bit by bit:
+; radicand in FTEMP (6 bytes), root in QUOT (4), remainder in DE:HL.
+SQR:    call FSIGN
+        ret z
+        jp m,FCERR
+        ld hl,0
+        ld (FTEMP),hl
+        ld (QUOT),hl
+        ld (QUOT+2),hl
+        ld (FTEMP+2),hl
+        ld hl,(FACLO)
+        ld (FTEMP+3),hl
+        ld a,(FACHI)
+        or 80h
+        ld (FTEMP+5),a
+        ld a,(FACEXP)
+        srl a                   ; exponent of the root: E/2 + 64, (E+1)/2 + 64
+        adc a,64
+        ld (RESEXP),a
+        ld a,(FACEXP)
+        rra
+        jr nc,sqr1              ; an odd exponent halves the radicand
+        ld hl,FTEMP+5
+        ld b,6
+        or a
+sqr0:   rr (hl)
+        dec hl
+        djnz sqr0
+sqr1:   ld hl,0
+        ld d,h
+        ld e,l
+        ld b,24
+sqr2:   push bc
+        ld b,2
+sqr3:   push hl                 ; the next bit of the radicand into the remainder
+        ld hl,FTEMP
+        sla (hl)
+        inc hl
+        rl (hl)
+        inc hl
+        rl (hl)
+        inc hl
+        rl (hl)
+        inc hl
+        rl (hl)
+        inc hl
+        rl (hl)
+        pop hl
+        adc hl,hl
+        ex de,hl
+        adc hl,hl
+        ex de,hl
+        djnz sqr3
+        exx                     ; trial 4 * root + 1 in the other registers
+        ld hl,(QUOT)
+        ld de,(QUOT+2)
+        add hl,hl
+        rl e
+        rl d
+        add hl,hl
+        rl e
+        rl d
+        inc l
+        push de
+        push hl
+        exx
+        pop bc
+        or a
+        sbc hl,bc
+        pop bc
+        ex de,hl
+        sbc hl,bc
+        ex de,hl
+        ccf
+        jr c,sqr4               ; it fits: the root gets a 1
+        exx                     ; it does not: the trial is added back
+        push de
+        push hl
+        exx
+        pop bc
+        add hl,bc
+        pop bc
+        ex de,hl
+        adc hl,bc
+        ex de,hl
+        or a
+sqr4:   exx
+        ld hl,(QUOT)
+        ld de,(QUOT+2)
+        adc hl,hl
+        ex de,hl
+        adc hl,hl
+        ex de,hl
+        ld (QUOT),hl
+        ld (QUOT+2),de
+        exx
+        pop bc
+        djnz sqr2
+        ld b,h                  ; remainder above the root: round up
+        ld c,l
+        ld hl,(QUOT)
+        or a
+        sbc hl,bc
+        ld hl,(QUOT+2)
+        sbc hl,de
+        ld hl,(QUOT)
+        ld a,(QUOT+2)
+        ld bc,0
+        adc hl,bc
+        adc a,c
+        ld (FACLO),hl
+        and 7Fh
+        ld (FACHI),a
+        ld a,(RESEXP)
+        ld (FACEXP),a
+        ret
+
+FLN2H:  db 000h,070h,031h,080h  ; 0.693115234
+FLN2L:  db 0F4h,0FDh,005h,072h  ; ln 2 - 0.693115234
+
+; EXP: x = n ln 2 + r, n = INT(x / ln 2), with ln 2 in two parts like 2pi
+; above; e^r = 2^(r / ln 2) from the polynomial, n added to the exponent.
+EXP:    call FACBC
+        push bc
+        push de
+        ld hl,FLOG2E
+        call FMULM
+        ld a,(FACEXP)
+        cp 88h
+        jr c,exp1
+        pop de
+        pop bc
+        ld a,(FACHI)
+        or a
+        jp p,OVERR
+        jp FZERO
+exp1:   call FINT
+        ld hl,FTEMP2
+        call FSTFAC
+        call FACSINT
+        pop de
+        pop bc
+        push hl                 ; n under x
+        push bc
+        push de
+        ld hl,FTEMP2
+        call FLDFAC
+        ld hl,FLN2H
+        call FMULM
+        pop de
+        pop bc
+        call FSUB
+        ld hl,FLN2L
+        call MULKSUB
+        ld hl,FLOG2E
+        call FMULM
+        ld hl,PEXP
+        call POLY
+        pop hl
+        ld a,(FACEXP)
+        ld e,a
+        ld d,0
+        add hl,de
+        ld a,h
+        or a
+        jr nz,exp2
+        ld a,l
+        or a
+        jp z,FZERO
+        ld (FACEXP),a
+        ret
+exp2:   bit 7,h
+        jp z,OVERR
+        jp FZERO

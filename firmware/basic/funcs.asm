@@ -457,37 +457,60 @@ fpz:    pop de
 F_COS:  call CHKNUM
 COS:    ld hl,FPI2
         call FADDM
-        jr SIN
+        jp SIN
 F_SIN:  call CHKNUM
-SIN:    ld hl,FR2PI
-        call FMULM
-        call FACBC
+; SIN: x = k pi + r with k the nearest integer to x / pi, pi in two parts
+; so that k * the first is exact; sin(r) from the polynomial in r / 2pi,
+; its sign changed for an odd k.
+SIN:    call FACBC
         push bc
         push de
+        ld hl,FRPI
+        call FMULM
+        ld hl,FHALF
+        call FADDM
         call FINT
+        ld hl,FTEMP2
+        call FSTFAC
+        call QINT
+        ld a,e
+        pop de
+        pop bc
+        push af
+        push bc
+        push de
+        ld hl,FTEMP2
+        call FLDFAC
+        ld hl,FPIH
+        call FMULM
         pop de
         pop bc
         call FSUB
-        ld hl,FHALF
-        call FCMPM
-        jp m,sin1
-        jr z,sin1
-        ld hl,FMONE
-        call FADDM
-sin1:   ld hl,FQUART
-        call FCMPM
-        jp m,sin2
-        jr z,sin2
-        ld hl,FHALF
-        call FSUBM
-        jr sin3
-sin2:   ld hl,FMQUART
-        call FCMPM
-        jp p,sin3
-        ld hl,FMHALF
-        call FSUBM
-sin3:   ld hl,PSIN
-        jp POLYODD
+        ld hl,FPIL
+        call MULKSUB
+        ld hl,FR2PI
+        call FMULM
+        ld hl,PSIN
+        call POLYODD
+        pop af
+        rra
+        ret nc
+        jp FNEG
+
+; FAC := FAC - FTEMP2 * (HL)
+MULKSUB: call FACBC
+        push bc
+        push de
+        push hl
+        ld hl,FTEMP2
+        call FLDFAC
+        pop hl
+        call FMULM
+        pop de
+        pop bc
+        jp FSUB
+
+
 
 F_TAN:  call CHKNUM
         call FACBC
@@ -563,42 +586,7 @@ atn4:   pop af
         jp FNEG
 
 F_EXP:  call CHKNUM
-EXP:    ld hl,FLOG2E
-        call FMULM
-        ld a,(FACEXP)
-        cp 88h
-        jr c,exp1
-        ld a,(FACHI)
-        or a
-        jp p,OVERR
-        jp FZERO
-exp1:   call FACBC
-        push bc
-        push de
-        call FINT
-        call FACSINT
-        pop de
-        pop bc
-        push hl
-        call FSUB
-        ld hl,PEXP
-        call POLY
-        pop hl
-        ld a,(FACEXP)
-        ld e,a
-        ld d,0
-        add hl,de
-        ld a,h
-        or a
-        jr nz,exp2
-        ld a,l
-        or a
-        jp z,FZERO
-        ld (FACEXP),a
-        ret
-exp2:   bit 7,h
-        jp z,OVERR
-        jp FZERO
+        jp EXP
 
 F_LOG:  call CHKNUM
 LOG:    call FSIGN
@@ -652,36 +640,7 @@ log1:   push hl
         jp FADD
 
 F_SQR:  call CHKNUM
-        call FSIGN
-        ret z
-        jp m,FCERR
-        call FACBC
-        push bc
-        push de
-        ld a,(FACEXP)
-        sub 80h
-        sra a
-        add a,80h
-        ld (FACEXP),a
-        ld b,6
-sqr1:   push bc
-        call FACBC
-        push bc
-        push de
-        ld hl,6
-        add hl,sp
-        call FLDBC
-        call FDIV
-        pop de
-        pop bc
-        call FADD
-        ld hl,FACEXP
-        dec (hl)
-        pop bc
-        djnz sqr1
-        pop de
-        pop bc
-        ret
+        jp SQR
 
 ; FAC := x * P(x^2), HL = coefficient table
 POLYODD: push hl

@@ -37,3 +37,18 @@ FSQRH:  db 0F3h,004h,035h,080h   ; 0.707106781
 FQUART: db 000h,000h,000h,07Fh   ; 0.25
 FMHALF: db 000h,000h,080h,080h   ; -0.5
 FMQUART: db 000h,000h,080h,07Fh   ; -0.25
+; 10^1 to 10^10, exact, for the number output
+POW10F:
+        db 000h,000h,020h,084h   ; 1E1
+        db 000h,000h,048h,087h   ; 1E2
+        db 000h,000h,07Ah,08Ah   ; 1E3
+        db 000h,040h,01Ch,08Eh   ; 1E4
+        db 000h,050h,043h,091h   ; 1E5
+        db 000h,024h,074h,094h   ; 1E6
+        db 080h,096h,018h,098h   ; 1E7
+        db 020h,0BCh,03Eh,09Bh   ; 1E8
+        db 028h,06Bh,06Eh,09Eh   ; 1E9
+        db 0F9h,002h,015h,0A2h   ; 1E10
+FPIH:   db 000h,000h,049h,082h  ; 3.140625
+FPIL:   db 022h,0AAh,07Dh,076h  ; pi - 3.140625
+FRPI:   db 083h,0F9h,022h,07Fh  ; 1 / pi

@@ -147,4 +147,49 @@ TEST_F(FloatRoutines, CompareGivesTheSignOfTheDifference) {
     }
 }
 
+// The functions against the double-precision result: random arguments over
+// each one's useful range, the error in units of the last place of the
+// exact result. SQR is rounded to nearest like the four operations; the
+// others come from polynomials and may miss by a few units, and x^y, as
+// EXP(y * LOG(x)), by the error of y * LOG(x) times its size.
+struct FunctionCase {
+    const char* name;
+    const char* symbol;
+    double (*exact)(double x, double y);  // y only for ^
+    double low, high;                     // arguments, uniformly
+    double ylow, yhigh;                   // the exponent of ^
+    double ulps;                          // largest error allowed
+};
+
+class MathFunctions : public FloatRoutines, public testing::WithParamInterface<FunctionCase> {};
+
+TEST_P(MathFunctions, StayCloseToTheDoublePrecisionResult) {
+    const FunctionCase& c = GetParam();
+    std::map<std::string, uint16_t> symbols = Symbols();
+    ASSERT_TRUE(symbols.count(c.symbol)) << c.symbol;
+    std::mt19937 random(4321);
+    std::uniform_real_distribution<double> argument(c.low, c.high), exponent(c.ylow, c.yhigh);
+    double worst = 0, worstAt = 0;
+    for (int trial = 0; trial < 300; ++trial) {
+        Packed px = Encode(argument(random)), py = Encode(exponent(random)), got;
+        // unary functions take FAC; ^ takes the base in BCDE and the exponent in FAC
+        bool power = c.ylow != c.yhigh;
+        ASSERT_TRUE(Call(symbols[c.symbol], px, power ? py : px, got)) << "no return";
+        double exact = c.exact(Decode(px), Decode(py));
+        double ulp = std::ldexp(1.0, std::ilogb(exact) - 23);
+        double error = std::fabs(Decode(got) - exact) / ulp;
+        if (error > worst) worst = error, worstAt = Decode(px);
+    }
+    EXPECT_LE(worst, c.ulps) << c.name << " worst at " << worstAt;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Mathematics, MathFunctions,
+    testing::Values(FunctionCase{"Sqr", "SQR", [](double x, double) { return std::sqrt(x); }, 1e-6, 1e6, 0, 0, 0.5 + 1.0 / 128},
+                    FunctionCase{"Exp", "EXP", [](double x, double) { return std::exp(x); }, -80, 80, 0, 0, 2},
+                    FunctionCase{"Log", "LOG", [](double x, double) { return std::log(x); }, 1e-3, 1e4, 0, 0, 1.5},
+                    FunctionCase{"Sin", "SIN", [](double x, double) { return std::sin(x); }, -20, 20, 0, 0, 3},
+                    FunctionCase{"Power", "FPOW", [](double x, double y) { return std::pow(x, y); }, 0.1, 50, -8, 8, 32}),
+    [](const testing::TestParamInfo<FunctionCase>& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -68,4 +68,32 @@ INSTANTIATE_TEST_SUITE_P(
                    {"**************************************AB", "CD"}}),
     CaseName);
 
+// Arithmetic as Microsoft's BASIC of the same 24-bit mantissa gives it, or
+// better: a literal just below 1 reads as 1, 7^7 stays exact, SIN(9) shows
+// its six digits right.
+INSTANTIATE_TEST_SUITE_P(
+    Arithmetic, Output,
+    testing::Values(OutputCase{"NinesReadAsOne", "10 PRINT .99999999;INT(.99999999);.99999999=1\n", "", {" 1  1 -1"}},
+                    OutputCase{"WholePowerStaysExact", "10 PRINT 7^7;7^7=823543;2^-2;(-3)^3\n", "",
+                               {" 823543 -1  .25 -27"}},
+                    OutputCase{"SixDigitsOfSine", "10 PRINT SIN(9);SIN(-9);COS(0);SIN(0)\n", "",
+                               {" .412118 -.412118  1  0"}},
+                    OutputCase{"LongLiterals", "10 PRINT 3.14159265-3.1415927;123456789;1.5E-7*1E7\n", "",
+                               {" 0  1.23457E+08  1.5"}}),
+    CaseName);
+
+// The Ahl test: ten square roots then ten squarings of 1 to 100; the sum
+// comes back within .034 of its exact value (Microsoft's BASIC: .0338745).
+TEST_F(BasicRun, AhlAccuracyFigureIsWithinMicrosoftsBound) {
+    Write(dir / "ahl.txt",
+          "10 FOR N=1 TO 100:A=N:FOR I=1 TO 10:A=SQR(A):R=R+RND(1):NEXT I\r"
+          "20 FOR I=1 TO 10:A=A^2:R=R+RND(1):NEXT I:S=S+A:NEXT N\r"
+          "30 E=ABS(1010-S/5):PRINT E;E<=.034;E>0:PRINT \"DO\";\"NE\"\rRUN\r");
+    HeadlessResult r = RunBasic("--type '" + Start() + "' --type-file ahl.txt --until-text DONE --seconds 120");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    std::vector<std::string> shown = After(r, "RUN");
+    ASSERT_FALSE(shown.empty()) << Screen(r);
+    EXPECT_NE(shown[0].find("-1 -1"), std::string::npos) << Screen(r);  // within the bound, and not exact
+}
+
 }  // namespace
