@@ -1,17 +1,21 @@
 // Korvex BASIC speed: a prime sieve up to 1,000 and a loop of 1,000 SIN
-// calls, typed into the machine at 4,000 kHz with 16 KB of RAM. The program
+// calls, then the classic benchmark loops, typed into the machine at
+// 4,000 kHz with 16 KB of RAM. The program
 // times itself with the ROM's frame counter; the counters report the
 // emulated seconds of each part (host time is what Google Benchmark shows).
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
+#include "core/machine/run.h"
 #include "core/shell/settings.h"
 #include "core/shell/settings_file.h"
 
 namespace {
 
-constexpr int kFrameCycles = 80000;  // one frame interrupt at 4,000 kHz
+constexpr int kFrameSamples = 400;   // 1/50 s at 20,000 samples a second
 constexpr int kResult = 20000;       // the program leaves its figures here
 
 const char kProgram[] =
@@ -29,8 +33,10 @@ const char kProgram[] =
     "120 POKE 20005,C:POKE 20000,1\r"
     "RUN\r";
 
+// One picture of emulated time through the machine's run loop (400 sound
+// samples), which also types.
 void RunFrames(int frames) {
-    for (int i = 0; i < frames; ++i) RunCycles(kFrameCycles);
+    for (int i = 0; i < frames; ++i) RunFor(machine, kFrameSamples, RunSink{nullptr, nullptr});
 }
 
 void BM_BasicSieveAndSin(benchmark::State& state) {
@@ -52,10 +58,7 @@ void BM_BasicSieveAndSin(benchmark::State& state) {
         typingBatch = 256;
         typingRefreshScreen = nullptr;
         typingState = 1;
-        for (int guard = 0; typingState > 0 && guard < 100000; ++guard) {
-            if (typingState == 1) TypingStep();
-            RunFrames(1);
-        }
+        for (int guard = 0; typingState > 0 && guard < 100000; ++guard) RunFrames(1);
         for (int frame = 0; MemRead(kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(1);
         if (MemRead(kResult) != 1) {
             state.SkipWithError("the program did not finish");
@@ -70,5 +73,73 @@ void BM_BasicSieveAndSin(benchmark::State& state) {
     state.counters["primes"] = primes;
 }
 BENCHMARK(BM_BasicSieveAndSin)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The Rugg/Feldman loops (BM1-BM8), the Ahl test and 200 printed and
+// scrolled rows, each timed by the program itself with the frame counter
+// (20 ms steps). microsoft_s is the time of Microsoft's 1978 Z80 BASIC at
+// the same clock, for comparison.
+struct Program {
+    const char* name;
+    const char* body;  // lines 20-899; line 10 starts the clock, line 900 stops it
+    double microsoft;
+};
+
+const Program kPrograms[] = {
+    {"BM1", "20 FOR K=1 TO 1000:NEXT K\r", 0.85},
+    {"BM2", "20 K=0\r30 K=K+1\r40 IF K<1000 THEN 30\r", 5.05},
+    {"BM3", "20 K=0\r30 K=K+1\r35 A=K/K*K+K-K\r40 IF K<1000 THEN 30\r", 10.70},
+    {"BM4", "20 K=0\r30 K=K+1\r35 A=K/2*3+4-5\r40 IF K<1000 THEN 30\r", 11.33},
+    {"BM5", "20 K=0\r30 K=K+1\r35 A=K/2*3+4-5\r37 GOSUB 800\r40 IF K<1000 THEN 30\r50 GOTO 900\r800 RETURN\r",
+     12.21},
+    {"BM6",
+     "20 K=0:DIM M(5)\r30 K=K+1\r35 A=K/2*3+4-5\r37 GOSUB 800\r38 FOR L=1 TO 5:NEXT L\r40 IF K<1000 THEN 30\r"
+     "50 GOTO 900\r800 RETURN\r",
+     18.65},
+    {"BM7",
+     "20 K=0:DIM M(5)\r30 K=K+1\r35 A=K/2*3+4-5\r37 GOSUB 800\r38 FOR L=1 TO 5:M(L)=A:NEXT L\r"
+     "40 IF K<1000 THEN 30\r50 GOTO 900\r800 RETURN\r",
+     26.77},
+    {"BM8", "20 FOR K=1 TO 1000:A=K^2:B=LOG(K):C=SIN(K):NEXT K\r", 50.00},
+    {"Ahl",
+     "20 FOR N=1 TO 100:A=N:FOR I=1 TO 10:A=SQR(A):R=R+RND(1):NEXT I\r"
+     "30 FOR I=1 TO 10:A=A^2:R=R+RND(1):NEXT I:S=S+A:NEXT N\r",
+     55.6},
+    {"Rows200", "20 FOR I=1 TO 200:PRINT I:NEXT I\r", 0},
+};
+
+void BM_BasicClassic(benchmark::State& state) {
+    const Program& p = kPrograms[state.range(0)];
+    std::string text = std::string("NEW\r10 T=PEEK(16398)+256*PEEK(16399)\r") + p.body +
+                       "900 D=PEEK(16398)+256*PEEK(16399)-T:IF D<0 THEN D=D+65536\r"
+                       "910 POKE 20001,D-INT(D/256)*256:POKE 20002,INT(D/256):POKE 20000,1\rRUN\r";
+    double seconds = 0;
+    for (auto _ : state) {
+        SettingsDefaults();
+        settings.romChoice = 1;
+        settings.ramExtension = 0;
+        settings.cpuKHz = 4000;
+        ApplyLinePeriod();
+        machine.writeFloor = 0x4000;
+        machine.ramTop = RamTopFor(settings.ramExtension);
+        ColdStart();
+        RunFrames(50);
+        MemWrite(kResult, 0);
+        LoadTypingText(text.c_str());
+        typingBatch = 256;
+        typingRefreshScreen = nullptr;
+        typingState = 1;
+        for (int guard = 0; typingState > 0 && guard < 100000; ++guard) RunFrames(1);
+        for (int frame = 0; MemRead(kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(1);
+        if (MemRead(kResult) != 1) {
+            state.SkipWithError("the program did not finish");
+            break;
+        }
+        seconds = (MemRead(kResult + 1) | MemRead(kResult + 2) << 8) / 50.0;
+    }
+    state.SetLabel(p.name);
+    state.counters["emulated_s"] = seconds;
+    state.counters["microsoft_s"] = p.microsoft;
+}
+BENCHMARK(BM_BasicClassic)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
