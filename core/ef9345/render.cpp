@@ -88,6 +88,25 @@ void Ef9345ToggleBlink() { ef9345.blinkPhase = 1 - ef9345.blinkPhase; }
 static void KeepRowState(int row) {
     Ef9345State& e = ef9345;
     if (e.cellDrawer == DrawCell3Byte || !e.cellDrawer) {
+        // The usual row: no size state pending and no double-size cell, so
+        // every state stays 0 (the cell mask too, after a text cell).
+        int pending = 0;
+        for (int column = 0; column < 40; ++column) pending |= e.sizeState[column];
+        int y = row == 0 ? (e.tgs >> 5) & 1 : row + (e.ror & 0x1F) - 1;
+        int start = (e.displayOrigin + 64 * y + 0x800) & kEf9345AddressMask;
+        if (pending == 0 && start + 40 <= kEf9345MemorySize) {
+            const uint8_t* b = e.memory + start;
+            bool sized = false, text = false;
+            for (int column = 0; column < 40; ++column) {
+                bool quadrichrome = (b[column] & 0xC0) == 0xC0;
+                sized |= !quadrichrome && (b[column] & 0x0A);
+                text |= !quadrichrome;
+            }
+            if (!sized) {
+                if (text) e.cellMask = 0;
+                return;
+            }
+        }
         for (int column = 0; column < 40; ++column) {
             uint8_t b = Fetch(e.displayOrigin + RowCellAddress(column, row) + 0x800);
             if ((b & 0xC0) == 0xC0)

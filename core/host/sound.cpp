@@ -28,10 +28,10 @@ static int CyclesPerSample() {
 // record anything may have written: both are bounded so the value stays
 // within silence .. 0x80 + 14 x 9.
 static uint8_t SampleFrom(int32_t high, int32_t cycles) {
-    if (cycles <= 0) return kSoundSilence;
-    if (high < 0) high = 0;
+    if (cycles <= 0 || high <= 0) return kSoundSilence;
     if (high > cycles) high = cycles;
     int32_t volume = settings.volume < 0 ? 0 : settings.volume > kSoundMaxVolume ? kSoundMaxVolume : settings.volume;
+    if (high == cycles) return static_cast<uint8_t>(kSoundSilence + kSoundLevelStep * volume);
     return static_cast<uint8_t>(kSoundSilence + high * kSoundLevelStep * volume / cycles);
 }
 
@@ -45,7 +45,7 @@ uint8_t SoundSampleValue(int32_t accumulator) { return SampleFrom(accumulator, C
 // run goes on; a front end's hook ends the sample there.
 static uint8_t RunSample(int32_t cyclesPerSample) {
     Machine& m = machine;
-    int32_t stalled = TapeStallTake(cyclesPerSample);
+    int32_t stalled = tapeStallCycles > 0 ? TapeStallTake(cyclesPerSample) : 0;
     int32_t high = stalled * m.soundLevel, cycles = stalled;
     int32_t left = cyclesPerSample - stalled - m.cycleDebt;
     if (left <= 0) {
