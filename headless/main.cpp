@@ -223,7 +223,8 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
     // Pictures nobody will look at are not drawn; everything else the
-    // drawing does (busy time, row state) still happens.
+    // drawing does (busy time, row state) still happens. With a screenshot
+    // the run loop draws those that can reach it.
     ef9345.skipPixels = o.screenshot.empty();
     if (!o.loadSnapshot.empty() && !LoadSnapshot(o)) return kExitFailure;
     if (!LoadBinaries(o)) return kExitFailure;

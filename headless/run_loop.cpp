@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
 #include "core/host/screen_text.h"
 #include "core/host/sound.h"
@@ -176,6 +177,25 @@ EndState EndStateNow(long long samples) {
     return e;
 }
 
+// With a --screenshot, the picture is the frame buffer at the stop; each row
+// slot of it was drawn within the last picture. So pictures are drawn only
+// once the run may stop within the coming buffer and a picture after it
+// (always when it may stop at any moment: --until-text, --until-pc, a
+// rewind check), which leaves the same frame buffer as drawing them all.
+bool MayStopSoon(const HeadlessOptions& o, const Limit& limit, long long samples) {
+    if (o.untilTextGiven || o.untilPc >= 0 || o.rewindCheck > 0) return true;
+    const long long cyclesPerSample = std::max(settings.cpuKHz / 20, 1);
+    const long long pictureSamples = 31LL * machine.linePeriod / cyclesPerSample + 1;
+    const long long pictures = kSoundBufferSamples / pictureSamples + 2;  // the buffer and one more
+    if (limit.samples >= 0 && limit.samples - samples <= kSoundBufferSamples + 2 * pictureSamples) return true;
+    if (o.frames >= 0 && o.frames - run.frames <= pictures) return true;
+    if (o.settle >= 0) {
+        if (run.typingEndFrame < 0) return o.settle <= pictures;  // the typing may end in this buffer
+        if (run.typingEndFrame + o.settle - run.frames <= pictures) return true;
+    }
+    return false;
+}
+
 // The loop of the window's timer until a stop condition holds; samples
 // counts those the sound fill ran. With a ring, a state is taken each
 // emulated second at the top of the loop, with the loop's progress.
@@ -194,6 +214,7 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
         }
         // One tick of the window's timer: a typing batch opens when text is
         // due, and a sound buffer runs, the characters going in meanwhile.
+        if (!o.screenshot.empty()) ef9345.skipPixels = !MayStopSoon(o, limit, samples);
         long long count = kSoundBufferSamples;
         if (limit.samples >= 0) count = std::min(count, limit.samples - samples);
         if (count <= 0) {

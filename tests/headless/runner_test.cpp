@@ -318,3 +318,31 @@ TEST_F(Headless, NeverWritesTheSettingsFile) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_FALSE(fs::exists(dir / "korvex.ini"));
 }
+
+namespace {
+
+TEST_F(Headless, ScreenshotDrawingOnlyTheLastPicturesEqualsDrawingThemAll) {
+    // The runner draws only the pictures that can reach the screenshot; an
+    // --until-pc never met makes it draw every one (the run may stop at any
+    // instruction), which is the reference. The stops fall in the middle of
+    // a picture, on a picture, and after the typing.
+    const char* printing = "--type '10 PRINT I;:I=I+1:GOTO 10\\rRUN\\r' ";
+    const char* columns = "--type 'SCREEN 80\\r10 PRINT \"EIGHTY\";I;:I=I+1:GOTO 10\\rRUN\\r' ";
+    const std::string cases[] = {
+        std::string(printing) + "--seconds 2.37",
+        std::string(columns) + "--frames 97",
+        std::string(printing) + "--settle 23",
+    };
+    for (const std::string& c : cases) {
+        SCOPED_TRACE(c);
+        RunOutput fast = Run("--no-settings " + c + " --screenshot fast.png");
+        ASSERT_EQ(fast.status, 0) << fast.err;
+        RunOutput all = Run("--no-settings " + c + " --until-pc FFFF --screenshot all.png");
+        ASSERT_EQ(all.status, 1) << all.err;  // the --until-pc is never met
+        std::string a = ReadFile(dir / "fast.png"), b = ReadFile(dir / "all.png");
+        ASSERT_GT(a.size(), 100u);
+        EXPECT_TRUE(a == b) << "the pictures differ";
+    }
+}
+
+}  // namespace
