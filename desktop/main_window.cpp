@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <algorithm>
 #include <cstdio>
 
 #include "core/ef9345/ef9345.h"
@@ -28,6 +29,7 @@
 #include "desktop/platform/message_boxes.h"
 #include "desktop/platform/sound_device.h"
 #include "desktop/screen_view.h"
+#include "desktop/windows/window_support.h"
 
 MainWindow* mainWindow = nullptr;
 
@@ -163,6 +165,11 @@ void MainWindow::ResizeWindow() {
     // The picture area is the central widget: size the window around it.
     int extraHeight = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
     requestedPicture_ = QSize(width, height);
+    // Never larger than the screen: the picture then takes the largest whole
+    // factor that fits the area.
+    QSize room = AvailableSize(this);
+    width = std::min(width, room.width());
+    height = std::min(height, room.height() - extraHeight);
     screen_->SettingsChanged();
     resize(width, height + extraHeight);
 }

@@ -4,6 +4,8 @@
 #include <QButtonGroup>
 #include <QClipboard>
 #include <QFileDialog>
+#include <QBoxLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +30,7 @@
 #include "core/shell/texts.h"
 #include "core/z80/z80.h"
 #include "desktop/app.h"
+#include "desktop/windows/window_support.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
 #include "desktop/windows/fit_text.h"
@@ -107,6 +110,18 @@ private:
     int tab_;
 };
 
+// A list whose first size is given: so many characters across, so many
+// lines down.
+class SizedList : public QListWidget {
+public:
+    explicit SizedList(QSize hint) : hint_(hint) { setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding); }
+    QSize sizeHint() const override { return hint_; }
+    QSize minimumSizeHint() const override { return QSize(hint_.width() / 2, hint_.height() * 3 / 5); }
+
+private:
+    QSize hint_;
+};
+
 QString Latin(const std::string& text) { return QString::fromLatin1(text.c_str()); }
 QString Utf(const TextPair& pair) { return QString::fromUtf8(Text(pair)); }
 QByteArray FieldBytes(QLineEdit* field) { return field ? field->text().toLatin1() : QByteArray(); }
@@ -162,32 +177,33 @@ QLineEdit* DebuggerWindow::field(int id) const { return qobject_cast<QLineEdit*>
 QListWidget* DebuggerWindow::list(int id) const { return qobject_cast<QListWidget*>(control(id)); }
 
 void DebuggerWindow::Build() {
-    const DialogUnits du = DialogUnitsOf(font());
-    setFixedSize(du.X(430), du.Y(445));
+    setSizeGripEnabled(true);
     QFont fixed("Courier New");
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setFixedPitch(true);
-    fixed.setPixelSize(14);
+    fixed.setPixelSize(13);
     // List tab stops count in quarters of the list font's average width.
     const int listCharWidth = QFontMetrics(fixed).averageCharWidth();
+    const int listLineHeight = QFontMetrics(fixed).height();
 
-    auto group = [&](int id, int x, int y, int w, int h) {
-        auto* g = new QGroupBox(this);
-        g->setGeometry(du.Rect(x, y, w, h));
+    auto group = [&](int id, QLayout* inside) {
+        auto* g = new QGroupBox;
+        g->setLayout(inside);
         controls_[id] = g;
         return g;
     };
-    auto text = [&](int id, int x, int y, int w, int h, Qt::Alignment align) {
-        auto* l = new QLabel(this);
-        l->setGeometry(du.Rect(x, y, w, h));
+    auto text = [&](int id, Qt::Alignment align) {
+        auto* l = new QLabel;
         l->setAlignment(align | Qt::AlignVCenter);
         if (id) controls_[id] = l;
         return l;
     };
-    auto edit = [&](int id, int x, int y, int w, int h, bool output) {
-        auto* e = new QLineEdit(this);
-        e->setGeometry(du.Rect(x, y, w, h));
+    auto edit = [&](int id, int chars, bool output) {
+        auto* e = new QLineEdit;
         e->setReadOnly(output);
+        e->setFont(fixed);
+        // Room for the value and the frame, no more.
+        e->setFixedWidth(QFontMetrics(fixed).horizontalAdvance(QString(chars, '0')) + 12);
         if (!output) {
             // Upper-case entry, as the fields show their values.
             connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
@@ -199,15 +215,17 @@ void DebuggerWindow::Build() {
         controls_[id] = e;
         return e;
     };
-    // An output field with its label to its left.
-    auto labelled = [&](int id, int x, int y, int w, int labelWidth) {
-        auto* l = text(0, x - labelWidth - 2, y + 1, labelWidth, 8, Qt::AlignRight);
+    // An output field with its label to its left, in a grid.
+    auto labelled = [&](QGridLayout* grid, int row, int column, int id, int chars) {
+        auto* l = text(0, Qt::AlignRight);
         l->setText(QString::fromUtf8(CaptionText(debuggerFieldLabels, id)));
-        edit(id, x, y, w, 10, true);
+        grid->addWidget(l, row, column);
+        grid->addWidget(edit(id, chars, true), row, column + 1);
     };
-    auto list = [&](int id, int x, int y, int w, int h, int tabUnits) {
-        auto* l = new QListWidget(this);
-        l->setGeometry(du.Rect(x, y, w, h));
+    // A list as wide as its lines (chars) and rows high at first; it grows
+    // with the window.
+    auto list = [&](int id, int chars, int rows, int tabUnits) {
+        auto* l = new SizedList(QSize(chars * listCharWidth + 28, rows * listLineHeight + 8));
         l->setFont(fixed);
         l->setSelectionMode(QAbstractItemView::ExtendedSelection);
         l->setUniformItemSizes(true);
@@ -216,83 +234,91 @@ void DebuggerWindow::Build() {
         controls_[id] = l;
         return l;
     };
-    auto button = [&](int id, int x, int y, int w, int h) {
-        auto* b = new QPushButton(this);
-        b->setGeometry(du.Rect(x, y, w, h));
+    auto button = [&](int id) {
+        auto* b = new QPushButton;
         b->setAutoDefault(false);
         controls_[id] = b;
         return b;
     };
 
-    group(910, 5, 5, 225, 55);
-    const int regX[5] = {25, 70, 115, 160, 203};
+    // Registers and cycle counters.
+    auto* registers = new QGridLayout;
     const int regRows[3][5] = {{911, 912, 913, 914, 925}, {917, 918, 919, 920, 915}, {921, 922, 923, 924, 916}};
     for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < 5; ++c) labelled(regRows[row][c], regX[c], 15 + 15 * row, c == 4 ? 14 : 25, c == 4 ? 12 : 18);
-    group(990, 235, 5, 100, 55);
+        for (int c = 0; c < 5; ++c) labelled(registers, row, 2 * c, regRows[row][c], c == 4 ? 2 : 4);
+    auto* cycles = new QGridLayout;
     for (int k = 0; k < 3; ++k) {
-        auto* l = text(0, 240, 20 + 13 * k, 53, 8, Qt::AlignLeft);
+        auto* l = text(0, Qt::AlignLeft);
         l->setText(QString::fromUtf8(CaptionText(debuggerFieldLabels, 991 + k)));
-        text(991 + k, 295, 20 + 13 * k, 32, 8, Qt::AlignRight);
+        cycles->addWidget(l, k, 0);
+        cycles->addWidget(text(991 + k, Qt::AlignRight), k, 1);
     }
-    group(960, 5, 65, 330, 45);
-    // Its three lines fit across: no horizontal bar to take a line's room.
-    list(961, 10, 75, 320, 30, 11)->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    group(970, 5, 115, 195, 70);
-    list(971, 10, 125, 185, 55, 32);
+    // Ports: its three lines fit across, no horizontal bar to take a line's room.
+    auto* portsBox = new QVBoxLayout;
+    auto* ports = list(961, 74, 3, 11);
+    ports->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ports->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    portsBox->addWidget(ports);
+    auto* top = new QHBoxLayout;
+    top->addWidget(group(910, registers));
+    top->addWidget(group(990, cycles));
+    top->addWidget(group(960, portsBox), 1);
 
-    group(930, 205, 115, 130, 70);
-    text(931, 210, 131, 38, 8, Qt::AlignLeft);
-    edit(932, 250, 130, 25, 10, false);
-    auto* exec = button(933, 285, 130, 45, 11);
+    // Code at pc, execution, step out / watch.
+    auto* codeBox = new QVBoxLayout;
+    codeBox->addWidget(list(971, 34, 4, 32));
+    auto* execution = new QGridLayout;
+    execution->addWidget(text(931, Qt::AlignLeft), 0, 0);
+    execution->addWidget(edit(932, 4, false), 0, 1);
+    auto* exec = button(933);
     exec->setDefault(true);
     exec->setAutoDefault(true);
-    button(934, 285, 145, 45, 11);
+    execution->addWidget(exec, 0, 2);
+    execution->addWidget(button(934), 1, 2);
     modes_ = new QButtonGroup(this);
-    const int radioWidth[4] = {50, 50, 50, 100};
     for (int m = 0; m < 4; ++m) {
-        auto* r = new QRadioButton(this);
-        r->setGeometry(du.Rect(210, 142 + 10 * m, radioWidth[m], 10));
+        auto* r = new QRadioButton;
         modes_->addButton(r, m);
         controls_[935 + m] = r;
+        execution->addWidget(r, 1 + m / 2, m % 2);
     }
+    execution->setRowStretch(3, 1);
     connect(exec, &QPushButton::clicked, this, &DebuggerWindow::Exec);
     connect(static_cast<QPushButton*>(control(934)), &QPushButton::clicked, this, &DebuggerWindow::Stop);
-
     // Beyond the classic layout: step out, watch, symbols.
-    group(9390, 340, 115, 85, 70);
+    auto* extra = new QGridLayout;
     for (int m = 0; m < 2; ++m) {
-        auto* r = new QRadioButton(this);
-        r->setGeometry(du.Rect(345, 126 + 12 * m, 78, 10));
+        auto* r = new QRadioButton;
         modes_->addButton(r, kRunStepOut + m);
         controls_[kStepOutRadio + m] = r;
+        extra->addWidget(r, m, 0, 1, 2);
     }
-    text(9397, 345, 153, 32, 8, Qt::AlignLeft);
-    edit(kWatchField, 380, 152, 25, 10, false);
-    text(kStopText, 345, 167, 78, 14, Qt::AlignLeft)->setWordWrap(true);
-    group(9398, 340, 190, 85, 135);
-    button(kSymbolButton, 345, 202, 75, 11);
-    auto* symbolText = text(kSymbolText, 345, 218, 75, 100, Qt::AlignTop);
-    symbolText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    symbolText->setWordWrap(true);
-    connect(static_cast<QPushButton*>(control(kSymbolButton)), &QPushButton::clicked, this,
-            &DebuggerWindow::AskSymbolFile);
+    extra->addWidget(text(9397, Qt::AlignLeft), 2, 0);
+    extra->addWidget(edit(kWatchField, 4, false), 2, 1);
+    auto* stopText = text(kStopText, Qt::AlignLeft);
+    stopText->setWordWrap(true);
+    extra->addWidget(stopText, 3, 0, 1, 2);
+    extra->setRowStretch(4, 1);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(group(970, codeBox), 1);
+    middle->addWidget(group(930, execution));
+    middle->addWidget(group(9390, extra));
 
-    group(940, 5, 190, 330, 135);
-    list(941, 10, 200, 185, 55, 32);
-    list(942, 10, 265, 320, 55, 10);
-    text(943, 200, 201, 30, 8, Qt::AlignRight);
-    edit(944, 235, 200, 25, 10, false);
-    button(945, 265, 200, 65, 11);
-    text(946, 200, 216, 30, 8, Qt::AlignRight);
-    edit(947, 235, 215, 15, 10, false);
-    button(948, 265, 215, 65, 11);
-    text(949, 200, 236, 30, 8, Qt::AlignRight);
-    edit(950, 235, 235, 25, 10, false);
-    button(951, 265, 235, 65, 11);
-    text(952, 200, 251, 30, 10, Qt::AlignRight);
-    edit(953, 235, 250, 15, 10, false);
-    button(954, 265, 250, 65, 11);
+    // Memory tools and symbols.
+    auto* tools = new QGridLayout;
+    const int toolRows[4][3] = {{943, 944, 945}, {946, 947, 948}, {949, 950, 951}, {952, 953, 954}};
+    for (int r = 0; r < 4; ++r) {
+        tools->addWidget(text(toolRows[r][0], Qt::AlignRight), r, 0);
+        tools->addWidget(edit(toolRows[r][1], r == 1 || r == 3 ? 2 : 4, false), r, 1, Qt::AlignLeft);
+        tools->addWidget(button(toolRows[r][2]), r, 2);
+    }
+    tools->setRowStretch(4, 1);
+    auto* memoryTop = new QHBoxLayout;
+    memoryTop->addWidget(list(941, 34, 4, 32), 1);
+    memoryTop->addLayout(tools);
+    auto* memory = new QVBoxLayout;
+    memory->addLayout(memoryTop, 1);
+    memory->addWidget(list(942, 74, 4, 10), 1);
     connect(static_cast<QPushButton*>(control(945)), &QPushButton::clicked, this, [this] {
         settings.debugMemoryAddress = ReadAddressField(FieldBytes(field(944)).constData());
         RefreshMemory();
@@ -300,14 +326,37 @@ void DebuggerWindow::Build() {
     connect(static_cast<QPushButton*>(control(948)), &QPushButton::clicked, this, &DebuggerWindow::Modify);
     connect(static_cast<QPushButton*>(control(951)), &QPushButton::clicked, this, &DebuggerWindow::LoadBinary);
     connect(static_cast<QPushButton*>(control(954)), &QPushButton::clicked, this, &DebuggerWindow::Fill);
+    auto* symbols = new QVBoxLayout;
+    symbols->addWidget(button(kSymbolButton));
+    auto* symbolText = text(kSymbolText, Qt::AlignTop);
+    symbolText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    symbolText->setWordWrap(true);
+    symbols->addWidget(symbolText, 1);
+    connect(static_cast<QPushButton*>(control(kSymbolButton)), &QPushButton::clicked, this,
+            &DebuggerWindow::AskSymbolFile);
+    auto* lower = new QHBoxLayout;
+    lower->addWidget(group(940, memory), 1);
+    lower->addWidget(group(9398, symbols));
 
-    group(958, 5, 330, 330, 102);
-    for (int k = 0; k < 8; ++k) labelled(980 + k, 24 + 35 * k, 342, 14, 12);
-    for (int k = 0; k < 5; ++k) labelled(900 + k, 30 + 40 * k, 357, 14, 18);
-    labelled(905, 235, 357, 14, 24);
-    labelled(906, 280, 357, 25, 20);
-    list(959, 10, 372, 320, 55, 10);
-    text(956, 5, 435, 330, 10, Qt::AlignHCenter);
+    // EF9345 registers and memory.
+    auto* videoRegisters = new QGridLayout;
+    for (int k = 0; k < 8; ++k) labelled(videoRegisters, 0, 2 * k, 980 + k, 2);
+    for (int k = 0; k < 5; ++k) labelled(videoRegisters, 1, 2 * k, 900 + k, 2);
+    labelled(videoRegisters, 1, 10, 905, 2);
+    labelled(videoRegisters, 1, 12, 906, 4);
+    videoRegisters->setColumnStretch(16, 1);
+    auto* video = new QVBoxLayout;
+    video->addLayout(videoRegisters);
+    video->addWidget(list(959, 74, 3, 10), 1);
+
+    auto* window = new QVBoxLayout(this);
+    window->setSpacing(4);
+    window->setContentsMargins(6, 6, 6, 6);
+    window->addLayout(top);
+    window->addLayout(middle, 1);
+    window->addLayout(lower, 2);
+    window->addWidget(group(958, video), 1);
+    window->addWidget(text(956, Qt::AlignHCenter));
 }
 
 void DebuggerWindow::SetTexts() {
@@ -332,7 +381,7 @@ void DebuggerWindow::SetTexts() {
     const int count = static_cast<int>(debugSymbols.symbols.size());
     static_cast<QLabel*>(control(kSymbolText))
         ->setText(count ? Utf(kSymbolCount).arg(count) : Utf(kNoSymbols));
-    FitTexts(this);
+    // The layouts size the controls to their texts.
 }
 
 void DebuggerWindow::RefreshRegisters() {
@@ -518,5 +567,6 @@ void OpenDebuggerWindow() {
     window->RefreshCode();
     window->ShowBreakpoint();
     window->RefreshMemory();
+    FitToScreen(window);
     window->show();
 }

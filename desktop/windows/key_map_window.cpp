@@ -1,6 +1,7 @@
 #include "desktop/windows/key_map_window.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QApplication>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -16,7 +17,6 @@
 #include "core/shell/texts.h"
 #include "desktop/main_window.h"
 #include "desktop/windows/window_support.h"
-#include "desktop/windows/fit_text.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_pictures.h"
 #include "desktop/windows/keyboard_sim_window.h"
@@ -54,43 +54,55 @@ KeyMapWindow::KeyMapWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
     const DialogUnits du = DialogUnitsOf(font());
-    setFixedSize(du.X(385), du.Y(155));
-
+    // The keyboard and the joysticks: a drawing of keys at their places.
+    auto* keys = new QWidget(this);
+    keys->setFixedSize(du.X(385), du.Y(115));
     const struct {
         int x, y, w, h;
     } groupPlaces[3] = {{5, 3, 287, 110}, {295, 60, 85, 53}, {295, 3, 85, 53}};
     for (int g = 0; g < 3; ++g) {
-        groups_[g] = new QGroupBox(this);
+        groups_[g] = new QGroupBox(keys);
         groups_[g]->setGeometry(du.Rect(groupPlaces[g].x, groupPlaces[g].y, groupPlaces[g].w, groupPlaces[g].h));
         groups_[g]->setFocusPolicy(Qt::NoFocus);
     }
     for (int key = 0; key < kKeyCount; ++key) {
         const KeyButtonPlace& place = keyMapPlaces[key];
         if (place.width == 0) continue;  // second fire buttons
-        auto* b = new KeyCapButton(key, KeyMapCapIndex(key), this);
+        auto* b = new KeyCapButton(key, KeyMapCapIndex(key), keys);
         b->setGeometry(du.Rect(place.x, place.y, place.width, kKeyButtonHeight));
         connect(b, &QAbstractButton::clicked, this, [this, key] { SelectKey(key); });
         buttons_[key] = b;
     }
     for (QLabel*& label : labels_) label = new QLabel(this);
-    labels_[0]->setGeometry(du.Rect(2, 141, 65, 8));
     labels_[0]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    labels_[1]->setGeometry(du.Rect(88, 141, 10, 8));
     labels_[1]->setText("PC");
-    labels_[2]->setGeometry(du.Rect(5, 116, 370, 8));
-    labels_[3]->setGeometry(du.Rect(5, 126, 370, 8));
+    labels_[2]->setWordWrap(true);
+    labels_[3]->setWordWrap(true);
     code_ = OutputField(this);
-    code_->setGeometry(du.Rect(70, 140, 13, 10));
+    code_->setFixedWidth(du.X(16));
     pcKey_ = OutputField(this);
-    pcKey_->setGeometry(du.Rect(100, 140, 17, 10));
+    pcKey_->setFixedWidth(du.X(20));
     keyName_ = OutputField(this);
-    keyName_->setGeometry(du.Rect(120, 140, 95, 11));
+    keyName_->setMinimumWidth(du.X(95));
     defaults_ = CommandButton(this);
-    defaults_->setGeometry(du.Rect(220, 140, 70, 11));
     cancel_ = CommandButton(this);
-    cancel_->setGeometry(du.Rect(295, 140, 40, 11));
     ok_ = CommandButton(this);
-    ok_->setGeometry(du.Rect(340, 140, 40, 11));
+
+    auto* fields = new QHBoxLayout;
+    fields->addWidget(labels_[0]);
+    fields->addWidget(code_);
+    fields->addWidget(labels_[1]);
+    fields->addWidget(pcKey_);
+    fields->addWidget(keyName_, 1);
+    fields->addWidget(defaults_);
+    fields->addWidget(cancel_);
+    fields->addWidget(ok_);
+    auto* column = new QVBoxLayout(this);
+    column->addWidget(keys, 0, Qt::AlignHCenter);
+    column->addWidget(labels_[2]);
+    column->addWidget(labels_[3]);
+    column->addStretch();
+    column->addLayout(fields);
     connect(defaults_, &QPushButton::clicked, this, &KeyMapWindow::RestoreDefaults);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
     connect(ok_, &QPushButton::clicked, this, [this] {
@@ -123,7 +135,6 @@ void KeyMapWindow::ShowWindow() {
     defaults_->setText(CaptionOf(4));
     cancel_->setText(CaptionOf(2));
     ok_->setText(CaptionOf(1));
-    FitTexts(this);
     show();
     raise();
     activateWindow();

@@ -1,5 +1,6 @@
 #include "desktop/windows/tape_window.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,16 +27,10 @@ constexpr int kListingRole = Qt::UserRole;
 constexpr int kNameColumn = 7;    // "0002 : " before the name
 constexpr int kTypeColumn = 15;   // where the tab brings the type byte
 
-// Controls over the picture, in dialog units.
-struct Place {
-    int id;
-    int x, y, width, height;
-};
-constexpr Place kPlaces[] = {
-    {853, 57, 71, 22, 10},  {860, 83, 71, 10, 10},  {861, 95, 71, 10, 10},   {862, 117, 71, 58, 9},
-    {850, 25, 91, 150, 11}, {851, 25, 104, 150, 65}, {880, 25, 187, 50, 10}, {881, 125, 187, 50, 10},
-    {852, 28, 257, 8, 8},   {863, 80, 257, 13, 9},  {864, 108, 257, 13, 9},
-};
+// Room around the controls: the recorder's case drawn behind them.
+constexpr int kCaseSide = 36;
+constexpr int kCaseTop = 110;
+constexpr int kCaseBottom = 24;
 
 QString ShownListingLine(const std::string& line) {
     // The tab before the type byte becomes spaces up to its column.
@@ -56,9 +51,8 @@ void HookChecks() {
 }
 }  // namespace
 
-TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint) {
+TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setFixedSize(DialogX(200), DialogY(271));
     QFont small = font();
     small.setPointSizeF(7);
     setFont(small);
@@ -96,7 +90,35 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window | Qt::MSWin
         controls_[id] = c;
         connect(c, &QCheckBox::clicked, this, [this, id] { Command(id); });
     }
-    for (const Place& p : kPlaces) controls_[p.id]->setGeometry(DialogRect(p.x, p.y, p.width, p.height));
+    // Counter and winding over the listing, loading under it, the write
+    // switch and the steps at the bottom of the case.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(kCaseSide, kCaseTop, kCaseSide, kCaseBottom);
+    auto* windRow = new QHBoxLayout;
+    counter_->setMinimumWidth(QFontMetrics(counter_->font()).horizontalAdvance("00000") + 8);
+    windRow->addWidget(counter_);
+    windRow->addWidget(controls_[860]);
+    windRow->addWidget(controls_[861]);
+    windRow->addWidget(controls_[862]);
+    windRow->addStretch();
+    column->addLayout(windRow);
+    column->addWidget(name_);
+    listing_->setMinimumHeight(QFontMetrics(fixed).height() * 6);
+    column->addWidget(listing_, 1);
+    auto* loadRow = new QHBoxLayout;
+    loadRow->addWidget(controls_[880]);
+    loadRow->addStretch();
+    loadRow->addWidget(controls_[881]);
+    column->addLayout(loadRow);
+    column->addSpacing(QFontMetrics(font()).height() * 3);
+    auto* stepRow = new QHBoxLayout;
+    stepRow->addWidget(controls_[852]);
+    stepRow->addStretch();
+    stepRow->addWidget(controls_[863]);
+    stepRow->addWidget(controls_[864]);
+    stepRow->addStretch();
+    column->addLayout(stepRow);
+    resize(DialogX(200), DialogY(271));
     for (auto it = controls_.begin(); it != controls_.end(); ++it) {
         if (auto* b = qobject_cast<QAbstractButton*>(it.value())) b->setText(CaptionOf(tapeWindowCaptions, it.key()));
     }

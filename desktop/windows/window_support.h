@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include "core/shell/texts.h"
@@ -27,3 +29,18 @@ inline QRect DialogRect(int x, int y, int width, int height) {
 inline void SetDialogFrame(QWidget* w) {
     w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
+
+// Room a window manager's frame takes around a window, kept free when a
+// window is sized to its screen.
+constexpr int kFrameRoomWide = 16;
+constexpr int kFrameRoomHigh = 48;
+
+// The part of the screen a top-level window may take, frame room kept.
+inline QSize AvailableSize(const QWidget* w) {
+    QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return QSize(1 << 16, 1 << 16);
+    return screen->availableGeometry().size() - QSize(kFrameRoomWide, kFrameRoomHigh);
+}
+
+// A tool window at its layout's size, never larger than its screen allows.
+inline void FitToScreen(QWidget* w) { w->resize(w->sizeHint().boundedTo(AvailableSize(w))); }

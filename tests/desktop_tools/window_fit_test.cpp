@@ -1,0 +1,146 @@
+// Every window, in both languages, fits the available area of a 1366 x 768
+// screen (an offscreen screen of that size), and the tool windows can be
+// resized, their lists growing with them.
+#include <QDialog>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
+#include <QtTest>
+
+#include "core/shell/texts.h"
+#include "desktop/app.h"
+#include "desktop/windows/about_box.h"
+#include "desktop/windows/debugger_window.h"
+#include "desktop/windows/graphic_keyboard_window.h"
+#include "desktop/windows/key_map_window.h"
+#include "desktop/windows/keyboard_sim_window.h"
+#include "desktop/windows/tape_window.h"
+#include "desktop/windows/tool_windows.h"
+#include "tests/desktop_tools/tool_test_support.h"
+
+Q_DECLARE_METATYPE(Language)
+
+class WindowFitTest : public QObject {
+    Q_OBJECT
+    ToolTestMachine machineSetUp;
+
+    static QRect Available() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+    static void CheckFits(QWidget* w, const char* what) {
+        QVERIFY2(w, what);
+        QApplication::processEvents();
+        QRect frame = w->frameGeometry();
+        QVERIFY2(frame.width() <= Available().width() && frame.height() <= Available().height(),
+                 qPrintable(QString("%1: %2 x %3").arg(what).arg(frame.width()).arg(frame.height())));
+        // Every control at least as large as its smallest size: nothing cut.
+        QSize least = w->minimumSizeHint();
+        QVERIFY2(w->width() >= least.width() && w->height() >= least.height(),
+                 qPrintable(QString("%1: %2 x %3 below %4 x %5")
+                                .arg(what).arg(w->width()).arg(w->height()).arg(least.width()).arg(least.height())));
+    }
+
+private slots:
+    void initTestCase() { QCOMPARE(Available().size(), QSize(1366, 768)); }
+    void cleanup() {
+        CloseToolWindows();
+        QApplication::processEvents();
+        machineSetUp.TearDown();
+    }
+
+    void everyWindowFits_data() {
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<int>("command");
+        for (Language language : {kFrench, kEnglish}) {
+            const char* name = language == kFrench ? "French" : "English";
+            for (int command : {9009, 9101, 9102, 9201, 9202, 9203, 9301, 9302})
+                QTest::addRow("%s, %d", name, command) << language << command;
+        }
+    }
+    void everyWindowFits() {
+        QFETCH(Language, language);
+        QFETCH(int, command);
+        machineSetUp.SetUp(language);
+        mainWindow->show();
+        bool modalSeen = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            modalSeen = true;
+            CheckFits(modal, "modal");
+            static_cast<QDialog*>(modal)->reject();
+        });
+        poll.start(20);
+        OpenToolWindow(command);
+        QApplication::processEvents();
+        poll.stop();
+        if (command == 9101 || command == 9302) {
+            QVERIFY(modalSeen);
+            return;
+        }
+        QWidget* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != mainWindow && w->isVisible()) shown = w;
+        CheckFits(shown, "tool window");
+    }
+
+    void theMainWindowFitsAtEveryZoom() {
+        machineSetUp.SetUp(kFrench);
+        mainWindow->show();
+        for (int zoom : {100, 200, 300, 400}) {
+            settings.zoomWidthPercent = settings.zoomHeightPercent = zoom;
+            mainWindow->ResizeWindow();
+            CheckFits(mainWindow, "main window");
+        }
+    }
+
+    void toolWindowsResizeAndTheirListsGrow_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("debugger") << 9203;
+        QTest::newRow("tape") << 9202;
+        QTest::newRow("keyboard simulation") << 9009;
+        QTest::newRow("key map") << 9102;
+    }
+    void toolWindowsResizeAndTheirListsGrow() {
+        QFETCH(int, command);
+        machineSetUp.SetUp(kEnglish);
+        mainWindow->show();
+        OpenToolWindow(command);
+        QApplication::processEvents();
+        QWidget* w = nullptr;
+        for (QWidget* t : QApplication::topLevelWidgets())
+            if (t != mainWindow && t->isVisible()) w = t;
+        QVERIFY(w);
+        QVERIFY2(w->minimumSize() != w->maximumSize(), "a fixed size");
+        QList<QListWidget*> lists = w->findChildren<QListWidget*>();
+        QList<QSize> before;
+        for (QListWidget* l : lists) before << l->size();
+        QSize start = w->size();
+        w->resize(start + QSize(200, 150));
+        QApplication::processEvents();
+        QCOMPARE(w->size(), start + QSize(200, 150));
+        for (int k = 0; k < lists.size(); ++k)
+            QVERIFY2(lists[k]->width() > before[k].width() || lists[k]->height() > before[k].height(),
+                     qPrintable(lists[k]->objectName()));
+    }
+
+    void dumpsNeedNoHorizontalScrolling() {
+        machineSetUp.SetUp(kEnglish);
+        mainWindow->show();
+        OpenDebuggerWindow();
+        QApplication::processEvents();
+        QVERIFY(debuggerWindow);
+        for (int id : {941, 942, 959, 961, 971}) {
+            QListWidget* l = debuggerWindow->list(id);
+            QVERIFY(l && l->count() > 0);
+            QCOMPARE(l->horizontalScrollBar()->maximum(), 0);
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" KORVEX_SOURCE_DIR "/tests/desktop_tools/screen-1366x768.json");
+    QApplication app(argc, argv);
+    WindowFitTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "window_fit_test.moc"
