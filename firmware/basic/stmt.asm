@@ -17,8 +17,29 @@ LET:    push hl
         call SYNCHK
         db EQTK
         push de
+        ld de,(ARYTAB)
+        push de
         call EVAL
+        pop bc
         pop de
+        ; a simple variable made by the right side moved the arrays up:
+        ; an element found before moves with them
+        push hl
+        ld hl,(ARYTAB)
+        or a
+        sbc hl,bc
+        jr z,let1
+        push hl
+        ex de,hl
+        or a
+        sbc hl,bc
+        add hl,bc
+        ex de,hl
+        pop hl
+        jr c,let1
+        add hl,de
+        ex de,hl
+let1:   pop hl
         pop bc
         pop af
         push bc
@@ -30,29 +51,6 @@ LET:    push hl
         ld a,c
         or a
         call nz,TOINT
-        push hl
-        ld hl,(ARYTAB)
-        or a
-        sbc hl,de
-        pop hl
-        jr nc,let2
-        ; an array element: find it again, the arrays may have moved
-        ex (sp),hl
-        ld bc,(FACHI)
-        push bc
-        ld bc,(FACLO)
-        push bc
-        ld a,(VALTYP)
-        push af
-        call PTRGET
-        pop af
-        ld (VALTYP),a
-        pop bc
-        ld (FACLO),bc
-        pop bc
-        ld (FACHI),bc
-        pop hl
-        jr ASSIGN
 let2:   pop bc
 ; store the value of FAC in the variable at DE
 ASSIGN: ld a,(VALTYP)

@@ -82,6 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
                                {" 0  1.23457E+08  1.5"}}),
     CaseName);
 
+// An array element is found once, before its value: variables or arrays the
+// value creates must not make the value land elsewhere.
+INSTANTIATE_TEST_SUITE_P(
+    ArrayAssignment, Output,
+    testing::Values(
+        OutputCase{"ValueCreatesSimpleVariables", "10 DIM M(3):M(2)=7+Z1+Z2:M(3)=M(2)+Z3:PRINT M(1);M(2);M(3);Z1\n",
+                   "", {" 0  7  7  0"}},
+        OutputCase{"StringElement", "10 DIM S$(2):S$(1)=\"A\"+STR$(Q)+\"B\":PRINT S$(1);S$(2);\"|\";S$(0)\n", "",
+                   {"A 0B|"}},
+        OutputCase{"ValueCreatesAnArray", "10 DIM M(2):M(1)=5+N(3):N(3)=2:M(2)=N(3)+M(1):PRINT M(0);M(1);M(2)\n", "",
+                   {" 0  5  7"}},
+        OutputCase{"IntegerElement", "10 DIM A%(2):A%(1)=7.9+Q%:PRINT A%(1);A%(2)\n", "", {" 7  0"}}),
+    CaseName);
+
 // The Ahl test: ten square roots then ten squarings of 1 to 100; the sum
 // comes back within .034 of its exact value (Microsoft's BASIC: .0338745).
 TEST_F(BasicRun, AhlAccuracyFigureIsWithinMicrosoftsBound) {
