@@ -1,9 +1,11 @@
 // Patch, binary load and fill.
 #include "core/debugger/memory_tools.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/debugger/fields.h"
+#include "core/files/files.h"
 #include "core/machine/machine.h"
 
 uint16_t DebugPatch(uint16_t address, uint8_t value) {
@@ -33,16 +35,18 @@ void DebugLoadBytes(uint16_t address, const uint8_t* data, size_t size) {
 }
 
 long long DebugLoadBinaryFile(const char* path, uint16_t address) {
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return -1;
+    std::string reason;
+    ReadableFile f = OpenForReading(path, kMaxDebugLoadBytes, reason);
+    if (f.fd < 0) return -1;
     uint8_t buffer[4096];
     long long total = 0;
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        DebugLoadBytes(static_cast<uint16_t>(address + total), buffer, got);
-        total += static_cast<long long>(got);
+    while (total < f.size) {
+        size_t n = static_cast<size_t>(std::min<long long>(sizeof buffer, f.size - total));
+        if (!ReadExactly(f.fd, buffer, n, reason)) break;  // shrank: what was read stays
+        DebugLoadBytes(static_cast<uint16_t>(address + total), buffer, n);
+        total += static_cast<long long>(n);
     }
-    std::fclose(f);
+    CloseFile(f.fd);
     return total;
 }
 

@@ -24,7 +24,9 @@ void DebugModify(const char* addressField, const char* valueField);
 void DebugLoadBytes(uint16_t address, const uint8_t* data, size_t size);
 
 // Loads the whole file at path to address. Returns the number of bytes read
-// from the file, or -1 when it cannot be opened (nothing written).
+// from the file, or -1 when it cannot be opened, is not a regular file or is
+// larger than kMaxDebugLoadBytes (nothing written).
+constexpr long long kMaxDebugLoadBytes = 16 << 20;
 long long DebugLoadBinaryFile(const char* path, uint16_t address);
 
 // "Load binary file" after the file dialog: reads the load address field into

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/files/files.h"
+
 SymbolTable debugSymbols;
 
 static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
@@ -115,26 +117,22 @@ SymbolReadResult ParseSymbols(const char* text, size_t size, SymbolTable& table)
 
 SymbolReadResult LoadSymbolFile(const char* path) {
     SymbolReadResult failed = {false, 0, {}, 1};
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) {
-        failed.errors.push_back({0, "the file cannot be opened"});
+    std::string data, reason;
+    ReadableFile f = OpenForReading(path, INT64_MAX, reason);
+    if (f.fd < 0) {
+        failed.errors.push_back({0, "the file cannot be opened: " + reason});
         return failed;
     }
-    std::string data;
-    char buffer[65536];
-    size_t got;
-    bool tooLarge = false;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        if (data.size() + got > kMaxSymbolFileBytes) {
-            tooLarge = true;
-            break;
-        }
-        data.append(buffer, got);
+    if (f.size > static_cast<int64_t>(kMaxSymbolFileBytes)) {
+        CloseFile(f.fd);
+        failed.errors.push_back({0, "the file is too large for a symbol file"});
+        return failed;
     }
-    bool readError = std::ferror(f) != 0;
-    std::fclose(f);
-    if (tooLarge || readError) {
-        failed.errors.push_back({0, tooLarge ? "the file is too large for a symbol file" : "the file cannot be read"});
+    data.resize(static_cast<size_t>(f.size));
+    bool read = ReadExactly(f.fd, data.data(), data.size(), reason);
+    CloseFile(f.fd);
+    if (!read) {
+        failed.errors.push_back({0, "the file cannot be read: " + reason});
         return failed;
     }
     return ParseSymbols(data.data(), data.size(), debugSymbols);

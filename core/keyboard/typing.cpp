@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "core/files/files.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/z80/z80.h"
@@ -124,20 +125,16 @@ static void StoreText(const char* text, size_t length) {
 
 void LoadTextFile() {
     TypingRelease();
-    FILE* f = std::fopen(settings.keyboardTextPath, "rb");
-    if (!f) return;
+    // Never a FIFO or a device, never more than a text anyone types.
+    std::string bytes, reason;
+    if (!ReadWholeFile(settings.keyboardTextPath, kMaxTypingFileBytes, bytes, reason)) return;
     try {
-        std::vector<char> bytes;
-        char chunk[4096];
-        size_t got;
-        while ((got = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
         for (char& c : bytes)
             if (c == 0) c = 0x20;
         StoreText(bytes.data(), bytes.size());
     } catch (const std::bad_alloc&) {
         TypingRelease();  // too large: nothing to type
     }
-    std::fclose(f);
 }
 
 void LoadTypingText(const char* text) {

@@ -46,7 +46,9 @@ uint8_t TypingTranslate(uint8_t textByte);
 std::string Utf8ToWindows1252(const char* text, size_t length);
 
 // Loads settings.keyboardTextPath; a 0 byte in the file becomes a space.
-// Nothing to type when it cannot be read.
+// Nothing to type when it cannot be read, is not a regular file or is
+// larger than kMaxTypingFileBytes.
+constexpr int64_t kMaxTypingFileBytes = 16 << 20;
 void LoadTextFile();
 // Loads a text such as the clipboard's, up to its terminator.
 void LoadTypingText(const char* text);

@@ -1,9 +1,12 @@
 // ROM selection and patching, RAM clearing, the two resets.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/ef9345/ef9345.h"
+#include "core/files/files.h"
 #include "core/host/frame_buffer.h"
 #include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
@@ -79,20 +82,25 @@ void LoadRom() {
         p = kBuiltinRomPatches;
     } else {
         p = RomPatches{0, 0, 0, 0, 0};
-        if (FILE* f = std::fopen(externalRomPath.c_str(), "rb")) {
-            size_t got = std::fread(machine.externalRom, 1, kRomSize, f);
+        // At most the ROM and its five patch addresses, from a regular file
+        // (a FIFO or a device named korvex.rom is not read).
+        std::vector<uint8_t> file;
+        std::string reason;
+        if (ReadFileStart(externalRomPath.c_str(), kRomSize + 10, file, reason)) {
+            size_t got = std::min(file.size(), static_cast<size_t>(kRomSize));
+            std::memcpy(machine.externalRom, file.data(), got);
             if (got == static_cast<size_t>(kRomSize)) {
                 // Trailing addresses, high byte first; a missing one stays 0
                 // and so does every later one.
                 uint16_t* order[5] = {&p.tapeReadTrap, &p.tapeWriteTrap, &p.tapeStartTrap,
                                       &p.jumpPatch, &p.retPatch};
+                size_t at = kRomSize;
                 for (uint16_t* field : order) {
-                    uint8_t b[2];
-                    if (std::fread(b, 1, 2, f) != 2) break;
-                    *field = static_cast<uint16_t>(b[0] << 8 | b[1]);
+                    if (at + 2 > file.size()) break;
+                    *field = static_cast<uint16_t>(file[at] << 8 | file[at + 1]);
+                    at += 2;
                 }
             }
-            std::fclose(f);
         }
         std::memcpy(machine.romImage, machine.externalRom, kRomSize);
     }
