@@ -255,6 +255,7 @@ void RunMenuCommand(int id) {
         case 9020: if (mainWindow) mainWindow->SetUserPause(!machine.paused); break;
         case 9021: InitProgram(); break;
         case 9022: ColdStart(); break;
+        case 9023: if (mainWindow) mainWindow->Rewind(); break;
         case 9099: if (mainWindow) mainWindow->close(); break;
         default: OpenToolWindow(id); break;
     }

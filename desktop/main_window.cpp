@@ -280,9 +280,16 @@ void MainWindow::OnTick() {
         do KeyHoldPump(keys_, machine);
         while (RunIntoSoundRing(machine));
     }
+    RewindTick(rewind_);  // a state each emulated second
     // Busy work comes back at once; real time waits for the next picture.
     int interval = warp_ && !machine.paused ? 0 : kTickMs;
     if (timer_.interval() != interval) timer_.setInterval(interval);
+}
+
+void MainWindow::Rewind() {
+    if (machine.pauseLocked) return;  // the debugger runs the machine
+    ReleaseKeys();
+    RewindBack(rewind_);
 }
 
 bool MainWindow::event(QEvent* e) {

@@ -12,6 +12,7 @@
 
 #include "core/keyboard/key_chords.h"
 #include "core/keyboard/key_hold.h"
+#include "core/shell/rewind.h"
 #include "core/shell/settings_file.h"
 
 class QAction;
@@ -48,6 +49,10 @@ public:
     // box, the pause).
     void ReleaseKeys();
     const KeyHold& keyHold() const { return keys_; }
+    // One second back through the ring of the last minute; the picture
+    // shows where it lands and the run goes on from there.
+    void Rewind();
+    const RewindRing& rewindRing() const { return rewind_; }
 
     ScreenView* screen() const { return screen_; }
     QAction* action(int id) const { return actions_.value(id, nullptr); }
@@ -79,6 +84,7 @@ private:
     QAction* warpAction_ = nullptr;
     QTimer timer_;
     KeyHold keys_;
+    RewindRing rewind_;
     // Typing by character: the keys each held host key pressed, by its
     // native scan code, so its release lifts them whatever the text says then.
     QMap<quint32, KeyChord> chordsHeld_;

@@ -153,6 +153,7 @@ const MenuEntry menuEntries[kMenuEntryCount] = {
     {0, 9020, false, {"Pause processeur", "Processor pause"}, "Pause"},
     {0, 9021, false, {"Initialisation prog.", "Init program"}, "Esc"},
     {0, 9022, false, {"Démarrage à froid", "Hard reset"}},
+    {0, 9023, false, {"Revenir en arrière", "Rewind"}, "Alt+Backspace"},
     {0, 0,    false, {"", ""}},
     {0, 9099, false, {"Quitter", "Exit"}},
     {1, 9101, false, {"Paramètres...", "Settings..."}},

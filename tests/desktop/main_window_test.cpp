@@ -76,6 +76,27 @@ private slots:
         QTRY_VERIFY(machine.frameInterrupts - lifted >= uint32_t(kKeyHoldFrames));
     }
 
+    void rewindGoesBackASecondAndTheRunGoesOn() {
+        QAction* rewind = mainWindow->action(9023);
+        QVERIFY(rewind);
+        QCOMPARE(rewind->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Backspace));
+        QVERIFY(rewind->text().startsWith(QString::fromUtf8(MenuText(9023))));
+        const int64_t second = int64_t(settings.cpuKHz) * 1000;
+        // Two states a second apart, then a little more.
+        QTRY_VERIFY_WITH_TIMEOUT(RewindDepth(mainWindow->rewindRing()) >= 2, 10000);
+        const int64_t newest = mainWindow->rewindRing().entries.back().cycle;
+        QTRY_VERIFY_WITH_TIMEOUT(machine.elapsedCycles - newest > second / 2, 5000);
+        SetPause(true);  // so that the landing place stays to be looked at
+        rewind->trigger();
+        QCOMPARE(machine.elapsedCycles, newest);
+        rewind->trigger();  // a second more
+        QVERIFY(newest - machine.elapsedCycles >= second - 1000);
+        QVERIFY(newest - machine.elapsedCycles <= 2 * second);
+        const int64_t landed = machine.elapsedCycles;
+        SetPause(false);
+        QTRY_VERIFY_WITH_TIMEOUT(machine.elapsedCycles > landed + second / 10, 5000);
+    }
+
     void statusBarWithoutTape() {
         if (tapeDeck.loaded) TapeUnload();
         mainWindow->RefreshStatusBar();

@@ -122,7 +122,7 @@ TEST(Texts, VersionTextIsTheBuildDate) {
 }
 
 TEST(Texts, MenuHoldsEveryCommandOnceUnderItsPopup) {
-    const int commands[] = {9001, 9002, 9003, 9004, 9009, 9010, 9011, 9012, 9020, 9021, 9022,
+    const int commands[] = {9001, 9002, 9003, 9004, 9009, 9010, 9011, 9012, 9020, 9021, 9022, 9023,
                             9099, 9101, 9102, 9201, 9202, 9203, 9301, 9302};
     std::set<int> seen;
     int lastPopup = 0;
@@ -147,7 +147,8 @@ TEST(Texts, MenuShortcutsAreKeysNotText) {
         int id;
         const char* shortcut;
     };
-    const Case cases[] = {{9010, "F12"}, {9011, "F11"}, {9012, "F8"}, {9020, "Pause"}, {9021, "Esc"}, {9203, "F9"}};
+    const Case cases[] = {{9010, "F12"}, {9011, "F11"}, {9012, "F8"}, {9020, "Pause"}, {9021, "Esc"}, {9023, "Alt+Backspace"},
+                          {9203, "F9"}};
     int withShortcut = 0;
     for (const MenuEntry& e : menuEntries) {
         if (e.shortcut) ++withShortcut;
