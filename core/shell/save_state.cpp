@@ -117,7 +117,7 @@ void ReadWhole(Reader& r) {
     for (uint32_t& c : palette) c &= 0x00FFFFFF;
 }
 
-// The fields of version 1's "rest", for both directions.
+// The fields of version 2's "rest", for both directions.
 template <class Io>
 void Rest(Io& io) {
     Machine& m = machine;
@@ -252,7 +252,7 @@ std::vector<uint8_t> SaveStateCapture(SaveStateParts parts) {
 }
 
 bool SaveStateRestore(const uint8_t* state, size_t size, uint32_t version, SaveStateParts parts) {
-    if (version < 1) return false;
+    if (version < kSaveStateOldestVersion) return false;
     Reader r{state, size};
     if (parts == kStateWhole) ReadWhole(r);
     Rest(r);
@@ -296,7 +296,7 @@ bool SaveStateUnpackBlock(const uint8_t* block, size_t size, std::vector<uint8_t
     r.U32(version);
     r.U32(payloadSize);
     r.U32(crc);
-    if (version < 1 || payloadSize < 4 || payloadSize > size - kSaveStateHeaderSize) return false;
+    if (version < kSaveStateOldestVersion || payloadSize < 4 || payloadSize > size - kSaveStateHeaderSize) return false;
     const uint8_t* payload = block + kSaveStateHeaderSize;
     if (static_cast<uint32_t>(crc32(0L, payload, payloadSize)) != crc) return false;
     const uint32_t stateSize = payload[0] | payload[1] << 8 | payload[2] << 16 | static_cast<uint32_t>(payload[3]) << 24;

@@ -5,7 +5,10 @@
 // gaps; a later version only appends fields, so a reader takes the fields it
 // knows from a longer state and leaves those a shorter one lacks as they are.
 //
-// Version 1, "rest" (what the snapshot's fixed part lacks):
+// Version 2, "rest" (what the snapshot's fixed part lacks). Version 1 held
+// the processor of before the exact Z80 (no WZ, no halt and hold-off
+// states); its blocks are not read, and such a file restores as one
+// without a block.
 //   machine: SD interface flag, ROM image in force (16,384 bytes, patches
 //     and debugger writes included), the 5 patch addresses, write floor,
 //     the 256 port latches (keyboard rows and joysticks among them), the
@@ -38,7 +41,8 @@
 #include <cstdint>
 #include <vector>
 
-constexpr uint32_t kSaveStateVersion = 1;
+constexpr uint32_t kSaveStateVersion = 2;
+constexpr uint32_t kSaveStateOldestVersion = 2;  // the first whose fields we read
 constexpr char kSaveStateMagic[8] = {'K', 'V', 'X', 'S', 'T', 'A', 'T', 'E'};
 constexpr int kSaveStateHeaderSize = 20;
 
@@ -47,17 +51,17 @@ enum SaveStateParts { kStateRest, kStateWhole };
 // The machine's state now.
 std::vector<uint8_t> SaveStateCapture(SaveStateParts parts);
 
-// Puts a captured state back, written by `version` (1 .. kSaveStateVersion
-// or later). Values the machine cannot hold (an SD bit count past 7, a
+// Puts a captured state back, written by `version` (kSaveStateOldestVersion
+// to kSaveStateVersion, or later). Values the machine cannot hold (an SD bit count past 7, a
 // negative card address, ...) are clamped. False, with the machine
 // possibly half restored, when the state is shorter than the fields of
-// version 1; the caller then starts over.
+// the oldest version; the caller then starts over.
 bool SaveStateRestore(const uint8_t* state, size_t size, uint32_t version, SaveStateParts parts);
 
 // The extension block of the "rest" state now. A build without zlib (the
 // browser's) writes no block and takes none: its snapshots restore through
 // the cold start.
 std::vector<uint8_t> SaveStateBlock();
-// Checks a block (magic, a version of 1 or more, length within `size`, CRC)
+// Checks a block (magic, a version we read, length within `size`, CRC)
 // and unpacks its state; false when any check fails.
 bool SaveStateUnpackBlock(const uint8_t* block, size_t size, std::vector<uint8_t>& state, uint32_t& version);

@@ -576,6 +576,7 @@ TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
     const Case cases[] = {
         {"magic", [](std::vector<uint8_t>& b, size_t at) { b[at] ^= 1; }},
         {"version 0", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 8, 0); }},
+        {"version 1, before the exact processor", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 8, 1); }},
         {"length past the end", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 12, Get32(b, at + 12) + 1); }},
         {"huge length", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 12, 0xFFFFFFF0u); }},
         {"checksum", [](std::vector<uint8_t>& b, size_t at) { b[at + 16] ^= 0x80; }},
@@ -611,7 +612,7 @@ TEST_F(ExactSnapshot, ABlockOfALaterVersionIsReadForTheFieldsWeKnow) {
     const std::vector<uint8_t> whole = SaveStateCapture(kStateWhole);
     state.insert(state.end(), 100, 0xEE);
     Scramble();
-    EXPECT_FALSE(SaveStateRestore(state.data(), 1000, kSaveStateVersion, kStateRest)) << "too short for version 1";
+    EXPECT_FALSE(SaveStateRestore(state.data(), 1000, kSaveStateVersion, kStateRest)) << "too short for the oldest version";
     std::vector<uint8_t> again = whole;
     again.insert(again.end(), 100, 0xEE);
     ASSERT_TRUE(SaveStateRestore(again.data(), again.size(), kSaveStateVersion + 1, kStateWhole));
