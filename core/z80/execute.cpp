@@ -4,6 +4,8 @@
 // loop tests the budget only before a fetch. Work left by the last call
 // (halt cycles, the hold-offs of EI and LD A,I/R, the cost of an accepted
 // interrupt) is looked at once on entry, outside the loop.
+#include <cstring>
+
 #include "core/z80/ops.h"
 
 [[gnu::always_inline]] static inline void ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode) {
@@ -29,7 +31,11 @@ static int32_t Finish(Z80State& s) {
 
 int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
     s.cycleCount = budget;
-    if ((s.halted | s.eiHold | s.airHold | s.ackCycles) != 0) [[unlikely]] {
+    uint32_t work;
+    // halted, eiHold, airHold and ackCycles in one load.
+    std::memcpy(&work, reinterpret_cast<const unsigned char*>(&s) + offsetof(Z80State, halted), sizeof work);
+    bool charge = false;
+    if (work != 0) [[unlikely]] {
         // An instruction or a halt cycle is about to end the hold-offs.
         s.eiHold = 0;
         s.airHold = 0;
@@ -37,6 +43,7 @@ int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
             HaltCycles(s);
             return Finish(s);
         }
+        charge = s.ackCycles != 0;
     }
     while (s.cycleCount > 0) {
         uint8_t opcode = FetchOpcode(s, bus);
@@ -45,6 +52,6 @@ int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
         s.cycleCount -= baseCycles[opcode];
         ExecBase(s, bus, opcode);
     }
-    if (s.ackCycles) [[unlikely]] return Finish(s);
+    if (charge) [[unlikely]] return Finish(s);
     return s.cycleCount;
 }

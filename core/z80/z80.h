@@ -77,19 +77,23 @@ struct Z80State {
     uint8_t i;
     uint8_t r;
     // Not in the stored image; plain fields so a snapshot can carry them.
-    uint8_t halted;   // in halt cycles after a HALT; pc is past the HALT
-    uint8_t eiHold;   // EI ended the last call: a maskable request waits one instruction
-    uint8_t airHold;  // LD A,I or LD A,R ended the last call: accepting INT clears P/V
-    uint8_t q;        // F as the last instruction produced it, 0 if it produced none
-    uint8_t lastQ;    // q of the instruction before the one running (SCF, CCF)
+    // The next four are looked at together on entry to Z80Execute.
+    uint8_t halted;     // in halt cycles after a HALT; pc is past the HALT
+    uint8_t eiHold;     // EI ended the last call: a maskable request waits one instruction
+    uint8_t airHold;    // LD A,I or LD A,R ended the last call: accepting INT clears P/V
     uint8_t ackCycles;  // cost of an accepted interrupt, charged by the next Z80Execute
-    uint16_t wz;      // the internal address register (MEMPTR)
+    uint8_t q;          // F as the last instruction produced it, 0 if it produced none
+    uint8_t lastQ;      // q of the instruction before the one running (SCF, CCF)
+    uint16_t wz;        // the internal address register (MEMPTR)
     int32_t cycleCount;  // budget left in the current Z80Execute call
 };
 
 constexpr size_t kZ80StoredBytes = 27;
 static_assert(offsetof(Z80State, iff) == 24 && offsetof(Z80State, r) == 26,
               "the stored image of Z80State is 27 bytes in a fixed order");
+static_assert(offsetof(Z80State, ackCycles) == offsetof(Z80State, halted) + 3 &&
+                  offsetof(Z80State, lastQ) == offsetof(Z80State, q) + 1,
+              "the entry flags and q, lastQ are adjacent bytes");
 
 // The one processor of the system.
 extern Z80State cpu;
