@@ -1,7 +1,9 @@
 ; Disk commands of BASIC, present when the VY5040 DOS answers at E000h:
 ;   DIR             the catalogue of disk A
 ;   DSAVE "NAME"    the program, as a BASIC file
-;   DLOAD "NAME"    a BASIC file as the program
+;   DSAVE "NAME",start,length   a memory block, as a binary file
+;   DLOAD "NAME"[,address]      a BASIC file as the program, a binary
+;                   file to its own address or the one given
 ;   DKILL "NAME"    removes a file
 ; They are words, not tokens: the statement dispatcher offers every
 ; statement without a keyword here before taking it as LET, so without the
@@ -112,15 +114,21 @@ S_DIR:  jp nz,SNERR             ; nothing may follow
 
 S_DSAVE:
         call GETNM8
+        call OPTARG
+        jr nz,dsv1
+        call SYNCHK
+        db ','
+        call GETINT
         push hl
         push ix
-        ld hl,(VARTAB)
-        ld de,(TXTTAB)
-        or a
-        sbc hl,de
-        ex de,hl
-        ld ix,DOS_ARGNAME
+        ld hl,(TMPPTR)
+        ld a,DOS_TYPE_BINARY
+        jr dsv2
+dsv1:   push hl
+        push ix
+        call PRGLEN
         ld a,DOS_TYPE_BASIC
+dsv2:   ld ix,DOS_ARGNAME
         call DOS_SAVE
         pop ix
         pop hl
@@ -138,18 +146,37 @@ S_DKILL:
         jp c,DSKERR
         ret
 
-; The program is replaced only when the file is a BASIC program that fits
-; below the stack with room to spare.
+; A binary file loads to its own address or the one given, inside RAM
+; (else FC error and nothing loaded), and the statement goes on. The
+; program is replaced only by a BASIC file that fits below the stack with
+; room to spare.
 S_DLOAD:
         call GETNM8
+        call OPTARG
+        push hl
+        push af
         push ix
         ld ix,DOS_ARGNAME
         call DOS_FIND
         pop ix
         jp c,DSKERR
+        pop af
         ld a,b
+        jr nz,dld0
         cp DOS_TYPE_BASIC
-        jp nz,TMERR
+        jp z,TMERR
+        ld hl,(TMPPTR)
+dld0:   cp DOS_TYPE_BASIC
+        jr z,dldp
+        call BLKFIT
+        push ix
+        ld ix,DOS_ARGNAME
+        call DOS_LOAD
+        pop ix
+        pop hl
+        jp c,DSKERR
+        ret
+dldp:   pop bc
         ld hl,(TXTTAB)
         add hl,de
         jp c,OMERR

@@ -768,3 +768,42 @@ rnshl:  add hl,hl
         rl d
         djnz rnshl
         ret
+
+; ---------------------------------------------------------------------
+; memory blocks of CSAVE, CLOAD, DSAVE and DLOAD
+; HL = start of the program, DE = its length
+PRGLEN: ld hl,(VARTAB)
+        ld de,(TXTTAB)
+        or a
+        sbc hl,de
+        ex de,hl
+        ret
+
+; An optional ",n" after a name: Z and TMPPTR = n when it is there
+OPTARG: call CHRGOT
+        cp ','
+        ret nz
+        call CHRGET
+        call GETINT
+        ld (TMPPTR),de
+        xor a
+        ret
+
+; FC error unless the DE bytes at HL lie between 4800h and the stack, with
+; 64 bytes to spare; keeps HL, DE
+BLKFIT: push de
+        push hl
+        ld a,h
+        cp SYS_STACK_MIN >> 8
+        jp c,FCERR
+        add hl,de
+        jp c,FCERR
+        ex de,hl
+        ld hl,-64
+        add hl,sp
+        or a
+        sbc hl,de
+        jp c,FCERR
+        pop hl
+        pop de
+        ret

@@ -4,6 +4,7 @@
 FORSZ   equ 18                  ; FOR entry on the stack
 GOSZ    equ 7                   ; GOSUB entry on the stack
 BASTYPE equ 20h                 ; cassette type byte of a BASIC program
+BLKTYPE equ 01h                 ; cassette type byte of a memory block
 
 ; LET, also without the keyword
 S_LET:
@@ -1432,32 +1433,59 @@ gn63:   ld (hl),0
         pop hl
         ret
 
+; CSAVE "NAME" saves the program; CSAVE "NAME",start,length a memory block
+; (type 01h).
 S_CSAVE:
         call GETNM6
+        call OPTARG
+        jr nz,csv1
+        call SYNCHK
+        db ','
+        call GETINT
         push hl
         push ix
-        ld hl,(VARTAB)
-        ld de,(TXTTAB)
-        or a
-        sbc hl,de
-        ex de,hl
-        ld ix,NAMEBUF
+        ld hl,(TMPPTR)
+        ld a,BLKTYPE
+        jr csv2
+csv1:   push hl
+        push ix
+        call PRGLEN
         ld a,BASTYPE
+csv2:   ld ix,NAMEBUF
         call SYS_CSAVE
         pop ix
         pop hl
         jp c,IOERR
         ret
 
+; CLOAD ["NAME"] loads the file found, a program or a block to its own
+; address; CLOAD "NAME",address a block to that address. A block that does
+; not fit between 4800h and the stack is an FC error and loads nothing.
 S_CLOAD:
         call GETNM6
+        call OPTARG
+        ld a,0
+        ld de,0
+        jr nz,cld1
+        ld de,(TMPPTR)
+        ld a,d
+        cp SYS_STACK_MIN >> 8
+        jp c,FCERR
+        ld a,BLKTYPE
+cld1:   ld (SYS_TAPEDEST),de
+        push hl
         push ix
         ld ix,NAMEBUF
-        ld hl,(TXTTAB)
-        ld a,BASTYPE
         call SYS_CLOAD
         pop ix
-        jp c,IOERR
+        push hl
+        ld hl,0
+        ld (SYS_TAPEDEST),hl
+        pop hl
+        jr c,cld9
+        cp BASTYPE
+        jr nz,cld8
+        pop bc
         add hl,de
         ld (VARTAB),hl
         call RELINK
@@ -1465,6 +1493,13 @@ S_CLOAD:
         ld hl,0
         ld (OLDTXT),hl
         jp READY
+cld8:   pop hl
+        ret
+cld9:   ld a,b
+        cp TAPE_ERR_RANGE
+        jp z,FCERR
+        jp IOERR
+
 
 ; ---------------------------------------------------------------------
 ; error trapping

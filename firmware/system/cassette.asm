@@ -5,8 +5,8 @@
 ;   leader, 10 x D6h, the data, 10 x 00h, closing tone.
 ; The emulator's tape keeps only the bytes; it turns the closing tone into
 ; one byte FFh (see tape_end_jump).
-; SYS_CLOAD always loads to the start address of the header, which must lie
-; between 4800h and the stack.
+; SYS_CLOAD loads to the start address of the header (or to SYS_TAPEDEST
+; when that is set), which must lie between 4800h and the stack.
 
 HDR_TYPE        equ SYS_TAPEHDR
 HDR_NAME        equ SYS_TAPEHDR + 1
@@ -238,6 +238,12 @@ tld_name:
         inc de
         djnz tld_name
 tld_found:
+        ld hl, (SYS_TAPEDEST)       ; another destination asked for
+        ld a, h
+        or l
+        jr z, tld_own
+        ld (HDR_START), hl
+tld_own:
         ; The block must fit between 4800h and the stack (with 64 bytes spare).
         ld hl, (HDR_START)
         ld de, SYS_STACK_MIN

@@ -111,13 +111,13 @@ TEST_F(DiskBasic, ErrorsOfTheCommands) {
     EXPECT_EQ(After(r, "LIST").size(), 2u) << "the program stays" << Screen(r);
 }
 
-// A disk written by hand: a binary file and a BASIC file larger than the
-// RAM; DLOAD refuses both and keeps the program.
-TEST_F(DiskBasic, DloadRefusesBinariesAndWhatDoesNotFit) {
+// A disk written by hand: a binary file for the ROM's addresses and a
+// BASIC file larger than the RAM; DLOAD refuses both and keeps the program.
+TEST_F(DiskBasic, DloadRefusesWhatDoesNotFit) {
     std::string image(64 * 1024, '\0');
     image.replace(0, 8, "KVXDISK\x01");
     image[8] = static_cast<char>(128);
-    auto entry = [&image](int slot, const char* name8, int type, int start, int length) {
+    auto entry = [&image](int slot, const char* name8, int type, int start, int length, int address) {
         std::string e(name8, 8);
         e += static_cast<char>(type);
         e += '\0';
@@ -125,15 +125,16 @@ TEST_F(DiskBasic, DloadRefusesBinariesAndWhatDoesNotFit) {
         e += static_cast<char>(start >> 8);
         e += static_cast<char>(length & 0xFF);
         e += static_cast<char>(length >> 8);
-        e += std::string("\x00\x80", 2);
+        e += static_cast<char>(address & 0xFF);
+        e += static_cast<char>(address >> 8);
         image.replace(16 * (slot + 1), 16, e);
     };
-    entry(0, "CODE    ", 2, 1, 100);
-    entry(1, "HUGE    ", 1, 2, 60000);
+    entry(0, "CODE    ", 2, 1, 100, 0x3000);
+    entry(1, "HUGE    ", 1, 2, 60000, 0x8000);
     Write(dir / "disk.sd", image);
     HeadlessResult r = Disk({"10 PRINT \"KEPT\"", "DLOAD \"CODE\"", "DLOAD \"HUGE\"", "RUN"});
     ASSERT_EQ(r.status, 0) << Screen(r);
-    EXPECT_EQ(After(r, "DLOAD \"CODE\""), std::vector<std::string>{"?TM ERROR"}) << Screen(r);
+    EXPECT_EQ(After(r, "DLOAD \"CODE\""), std::vector<std::string>{"?FC ERROR"}) << Screen(r);
     EXPECT_EQ(After(r, "DLOAD \"HUGE\""), std::vector<std::string>{"?OM ERROR"}) << Screen(r);
     EXPECT_EQ(After(r, "RUN"), std::vector<std::string>{"KEPT"}) << Screen(r);
 }
