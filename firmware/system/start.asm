@@ -191,6 +191,7 @@ nmi_now:
         xor a
         ld (SYS_BRKFLAG), a
         ld (SYS_BRKWAIT), a
+        ld (SYS_EDTYPED), a         ; a line input cut short
         call kbd_flush
         call scr_cursor_off         ; a key wait may have been cut short
         ei
