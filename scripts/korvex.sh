@@ -3,7 +3,7 @@
 #   scripts/korvex.sh run [ARGS]   install what is missing, build, start the emulator
 #   scripts/korvex.sh test         install what is missing, build, run every test
 #   scripts/korvex.sh web          install what is missing, build the browser page
-# Both are idempotent and quick when nothing changed.
+# All three are idempotent and quick when nothing changed.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
