@@ -16,6 +16,7 @@
 #include "core/keyboard/key_names.h"
 #include "core/shell/texts.h"
 #include "desktop/main_window.h"
+#include "desktop/platform/host_key_names.h"
 #include "desktop/windows/window_support.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_pictures.h"
@@ -154,8 +155,11 @@ void KeyMapWindow::ShowKeyInfo(int index) {
     const int32_t pc = keyMap[index];
     std::snprintf(text, sizeof text, "%03x", static_cast<unsigned>(pc));
     pcKey_->setText(text);
+    // A character key by what the host's layout types with it, the others by
+    // their names.
+    QString host = pc == 0 ? QString() : HostKeyCharacter(pc);
     const char* name = pc == 0 ? Text(kKeyMapNotEmulated) : KeyName(pc);
-    keyName_->setText(QString::fromUtf8(name ? name : Text(kKeyMapKeyTextUnknown)));
+    keyName_->setText(!host.isEmpty() ? host : QString::fromUtf8(name ? name : Text(kKeyMapKeyTextUnknown)));
 }
 
 void KeyMapWindow::SelectKey(int key) {
