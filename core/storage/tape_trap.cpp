@@ -2,6 +2,7 @@
 // trap address + 2. Each handler either completes the ROM routine (sets A, F
 // and a PC on a RET) or leaves everything as it was, in which case the ROM
 // routine goes on after the trap with its own signal code.
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,13 @@
 #include "core/storage/tape_deck.h"
 
 int32_t tapeStallCycles;
+
+// Bytes taken while nothing consumes the stall (the debugger's steps) must
+// not overflow it.
+static void AddStall() {
+    int32_t per = TapeStallPerByte();
+    tapeStallCycles = tapeStallCycles > INT32_MAX - per ? INT32_MAX : tapeStallCycles + per;
+}
 
 static void Warn(int message) {
     if (frontEnd.postWarning) frontEnd.postWarning(message);
@@ -41,7 +49,7 @@ static void TapeReadByte(Z80State& s) {
     t.position += 1;
     s.af = static_cast<uint16_t>(byte << 8);
     s.pc = kTapeReadContinue;
-    if (settings.tapeActualSpeed) tapeStallCycles += TapeStallPerByte();
+    if (settings.tapeActualSpeed) AddStall();
     RefreshIfCounterStep();
 }
 
@@ -74,7 +82,7 @@ static void TapeWriteByte(Z80State& s) {
     if (t.position > t.length) t.length = t.position;
     t.modified = true;
     if (!settings.tapeAudible) s.pc = kTapeWriteContinue;
-    if (settings.tapeActualSpeed) tapeStallCycles += TapeStallPerByte();
+    if (settings.tapeActualSpeed) AddStall();
     RefreshIfCounterStep();
 }
 

@@ -176,6 +176,17 @@ TEST_F(TapeTraps, ActualSpeedAddsTenMillisecondsPerByteAtEveryFrequency) {
         }
         EXPECT_EQ(tapeStallCycles, c.stall) << c.cpuKHz << " " << c.actualSpeed << c.write;
     }
+    // Bytes nobody paces (a debugger stepping through a load) saturate the
+    // stall instead of overflowing it.
+    Load(std::vector<uint8_t>(3, 7));
+    settings.cpuKHz = 40000;
+    settings.tapeActualSpeed = true;
+    tapeStallCycles = INT32_MAX - 1000;
+    Read();
+    EXPECT_EQ(tapeStallCycles, INT32_MAX);
+    Read();
+    EXPECT_EQ(tapeStallCycles, INT32_MAX);
+    settings.tapeActualSpeed = false;
     settings.cpuKHz = 4000;
     // The pacing loop takes the stall sample by sample; the last piece is
     // only what is left, so the machine runs the rest of that sample.
