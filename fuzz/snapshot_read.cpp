@@ -1,5 +1,6 @@
-// Any .mrx file: settings the machine can take, a tape no longer than the
-// bytes the file holds, nothing read or written outside a buffer.
+// Any .mrx file: refused with a reason, or settings the machine can take and
+// a tape no longer than the bytes the file holds; nothing read or written
+// outside a buffer.
 #include <unistd.h>
 
 #include <cstring>
@@ -22,7 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsDefaults();
     machine.ramTop = RamTopFor(settings.ramExtension);
     MachineMapMemory();
-    FUZZ_CHECK(SnapshotRead(path.c_str()));
+    if (!SnapshotRead(path.c_str())) {
+        // Refused whole: cut short, or a tape longer than the file holds.
+        FUZZ_CHECK(!snapshotReadError.empty());
+        return 0;
+    }
     FUZZ_CHECK(settings.language == kFrench || settings.language == kEnglish);
     FUZZ_CHECK(settings.romChoice >= 0 && settings.romChoice <= 2);
     FUZZ_CHECK(settings.ramExtension >= 0 && settings.ramExtension <= 2);

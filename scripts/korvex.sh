@@ -41,10 +41,12 @@ fuzz_one() {
     # A fresh corpus each run, so every machine starts from the same seeds.
     rm -rf "$dir/corpus/$name"
     mkdir -p "$dir/corpus/$name"
-    local seeds=()
+    local seeds=() options=()
     [[ -d "$corpus" ]] && seeds=("$corpus")
-    "$target" -seed=1 -max_total_time="$seconds" -print_final_stats=0 -artifact_prefix="$dir/$name-" "$dir/corpus/$name" "${seeds[@]}" \
-        > "$dir/$name.log" 2>&1
+    # Programs longer than the seeds, up to 1 KB, from the start.
+    [[ "$name" == fuzz_z80_execute ]] && options=(-max_len=1024 -len_control=0)
+    "$target" -seed=1 -max_total_time="$seconds" -print_final_stats=0 "${options[@]}" -artifact_prefix="$dir/$name-" \
+        "$dir/corpus/$name" "${seeds[@]}" > "$dir/$name.log" 2>&1
 }
 
 # The page as WebAssembly in build-web/web, and the core tests that run

@@ -1,0 +1,43 @@
+// Any .sd image as the DOS sees it: the machine starts with the image in the
+// SD interface and BASIC lists the disk and loads the file "A"; whatever
+// the volume, the catalogue and the sectors say, the card stays in its
+// image and the run ends.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
+#include "core/machine/run.h"
+#include "core/shell/settings_file.h"
+#include "core/storage/sd_card.h"
+#include "core/z80/z80.h"
+#include "fuzz/fuzz_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const bool moved = chdir(FuzzDirectory().c_str()) == 0;  // no korvex.rom of the user's
+    FUZZ_CHECK(moved);
+    std::string path = FuzzWriteFile("disk.sd", data, size);
+    sdCard.sdModified = false;
+    SettingsDefaults();
+    machine.paused = false;
+    settings.sdInterface = true;
+    settings.ramExtension = 2;
+    settings.romChoice = 1;
+    settings.tapePath[0] = 0;
+    machine.ramTop = RamTopFor(2);
+    std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
+    ColdStart();
+    FUZZ_CHECK(sdCard.sdImage != nullptr && sdCard.sdSize == 3072 + static_cast<int32_t>(size));
+    LoadTypingText("DIR\rDLOAD \"A\"\r");
+    typingState = 1;
+    RunSink mute = {nullptr, nullptr};
+    for (int k = 0; k < 4; ++k) RunFor(machine, 5000, mute);
+    FUZZ_CHECK(sdCard.sdSize == 3072 + static_cast<int32_t>(size));
+    FUZZ_CHECK(sdCard.bitCount <= 7 && sdCard.commandIndex <= 6);
+    TypingRelease();
+    typingState = 0;
+    sdCard.sdModified = false;  // never write the fuzz image back
+    return 0;
+}

@@ -1,0 +1,17 @@
+// Any file to type: read from disk as the keyboard simulation does, it
+// never grows in conversion and holds no 0 before its end.
+#include <cstring>
+#include <string>
+
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
+#include "fuzz/fuzz_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string path = FuzzWriteFile("text.txt", data, size);
+    std::snprintf(settings.keyboardTextPath, kPathSize, "%s", path.c_str());
+    LoadTextFile();
+    if (typingBuffer) FUZZ_CHECK(std::strlen(reinterpret_cast<const char*>(typingBuffer)) <= size);
+    TypingRelease();
+    return 0;
+}
