@@ -313,6 +313,18 @@ TEST_F(Headless, TraceListsInstructionsWithDisassemblyAndRegisters) {
     EXPECT_EQ(lines.back().rfind("403A  C3 00 41", 0), 0u) << lines.back();
 }
 
+TEST_F(Headless, TraceHasALinePerIterationAndForTheInstructionAfterEi) {
+    // LD BC,3; LDIR; EI; NOP; JP 4100h: three LDIR lines at one address,
+    // EI and the NOP after it each on their own.
+    WriteFile(dir / "block.bin", std::string("\x01\x03\x00\xED\xB0\xFB\x00\xC3\x00\x41", 10));
+    RunOutput r = Run("--no-settings --load-bin 0 jump.bin --load-bin 4000 block.bin --until-pc 4100 --trace trace.txt");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = Lines(ReadFile(dir / "trace.txt"));
+    std::vector<std::string> starts;
+    for (const std::string& line : lines) starts.push_back(line.substr(0, 4));
+    EXPECT_EQ(starts, (std::vector<std::string>{"0000", "4000", "4003", "4003", "4003", "4005", "4006", "4007"}));
+}
+
 TEST_F(Headless, NeverWritesTheSettingsFile) {
     RunOutput r = Run("--frames 2");
     ASSERT_EQ(r.status, 0) << r.err;
