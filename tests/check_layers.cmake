@@ -17,7 +17,6 @@ set(rank_debugger 4)
 set(rank_shell 4)
 
 set(KNOWN
-  "core/host/frame_buffer.cpp core/machine/machine.h"
   "core/host/sound.cpp core/keyboard/typing.h"
   "core/host/sound.cpp core/machine/machine.h"
   "core/host/sound.cpp core/storage/tape_deck.h"

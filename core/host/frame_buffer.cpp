@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/ef9345/ef9345.h"
-#include "core/machine/machine.h"
 
 FrameBuffer frameBuffer;
 uint32_t palette[16];
@@ -124,12 +123,4 @@ uint32_t FrameBufferTakeChanges() {
 void FrameBufferForget() {
     std::memset(plotted.kind, 0, sizeof plotted.kind);
     frameBuffer.changedRows = kAllCellRows;
-}
-
-void RefreshScreen() {
-    bool skip = ef9345.skipPixels;
-    ef9345.skipPixels = false;
-    for (int slot = 0; slot <= 24; ++slot) RenderLine(slot);
-    ef9345.skipPixels = skip;
-    if (frontEnd.presentFrame) frontEnd.presentFrame();
 }

@@ -46,8 +46,3 @@ uint32_t FrameBufferTakeChanges();
 // elsewhere (a restored state): the next plot of every cell writes it, and
 // every row counts as changed.
 void FrameBufferForget();
-
-// Draws row slots 0-24 and presents the picture (frontEnd.presentFrame).
-// Used outside the scheduler (debugger steps, snapshot restore, typing), so
-// it draws even while the render-skip switch is on.
-void RefreshScreen();

@@ -144,6 +144,11 @@ void PrinterClose();
 // Printer output file; null or empty: startDirectory + "korvex-printer.txt".
 void PrinterSetPath(const char* path);
 
+// Draws row slots 0-24 and presents the picture (frontEnd.presentFrame).
+// Used outside the scheduler (debugger steps, snapshot restore, typing), so
+// it draws even while the render-skip switch is on.
+void RefreshScreen();
+
 // Scheduler: runs at least one instruction and at least budget cycles (fewer
 // only when frontEnd.beforeInstruction asks to stop, or when a tape stall
 // begins at actual speed), then the events that fell due. Returns the cycles

@@ -7,6 +7,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
+#include "core/machine/machine.h"
 
 namespace {
 

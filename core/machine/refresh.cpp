@@ -1,0 +1,11 @@
+// The whole screen drawn at once, outside the scheduler.
+#include "core/ef9345/ef9345.h"
+#include "core/machine/machine.h"
+
+void RefreshScreen() {
+    bool skip = ef9345.skipPixels;
+    ef9345.skipPixels = false;
+    for (int slot = 0; slot <= 24; ++slot) RenderLine(slot);
+    ef9345.skipPixels = skip;
+    if (frontEnd.presentFrame) frontEnd.presentFrame();
+}
