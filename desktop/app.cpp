@@ -6,6 +6,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QSocketNotifier>
 #include <QTranslator>
@@ -59,6 +60,31 @@ bool AskSd(char path[kPathSize]) { return AskFileName(kFileSdImage, path, kDialo
 // Where a changed tape restored from a snapshot goes: only a file the user
 // confirms, the remembered name proposed.
 bool AskTapeSave(char path[kPathSize]) { return AskFileName(kFileTape, path, kDialogSave); }
+
+// Another program changed the tape or SD file: overwrite it, save under a
+// new name, or drop the changes. Closing the box keeps them in memory.
+int AskChangedFile(const char* path, char newPath[kPathSize]) {
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
+                    QString::fromUtf8(Text({"Le fichier a été modifié par un autre programme depuis sa lecture :",
+                                            "The file was changed by another program since it was read:"})) +
+                        "\n" + QString::fromLocal8Bit(path),
+                    QMessageBox::NoButton, mainWindow);
+    QPushButton* overwrite = box.addButton(QString::fromUtf8(Text({"Écraser", "Overwrite"})), QMessageBox::AcceptRole);
+    QPushButton* saveAs =
+        box.addButton(QString::fromUtf8(Text({"Enregistrer sous…", "Save under a new name…"})), QMessageBox::ActionRole);
+    QPushButton* discard = box.addButton(QString::fromUtf8(Text({"Abandonner les changements", "Discard the changes"})),
+                                         QMessageBox::DestructiveRole);
+    box.addButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite) return kChangedOverwrite;
+    if (box.clickedButton() == discard) return kChangedDiscard;
+    if (box.clickedButton() == saveAs) {
+        std::snprintf(newPath, kPathSize, "%s", path);
+        bool sd = ResolveLinks(settings.sdPath) == path;
+        if (AskFileName(sd ? kFileSdImage : kFileTape, newPath, kDialogSave)) return kChangedSaveAs;
+    }
+    return kChangedKeep;
+}
 
 bool shuttingDown = false;
 
@@ -183,6 +209,7 @@ void StartUp(const QString& file) {
     storageHooks.askTapeFile = AskTape;
     storageHooks.askSdFile = AskSd;
     storageHooks.askTapeSaveFile = AskTapeSave;
+    storageHooks.askChangedFile = AskChangedFile;
     fileReportHook = ReportWrite;
     InstallCloseOnSignal();
     storageHooks.messageBox = [](const char* text, const char* title) { ShowPlainBox(text, title); };

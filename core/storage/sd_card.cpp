@@ -327,22 +327,24 @@ void SdWriteBack() {
     SdCard& c = sdCard;
     if (!settings.sdPath[0] || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return;
     if (sdFile.empty()) return;
-    std::string target = sdFile;
-    std::string elsewhere;
-    FileStamp now = StampFile(sdFile.c_str());
-    if (now.exists && !SameStamp(sdFileStamp, now)) {
-        // Changed or replaced (by a link too) since it was read: left alone.
-        target = FreeSiblingName(sdFile);
-        elsewhere = sdFile + " changed on disk since it was read, so it was left as it is";
+    // Changed or replaced (by a link too) since it was read: never over it
+    // unless the user says so.
+    WriteBackPlan plan = PlanWriteBack(sdFile, sdFileStamp);
+    if (!plan.write) {
+        if (plan.discard) c.sdModified = false;
+        return;
     }
     size_t n = static_cast<size_t>(c.sdSize - kSdVolumeBytes);
-    WriteOutcome outcome = WriteWholeFile(target.c_str(), c.sdImage + kSdVolumeBytes, n,
-                                          elsewhere.empty() ? WriteMode::Replace : WriteMode::Exclusive);
-    if (outcome.ok && outcome.atomic && !elsewhere.empty()) outcome.reason = elsewhere;
+    WriteOutcome outcome = WriteWholeFile(plan.target.c_str(), c.sdImage + kSdVolumeBytes, n, plan.mode);
+    if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
     ReportOutcome(outcome);
     if (!outcome.ok) return;
     c.sdModified = false;
-    if (elsewhere.empty()) sdFileStamp = StampFile(sdFile.c_str());
+    if (plan.adopt) {
+        sdFile = plan.target;
+        std::snprintf(settings.sdPath, kPathSize, "%s", plan.target.c_str());
+    }
+    if (plan.note.empty()) sdFileStamp = StampFile(sdFile.c_str());
 }
 
 std::string SdStatusText() {

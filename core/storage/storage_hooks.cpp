@@ -19,6 +19,36 @@ const char* PathFileName(const char* path) {
     return name;
 }
 
+WriteBackPlan PlanWriteBack(const std::string& file, const FileStamp& stamp) {
+    WriteBackPlan plan = {true, false, false, file, WriteMode::Replace, std::string()};
+    FileStamp now = StampFile(file.c_str());
+    if (!now.exists || SameStamp(stamp, now)) return plan;  // a removed file is made again
+    char newPath[kPathSize] = "";
+    int choice = storageHooks.askChangedFile ? storageHooks.askChangedFile(file.c_str(), newPath)
+                                             : kChangedSaveBeside;
+    newPath[kPathSize - 1] = 0;
+    switch (choice) {
+        case kChangedOverwrite: break;
+        case kChangedSaveAs:
+            if (!newPath[0]) {
+                plan.write = false;
+                break;
+            }
+            plan.target = ResolveLinks(newPath);
+            plan.adopt = true;
+            break;
+        case kChangedDiscard: plan.write = false; plan.discard = true; break;
+        case kChangedKeep: plan.write = false; break;
+        default:
+            // Never over another program's changes: beside them.
+            plan.target = FreeSiblingName(file);
+            plan.mode = WriteMode::Exclusive;
+            plan.note = file + " changed on disk since it was read, so it was left as it is";
+            break;
+    }
+    return plan;
+}
+
 void StorageFlushAtExit() {
     TapeFlush();
     SdWriteBack();

@@ -3,6 +3,9 @@
 // null; a null dialog counts as cancelled.
 #pragma once
 
+#include <string>
+
+#include "core/files/files.h"
 #include "core/shell/settings.h"
 
 struct StorageHooks {
@@ -20,7 +23,33 @@ struct StorageHooks {
     bool (*askTapeSaveFile)(char path[kPathSize]);
     // Immediate message box with an OK button (not a deferred warning).
     void (*messageBox)(const char* text, const char* title);
+    // The tape or SD file `path` changed on disk since it was read: what to
+    // do with the changes in memory; for kChangedSaveAs newPath receives
+    // the file chosen. Null: they go beside it (kChangedSaveBeside).
+    int (*askChangedFile)(const char* path, char newPath[kPathSize]);
 };
+
+// Answers of askChangedFile.
+enum ChangedFileChoice : int {
+    kChangedSaveBeside = 0,  // a new STEM-korvex.EXT, STEM-korvex2.EXT, ...
+    kChangedOverwrite = 1,   // the user's choice: replace the other program's changes
+    kChangedSaveAs = 2,      // to newPath, which becomes the medium's file
+    kChangedDiscard = 3,     // the changes are dropped
+    kChangedKeep = 4,        // nothing written; the changes stay in memory
+};
+
+// Where a write-back goes: the file as read, or what askChangedFile says
+// when another program changed it since (stamp taken when read or last
+// written).
+struct WriteBackPlan {
+    bool write;          // false: nothing to write (discard or keep)
+    bool discard;
+    bool adopt;          // target becomes the medium's file
+    std::string target;
+    WriteMode mode;
+    std::string note;    // said after a write beside the file
+};
+WriteBackPlan PlanWriteBack(const std::string& file, const FileStamp& stamp);
 
 extern StorageHooks storageHooks;
 

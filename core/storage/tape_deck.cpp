@@ -153,21 +153,19 @@ static void Flush(bool mayAsk) {
         TapeChooseFile(chosen);
         tapeFileStamp = StampFile(tapeFile.c_str());  // the user chose to replace what is there
     }
-    std::string target = tapeFile;
-    std::string elsewhere;
-    FileStamp now = StampFile(tapeFile.c_str());
-    if (now.exists && !SameStamp(tapeFileStamp, now)) {
-        // Another program changed the file since it was read: never over it.
-        target = FreeSiblingName(tapeFile);
-        elsewhere = tapeFile + " changed on disk since it was read, so it was left as it is";
+    WriteBackPlan plan = PlanWriteBack(tapeFile, tapeFileStamp);
+    if (!plan.write) {
+        if (plan.discard) tapeDeck.modified = false;
+        return;
     }
-    WriteOutcome outcome = WriteWholeFile(target.c_str(), tapeDeck.data, static_cast<size_t>(tapeDeck.length),
-                                          elsewhere.empty() ? WriteMode::Replace : WriteMode::Exclusive);
-    if (outcome.ok && !elsewhere.empty() && outcome.atomic) outcome.reason = elsewhere;
+    WriteOutcome outcome =
+        WriteWholeFile(plan.target.c_str(), tapeDeck.data, static_cast<size_t>(tapeDeck.length), plan.mode);
+    if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
     ReportOutcome(outcome);
     if (outcome.ok) {
         tapeDeck.modified = false;
-        if (elsewhere.empty()) tapeFileStamp = StampFile(tapeFile.c_str());
+        if (plan.adopt) TapeChooseFile(plan.target.c_str());
+        if (plan.note.empty()) tapeFileStamp = StampFile(tapeFile.c_str());
     } else if (frontEnd.postWarning) {
         // The changes stay in the buffer; the user is told they are not saved.
         frontEnd.postWarning(kWarnTapeWriteError);

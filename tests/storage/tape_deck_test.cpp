@@ -144,6 +144,49 @@ TEST_F(TapeDeckFiles, AFileChangedOnDiskIsNeverOverwritten) {
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
 }
 
+// With a front end to ask, the user decides what happens to the changes.
+TEST_F(TapeDeckFiles, TheUserDecidesAboutAFileChangedOnDisk) {
+    struct Case {
+        int choice;
+        std::vector<uint8_t> fileAfter;
+        bool modifiedAfter;
+        bool savedAs;
+    } cases[] = {
+        {kChangedOverwrite, {9, 2, 3}, false, false},
+        {kChangedSaveAs, {0xEE}, false, true},
+        {kChangedDiscard, {0xEE}, false, false},
+        {kChangedKeep, {0xEE}, true, false},
+    };
+    static int answer;
+    static std::string asked;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.choice);
+        std::string path = Load({1, 2, 3}, "game.k7");
+        std::string other = dir.File("other.k7");
+        std::filesystem::remove(other);
+        TempDir::Write(path, {0xEE});  // another program wrote it
+        Write(9);
+        answer = c.choice;
+        storageHooks.askChangedFile = [](const char* file, char newPath[kPathSize]) {
+            asked = file;
+            std::string chosen = asked.substr(0, asked.rfind('/')) + "/other.k7";
+            if (answer == kChangedSaveAs) std::snprintf(newPath, kPathSize, "%s", chosen.c_str());
+            return answer;
+        };
+        TapeFlush();
+        storageHooks.askChangedFile = nullptr;
+        EXPECT_EQ(asked, path);
+        EXPECT_EQ(TempDir::Read(path), c.fileAfter);
+        EXPECT_EQ(tapeDeck.modified, c.modifiedAfter);
+        EXPECT_FALSE(TempDir::Exists(dir.File("game-korvex.k7")));
+        if (c.savedAs) {
+            EXPECT_EQ(TempDir::Read(other), (std::vector<uint8_t>{9, 2, 3}));
+            EXPECT_EQ(std::string(settings.tapePath), other) << "the tape's file from now on";
+        }
+        tapeDeck.modified = false;
+    }
+}
+
 TEST_F(TapeDeckFiles, SeekClampsToTheTape) {
     struct Case {
         int32_t target;
