@@ -88,7 +88,7 @@ void LoadRom() {
         std::string reason;
         if (ReadFileStart(externalRomPath.c_str(), kRomSize + 10, file, reason)) {
             size_t got = std::min(file.size(), static_cast<size_t>(kRomSize));
-            std::memcpy(machine.externalRom, file.data(), got);
+            if (got > 0) std::memcpy(machine.externalRom, file.data(), got);  // an empty file has no data()
             if (got == static_cast<size_t>(kRomSize)) {
                 // Trailing addresses, high byte first; a missing one stays 0
                 // and so does every later one.
