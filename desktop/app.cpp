@@ -1,6 +1,7 @@
 #include "desktop/app.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -10,6 +11,7 @@
 #include <QStatusBar>
 #include <QSocketNotifier>
 #include <QTranslator>
+#include <QUrl>
 #include <cstring>
 
 #include <fcntl.h>
@@ -21,6 +23,7 @@
 #include "core/host/sound.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
+#include "core/shell/file_places.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
 #include "core/shell/texts.h"
@@ -222,7 +225,14 @@ void StartUp(const QString& file) {
         if (mainWindow) mainWindow->ApplyLanguage();
     };
 
-    SettingsReadOutcome outcome = SettingsInit();
+    // An installed copy keeps its files in the XDG directories, made now so
+    // the first start leaves them ready and the files folder can be opened.
+    FilePlaces places = WindowPlaces(ProcessEnvironment());
+    SettingsReadOutcome outcome = SettingsInit(places);
+    if (!places.portable) {
+        MakeDirectories(places.configDirectory);
+        MakeDirectories(places.dataDirectory);
+    }
     ApplyQtTranslations();
     window->ApplyLanguage();
     InitSound();
@@ -254,6 +264,7 @@ void ShutDown() {
     }
     char path[kPathSize];
     SettingsFilePath(path);
+    if (!filePlaces.portable) MakeDirectories(filePlaces.configDirectory);
     SettingsWrite(path);
     StorageFlushAtExit();
     PrinterClose();
@@ -276,6 +287,7 @@ void RunMenuCommand(int id) {
         case 9010: MenuScreenshot(); break;
         case 9011: MenuSnapshot(); break;
         case 9012: MenuRestore(); break;
+        case 9013: OpenFilesFolder(); break;
         case kCommandQuickScreenshot: QuickScreenshotCommand(); break;
         case kCommandQuickSnapshot: QuickSnapshotCommand(); break;
         case kCommandQuickRestore: QuickRestoreCommand(); break;
@@ -286,6 +298,11 @@ void RunMenuCommand(int id) {
         case 9099: if (mainWindow) mainWindow->close(); break;
         default: OpenToolWindow(id); break;
     }
+}
+
+void OpenFilesFolder() {
+    MakeDirectories(filePlaces.dataDirectory);
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(filePlaces.dataDirectory.c_str())));
 }
 
 void OpenDroppedFile(const QString& path) {

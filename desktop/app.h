@@ -18,6 +18,9 @@ void StartUp(const QString& file);
 // Settings saved, tape and SD image written back, printer closed.
 void ShutDown();
 void RunMenuCommand(int id);
+// The data directory (quick files, screenshots, printer) in the desktop's
+// file manager; made first when missing.
+void OpenFilesFolder();
 // .k7 tape, .sd image, .mrx snapshot or .txt typed in; others are refused
 // with a message.
 void OpenDroppedFile(const QString& path);

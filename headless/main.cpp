@@ -1,7 +1,8 @@
 // korvex-headless: the emulation without a window, for automation and tests.
-// It starts like the emulator (start directory, korvex.ini, cold start),
-// applies its command line, runs until a stop condition and writes the
-// outputs asked for. It never writes korvex.ini.
+// It starts like the emulator (korvex.ini of the start directory, else of the
+// configuration directory, then a cold start), applies its command line, runs
+// until a stop condition and writes the outputs asked for. It never writes
+// korvex.ini.
 #include <strings.h>
 
 #include <cstdio>
@@ -62,7 +63,7 @@ void ReportWrite(const WriteOutcome& outcome) {
 
 // The settings as the window would have them, then the command line.
 bool ApplySettings(const HeadlessOptions& o) {
-    InitStartDirectory();
+    UsePlaces(RunnerPlaces(ProcessEnvironment()));
     SettingsDefaults();
     if (!o.noSettings) {
         char path[kPathSize];
@@ -93,7 +94,7 @@ bool CheckInputs(const HeadlessOptions& o) {
         // An external ROM chosen in korvex.ini but absent runs an all-zero
         // ROM in the window; here it is a file that cannot be read.
         // Named as the user chose it: the option, or the settings file.
-        std::string file = o.romFile.empty() ? "korvex.rom" : o.romFile;
+        std::string file = o.romFile.empty() ? filePlaces.romFile : o.romFile;
         const char* option = o.romFile.empty() ? "the external ROM chosen in korvex.ini," : "--rom";
         if (!CheckInput(option, file, kMaxRomFile)) return false;
         std::string reason;

@@ -10,6 +10,10 @@
 
 int32_t keyMap[kKeyCount];
 
+static std::string keyMapPath = kKeyMapFile;
+
+void SetKeyMapPath(const char* path) { keyMapPath = (path && *path) ? path : kKeyMapFile; }
+
 void KeyMapSetDefaults() {
     for (int i = 0; i < kKeyCount; ++i) keyMap[i] = keyTable[i].defaultPcKey;
 }
@@ -43,7 +47,7 @@ void LoadKeyMap() {
     // A FIFO or a directory is not a map: defaults.
     std::vector<uint8_t> file;
     std::string reason;
-    if (!ReadFileStart(kKeyMapFile, kKeyMapFileBytes, file, reason)) return;
+    if (!ReadFileStart(keyMapPath.c_str(), kKeyMapFileBytes, file, reason)) return;
     // Byte-wise over the defaults, so a short file changes only what it holds.
     uint8_t bytes[kKeyMapFileBytes];
     Encode(bytes);
@@ -55,7 +59,7 @@ bool KeyMapWrite() {
     if (KeyMapIsDefault()) return false;
     uint8_t bytes[kKeyMapFileBytes];
     Encode(bytes);
-    return ReportOutcome(WriteWholeFile(kKeyMapFile, bytes, sizeof bytes));
+    return ReportOutcome(WriteWholeFile(keyMapPath.c_str(), bytes, sizeof bytes));
 }
 
-void KeyMapDelete() { std::remove(kKeyMapFile); }
+void KeyMapDelete() { std::remove(keyMapPath.c_str()); }

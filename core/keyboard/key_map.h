@@ -7,10 +7,13 @@
 
 #include "core/keyboard/key_table.h"
 
-constexpr const char* kKeyMapFile = "korvex.key";  // relative to the current directory
+constexpr const char* kKeyMapFile = "korvex.key";  // the default path: the current directory
 constexpr int kKeyMapFileBytes = kKeyCount * 4;
 
 extern int32_t keyMap[kKeyCount];
+
+// Where korvex.key is read and written; null or empty: kKeyMapFile.
+void SetKeyMapPath(const char* path);
 
 // Releases every key and joystick bit, then loads keyMap: the defaults, with
 // korvex.key read over them when it can be opened.

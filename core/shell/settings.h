@@ -33,6 +33,6 @@ struct Settings {
 
 extern Settings settings;
 
-// Current directory at start-up with a trailing separator; home of the
-// settings file, the printer output and the numbered quick files.
+// The data directory of the places in force (UsePlaces), with a trailing
+// separator: home of the printer output and the numbered quick files.
 extern char startDirectory[kPathSize];

@@ -2,8 +2,6 @@
 // the settings dialog.
 #include "core/shell/settings_file.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -121,29 +119,13 @@ bool SettingsWrite(const char* path, WriteOutcome* outcome) {
 }
 
 void SettingsFilePath(char out[kPathSize]) {
-    static const char kName[] = "korvex.ini";
-    size_t n = strnlen(startDirectory, kPathSize - 1);
-    if (n > kPathSize - sizeof kName) n = kPathSize - sizeof kName;
-    std::memcpy(out, startDirectory, n);
-    std::memcpy(out + n, kName, sizeof kName);
-}
-
-void InitStartDirectory() {
-    char cwd[kPathSize];
-    if (getcwd(cwd, sizeof cwd) == nullptr) cwd[0] = 0;
-    size_t n = std::strlen(cwd);
-    // Room for the separator: a directory too long for the buffer loses its
-    // last character rather than its separator.
-    if (n > kPathSize - 2) n = kPathSize - 2;
-    std::memcpy(startDirectory, cwd, n);
-    if (n == 0 || startDirectory[n - 1] != '/') startDirectory[n++] = '/';
-    startDirectory[n] = 0;
+    std::snprintf(out, kPathSize, "%s", filePlaces.settingsFile.c_str());
 }
 
 void ApplyLinePeriod() { MachineSetPeriods(); }
 
-SettingsReadOutcome SettingsInit() {
-    InitStartDirectory();
+SettingsReadOutcome SettingsInit(const FilePlaces& places) {
+    UsePlaces(places);
     SettingsDefaults();
     char path[kPathSize];
     SettingsFilePath(path);

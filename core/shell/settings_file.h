@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "core/shell/file_places.h"
 #include "core/shell/settings.h"
 
 constexpr int kSettingsVersion = 5;
@@ -37,15 +38,13 @@ SettingsReadOutcome SettingsRead(const char* path);
 // to fileReportHook.
 bool SettingsWrite(const char* path, WriteOutcome* outcome = nullptr);
 
-// startDirectory + "korvex.ini", cut to the path buffer.
+// The settings file of the places in force, cut to the path buffer.
 void SettingsFilePath(char out[kPathSize]);
-// startDirectory from the process's current directory, with a trailing '/'.
-void InitStartDirectory();
 
-// Start-up: start directory, defaults, the file, the line period, writeFloor
-// and ramTop. The caller sets the window title and menus in the language read
-// and shows the About box for a first start.
-SettingsReadOutcome SettingsInit();
+// Start-up: the places put in force (UsePlaces), defaults, the file, the line
+// period, writeFloor and ramTop. The caller sets the window title and menus
+// in the language read and shows the About box for a first start.
+SettingsReadOutcome SettingsInit(const FilePlaces& places);
 
 // The scheduler's periods (frame, row slot, blink) for the frequency in
 // settings, each counter keeping its phase.

@@ -149,6 +149,7 @@ const MenuEntry menuEntries[kMenuEntryCount] = {
     {0, 9010, false, {"Copier l'écran...", "Save screenshot..."}, "F12"},
     {0, 9011, false, {"Sauver état actuel...", "Save snapshot..."}, "F11"},
     {0, 9012, false, {"Restaurer état...", "Restore snapshot..."}, "F8"},
+    {0, 9013, false, {"Ouvrir le dossier des fichiers", "Open files folder"}},
     {0, 0,    false, {"", ""}},
     {0, 9020, false, {"Pause processeur", "Processor pause"}, "Pause"},
     {0, 9021, false, {"Initialisation prog.", "Init program"}, "Esc"},

@@ -80,7 +80,7 @@ struct MenuEntry {
 };
 constexpr int kMenuPopupCount = 4;
 extern const TextPair menuPopups[kMenuPopupCount];
-constexpr int kMenuEntryCount = 23;
+constexpr int kMenuEntryCount = 24;
 extern const MenuEntry menuEntries[kMenuEntryCount];
 // Text of a command id in the current language; null for an unknown id.
 const char* MenuText(int id);

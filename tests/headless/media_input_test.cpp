@@ -276,3 +276,57 @@ TEST_F(HeadlessMedia, SettingsFileIsReadUnlessToldNotToAndNeverWritten) {
     EXPECT_EQ(highByte("--ram 16"), '\0');  // the command line wins
     EXPECT_EQ(ReadFile(dir / "korvex.ini"), before);
 }
+
+TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDirectory) {
+    const fs::path start = dir / "start", config = dir / "config" / "korvex";
+    fs::create_directories(start);
+    fs::create_directories(config);
+    // ROMs that print one letter from reset, then loop at 0008h.
+    auto rom = [](char letter) {
+        std::string bytes(kRomSize, '\0');
+        bytes.replace(0, 6, Bytes({0x3E, letter, 0xD3, 0x11, 0x18, 0x02}));
+        bytes.replace(8, 2, Bytes({0x18, 0xFE}));
+        return bytes;
+    };
+    auto ini = [](int ramExtension) {
+        SettingsDefaults();
+        settings.romChoice = 2;
+        settings.ramExtension = ramExtension;
+    };
+    WriteFile(dir / "high.bin", std::string(16, '\x5A'));
+    // What the run printed and whether RAM above 8000h was there.
+    auto run = [&](std::string* printed) {
+        std::string command = "cd '" + start.string() + "' && HOME='" + (dir / "home").string() +
+                              "' XDG_CONFIG_HOME='" + (dir / "config").string() + "' XDG_DATA_HOME='" +
+                              (dir / "data").string() + "' '" HEADLESS_BINARY "' --load-bin 8000 ../high.bin" +
+                              " --until-pc 8 --frames 5 --printer ../p.txt --dump-ram ../ram.bin > /dev/null 2>&1";
+        fs::remove(dir / "p.txt");
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        *printed = ReadFile(dir / "p.txt");
+        return ReadFile(dir / "ram.bin").at(0x8000 - 0x4000) == '\x5A';
+    };
+    ini(2);
+    ASSERT_TRUE(SettingsWrite((config / "korvex.ini").c_str()));
+    WriteFile(config / "korvex.rom", rom('C'));
+    std::string printed;
+    EXPECT_TRUE(run(&printed)) << "korvex.ini of the configuration directory";
+    EXPECT_EQ(printed, "C");
+
+    WriteFile(start / "korvex.rom", rom('S'));
+    EXPECT_TRUE(run(&printed));
+    EXPECT_EQ(printed, "S") << "korvex.rom of the start directory";
+
+    ini(0);
+    ASSERT_TRUE(SettingsWrite((start / "korvex.ini").c_str()));
+    EXPECT_FALSE(run(&printed)) << "korvex.ini of the start directory";
+    EXPECT_EQ(printed, "S");
+
+    // Nothing was written besides what the options named.
+    std::vector<std::string> left;
+    for (const auto& e : fs::recursive_directory_iterator(dir)) left.push_back(fs::relative(e.path(), dir).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"config", "config/korvex", "config/korvex/korvex.ini",
+                                              "config/korvex/korvex.rom", "high.bin", "jump.bin", "p.txt",
+                                              "ram.bin", "ret.bin", "start", "start/korvex.ini",
+                                              "start/korvex.rom"}));
+}

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -294,28 +295,28 @@ TEST_F(SettingsFile, AFileThatCannotBeCreatedIsReported) {
     EXPECT_FALSE(SettingsWrite(dir.File("no/such/dir/korvex.ini").c_str()));
 }
 
-TEST_F(SettingsFile, InitReadsFromTheStartDirectory) {
-    char saved[4096];
-    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
-    ASSERT_EQ(chdir(dir.path.c_str()), 0);
-
-    EXPECT_EQ(SettingsInit(), kSettingsFirstStart);
-    EXPECT_EQ(std::string(startDirectory), dir.path);
+TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
+    FilePlaces places = WindowPlaces({dir.path, dir.File("home"), "", ""});
+    ASSERT_FALSE(places.portable);
+    EXPECT_EQ(SettingsInit(places), kSettingsFirstStart);
+    EXPECT_EQ(std::string(startDirectory), dir.File("home/.local/share/korvex/"));
     EXPECT_EQ(machine.ramTop, 0x7FFF);
     EXPECT_EQ(machine.writeFloor, 0x4000);
     EXPECT_EQ(machine.linePeriod, 4000 * 20 / 31);
 
+    // Read from the configuration directory, never from the start directory.
     std::vector<uint8_t> bytes = ValidHeader();
     bytes[3] = 1;
-    WriteBytes(dir.File("korvex.ini"), bytes);
-    EXPECT_EQ(SettingsInit(), kSettingsLoaded);
+    std::filesystem::create_directories(dir.File("home/.config/korvex"));
+    WriteBytes(dir.File("home/.config/korvex/korvex.ini"), bytes);
+    EXPECT_EQ(SettingsInit(places), kSettingsLoaded);
     EXPECT_EQ(machine.ramTop, 0xBFFF);
     EXPECT_EQ(machine.linePeriod, 20000 * 20 / 31);
     char iniPath[kPathSize];
     SettingsFilePath(iniPath);
-    EXPECT_EQ(std::string(iniPath), dir.path + "korvex.ini");
+    EXPECT_EQ(std::string(iniPath), dir.File("home/.config/korvex/korvex.ini"));
 
-    ASSERT_EQ(chdir(saved), 0);
+    UsePlaces(kCurrentDirectoryPlaces);
     settings.sdInterface = false;
     MachineMapMemory();
 }

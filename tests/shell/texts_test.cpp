@@ -122,7 +122,7 @@ TEST(Texts, VersionTextIsTheBuildDate) {
 }
 
 TEST(Texts, MenuHoldsEveryCommandOnceUnderItsPopup) {
-    const int commands[] = {9001, 9002, 9003, 9004, 9009, 9010, 9011, 9012, 9020, 9021, 9022, 9023,
+    const int commands[] = {9001, 9002, 9003, 9004, 9009, 9010, 9011, 9012, 9013, 9020, 9021, 9022, 9023,
                             9099, 9101, 9102, 9201, 9202, 9203, 9301, 9302};
     std::set<int> seen;
     int lastPopup = 0;
