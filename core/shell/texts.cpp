@@ -21,26 +21,25 @@ constexpr TextPair messageCatalogue[kMessageCount] = {
     /* 4 */ {"Documentation et sources : voir le fichier README.md livré avec le programme.",
              "Documentation and sources: see the README.md file that comes with the program."},
     /* 5 */ {"Licence", "License"},
-    /* 6 */ {"KORVEX est distribué gratuitement, tel quel, sans aucune garantie d'aucune sorte, "
-             "expresse ou implicite, y compris de bon fonctionnement ou d'adaptation à un usage "
-             "particulier. Les auteurs ne pourront être tenus pour responsables d'aucun dommage "
-             "résultant de son utilisation. Les images ROM intégrées (BASIC, générateur de "
-             "caractères, DOS de la carte SD) ont été écrites pour ce programme : aucune image "
-             "de la machine d'origine n'y est incluse. Vous pouvez copier et distribuer le "
-             "programme à condition de ne pas le vendre et de joindre ce texte. VG5000 est une "
-             "marque de ses propriétaires respectifs. Les images de cassettes et de cartes SD "
-             "que vous utilisez restent soumises aux conditions de leurs propres auteurs. "
-             "L'utilisation de KORVEX vaut acceptation de ces conditions.",
-             "KORVEX is distributed free of charge, as is, without any warranty of any kind, "
-             "express or implied, including fitness for a particular purpose. The authors "
-             "cannot be held liable for any damage resulting from its use. The built-in ROM "
-             "images (BASIC, character generator, SD card DOS) were written for this program: "
-             "no image of the original machine is included. You may copy and distribute the "
-             "program provided that you do not sell it and that you include this text. "
-             "VG5000 is a trademark of its respective owners; the original machine's manuals and "
-             "software are not part of KORVEX. The cassette and SD card images "
-             "you use remain under the terms of their own authors. Using KORVEX means accepting "
-             "these terms."},
+    /* 6 */ {"KORVEX, son micrologiciel et ses dessins sont publiés sous la licence MIT, copyright (c) "
+             "les auteurs de Korvex. Chacun peut les utiliser, copier, modifier, fusionner, publier, "
+             "distribuer, sous-licencier et vendre, à condition de joindre la mention de copyright et "
+             "cette autorisation (le fichier LICENSE livré avec le programme) à toute copie ou partie "
+             "importante. Ils sont fournis tels quels, sans garantie d'aucune sorte, expresse ou "
+             "implicite ; les auteurs ne sont responsables d'aucun dommage découlant de leur "
+             "utilisation. Les ROM intégrées (BASIC, générateur de caractères, DOS de la carte SD) ont "
+             "été écrites pour ce programme : aucune image de la machine d'origine n'y est incluse. "
+             "VG5000 est une marque de ses propriétaires respectifs. Les cassettes et cartes SD que "
+             "vous utilisez restent soumises aux conditions de leurs auteurs.",
+             "KORVEX, its firmware and its pictures are released under the MIT licence, copyright (c) "
+             "the Korvex authors. Anyone may use, copy, modify, merge, publish, distribute, sublicense "
+             "and sell them, provided that the copyright notice and this permission notice (the file "
+             "LICENSE that comes with the program) are included in all copies or substantial portions. "
+             "They are provided as is, without warranty of any kind, express or implied; the authors "
+             "are not liable for any damage arising from their use. The built-in ROMs (BASIC, "
+             "character generator, SD card DOS) were written for this program: no image of the "
+             "original machine is included. VG5000 is a trademark of its respective owners. The "
+             "cassette and SD card images you use remain under the terms of their own authors."},
     /* 7 */ {"", ""},
     /* 8 */ {" KORVEX - Aide", " KORVEX - Help"},
     /* 9 */ {"", ""},

@@ -4,6 +4,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -271,6 +273,31 @@ TEST(Texts, FileKindsEndTheirFilterListsAndNameTheirExtension) {
         EXPECT_EQ(first, std::string("*.") + kind.defaultExtension);
         EXPECT_EQ(kind.filters[2].name, nullptr);
     }
+}
+
+// The About box's licence and the LICENSE file shipped with the program
+// name the same licence and holder, in both languages.
+TEST(Texts, LicenceTextAgreesWithTheLicenseFile) {
+    std::ifstream in(std::string(KORVEX_SOURCE_DIR) + "/LICENSE");
+    std::stringstream file;
+    file << in.rdbuf();
+    const std::string license = file.str();
+    EXPECT_EQ(license.rfind("MIT License\n", 0), 0u);
+    EXPECT_NE(license.find("Copyright (c) "), std::string::npos);
+    EXPECT_NE(license.find(" the Korvex authors\n"), std::string::npos);
+    EXPECT_NE(license.find("WITHOUT WARRANTY OF ANY KIND"), std::string::npos);
+
+    const TextPair& text = messageCatalogue[kMsgAboutLicence];
+    struct Case {
+        const char* text;
+        std::vector<const char*> words;
+    };
+    const Case cases[] = {
+        {text.french, {"licence MIT", "copyright (c) les auteurs de Korvex", "LICENSE", "sans garantie"}},
+        {text.english, {"MIT licence", "copyright (c) the Korvex authors", "LICENSE", "without warranty"}},
+    };
+    for (const Case& c : cases)
+        for (const char* w : c.words) EXPECT_NE(std::strstr(c.text, w), nullptr) << w << " in " << c.text;
 }
 
 }  // namespace
