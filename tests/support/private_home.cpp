@@ -17,6 +17,9 @@ struct PrivateHome {
             std::abort();
         }
         root = pattern;
+        // A home that exists, as a real one does (Qt's file dialog lists it);
+        // the two XDG directories are left for the programs to make.
+        std::filesystem::create_directory(root + "/home");
         setenv("HOME", (root + "/home").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
