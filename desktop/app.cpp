@@ -243,6 +243,11 @@ void StartUp(const QString& file) {
     // A first start shows the About box over the window, before the
     // emulation starts.
     if (outcome == kSettingsFirstStart) RunMenuCommand(9302);
+    if (!mainWindow) {
+        // Closed while the box was open (SIGTERM): already shut down.
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
     ColdStart();
     window->UpdateMenuState();
     window->Start();

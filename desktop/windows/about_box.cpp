@@ -54,8 +54,11 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
 }
 
 void RunAboutBox() {
-    AboutBox box(mainWindow);
-    box.exec();
+    // On the heap: the main window may close while the box is open (SIGTERM
+    // at the first start) and it deletes its children.
+    QPointer<AboutBox> box = new AboutBox(mainWindow);
+    box->exec();
+    delete box.data();
 }
 
 namespace {

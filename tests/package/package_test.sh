@@ -99,8 +99,9 @@ else
         fail "extracted korvex-headless --help"
 
     # Started from another directory, the installed programs write nothing
-    # there: the runner answers on standard output, the window makes its
-    # XDG directories at its first start (its About box then waits).
+    # there: the runner answers on standard output; the window makes its XDG
+    # directories at its first start and, closed by SIGTERM while its About
+    # box waits, saves its settings in the configuration directory.
     mkdir -p "$work/elsewhere"
     screen=$(cd "$work/elsewhere" && "$headless" --type 'PRINT 6*7\r' --settle 50 --screen-text)
     grep -qx ' 42' <<< "$screen" || fail "extracted korvex-headless did not run BASIC: $screen"
@@ -113,8 +114,11 @@ else
     done
     kill -0 "$window" 2> /dev/null || { cat "$work/korvex.log"; fail "extracted korvex did not keep running"; }
     kill "$window" 2> /dev/null
-    wait "$window" 2> /dev/null
+    wait "$window"
+    status=$?
+    ((status == 0)) || { cat "$work/korvex.log"; fail "korvex ended with status $status after SIGTERM"; }
     [[ -d $XDG_DATA_HOME/korvex && -d $XDG_CONFIG_HOME/korvex ]] || fail "korvex made no XDG directories"
+    [[ -s $XDG_CONFIG_HOME/korvex/korvex.ini ]] || fail "korvex saved no settings in $XDG_CONFIG_HOME/korvex"
     [[ -z $(ls -A "$work/elsewhere") ]] || fail "korvex wrote in its start directory: $(ls -A "$work/elsewhere")"
 fi
 
