@@ -67,7 +67,15 @@ inline std::shared_ptr<bool> AnswerNextFileDialog(const QString& path) {
     PendingBoxAnswers() << poll;
     auto tries = std::make_shared<int>(0);
     QObject::connect(poll, &QTimer::timeout, [poll, tries, path, seen] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        // A file dialog whose list has not caught up with a file just made
+        // answers the accept with its own "file not found" box: close that
+        // box and answer the dialog again at the next tick.
+        if (auto* box = qobject_cast<QMessageBox*>(modal); box && qobject_cast<QFileDialog*>(box->parentWidget())) {
+            box->done(QMessageBox::Ok);
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog) {
             // Answered and closed, or never came. On a loaded machine the
             // dialog can take many seconds to appear: wait up to a minute.
