@@ -24,6 +24,7 @@
 #include "core/storage/tape_deck.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
+#include "desktop/platform/message_boxes.h"
 #include "desktop/screen_view.h"
 #include "desktop/windows/tool_windows.h"
 #include "desktop_test.h"
@@ -469,6 +470,26 @@ private slots:
             QCOMPARE(boxes.seen.size(), 1);
             QCOMPARE(seen, c.mode);
         }
+    }
+
+    void messageBoxesHoldTheirWholeTitles() {
+        // A short text under a long title: the box is widened for the title.
+        const QString title = QString::fromUtf8(MessageText(kMsgConfirmTitle)) + " - " +
+                              QString::fromUtf8(Text(kSnapshotLoadedTitle)) + " - korvex99.mrx";
+        int boxWidth = 0, titleWidth = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible()) return;
+            boxWidth = box->width();
+            titleWidth = box->fontMetrics().horizontalAdvance(box->windowTitle());
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(10);
+        ShowPlainBox("ok", title.toUtf8().constData());
+        poll.stop();
+        QVERIFY(titleWidth > 0);
+        QVERIFY2(boxWidth >= titleWidth + 100, qPrintable(QString("%1 < %2").arg(boxWidth).arg(titleWidth)));
     }
 
     void qtsOwnTextsFollowTheLanguage() {
