@@ -256,6 +256,8 @@ void StartUp(const QString& file) {
             QString::fromUtf8(Text({"Pas de sortie son : la vitesse suit l'horloge",
                                     "No sound output: speed follows the clock"})),
             10000);
+    // An external ROM that is short (it still runs) or cannot be read.
+    if (*RomLoadNote()) window->statusBar()->showMessage(QString::fromLocal8Bit(RomLoadNote()), 15000);
     if (!file.isEmpty()) OpenDroppedFile(file);
 }
 

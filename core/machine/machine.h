@@ -122,6 +122,9 @@ void MachineMapMemory();
 void MachineTapeTrap(void* context, Z80State& s);
 
 void LoadRom();
+// What the last LoadRom has to say about an external ROM file that could not
+// be read or is shorter than 16 KB (it still loads); empty otherwise.
+const char* RomLoadNote();
 // File read for ROM choice 2; null or empty: "korvex.rom" in the current
 // directory (the window's only choice; the headless runner names another).
 void SetExternalRomPath(const char* path);

@@ -74,7 +74,12 @@ static std::string externalRomPath = "korvex.rom";
 
 void SetExternalRomPath(const char* path) { externalRomPath = (path && *path) ? path : "korvex.rom"; }
 
+static std::string romLoadNote;
+
+const char* RomLoadNote() { return romLoadNote.c_str(); }
+
 void LoadRom() {
+    romLoadNote.clear();
     RomPatches& p = machine.romPatches;
     machine.rom = machine.romImage;
     if (settings.romChoice == 0 || settings.romChoice == 1) {
@@ -86,9 +91,14 @@ void LoadRom() {
         // (a FIFO or a device named korvex.rom is not read).
         std::vector<uint8_t> file;
         std::string reason;
-        if (ReadFileStart(externalRomPath.c_str(), kRomSize + 10, file, reason)) {
+        if (!ReadFileStart(externalRomPath.c_str(), kRomSize + 10, file, reason)) {
+            romLoadNote = externalRomPath + ": " + reason;
+        } else {
             size_t got = std::min(file.size(), static_cast<size_t>(kRomSize));
             if (got > 0) std::memcpy(machine.externalRom, file.data(), got);  // an empty file has no data()
+            if (got < static_cast<size_t>(kRomSize))
+                romLoadNote = externalRomPath + ": " + std::to_string(got) + " bytes, less than the " +
+                              std::to_string(kRomSize) + " of a ROM";
             if (got == static_cast<size_t>(kRomSize)) {
                 // Trailing addresses, high byte first; a missing one stays 0
                 // and so does every later one.

@@ -141,6 +141,11 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
         settings.romChoice = 2;
         LoadRom();
         ASSERT_EQ(machine.rom, machine.romImage);
+        if (length < static_cast<size_t>(kRomSize))
+            EXPECT_EQ(std::string(RomLoadNote()),
+                      "korvex.rom: " + std::to_string(length) + " bytes, less than the 16384 of a ROM");
+        else
+            EXPECT_STREQ(RomLoadNote(), "");
         int complete = length > kRomSize ? static_cast<int>(std::min<size_t>(5, (length - kRomSize) / 2)) : 0;
         const RomPatches& p = machine.romPatches;
         const uint16_t got[5] = {p.tapeReadTrap, p.tapeWriteTrap, p.tapeStartTrap, p.jumpPatch, p.retPatch};
