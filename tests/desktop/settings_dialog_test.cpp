@@ -3,6 +3,7 @@
 // language change.
 #include <QAction>
 #include <QLineEdit>
+#include <QSet>
 #include <QtTest>
 
 #include "core/machine/machine.h"
@@ -315,6 +316,38 @@ private slots:
         QCOMPARE(settings.language, kEnglish);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  %1K  5000kHz").arg((ramExtension + 1) * 16));
         SetPause(false);
+    }
+
+    void theConfirmationBelongsToTheDialogAndIsDrawn() {
+        // Opened as the user opens it, through the menu.
+        QWidget* dialog = nullptr;
+        QWidget* boxParent = nullptr;
+        int colours = 0;
+        BoxAnswerer boxes(QMessageBox::Cancel);
+        boxes.accepts = [&](QWidget* w) {
+            if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                if (!box->isVisible()) return false;
+                boxParent = box->parentWidget();
+                QImage picture = box->grab().toImage();
+                QSet<QRgb> seen;
+                for (int y = 0; y < picture.height(); y += 2)
+                    for (int x = 0; x < picture.width(); x += 2) seen.insert(picture.pixel(x, y));
+                colours = seen.size();
+            }
+            return true;
+        };
+        boxes.answer = [&](QWidget* w) {
+            auto* d = qobject_cast<SettingsDialog*>(w);
+            if (!d || dialog) return;
+            dialog = d;
+            d->button(617)->click();
+            QTimer::singleShot(0, d, [d] { d->button(1)->click(); });
+        };
+        RunMenuCommand(9101);
+        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(boxParent, dialog);
+        QVERIFY2(colours > 4, qPrintable(QString::number(colours)));  // text, buttons and frame, not one flat fill
+        QCOMPARE(settings.ramExtension, 0);
     }
 
     void romChangeAsksToo() {
