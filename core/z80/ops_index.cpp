@@ -12,8 +12,11 @@ template <int op>
         Z80ExecIndexedCB(s, bus, xy);
     } else if constexpr (op == 0xDD || op == 0xFD || op == 0xED) {
         // Fetched again, and counted again, as the start of an instruction.
+        // The chain is one instruction to the interrupt logic: a maskable
+        // request is not taken between its prefixes when a call ends there.
         s.pc = static_cast<uint16_t>(s.pc - 1);
         UncountM1(s);
+        s.eiHold = s.cycleCount <= 0;
     } else if constexpr (UsesHL(op)) {
         BaseOp<op, true>(s, bus, xy);
     } else {

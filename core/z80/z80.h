@@ -79,7 +79,7 @@ struct Z80State {
     // Not in the stored image; plain fields so a snapshot can carry them.
     // The next four are looked at together on entry to Z80Execute.
     uint8_t halted;     // in halt cycles after a HALT; pc is past the HALT
-    uint8_t eiHold;     // EI ended the last call: a maskable request waits one instruction
+    uint8_t eiHold;     // EI, or a prefix before another prefix, ended the last call: a maskable request waits one instruction
     uint8_t airHold;    // LD A,I or LD A,R ended the last call: accepting INT clears P/V
     uint8_t ackCycles;  // cost of an accepted interrupt, charged by the next Z80Execute
     uint8_t q;          // F as the last instruction produced it, 0 if it produced none

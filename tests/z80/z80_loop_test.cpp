@@ -94,6 +94,12 @@ TEST_F(Z80Loop, EiDiAndHalt) {
         {"a run of EIs holds off until the last", 0, {0xFB, 0xFB, 0xFB, 0x00}, 12, 0, on, 3, 1},
         {"DI clears both flip-flops", on | kIffMode1, {0xF3}, 1, -3, kIffMode1, 1, 0},
         {"DD EI", 0, {0xDD, 0xFB, 0x00}, 1, -7, on, 2, 1},
+        // A prefix before another prefix ends its step but not the
+        // instruction: no maskable request between the two.
+        {"DD before DD holds off", on, {0xDD, 0xDD, 0x00}, 1, -3, on, 1, 1},
+        {"FD before DD holds off", on, {0xFD, 0xDD, 0x00}, 1, -3, on, 1, 1},
+        {"DD before ED holds off", on, {0xDD, 0xED, 0x00}, 1, -3, on, 1, 1},
+        {"DD DD NOP in one call: the hold-off is over", on, {0xDD, 0xDD, 0x00, 0x00}, 9, -3, on, 3, 0},
     };
     for (const EiCase& c : cases) {
         SetUp();
@@ -130,6 +136,18 @@ TEST_F(Z80Loop, EiHoldsOffOneInstructionThenTheRequestIsTaken) {
     Z80Interrupt(cpu, machine.bus, 0xFF);
     EXPECT_EQ(cpu.pc, 0x0038);
     EXPECT_EQ(PeekWord(0x8FFE), 0x8005);
+    // Nor between two prefixes of a chain: the request waits for the end
+    // of the instruction the last prefix starts.
+    Poke(0x8200, {0xDD, 0xFD, 0x3E, 0x05});
+    cpu.pc = 0x8200;
+    cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    Z80Execute(cpu, machine.bus, 1);  // DD: a no-op before FD
+    Z80Interrupt(cpu, machine.bus, 0xFF);
+    EXPECT_EQ(cpu.pc, 0x8201) << "refused between two prefixes";
+    Z80Execute(cpu, machine.bus, 1);  // FD LD A,5
+    EXPECT_EQ(cpu.pc, 0x8204);
+    Z80Interrupt(cpu, machine.bus, 0xFF);
+    EXPECT_EQ(cpu.pc, 0x0038);
     // NMI is never held off.
     Poke(0x8100, {0xFB});
     cpu.pc = 0x8100;
