@@ -77,6 +77,11 @@ inline std::shared_ptr<bool> AnswerNextFileDialog(const QString& path) {
         }
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         if (!dialog) {
+            // Shown but not (yet) at the top of the modal stack.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(w); d && d->isVisible()) dialog = d;
+        }
+        if (!dialog) {
             // Answered and closed, or never came. On a loaded machine the
             // dialog can take many seconds to appear: wait up to a minute.
             if (*seen || ++*tries > 6000) {
@@ -88,13 +93,20 @@ inline std::shared_ptr<bool> AnswerNextFileDialog(const QString& path) {
         // The answer is given again at each tick while the dialog stays
         // open: on a loaded machine the dialog may not take an accept before
         // its file list has been read.
+        if (!*seen) *tries = -2;  // from now on counts the answers given
         *seen = true;
         if (path.isEmpty()) {
             dialog->reject();
             return;
         }
         dialog->selectFile(path);
-        QMetaObject::invokeMethod(dialog, "accept");  // a protected slot
+        // A dialog still open after an accept (its file list was being
+        // read, or changed under it) is closed with the chosen name as is.
+        if (++*tries < 0) {
+            QMetaObject::invokeMethod(dialog, "accept");  // a protected slot
+        } else {
+            QMetaObject::invokeMethod(dialog, "done", Q_ARG(int, QDialog::Accepted));
+        }
     });
     poll->start(10);
     return seen;
