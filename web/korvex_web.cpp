@@ -22,6 +22,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/file_places.h"
 #include "core/shell/quick_files.h"
 #include "core/shell/screenshot.h"
 #include "core/shell/settings_file.h"
@@ -98,7 +99,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     // Emscripten starts with a umask of 0777, which would make every file
     // the core writes unreadable, to the page too; a process usually has 022.
     umask(022);
-    SettingsInit();
+    SettingsInit(kCurrentDirectoryPlaces);
     settings.language = language == 1 ? kEnglish : kFrench;
     // Tapes are the page's own copies: what the machine saves goes onto
     // them and is downloaded from there.
