@@ -56,11 +56,26 @@ void Z80Interrupt(Z80State& s, Z80Bus& bus, uint16_t vector) {
         s.ackCycles = static_cast<uint8_t>(s.ackCycles + 19 > 255 ? 255 : s.ackCycles + 19);
     } else if (s.iff & kIffMode1) {
         Acknowledge(s, bus, 0x0038, 13);
-    } else if ((data & 0xC7) == 0xC7) {
-        // Mode 0 understands only the eight restarts on the bus.
-        Acknowledge(s, bus, static_cast<uint16_t>(data & 0x38), 13);
+    } else if (Z80IsSingleByteOpcode(data)) {
+        // Mode 0: the byte on the bus runs as the instruction, with pc not
+        // advanced (a restart pushes the address of the interrupted one);
+        // it costs 2 more than from memory.
+        CountM1(s);
+        s.halted = 0;
+        s.eiHold = 0;
+        s.airHold = 0;
+        int32_t left = s.cycleCount;
+        s.cycleCount = -static_cast<int32_t>(baseCycles[data]);
+        s.lastQ = s.q;
+        s.q = 0;
+        Z80ExecBase(s, bus, data);
+        int32_t cycles = 2 - s.cycleCount;
+        s.cycleCount = left;
+        s.ackCycles = static_cast<uint8_t>(s.ackCycles + cycles > 255 ? 255 : s.ackCycles + cycles);
     } else {
-        // Any other byte: taken as a no-op, the enables dropped.
+        // A prefix or an instruction with operands would need more bytes
+        // from the device; none of this machine's sends one, so it is taken
+        // as a no-op, the enables dropped.
         CountM1(s);
         s.halted = 0;
         s.eiHold = 0;

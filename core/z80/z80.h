@@ -122,10 +122,25 @@ int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget);
 // progress counts whole, and so does an interrupt acknowledge charged by
 // this call.
 inline int32_t Z80CyclesRun(const Z80State& s, int32_t budget) { return budget - s.cycleCount + s.ackCycles; }
+
+// Whether a base-page opcode is a whole instruction in one byte: no
+// prefix, no operand bytes.
+constexpr bool Z80IsSingleByteOpcode(uint8_t op) {
+    const int x = op >> 6, y = (op >> 3) & 7, z = op & 7, q = y & 1;
+    if (x == 0) return !(z == 0 && y >= 2) && !(z == 1 && q == 0) && !(z == 2 && y >= 4) && z != 6;
+    if (x == 3) {
+        if (z == 2 || z == 4 || z == 6) return false;
+        if (z == 3) return !(y == 0 || y == 1 || y == 2 || y == 3);
+        if (z == 5) return q == 0;
+    }
+    return true;
+}
+
 // vector == kZ80NmiVector: NMI; otherwise a maskable request whose data byte
 // is the low 8 bits of vector, refused while IFF1 is 0 or just after EI.
-// Acceptance ends a halt and costs 11 (NMI), 13 (modes 0 and 1) or 19
-// (mode 2) cycles, charged by the next Z80Execute.
+// Acceptance ends a halt and costs 11 (NMI), 13 (mode 1, and a restart in
+// mode 0), 19 (mode 2) or, for another one-byte instruction on the bus in
+// mode 0, 2 more than that instruction; charged by the next Z80Execute.
 void Z80Interrupt(Z80State& s, Z80Bus& bus, uint16_t vector);
 
 // The opcode pages, called by the loop once the first byte is fetched and

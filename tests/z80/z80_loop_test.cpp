@@ -214,8 +214,12 @@ TEST_F(Z80Loop, InterruptAcceptance) {
         {"mode 0 restart EF", on, 0, 0xEF, false, true, 0x0028, 0, 13},
         {"mode 0 restart FF", on, 0, 0xFF, false, true, 0x0038, 0, 13},
         {"mode 0 restart C7", on, 0, 0xC7, false, true, 0x0000, 0, 13},
-        {"mode 0 non-restart byte 00 runs as a NOP", on, 0, 0x00, false, false, 0x1234, 0, 4},
-        {"mode 0 non-restart byte C6", on, 0, 0xC6, false, false, 0x1234, 0, 4},
+        {"mode 0 byte 00 runs as a NOP, 2 cycles more than from memory", on, 0, 0x00, false, false, 0x1234, 0, 6},
+        {"mode 0 byte E9 runs JP (HL)", on, 0, 0xE9, false, false, 0x4321, 0, 6},
+        {"mode 0 byte FB runs EI", on, 0, 0xFB, false, false, 0x1234, on, 6},
+        {"mode 0 byte 00 from HALT leaves it", on, 0, 0x00, true, false, 0x1235, 0, 6},
+        {"mode 0 byte C6 would need an operand: a no-op", on, 0, 0xC6, false, false, 0x1234, 0, 4},
+        {"mode 0 prefix byte DD: a no-op", on, 0, 0xDD, false, false, 0x1234, 0, 4},
         {"mode 0 takes the low byte of the vector", on, 0, 0x12D7, false, true, 0x0010, 0, 13},
     };
     for (const InterruptCase& c : cases) {
@@ -226,6 +230,7 @@ TEST_F(Z80Loop, InterruptAcceptance) {
         cpu.i = c.i;
         cpu.pc = c.halted ? 0x1235 : 0x1234;
         cpu.halted = c.halted;
+        cpu.hl = 0x4321;
         Z80Interrupt(cpu, machine.bus, c.vector);
         uint16_t returnAddress = c.halted ? 0x1235 : 0x1234;
         EXPECT_EQ(cpu.pc, c.pcAfter) << c.name;
