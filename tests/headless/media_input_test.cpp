@@ -16,22 +16,11 @@
 #include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
 #include "core/shell/settings_file.h"
+#include "tests/support/file_bytes.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
-}
 
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
