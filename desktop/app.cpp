@@ -109,6 +109,13 @@ void ReportWrite(const WriteOutcome& outcome) {
     QMetaObject::invokeMethod(qApp, [text] { ShowWriteProblem(text); }, Qt::QueuedConnection);
 }
 
+// The settings or key map file is there but cannot be read: the run goes on
+// with the defaults, and the box says why once the event loop runs.
+void ReportRead(const std::string& problem) {
+    QString text = QString::fromLocal8Bit(problem.c_str());
+    QMetaObject::invokeMethod(qApp, [text] { ShowWriteProblem(text); }, Qt::QueuedConnection);
+}
+
 // SIGTERM and SIGINT close the window as the user would: tape, SD image and
 // settings are written first. The handler only writes to a pipe; the
 // event loop does the rest.
@@ -214,6 +221,7 @@ void StartUp(const QString& file) {
     storageHooks.askTapeSaveFile = AskTapeSave;
     storageHooks.askChangedFile = AskChangedFile;
     fileReportHook = ReportWrite;
+    fileReadReportHook = ReportRead;
     InstallCloseOnSignal();
     storageHooks.messageBox = [](const char* text, const char* title) { ShowPlainBox(text, title); };
     typingRefreshScreen = RefreshScreen;

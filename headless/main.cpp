@@ -61,8 +61,13 @@ void ReportWrite(const WriteOutcome& outcome) {
     if (!outcome.ok) writeFailed = true;
 }
 
+// A settings or key map file that is there but cannot be read: said, and
+// the run goes on with the defaults.
+void ReportRead(const std::string& text) { std::fprintf(stderr, "korvex-headless: %s\n", text.c_str()); }
+
 // The settings as the window would have them, then the command line.
 bool ApplySettings(const HeadlessOptions& o) {
+    fileReadReportHook = ReportRead;
     UsePlaces(RunnerPlaces(ProcessEnvironment()));
     SettingsDefaults();
     if (!o.noSettings) {

@@ -423,6 +423,19 @@ std::string SiblingName(const std::string& path, int n) {
 
 void (*fileReportHook)(const WriteOutcome& outcome) = nullptr;
 
+void (*fileReadReportHook)(const std::string& text) = nullptr;
+
+std::string ReadProblemText(const char* path, const std::string& reason) {
+    return std::string("could not read ") + path + ": " + reason + "; the defaults are used";
+}
+
+void ReportReadProblem(const char* path, const std::string& reason) {
+    if (path == nullptr || path[0] == 0 || !fileReadReportHook) return;
+    struct stat st;
+    if (stat(path, &st) != 0 && errno == ENOENT) return;
+    fileReadReportHook(ReadProblemText(path, reason));
+}
+
 bool ReportOutcome(const WriteOutcome& outcome, WriteOutcome* into) {
     if (into) {
         *into = outcome;

@@ -126,6 +126,15 @@ std::string FreeSiblingName(const std::string& path);
 // elsewhere than asked (a reason with ok set); the front end shows
 // OutcomeText: a warning box, a line on standard error. Null: nobody is told.
 extern void (*fileReportHook)(const WriteOutcome& outcome);
+// Told of a file Korvex reads for itself (settings, key map) that is there
+// but cannot be read, with ReadProblemText; the front end goes on with the
+// defaults and shows the text. Null: nobody is told.
+extern void (*fileReadReportHook)(const std::string& text);
+// "could not read PATH: REASON; the defaults are used".
+std::string ReadProblemText(const char* path, const std::string& reason);
+// Hands a failed read of path to fileReadReportHook, unless nothing is
+// there at all (a first start) or no path was given.
+void ReportReadProblem(const char* path, const std::string& reason);
 // Hands such an outcome to fileReportHook, or stores any outcome in *into
 // when into is given (the caller reports it itself). Returns outcome.ok.
 bool ReportOutcome(const WriteOutcome& outcome, WriteOutcome* into = nullptr);

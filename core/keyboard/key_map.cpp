@@ -44,10 +44,15 @@ void LoadKeyMap() {
     machine.portLatch[8] = 0xFF;
     for (int row = 0x80; row <= 0x87; ++row) machine.portLatch[row] = 0xFF;
     KeyMapSetDefaults();
-    // A FIFO or a directory is not a map: defaults.
+    // A FIFO, a directory or an oversized file is not a map: the defaults,
+    // and the user is told (a missing file is a first start, not said).
     std::vector<uint8_t> file;
     std::string reason;
-    if (!ReadFileStart(keyMapPath.c_str(), kKeyMapFileBytes, file, reason)) return;
+    if (!ReadWholeFile(keyMapPath.c_str(), kMaxKeyMapFileBytes, file, reason)) {
+        ReportReadProblem(keyMapPath.c_str(), reason);
+        return;
+    }
+    if (file.size() > static_cast<size_t>(kKeyMapFileBytes)) file.resize(kKeyMapFileBytes);
     // Byte-wise over the defaults, so a short file changes only what it holds.
     uint8_t bytes[kKeyMapFileBytes];
     Encode(bytes);

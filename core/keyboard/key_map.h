@@ -9,6 +9,8 @@
 
 constexpr const char* kKeyMapFile = "korvex.key";  // the default path: the current directory
 constexpr int kKeyMapFileBytes = kKeyCount * 4;
+// A larger file is refused; up to this, its first kKeyMapFileBytes are read.
+constexpr int64_t kMaxKeyMapFileBytes = 65536;
 
 extern int32_t keyMap[kKeyCount];
 
@@ -16,7 +18,9 @@ extern int32_t keyMap[kKeyCount];
 void SetKeyMapPath(const char* path);
 
 // Releases every key and joystick bit, then loads keyMap: the defaults, with
-// korvex.key read over them when it can be opened.
+// korvex.key read over them when it can be read. One that is there but
+// cannot be read (not a regular file, larger than kMaxKeyMapFileBytes,
+// unreadable) is said through ReportReadProblem.
 void LoadKeyMap();
 void KeyMapSetDefaults();
 bool KeyMapIsDefault();

@@ -40,23 +40,27 @@ static bool InRange(int value, int low, int high) { return value >= low && value
 // A longer path is cut and the rest of it, up to its 0 byte, skipped: so a
 // path of exactly 259 characters reads back whole and the tail of a longer
 // one does not become the next path.
-static void ReadPath(FILE* f, char* out) {
+static void ReadPath(const std::vector<uint8_t>& file, size_t& at, char* out) {
     int n = 0;
-    int c = 0;
-    while ((c = std::fgetc(f)) != EOF && c != 0) {
-        if (n < kPathSize - 1) out[n++] = static_cast<char>(c);
+    while (at < file.size() && file[at] != 0) {
+        if (n < kPathSize - 1) out[n++] = static_cast<char>(file[at]);
+        ++at;
     }
+    if (at < file.size()) ++at;  // the 0 byte
     out[n] = 0;
 }
 
 SettingsReadOutcome SettingsRead(const char* path) {
-    FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return kSettingsFirstStart;
-    uint8_t h[kSettingsHeaderSize];
-    if (std::fread(h, 1, sizeof h, f) != sizeof h || h[0] != kSettingsVersion) {
-        std::fclose(f);
+    std::vector<uint8_t> file;
+    std::string reason;
+    if (!ReadWholeFile(path, kMaxSettingsFileBytes, file, reason)) {
+        // There but unreadable (a directory, a FIFO, too large, no
+        // permission): said, and the defaults used.
+        ReportReadProblem(path, reason);
         return kSettingsFirstStart;
     }
+    if (file.size() < kSettingsHeaderSize || file[0] != kSettingsVersion) return kSettingsFirstStart;
+    const uint8_t* h = file.data();
     if (InRange(h[1], 0, 1)) settings.language = static_cast<Language>(h[1]);
     if (InRange(h[2], 0, 2)) settings.romChoice = h[2];
     if (InRange(h[3], 0, 2)) settings.ramExtension = h[3];
@@ -74,10 +78,10 @@ SettingsReadOutcome SettingsRead(const char* path) {
     settings.debugMemoryAddress = static_cast<uint16_t>(Big16(h + 18));
     settings.debugLoadAddress = static_cast<uint16_t>(Big16(h + 20));
     settings.debugFillByte = h[22];
-    ReadPath(f, settings.tapePath);
-    ReadPath(f, settings.sdPath);
-    ReadPath(f, settings.keyboardTextPath);
-    std::fclose(f);
+    size_t at = kSettingsHeaderSize;
+    ReadPath(file, at, settings.tapePath);
+    ReadPath(file, at, settings.sdPath);
+    ReadPath(file, at, settings.keyboardTextPath);
     return kSettingsLoaded;
 }
 

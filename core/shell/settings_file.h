@@ -21,6 +21,8 @@
 
 constexpr int kSettingsVersion = 5;
 constexpr int kSettingsHeaderSize = 32;
+// A larger file is refused: three paths never make it this long.
+constexpr int64_t kMaxSettingsFileBytes = 65536;
 constexpr int kMinCpuKHz = 400;
 constexpr int kMaxCpuKHz = 40000;
 constexpr int kDefaultCpuKHz = 4000;
@@ -31,6 +33,8 @@ void SettingsDefaults();
 
 // What reading the file gave: a first start (no file, fewer than 32 bytes or
 // another version) keeps the defaults and the front end shows the About box.
+// A file that is there but cannot be read (not a regular file, too large,
+// unreadable) is also a first start, said through ReportReadProblem.
 enum SettingsReadOutcome : int { kSettingsLoaded = 0, kSettingsFirstStart = 1 };
 SettingsReadOutcome SettingsRead(const char* path);
 // Writes the record, replacing the file atomically; false when it cannot be

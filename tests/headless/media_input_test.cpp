@@ -2,6 +2,7 @@
 // small hand-assembled programs: tape bytes through the ROM traps, keys read
 // from the matrix, text delivered at the keyboard routine's wait point.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -264,6 +265,57 @@ TEST_F(HeadlessMedia, SettingsFileIsReadUnlessToldNotToAndNeverWritten) {
     EXPECT_EQ(highByte("--no-settings"), '\0');
     EXPECT_EQ(highByte("--ram 16"), '\0');  // the command line wins
     EXPECT_EQ(ReadFile(dir / "korvex.ini"), before);
+}
+
+TEST_F(HeadlessMedia, OwnFilesThatCannotBeReadAreSaidOnceAndTheRunGoesOnWithTheDefaults) {
+    // A korvex.ini asking for 48 KB of RAM: the RAM dump shows whether it
+    // was taken.
+    SettingsDefaults();
+    settings.ramExtension = 2;
+    ASSERT_TRUE(SettingsWrite((dir / "ini").c_str()));
+    const std::string ini = ReadFile(dir / "ini");
+    WriteFile(dir / "high.bin", std::string(16, '\x5A'));
+    struct Case {
+        const char* name;
+        const char* file;    // made in the start directory
+        char kind;           // 'p' FIFO, 'd' directory, 'o' oversized, '-' none
+        bool iniBeside;      // a readable korvex.ini too
+        const char* reason;  // null: nothing said
+    };
+    const Case cases[] = {
+        {"nothing there", "korvex.ini", '-', false, nullptr},
+        {"settings FIFO", "korvex.ini", 'p', false, "is a FIFO, not a regular file"},
+        {"settings oversized", "korvex.ini", 'o', false, "bytes, more than the 65536 it can hold"},
+        {"key map directory", "korvex.key", 'd', true, "is a directory, not a regular file"},
+        {"key map oversized", "korvex.key", 'o', true, "bytes, more than the 65536 it can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path start = dir / c.name;
+        fs::create_directories(start);
+        const fs::path file = start / c.file;
+        if (c.iniBeside) WriteFile(start / "korvex.ini", ini);
+        if (c.kind == 'p') ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        if (c.kind == 'd') fs::create_directory(file);
+        if (c.kind == 'o') WriteFile(file, ini + std::string(65536, '\0'));
+        std::string command = "cd '" + start.string() + "' && XDG_CONFIG_HOME='" + (dir / "config").string() +
+                              "' '" HEADLESS_BINARY "' --load-bin 8000 ../high.bin --seconds 0 --dump-ram ram.bin"
+                              " > /dev/null 2> stderr.txt < /dev/null";
+        int raw = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(raw));
+        EXPECT_EQ(WEXITSTATUS(raw), 0);
+        const std::string err = ReadFile(start / "stderr.txt");
+        if (!c.reason) {
+            EXPECT_EQ(err, "");
+            continue;
+        }
+        EXPECT_EQ(err.rfind("korvex-headless: could not read " + file.string() + ": ", 0), 0u) << err;
+        EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        // The settings of a readable korvex.ini still count; an unreadable
+        // one leaves the default 16 KB.
+        EXPECT_EQ(ReadFile(start / "ram.bin").at(0x8000 - 0x4000), c.iniBeside ? '\x5A' : '\0');
+    }
 }
 
 TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDirectory) {

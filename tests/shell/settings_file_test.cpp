@@ -1,6 +1,7 @@
 #include "core/shell/settings_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
 #include "tests/shell/temp_dir.h"
 
@@ -289,6 +291,74 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(settings.tapePath, longPath);
     EXPECT_STREQ(settings.sdPath, "carte.sd");
     EXPECT_STREQ(settings.keyboardTextPath, "");
+}
+
+std::vector<std::string> readReports;
+void CollectReadReport(const std::string& text) { readReports.push_back(text); }
+
+// The settings file and the key map that are there but cannot be read: each
+// reader says why, once, and keeps the defaults; a missing one is silent.
+TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
+    const std::string keyPath = dir.File("korvex.key");
+    SetKeyMapPath(keyPath.c_str());
+    fileReadReportHook = CollectReadReport;
+    // Contents that would show if read: English, and a changed first key.
+    std::vector<uint8_t> ini = WithPaths(ValidHeader(), "a.k7", "", "");
+    ini.resize(kMaxSettingsFileBytes + 1, 0);
+    std::vector<uint8_t> key(kMaxKeyMapFileBytes + 1, 0x7A);
+    enum Kind { kMissing, kDirectory, kFifo, kOversized, kUnreadable };
+    struct Case {
+        const char* name;
+        Kind kind;
+        const char* reason;  // in the report; null: no report
+    };
+    const Case cases[] = {
+        {"missing", kMissing, nullptr},
+        {"directory", kDirectory, "is a directory, not a regular file"},
+        {"FIFO", kFifo, "is a FIFO, not a regular file"},
+        {"oversized", kOversized, "bytes, more than the 65536 it can hold"},
+        {"unreadable", kUnreadable, "Permission denied"},
+    };
+    for (bool keyMapFile : {false, true}) {
+        const std::string& file = keyMapFile ? keyPath : path;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(keyMapFile ? "korvex.key " : "korvex.ini ") + c.name);
+            if (c.kind == kUnreadable && geteuid() == 0) continue;  // root reads it anyway
+            std::filesystem::remove_all(file);
+            switch (c.kind) {
+                case kMissing: break;
+                case kDirectory: std::filesystem::create_directory(file); break;
+                case kFifo: ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); break;
+                case kOversized: WriteBytes(file, keyMapFile ? key : ini); break;
+                case kUnreadable:
+                    WriteBytes(file, std::vector<uint8_t>(keyMapFile ? key.begin() : ini.begin(),
+                                                          (keyMapFile ? key.begin() : ini.begin()) + 300));
+                    chmod(file.c_str(), 0);
+                    break;
+            }
+            readReports.clear();
+            SettingsDefaults();
+            if (keyMapFile) {
+                LoadKeyMap();
+                EXPECT_EQ(keyMap[0], keyTable[0].defaultPcKey);
+            } else {
+                EXPECT_EQ(SettingsRead(path.c_str()), kSettingsFirstStart);
+                EXPECT_EQ(settings.language, kFrench);
+                EXPECT_STREQ(settings.tapePath, "");
+            }
+            if (!c.reason) {
+                EXPECT_TRUE(readReports.empty());
+                continue;
+            }
+            ASSERT_EQ(readReports.size(), 1u);
+            EXPECT_EQ(readReports[0].rfind("could not read " + file + ": ", 0), 0u) << readReports[0];
+            EXPECT_NE(readReports[0].find(c.reason), std::string::npos) << readReports[0];
+            EXPECT_NE(readReports[0].find("the defaults are used"), std::string::npos) << readReports[0];
+        }
+        std::filesystem::remove_all(file);
+    }
+    fileReadReportHook = nullptr;
+    SetKeyMapPath(nullptr);
 }
 
 TEST_F(SettingsFile, AFileThatCannotBeCreatedIsReported) {
