@@ -1,7 +1,9 @@
 // Safe reading and atomic writing of the user's files.
 #include "core/files/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 
 std::string ErrnoText(int error) { return std::strerror(error); }
@@ -202,6 +205,51 @@ static bool OpenInPlace(FileWriter& w) {
     return true;
 }
 
+// The temporary sibling of target: "dir/.NAME.korvex-" and six letters or
+// digits from mkostemp. A name too long for that gets the plain
+// ".korvex-" prefix, which is never cleaned up (it names no target).
+static std::string TemporaryPrefix(const std::string& directory, const std::string& target) {
+    std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+    if (name.empty() || name.size() > 200) return directory + "/.korvex-";
+    return directory + "/." + name + ".korvex-";
+}
+
+static bool IsTemporaryTail(const char* tail) {
+    int n = 0;
+    for (; tail[n]; ++n)
+        if (!((tail[n] >= 'A' && tail[n] <= 'Z') || (tail[n] >= 'a' && tail[n] <= 'z') ||
+              (tail[n] >= '0' && tail[n] <= '9')))
+            return false;
+    return n == 6;
+}
+
+// Removes what a killed write of the same target left: names of this
+// target's pattern only, regular files (links are never followed), last
+// written over a minute ago, and not locked by a live writer (each writer
+// holds a lock on its temporary file until it is renamed or removed).
+static void RemoveStaleTemporaries(const std::string& directory, const std::string& prefix) {
+    const std::string own = prefix.substr(directory.size() + 1);
+    if (own == ".korvex-") return;
+    DIR* d = opendir(directory.c_str());
+    if (!d) return;
+    const time_t now = time(nullptr);
+    while (dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, own.c_str(), own.size()) != 0 || !IsTemporaryTail(e->d_name + own.size()))
+            continue;
+        const std::string path = directory + "/" + e->d_name;
+        struct stat before;
+        if (lstat(path.c_str(), &before) != 0 || !S_ISREG(before.st_mode) || before.st_mtime + 60 > now) continue;
+        int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat opened;
+        if (fstat(fd, &opened) == 0 && opened.st_dev == before.st_dev && opened.st_ino == before.st_ino &&
+            S_ISREG(opened.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(path.c_str());
+        close(fd);
+    }
+    closedir(d);
+}
+
 bool WriterOpen(FileWriter& w, const char* path, WriteMode mode) {
     w = FileWriter();
     if (path == nullptr || path[0] == 0) {
@@ -240,11 +288,16 @@ bool WriterOpen(FileWriter& w, const char* path, WriteMode mode) {
         return true;
     }
     std::string directory = DirectoryOf(w.target);
-    std::string temporary = directory + "/.korvex-XXXXXX";
+    const std::string prefix = TemporaryPrefix(directory, w.target);
+    RemoveStaleTemporaries(directory, prefix);
+    std::string temporary = prefix + "XXXXXX";
     std::vector<char> name(temporary.begin(), temporary.end());
     name.push_back(0);
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) {
+        // Held until the file is renamed or removed: it tells a later
+        // writer of the same target that this write is alive.
+        flock(fd, LOCK_EX | LOCK_NB);
         w.fd = fd;
         w.temporary = name.data();
         return true;

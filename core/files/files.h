@@ -11,6 +11,11 @@
 // directory is not writable while the file is) or the file has other hard
 // links, the file is written in place and, on failure, its old contents are
 // written back; the outcome then says the write was not atomic.
+//
+// The temporary file is "dir/.NAME.korvex-XXXXXX" for dir/NAME. Before a
+// write makes its own, it removes the ones of the same target that a killed
+// write left: regular files (never through a link) last written more than a
+// minute ago, which no live writer holds locked.
 #pragma once
 
 #include <sys/types.h>

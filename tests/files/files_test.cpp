@@ -7,12 +7,15 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -315,6 +318,77 @@ int FullDiskChecks(const std::string& mountPoint) {
     if (out.reason.find("its old contents were written back") == std::string::npos) return 6;
     if (Get(path) != old) return 7;
     return 0;
+}
+
+// Sets a file's (or a link's own) modification time seconds ago.
+void Age(const std::string& path, int seconds) {
+    timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(AtomicWrite, StaleTemporaryFilesOfAKilledWriteOfTheSameTargetAreRemoved) {
+    TempDir dir;
+    const std::string target = dir / "game.k7";
+    Put(target, "old");
+    // A write killed after its temporary file was made.
+    pid_t pid = fork();
+    if (pid == 0) {
+        FileWriter w;
+        if (!WriterOpen(w, target.c_str())) _exit(1);
+        WriterWrite(w, "half", 4);
+        raise(SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    std::vector<std::string> names = Names(dir.path);
+    ASSERT_EQ(names.size(), 2u);
+    const std::string killed = names[0];
+    ASSERT_EQ(killed.rfind(".game.k7.korvex-", 0), 0u) << killed;
+    Age(dir / killed, 120);
+
+    Put(dir / "victim", "precious");
+    struct Entry {
+        const char* name;
+        char kind;     // 'f' file, 'l' link to victim, 'd' directory
+        int age;       // seconds
+        bool removed;  // by the next write of game.k7
+    };
+    const Entry entries[] = {
+        {".game.k7.korvex-Ab12Cd", 'f', 120, true},
+        {".game.k7.korvex-Ef34Gh", 'f', 5, false},    // a minute has not gone by
+        {".game.k7.korvex-Ij56Kl", 'f', 120, false},  // held by a live write (locked below)
+        {".game.k7.korvex-Mn78Op", 'l', 120, false},  // a link is not followed nor removed
+        {".game.k7.korvex-Wx34Yz", 'd', 120, false},
+        {".game.k7.korvex-Uv12", 'f', 120, false},    // not six letters
+        {".game.k7.korvex-Uv12Qr.bak", 'f', 120, false},
+        {".other.k7.korvex-Qr90St", 'f', 120, false},  // another target's
+        {".korvex-Za56Bc", 'f', 120, false},           // names no target
+    };
+    for (const Entry& e : entries) {
+        const std::string path = dir / e.name;
+        if (e.kind == 'f') Put(path, "left");
+        if (e.kind == 'l') ASSERT_EQ(symlink((dir / "victim").c_str(), path.c_str()), 0);
+        if (e.kind == 'd') ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        Age(path, e.age);
+    }
+    int live = open((dir / ".game.k7.korvex-Ij56Kl").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(flock(live, LOCK_EX), 0);
+
+    WriteOutcome out = WriteWholeFile(target.c_str(), "new", 3);
+    close(live);
+    ASSERT_TRUE(out.ok && out.atomic) << OutcomeText(out);
+    EXPECT_EQ(Get(target), "new");
+    EXPECT_EQ(Get(dir / "victim"), "precious");
+    std::vector<std::string> expected = {"game.k7", "victim"};
+    for (const Entry& e : entries)
+        if (!e.removed) expected.push_back(e.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.path), expected);  // the killed write's file is gone too
 }
 
 TEST(AtomicWrite, AFullDiskKeepsTheOldFileByteForByte) {
