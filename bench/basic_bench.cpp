@@ -39,28 +39,34 @@ void RunFrames(int frames) {
     for (int i = 0; i < frames; ++i) RunFor(machine, kFrameSamples, RunSink{nullptr, nullptr});
 }
 
+// Cold start at 4,000 kHz with 16 KB, then `text` typed; true once the
+// program has set its result flag (its figures follow it at kResult + 1).
+bool RunTypedProgram(const char* text) {
+    SettingsDefaults();
+    settings.romChoice = 1;
+    settings.ramExtension = 0;
+    settings.cpuKHz = 4000;
+    ApplyLinePeriod();
+    machine.writeFloor = 0x4000;
+    machine.ramTop = RamTopFor(settings.ramExtension);
+    ColdStart();
+    RunFrames(50);
+    MemWrite(kResult, 0);
+    LoadTypingText(text);
+    typingBatch = 256;
+    typingRefreshScreen = nullptr;
+    typingState = 1;
+    for (int guard = 0; typingState > 0 && guard < 100000; ++guard) RunFrames(1);
+    for (int frame = 0; MemRead(kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(1);
+    return MemRead(kResult) == 1;
+}
+
 void BM_BasicSieveAndSin(benchmark::State& state) {
     double sieveSeconds = 0;
     double sinSeconds = 0;
     int primes = 0;
     for (auto _ : state) {
-        SettingsDefaults();
-        settings.romChoice = 1;
-        settings.ramExtension = 0;
-        settings.cpuKHz = 4000;
-        ApplyLinePeriod();
-        machine.writeFloor = 0x4000;
-        machine.ramTop = RamTopFor(settings.ramExtension);
-        ColdStart();
-        RunFrames(50);
-        MemWrite(kResult, 0);
-        LoadTypingText(kProgram);
-        typingBatch = 256;
-        typingRefreshScreen = nullptr;
-        typingState = 1;
-        for (int guard = 0; typingState > 0 && guard < 100000; ++guard) RunFrames(1);
-        for (int frame = 0; MemRead(kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(1);
-        if (MemRead(kResult) != 1) {
+        if (!RunTypedProgram(kProgram)) {
             state.SkipWithError("the program did not finish");
             break;
         }
@@ -114,23 +120,7 @@ void BM_BasicClassic(benchmark::State& state) {
                        "910 POKE 20001,D-INT(D/256)*256:POKE 20002,INT(D/256):POKE 20000,1\rRUN\r";
     double seconds = 0;
     for (auto _ : state) {
-        SettingsDefaults();
-        settings.romChoice = 1;
-        settings.ramExtension = 0;
-        settings.cpuKHz = 4000;
-        ApplyLinePeriod();
-        machine.writeFloor = 0x4000;
-        machine.ramTop = RamTopFor(settings.ramExtension);
-        ColdStart();
-        RunFrames(50);
-        MemWrite(kResult, 0);
-        LoadTypingText(text.c_str());
-        typingBatch = 256;
-        typingRefreshScreen = nullptr;
-        typingState = 1;
-        for (int guard = 0; typingState > 0 && guard < 100000; ++guard) RunFrames(1);
-        for (int frame = 0; MemRead(kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(1);
-        if (MemRead(kResult) != 1) {
+        if (!RunTypedProgram(text.c_str())) {
             state.SkipWithError("the program did not finish");
             break;
         }

@@ -1,33 +1,16 @@
 // Any .mrx file: refused with a reason, or settings the machine can take and
 // a tape no longer than the bytes the file holds; nothing read or written
 // outside a buffer.
-#include <unistd.h>
-
 #include <cstring>
 
 #include "core/machine/machine.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
 #include "core/storage/tape_deck.h"
-#include "fuzz/fuzz_file.h"
+#include "fuzz/fuzz_snapshot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The cold start inside a restore opens korvex.rom and korvex.key here.
-    static const bool moved = chdir(FuzzDirectory().c_str()) == 0;
-    FUZZ_CHECK(moved);
-    std::string path = FuzzWriteFile("state.mrx", data, size);
-    // The previous input's tape path must not become this cold start's tape.
-    TapeClear();
-    settings.tapePath[0] = 0;
-    settings.sdPath[0] = 0;
-    SettingsDefaults();
-    machine.ramTop = RamTopFor(settings.ramExtension);
-    MachineMapMemory();
-    if (!SnapshotRead(path.c_str())) {
-        // Refused whole: cut short, or a tape longer than the file holds.
-        FUZZ_CHECK(!snapshotReadError.empty());
-        return 0;
-    }
+    if (!FuzzRestoreSnapshot(data, size)) return 0;
     FUZZ_CHECK(settings.language == kFrench || settings.language == kEnglish);
     FUZZ_CHECK(settings.romChoice >= 0 && settings.romChoice <= 2);
     FUZZ_CHECK(settings.ramExtension >= 0 && settings.ramExtension <= 2);

@@ -19,16 +19,25 @@ void Z80Reset(Z80State& s) {
     s.cycleCount = 0;
 }
 
-// The acknowledge is an opcode fetch of its own (R counts it); the CPU
-// leaves a halt and pushes pc, which is already past the HALT.
-static void Acknowledge(Z80State& s, Z80Bus& bus, uint16_t target, uint8_t cycles) {
+// Every acknowledge is an opcode fetch of its own (R counts it) that ends a
+// halt and the hold-offs; its cost is charged by the next Z80Execute.
+static void BeginAcknowledge(Z80State& s) {
     CountM1(s);
     s.halted = 0;
     s.eiHold = 0;
     s.airHold = 0;
+}
+
+static void ChargeAcknowledge(Z80State& s, int32_t cycles) {
+    s.ackCycles = static_cast<uint8_t>(s.ackCycles + cycles > 255 ? 255 : s.ackCycles + cycles);
+}
+
+// Pushes pc, which is already past a HALT, and jumps.
+static void Acknowledge(Z80State& s, Z80Bus& bus, uint16_t target, uint8_t cycles) {
+    BeginAcknowledge(s);
     Push16(s, bus, s.pc);
     s.pc = s.wz = target;
-    s.ackCycles = static_cast<uint8_t>(s.ackCycles + cycles > 255 ? 255 : s.ackCycles + cycles);
+    ChargeAcknowledge(s, cycles);
 }
 
 void Z80Interrupt(Z80State& s, Z80Bus& bus, uint16_t vector) {
@@ -47,23 +56,17 @@ void Z80Interrupt(Z80State& s, Z80Bus& bus, uint16_t vector) {
     if (s.iff & kIffMode2) {
         uint16_t table = static_cast<uint16_t>(s.i << 8 | data);
         // The table is read after the push, as on the chip.
-        CountM1(s);
-        s.halted = 0;
-        s.eiHold = 0;
-        s.airHold = 0;
+        BeginAcknowledge(s);
         Push16(s, bus, s.pc);
         s.pc = s.wz = Read16(bus, table);
-        s.ackCycles = static_cast<uint8_t>(s.ackCycles + 19 > 255 ? 255 : s.ackCycles + 19);
+        ChargeAcknowledge(s, 19);
     } else if (s.iff & kIffMode1) {
         Acknowledge(s, bus, 0x0038, 13);
     } else if (Z80IsSingleByteOpcode(data)) {
         // Mode 0: the byte on the bus runs as the instruction, with pc not
         // advanced (a restart pushes the address of the interrupted one);
         // it costs 2 more than from memory.
-        CountM1(s);
-        s.halted = 0;
-        s.eiHold = 0;
-        s.airHold = 0;
+        BeginAcknowledge(s);
         int32_t left = s.cycleCount;
         s.cycleCount = -static_cast<int32_t>(baseCycles[data]);
         s.lastQ = s.q;
@@ -71,16 +74,13 @@ void Z80Interrupt(Z80State& s, Z80Bus& bus, uint16_t vector) {
         Z80ExecBase(s, bus, data);
         int32_t cycles = 2 - s.cycleCount;
         s.cycleCount = left;
-        s.ackCycles = static_cast<uint8_t>(s.ackCycles + cycles > 255 ? 255 : s.ackCycles + cycles);
+        ChargeAcknowledge(s, cycles);
     } else {
         // A prefix or an instruction with operands would need more bytes
         // from the device; none of this machine's sends one, so it is taken
         // as a no-op, the enables dropped.
-        CountM1(s);
-        s.halted = 0;
-        s.eiHold = 0;
-        s.airHold = 0;
-        s.ackCycles = static_cast<uint8_t>(s.ackCycles + 4 > 255 ? 255 : s.ackCycles + 4);
+        BeginAcknowledge(s);
+        ChargeAcknowledge(s, 4);
     }
 }
 
