@@ -16,7 +16,7 @@
 // Y (values 0-7 fold onto rows 0 and 1), bit 5 address bit 13.
 //
 // Addresses past the 16 KB memory (a plane offset added to 0x3FFF, a display
-// page origin beyond 0x3FFF, a display row beyond 63) wrap to 14 bits: every
+// page origin beyond 0x3FFF) wrap to 14 bits: every
 // access is at (address & 0x3FFF), so nothing outside `memory` is touched.
 //
 // Three display modes are drawn: 40 columns with three bytes per character,
@@ -113,6 +113,9 @@ void Ef9345SelectMode();
 void Ef9345BuildCharsets();
 void Ef9345ToggleBlink();
 void RenderLine(int slot);  // slot 0-30
+// Memory row (0-31) that screen row 0-24 shows: row 0 the service row (TGS
+// bit 5), rows 1-24 from ROR's origin through the ring of rows 8-31.
+int Ef9345MemoryRow(int row);
 int RowCellAddress(int column, int row);
 void UpdateSizeState(int column, int type);
 void EnlargeCell(uint8_t pixels[80], int mask);

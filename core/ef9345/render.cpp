@@ -7,6 +7,10 @@
 // memory and 80-column colours; ROR bits 0-4 memory row of screen row 1,
 // bits 5-7 page origin; R6/R7 the cursor.
 //
+// Screen rows 1-24 scroll through memory rows 8-31 as a ring: row 1 shows
+// ROR's origin row and the row after 31 is 8 again. An origin below 8 counts
+// up without reaching 31, so rows 1-24 show origin..origin+23.
+//
 // Colour indexes 0-7 are the chip's colours; 8-15 the same with the insert
 // mark, which the palette does not show.
 #include <cstring>
@@ -92,7 +96,7 @@ static void KeepRowState(int row) {
         // every state stays 0 (the cell mask too, after a text cell).
         int pending = 0;
         for (int column = 0; column < 40; ++column) pending |= e.sizeState[column];
-        int y = row == 0 ? (e.tgs >> 5) & 1 : row + (e.ror & 0x1F) - 1;
+        int y = Ef9345MemoryRow(row);
         int start = (e.displayOrigin + 64 * y + 0x800) & kEf9345AddressMask;
         if (pending == 0 && start + 40 <= kEf9345MemorySize) {
             const uint8_t* b = e.memory + start;
@@ -157,9 +161,16 @@ void RenderLine(int slot) {
     if (slot == 24 && draw) MarginRow(26);
 }
 
+int Ef9345MemoryRow(int row) {
+    const Ef9345State& e = ef9345;
+    if (row == 0) return (e.tgs >> 5) & 1;
+    int y = (e.ror & 0x1F) + row - 1;
+    return y > 31 ? y - 24 : y;
+}
+
 int RowCellAddress(int column, int row) {
     const Ef9345State& e = ef9345;
-    int y = row == 0 ? (e.tgs >> 5) & 1 : row + (e.ror & 0x1F) - 1;
+    int y = Ef9345MemoryRow(row);
     if (!(e.tgs & 0x80) && column >= 1) {
         int left = e.sizeState[column - 1];
         if (left == 1 || left == 4 || left == 5) column -= 1;
@@ -368,7 +379,7 @@ int Ef9345ShownRow(int row, Ef9345ShownCell cells[80]) {
     if (row < 0 || row > 24) return 0;
     int regionBit = row == 0 ? 0x01 : row <= 11 ? 0x02 : 0x04;
     if (!(e.pat & regionBit)) return 0;
-    int y = row == 0 ? (e.tgs >> 5) & 1 : row + (e.ror & 0x1F) - 1;
+    int y = Ef9345MemoryRow(row);
     Ef9345Mode mode = Ef9345ShownMode();
     int latched = 0;
     bool conceal = false, insert = false, underline = false;

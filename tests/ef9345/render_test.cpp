@@ -172,11 +172,66 @@ TEST_F(Ef9345Render, RowCellAddressFollowsRorAndTgs) {
         {0x00, 0x08, 0, 0, 0},          {0x20, 0x08, 0, 3, 64 + 3},   // service row: row 0 or 1
         {0x00, 0x08, 1, 0, 8 * 64},     {0x00, 0x08, 24, 39, 31 * 64 + 39},
         {0x00, 0x00, 1, 0, 0},          // ROR row 0: screen row 1 reads row 0
-        {0x00, 0x1F, 24, 0, 54 * 64},   {0x00, 0xE8, 2, 5, 9 * 64 + 5},  // origin bits apart
+        {0x00, 0x1F, 24, 0, 30 * 64},   {0x00, 0xE8, 2, 5, 9 * 64 + 5},  // origin bits apart
+        {0x00, 0x14, 13, 7, 8 * 64 + 7},  // past row 31 the ring starts again at 8
     };
     for (const Case& c : kCases) {
         SetIndirect(c.tgs, 0, 0, 0, c.ror);
         EXPECT_EQ(RowCellAddress(c.column, c.row), c.address) << c.row << " " << c.column;
+    }
+}
+
+TEST_F(Ef9345Render, ScreenRowsScrollThroughTheRingOfRows8To31) {
+    struct Case {
+        uint8_t tgs, ror;
+        int row, memoryRow;
+    };
+    const Case kCases[] = {
+        {0x00, 0x08, 1, 8},   {0x00, 0x08, 24, 31},  // no scroll
+        {0x00, 0x14, 1, 20},  {0x00, 0x14, 12, 31}, {0x00, 0x14, 13, 8}, {0x00, 0x14, 24, 19},
+        {0x00, 0x1F, 1, 31},  {0x00, 0x1F, 2, 8},   {0x00, 0x1F, 24, 30},
+        {0x00, 0x09, 23, 31}, {0x00, 0x09, 24, 8},   // the smallest scroll
+        {0x00, 0xF4, 13, 8},  // page bits do not move the ring
+        {0x00, 0x00, 1, 0},   {0x00, 0x00, 24, 23},  // origins below 8 count up without wrapping
+        {0x00, 0x07, 24, 30}, {0x00, 0x03, 2, 4},
+        {0x00, 0x14, 0, 0},   {0x20, 0x14, 0, 1},    // the service row ignores the origin
+    };
+    for (const Case& c : kCases) {
+        SetIndirect(c.tgs, 0, 0, 0, c.ror);
+        EXPECT_EQ(Ef9345MemoryRow(c.row), c.memoryRow) << "ror " << int(c.ror) << " row " << c.row;
+    }
+    // Every origin: rows stay within 0-31; from 8 up the 24 rows are 8-31 once each.
+    for (int origin = 0; origin < 32; ++origin) {
+        SetIndirect(0, 0, 0, 0, static_cast<uint8_t>(origin));
+        uint32_t seen = 0;
+        for (int row = 1; row <= 24; ++row) {
+            int y = Ef9345MemoryRow(row);
+            ASSERT_TRUE(y >= 0 && y <= 31) << origin << " " << row;
+            EXPECT_EQ(RowCellAddress(0, row), 64 * y);
+            seen |= uint32_t{1} << y;
+        }
+        if (origin >= 8) EXPECT_EQ(seen, 0xFFFFFF00u) << "origin " << origin;
+    }
+}
+
+TEST_F(Ef9345Render, ScrolledOriginIsDrawnAndReportedAlike) {
+    // Column 0 of memory row y holds 'A' + y - 8; origin 20 shows row 20
+    // first, row 31 on screen row 12 and row 8 on screen row 13.
+    for (int y = 8; y <= 31; ++y) Word(y, 0, static_cast<uint8_t>('A' + y - 8), 0x00, 0x70);
+    Ef9345ShownCell cells[80];
+    for (uint8_t tgs : {0x00, 0xC0}) {  // 40 and 80 columns
+        SCOPED_TRACE(int(tgs));
+        SetIndirect(tgs, 0, 0x07, 0x07, 0x14);
+        ClearFrame();
+        Picture();
+        for (int row = 1; row <= 24; ++row) {
+            char expected = static_cast<char>('A' + (row <= 12 ? row + 11 : row - 13));
+            if (tgs == 0)
+                EXPECT_EQ(Cell40(1, row + 1, kColour[7], kColour[0]), Expected(characterRom, expected))
+                    << row;
+            ASSERT_GT(Ef9345ShownRow(row, cells), 0);
+            EXPECT_EQ(cells[0].code, expected) << row;
+        }
     }
 }
 
@@ -551,12 +606,12 @@ TEST_F(Ef9345Render, EightyColumnMosaic) {
 
 TEST_F(Ef9345Render, FetchesPastTheMemoryWrapToFourteenBits) {
     // Origin 0x7000 (ROR bits 5-7) and row 31: screen row 24 reads memory
-    // row 54, i.e. 0x7000 + 54 x 64 = 0x7D80, wrapped to 0x3D80.
+    // row 30, i.e. 0x7000 + 30 x 64 = 0x7780, wrapped to 0x3780.
     SetIndirect(0, 0, 0x77, 0, 0xFF);
     EXPECT_EQ(ef9345.displayOrigin, 0x7000);
-    ef9345.memory[0x3D80] = 'G';
-    ef9345.memory[(0x7D80 + 0x800) & 0x3FFF] = 0x00;
-    ef9345.memory[(0x7D80 + 0x1000) & 0x3FFF] = 0x52;
+    ef9345.memory[0x3780] = 'G';
+    ef9345.memory[(0x7780 + 0x800) & 0x3FFF] = 0x00;
+    ef9345.memory[(0x7780 + 0x1000) & 0x3FFF] = 0x52;
     Picture();
     EXPECT_EQ(Cell40(1, 25, kColour[5], kColour[2]), Expected(characterRom, 'G'));
     // The same in 80 columns and in the two-byte mode draw without leaving memory.
@@ -578,10 +633,11 @@ TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
             }
     };
     struct Mode {
-        uint8_t tgs, pat;
+        uint8_t tgs, pat, ror;
     };
-    for (Mode m : {Mode{0x00, 0x7F}, Mode{0x00, 0xFF}, Mode{0xC0, 0x7F}}) {
-        SCOPED_TRACE(int(m.tgs) * 256 + m.pat);
+    for (Mode m : {Mode{0x00, 0x7F, 0x08}, Mode{0x00, 0xFF, 0x08}, Mode{0xC0, 0x7F, 0x08},
+                   Mode{0x00, 0x7F, 0x15}, Mode{0x00, 0xFF, 0x15}}) {
+        SCOPED_TRACE(int(m.tgs) * 65536 + m.pat * 256 + m.ror);
         std::vector<uint32_t> reference;
         Ef9345State drawnState{}, afterSkipped{};
         for (bool skip : {false, true}) {
@@ -593,7 +649,7 @@ TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
             ef9345.serialConceal = ef9345.serialInsert = ef9345.serialUnderline = false;
             ClearFrame();
             fill();
-            SetIndirect(m.tgs, 0x43, m.pat, 0x21, 0x08);
+            SetIndirect(m.tgs, 0x43, m.pat, 0x21, m.ror);
             for (int picture = 0; picture < 4; ++picture) {
                 ef9345.skipPixels = skip && picture < 3;
                 if (picture == 2) Ef9345ToggleBlink();

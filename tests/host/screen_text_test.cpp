@@ -101,12 +101,13 @@ TEST_F(ScreenText, RowsFollowTheDisplayedMemoryRows) {
     EXPECT_TRUE(ScreenShowsText("LAST"));
     EXPECT_FALSE(ScreenShowsText("FIRSTLAST"));
 
-    // ROR 9: row 1 shows memory row 9, so FIRST (memory row 8) is no longer
-    // shown (the service row reads memory row 0) and LAST moves up a row.
+    // ROR 9: row 1 shows memory row 9, LAST moves up a row and FIRST
+    // (memory row 8) comes round to the bottom row.
     Ef9345PokeRegister(kRor, 0x09);
     Ef9345SelectMode();
-    EXPECT_FALSE(ScreenShowsText("FIRST"));
+    EXPECT_EQ(Trimmed(ScreenTextRow(1)), "");
     EXPECT_EQ(Trimmed(ScreenTextRow(23)).substr(35), "LAST");
+    EXPECT_EQ(Trimmed(ScreenTextRow(24)), "FIRST");
 }
 
 TEST_F(ScreenText, RowsSwitchedOffAreBlank) {
