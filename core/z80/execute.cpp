@@ -8,6 +8,12 @@
 
 #include "core/z80/ops.h"
 
+#if defined(__GNUC__) && !defined(__EMSCRIPTEN__)
+#define KORVEX_Z80_THREADED 1
+#else
+#define KORVEX_Z80_THREADED 0
+#endif
+
 [[gnu::always_inline]] static inline void ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode) {
     switch (opcode) {
 #define KORVEX_BASE_CASE(n)               \
@@ -45,6 +51,38 @@ int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
         }
         charge = s.ackCycles != 0;
     }
+#if KORVEX_Z80_THREADED
+    // Each opcode's code ends with its own test and fetch of the next one,
+    // so the host predicts each jump from the opcode before it.
+#define KORVEX_LABEL(h, l) &&op_##h##l,
+#define KORVEX_ROW(h, M) M(h, 0) M(h, 1) M(h, 2) M(h, 3) M(h, 4) M(h, 5) M(h, 6) M(h, 7) \
+    M(h, 8) M(h, 9) M(h, A) M(h, B) M(h, C) M(h, D) M(h, E) M(h, F)
+#define KORVEX_PAGE(M) KORVEX_ROW(0, M) KORVEX_ROW(1, M) KORVEX_ROW(2, M) KORVEX_ROW(3, M) \
+    KORVEX_ROW(4, M) KORVEX_ROW(5, M) KORVEX_ROW(6, M) KORVEX_ROW(7, M) KORVEX_ROW(8, M) KORVEX_ROW(9, M) \
+    KORVEX_ROW(A, M) KORVEX_ROW(B, M) KORVEX_ROW(C, M) KORVEX_ROW(D, M) KORVEX_ROW(E, M) KORVEX_ROW(F, M)
+    static const void* const labels[256] = {KORVEX_PAGE(KORVEX_LABEL)};
+#define KORVEX_NEXT                                   \
+    do {                                              \
+        if (s.cycleCount <= 0) goto done;             \
+        uint8_t opcode = FetchOpcode(s, bus);         \
+        s.lastQ = s.q;                                \
+        s.q = 0;                                      \
+        s.cycleCount -= baseCycles[opcode];           \
+        goto *labels[opcode];                         \
+    } while (0)
+#define KORVEX_OP(h, l)                         \
+    op_##h##l:                                  \
+    BaseOp<(0x##h##l), false>(s, bus, s.hl);    \
+    KORVEX_NEXT;
+    KORVEX_NEXT;
+    KORVEX_PAGE(KORVEX_OP)
+done:
+#undef KORVEX_OP
+#undef KORVEX_NEXT
+#undef KORVEX_PAGE
+#undef KORVEX_ROW
+#undef KORVEX_LABEL
+#else
     while (s.cycleCount > 0) {
         uint8_t opcode = FetchOpcode(s, bus);
         s.lastQ = s.q;
@@ -52,6 +90,7 @@ int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
         s.cycleCount -= baseCycles[opcode];
         ExecBase(s, bus, opcode);
     }
+#endif
     if (charge) [[unlikely]] return Finish(s);
     return s.cycleCount;
 }
