@@ -36,7 +36,7 @@ const char kProgram[] =
 // One picture of emulated time through the machine's run loop (400 sound
 // samples), which also types.
 void RunFrames(int frames) {
-    for (int i = 0; i < frames; ++i) RunFor(machine, kFrameSamples, RunSink{nullptr, nullptr});
+    for (int i = 0; i < frames; ++i) RunFor(vg, kFrameSamples, RunSink{nullptr, nullptr});
 }
 
 // Cold start at 4,000 kHz with 16 KB, then `text` typed; true once the
@@ -47,16 +47,16 @@ bool RunTypedProgram(const char* text) {
     settings.ramExtension = 0;
     settings.cpuKHz = 4000;
     ApplyLinePeriod();
-    machine.writeFloor = 0x4000;
-    machine.ramTop = RamTopFor(settings.ramExtension);
+    vg.writeFloor = 0x4000;
+    vg.ramTop = RamTopFor(settings.ramExtension);
     ColdStart();
     RunFrames(50);
     MemWrite(kResult, 0);
     LoadTypingText(text);
-    typingBatch = 256;
+    vg.typing.batch = 256;
     typingRefreshScreen = nullptr;
-    typingState = 1;
-    for (int guard = 0; typingState > 0 && guard < 100000; ++guard) RunFrames(1);
+    vg.typing.state = 1;
+    for (int guard = 0; vg.typing.state > 0 && guard < 100000; ++guard) RunFrames(1);
     for (int frame = 0; MemRead(kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(1);
     return MemRead(kResult) == 1;
 }

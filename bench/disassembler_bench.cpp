@@ -24,10 +24,10 @@ BENCHMARK(BM_Z80DisassembleEveryOpcode);
 // A 4 KB code listing over varied bytes.
 static void BM_CodeListing4K(benchmark::State& state) {
     settings.sdInterface = false;
-    machine.rom = machine.externalRom;
-    machine.ramTop = 0xFFFF;
+    vg.rom = vg.externalRom;
+    vg.ramTop = 0xFFFF;
     MachineMapMemory();
-    for (int k = 0; k < kRomSize; ++k) machine.externalRom[k] = static_cast<uint8_t>(k * 37 + (k >> 8));
+    for (int k = 0; k < kRomSize; ++k) vg.externalRom[k] = static_cast<uint8_t>(k * 37 + (k >> 8));
     for (auto _ : state) benchmark::DoNotOptimize(CodeListing(0x0000));
 }
 BENCHMARK(BM_CodeListing4K);

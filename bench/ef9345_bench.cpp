@@ -3,6 +3,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
+#include "core/machine/machine.h"
 
 namespace {
 
@@ -14,26 +15,26 @@ void SetUpScreen(uint8_t tgs, uint8_t pat) {
     for (int row = 0; row < 32; ++row)
         for (int col = 0; col < 40; ++col) {
             int a = col + 64 * row, v = row * 40 + col;
-            ef9345.memory[a] = static_cast<uint8_t>(0x20 + v % 95);
-            ef9345.memory[a + 0x800] = static_cast<uint8_t>(v % 7 == 0 ? 0x10 : 0x00);
-            ef9345.memory[a + 0x1000] = static_cast<uint8_t>((v * 0x35) & 0x77);
+            vg.ef9345.memory[a] = static_cast<uint8_t>(0x20 + v % 95);
+            vg.ef9345.memory[a + 0x800] = static_cast<uint8_t>(v % 7 == 0 ? 0x10 : 0x00);
+            vg.ef9345.memory[a + 0x1000] = static_cast<uint8_t>((v * 0x35) & 0x77);
         }
-    ef9345.tgs = tgs;
-    ef9345.pat = pat;
-    ef9345.mat = 0x04;
-    ef9345.ror = 0x08;
-    ef9345.dor = 0x21;
+    vg.ef9345.tgs = tgs;
+    vg.ef9345.pat = pat;
+    vg.ef9345.mat = 0x04;
+    vg.ef9345.ror = 0x08;
+    vg.ef9345.dor = 0x21;
     Ef9345SelectMode();
 }
 
 void RenderPicture(benchmark::State& state, uint8_t tgs, uint8_t pat, bool skip) {
     SetUpScreen(tgs, pat);
-    ef9345.skipPixels = skip;
+    vg.ef9345.skipPixels = skip;
     for (auto _ : state) {
         for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
-        benchmark::DoNotOptimize(frameBuffer.pixels[kFrameWidth * 135 + 500]);
+        benchmark::DoNotOptimize(vg.frameBuffer.pixels[kFrameWidth * 135 + 500]);
     }
-    ef9345.skipPixels = false;
+    vg.ef9345.skipPixels = false;
     state.SetLabel("one picture per iteration");
 }
 

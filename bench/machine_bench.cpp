@@ -34,20 +34,20 @@ void Boot(const char* program) {
     settings.cpuKHz = 4000;
     settings.volume = 5;
     ApplyLinePeriod();
-    machine.writeFloor = 0x4000;
-    machine.ramTop = RamTopFor(settings.ramExtension);
+    vg.writeFloor = 0x4000;
+    vg.ramTop = RamTopFor(settings.ramExtension);
     ColdStart();
     InitSound();
     frontEnd = FrontEndHooks{};
-    machine.paused = false;
+    vg.paused = false;
     RunBuffers(80);
     if (*program) {
         LoadTypingText(program);
-        typingBatch = 256;
+        vg.typing.batch = 256;
         typingRefreshScreen = nullptr;
-        typingState = 1;
-        for (int guard = 0; typingState > 0 && guard < 10000; ++guard) {
-            if (typingState == 1) TypingStep();
+        vg.typing.state = 1;
+        for (int guard = 0; vg.typing.state > 0 && guard < 10000; ++guard) {
+            if (vg.typing.state == 1) TypingStep();
             RunBuffers(1);
         }
     }
@@ -56,14 +56,14 @@ void Boot(const char* program) {
 
 void Measure(benchmark::State& state, const char* program, bool drawn = false) {
     Boot(program);
-    ef9345.skipPixels = !drawn;
+    vg.ef9345.skipPixels = !drawn;
     int64_t filled = 0;
     for (auto _ : state) {
         filled += SoundFillBuffer(samples, kSoundBufferSamples);
     }
     state.counters["times_real_time"] =
         benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);
-    ef9345.skipPixels = false;
+    vg.ef9345.skipPixels = false;
 }
 
 void BM_MachineIdle(benchmark::State& state) { Measure(state, ""); }

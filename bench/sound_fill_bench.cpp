@@ -14,10 +14,10 @@ static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
     SettingsDefaults();
     settings.romChoice = 1;
     ApplyLinePeriod();
-    machine.writeFloor = 0x4000;
-    machine.ramTop = RamTopFor(settings.ramExtension);
+    vg.writeFloor = 0x4000;
+    vg.ramTop = RamTopFor(settings.ramExtension);
     ColdStart();
-    ef9345.skipPixels = state.range(0) != 0;
+    vg.ef9345.skipPixels = state.range(0) != 0;
     InitSound();
     uint8_t buffer[kSoundBufferSamples];
     for (auto _ : state) {
@@ -27,7 +27,7 @@ static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(buffer[0]);
     }
-    ef9345.skipPixels = false;
+    vg.ef9345.skipPixels = false;
     state.counters["emulated_s_per_wall_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                                  benchmark::Counter::kIsRate);
 }

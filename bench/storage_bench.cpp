@@ -24,11 +24,11 @@ static uint8_t SdTransfer(uint8_t out) {
 // One CMD17 block read as the host sees it: 6 command bytes, 517 response bytes.
 static void BM_SdBlockReadThroughPort(benchmark::State& state) {
     static uint8_t image[8192];
-    sdCard.sdImage = image;
-    sdCard.sdSize = sizeof image;
+    vg.sdCard.sdImage = image;
+    vg.sdCard.sdSize = sizeof image;
     std::strcpy(settings.sdPath, "bench.sd");  // loaded: reads come from the card
-    sdCard.waitingForCommand = true;
-    sdCard.mosiLatch = 1;
+    vg.sdCard.waitingForCommand = true;
+    vg.sdCard.mosiLatch = 1;
     const uint8_t cmd[6] = {0x51, 0x00, 0x00, 0x0C, 0x00, 0x01};
     for (auto _ : state) {
         for (uint8_t b : cmd) SdTransfer(b);
@@ -36,18 +36,18 @@ static void BM_SdBlockReadThroughPort(benchmark::State& state) {
     }
     state.SetBytesProcessed(state.iterations() * 512);
     settings.sdPath[0] = 0;
-    sdCard.sdImage = nullptr;
-    sdCard.sdSize = 0;
+    vg.sdCard.sdImage = nullptr;
+    vg.sdCard.sdSize = 0;
 }
 BENCHMARK(BM_SdBlockReadThroughPort);
 
 static void BM_TapeReadTrap(benchmark::State& state) {
     static uint8_t bytes[65536];
     TapeRestore(bytes, sizeof bytes, 0, true, false);
-    machine.romPatches = kBuiltinRomPatches;
+    vg.romPatches = kBuiltinRomPatches;
     Z80State s{};
     for (auto _ : state) {
-        if (tapeDeck.position >= tapeDeck.length) tapeDeck.position = 0;
+        if (vg.tapeDeck.position >= vg.tapeDeck.length) vg.tapeDeck.position = 0;
         s.pc = kBuiltinRomPatches.tapeReadTrap + 2;
         TapeTrap(s);
         benchmark::DoNotOptimize(s.af);

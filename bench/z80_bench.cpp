@@ -51,19 +51,19 @@ void Place(uint16_t address, const std::vector<uint8_t>& bytes) {
 
 void BM_Z80Alone(benchmark::State& state) {
     static uint8_t rom[kRomSize];
-    machine.rom = rom;
+    vg.rom = rom;
     settings.sdInterface = false;
     settings.ramExtension = 2;
-    machine.ramTop = 0xFFFF;
-    machine.writeFloor = 0x4000;
+    vg.ramTop = 0xFFFF;
+    vg.writeFloor = 0x4000;
     MachineMapMemory();
-    std::memset(machine.ram, 0, sizeof machine.ram);
+    std::memset(vg.ram, 0, sizeof vg.ram);
     Place(0x8000, LoopProgram(0x8000, 0x9000, 0xA000));
-    Z80Reset(cpu);
-    cpu.pc = 0x8000;
+    Z80Reset(vg.cpu);
+    vg.cpu.pc = 0x8000;
     int64_t cycles = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 10000; ++k) cycles += 1 - Z80Execute(cpu, machine.bus, 1);
+        for (int k = 0; k < 10000; ++k) cycles += 1 - Z80Execute(vg.cpu, vg.bus, 1);
     }
     state.counters["emulated_MHz"] = benchmark::Counter(static_cast<double>(cycles) / 1e6, benchmark::Counter::kIsRate);
 }
@@ -74,9 +74,9 @@ void BM_MachineRunCycles(benchmark::State& state) {
     settings.romChoice = 0;
     settings.ramExtension = 0;
     settings.sdInterface = false;
-    machine.ramTop = RamTopFor(settings.ramExtension);
+    vg.ramTop = RamTopFor(settings.ramExtension);
     ColdStart();
-    machine.writeFloor = 0x4000;
+    vg.writeFloor = 0x4000;
     MachineMapMemory();
     // Interrupt mode 2 through a table entry in RAM: the handler counts
     // frames at 0x7000 and returns with EI / RETI.
@@ -84,10 +84,10 @@ void BM_MachineRunCycles(benchmark::State& state) {
     Place(0x50FF, {static_cast<uint8_t>(handler), static_cast<uint8_t>(handler >> 8)});
     Place(handler, {0xF5, 0xE5, 0x2A, 0x00, 0x70, 0x23, 0x22, 0x00, 0x70, 0xE1, 0xF1, 0xFB, 0xED, 0x4D});
     Place(0x4000, LoopProgram(0x4000, 0x6000, 0x6800));
-    cpu.pc = 0x4000;
-    cpu.sp = 0x7F00;
-    cpu.i = 0x50;
-    cpu.iff = kIffIff1 | kIffIff2 | kIffMode2;
+    vg.cpu.pc = 0x4000;
+    vg.cpu.sp = 0x7F00;
+    vg.cpu.i = 0x50;
+    vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode2;
     int64_t cycles = 0;
     for (auto _ : state) {
         for (int k = 0; k < 1000; ++k) RunCycles(200);

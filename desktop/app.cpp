@@ -306,7 +306,7 @@ void RunMenuCommand(int id) {
         case kCommandQuickScreenshot: QuickScreenshotCommand(); break;
         case kCommandQuickSnapshot: QuickSnapshotCommand(); break;
         case kCommandQuickRestore: QuickRestoreCommand(); break;
-        case 9020: if (mainWindow) mainWindow->SetUserPause(!machine.paused); break;
+        case 9020: if (mainWindow) mainWindow->SetUserPause(!vg.paused); break;
         case 9021: InitProgram(); break;
         case 9022: ColdStart(); break;
         case 9023: if (mainWindow) mainWindow->Rewind(); break;
@@ -325,7 +325,7 @@ void OpenDroppedFile(const QString& path) {
     if (suffix == "k7") {
         // The dropped tape replaces the current one, which is written back
         // and forgotten first, so its bytes never reach the new file.
-        if (tapeDeck.loaded) TapeUnload();
+        if (vg.tapeDeck.loaded) TapeUnload();
         CopyPath(settings.tapePath, path);
         settings.tapeWriteProtect = true;
         TapeLoad(false);
@@ -342,7 +342,7 @@ void OpenDroppedFile(const QString& path) {
     } else if (suffix == "txt") {
         CopyPath(settings.keyboardTextPath, path);
         LoadTextFile();
-        typingState = 1;
+        vg.typing.state = 1;
     } else {
         ShowPlainBox(QFile::encodeName(path).constData(),
                      Text({"Type de fichier inconnu (.k7, .sd, .mrx, .txt)",

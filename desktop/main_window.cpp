@@ -134,7 +134,7 @@ void MainWindow::RefreshStatusBar() {
 
 void MainWindow::RefreshSpeedSign() {
     QString sign;
-    if (machine.paused)
+    if (vg.paused)
         sign = QString::fromUtf8(Text(kPauseSign));
     else if (warp_)
         sign = QString::fromUtf8(Text(kWarpSign)).arg(warpPercent_);
@@ -154,8 +154,8 @@ void MainWindow::FitStatusBar() {
 void MainWindow::UpdateMenuState() {
     actions_[9001]->setEnabled(true);
     actions_[9003]->setEnabled(true);
-    actions_[9002]->setEnabled(tapeDeck.loaded);
-    actions_[9004]->setEnabled(sdCard.sdImage != nullptr);
+    actions_[9002]->setEnabled(vg.tapeDeck.loaded);
+    actions_[9004]->setEnabled(vg.sdCard.sdImage != nullptr);
 }
 
 void MainWindow::ResizeWindow() {
@@ -207,7 +207,7 @@ void MainWindow::PresentFrame() {
         if (now - lastWarpPresent_ < 20) return;
         lastWarpPresent_ = now;
     }
-    screen_->Present((ef9345.mat & 0x80) != 0);
+    screen_->Present((vg.ef9345.mat & 0x80) != 0);
 }
 
 void MainWindow::PostWarning(int messageNumber) {
@@ -224,7 +224,7 @@ void MainWindow::ShowPendingWarning(int messageNumber) {
 }
 
 void MainWindow::SetUserPause(bool on) {
-    if (machine.pauseLocked) return;
+    if (vg.pauseLocked) return;
     SetPause(on);
 }
 
@@ -239,29 +239,29 @@ void MainWindow::SetWarp(bool on) {
 }
 
 void MainWindow::Start() {
-    KeyHoldReset(keys_, machine);
+    KeyHoldReset(keys_, vg);
     SoundResyncClock();
     timer_.start();
     QTimer::singleShot(0, this, &MainWindow::OnTick);  // the first picture without waiting a tick
 }
 
 void MainWindow::ReleaseKeys() {
-    KeyHoldReleaseAll(keys_, machine);
+    KeyHoldReleaseAll(keys_, vg);
     chordsHeld_.clear();
-    ef9345.f1Held = false;
+    vg.ef9345.f1Held = false;
 }
 
 void MainWindow::OnTick() {
     PollJoysticks();
-    if (warp_ && !machine.paused) {
+    if (warp_ && !vg.paused) {
         // As fast as the host allows for most of each tick, sound muted;
         // typed text goes in as the machine runs.
         const RunSink muted{nullptr, nullptr};
         QElapsedTimer spent;
         spent.start();
         while (spent.elapsed() < kBusyTickMs) {
-            KeyHoldPump(keys_, machine);
-            warpSamples_ += RunFor(machine, kSoundBufferSamples, muted).samples;
+            KeyHoldPump(keys_, vg);
+            warpSamples_ += RunFor(vg, kSoundBufferSamples, muted).samples;
         }
         qint64 elapsed = warpClock_.elapsed();
         if (elapsed >= kWarpSpeedPeriodMs) {
@@ -277,17 +277,17 @@ void MainWindow::OnTick() {
         // sound ring's free buffers (handed back by the device, or by the
         // clock without one).
         SoundClockTick();
-        do KeyHoldPump(keys_, machine);
-        while (RunIntoSoundRing(machine));
+        do KeyHoldPump(keys_, vg);
+        while (RunIntoSoundRing(vg));
     }
     RewindTick(rewind_);  // a state each emulated second
     // Busy work comes back at once; real time waits for the next picture.
-    int interval = warp_ && !machine.paused ? 0 : kTickMs;
+    int interval = warp_ && !vg.paused ? 0 : kTickMs;
     if (timer_.interval() != interval) timer_.setInterval(interval);
 }
 
 void MainWindow::Rewind() {
-    if (machine.pauseLocked) return;  // the debugger runs the machine
+    if (vg.pauseLocked) return;  // the debugger runs the machine
     ReleaseKeys();
     RewindBack(rewind_);
 }
@@ -337,17 +337,17 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     if (!pressed) {
         if (HandleCharacterKey(e, false)) return true;
         int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
-        if (code) KeyHoldRelease(keys_, machine, KeyIndexForPcKey(code));
-        ef9345.f1Held = false;
+        if (code) KeyHoldRelease(keys_, vg, KeyIndexForPcKey(code));
+        vg.ef9345.f1Held = false;
         return true;
     }
     if (e->modifiers() & Qt::AltModifier) return false;  // left to the menus
     switch (e->key()) {
-        case Qt::Key_Pause: SetUserPause(!machine.paused); return true;
+        case Qt::Key_Pause: SetUserPause(!vg.paused); return true;
         case Qt::Key_Escape: InitProgram(); return true;
         case Qt::Key_PageUp: SetFullScreen(true); return true;
         case Qt::Key_PageDown: SetFullScreen(false); return true;
-        case Qt::Key_F1: ef9345.f1Held = true; return true;
+        case Qt::Key_F1: vg.ef9345.f1Held = true; return true;
         case Qt::Key_F8: RunCommand(kCommandQuickRestore); return true;
         case Qt::Key_F9: RunCommand(9203); return true;
         case Qt::Key_F11: RunCommand(kCommandQuickSnapshot); return true;
@@ -357,7 +357,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     SetUserPause(false);
     if (HandleCharacterKey(e, true)) return true;
     int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
-    if (code) KeyHoldPress(keys_, machine, KeyIndexForPcKey(code));
+    if (code) KeyHoldPress(keys_, vg, KeyIndexForPcKey(code));
     return true;
 }
 
@@ -369,9 +369,9 @@ bool MainWindow::HandleCharacterKey(QKeyEvent* e, bool pressed) {
         if (held == chordsHeld_.end()) return e->key() == Qt::Key_Shift;
         KeyChord chord = held.value();
         chordsHeld_.erase(held);
-        KeyHoldRelease(keys_, machine, chord.key);
-        if (chord.ctrl) KeyHoldRelease(keys_, machine, KeyChordCtrlKey());
-        if (chord.shift) KeyHoldRelease(keys_, machine, KeyChordShiftKey());
+        KeyHoldRelease(keys_, vg, chord.key);
+        if (chord.ctrl) KeyHoldRelease(keys_, vg, KeyChordCtrlKey());
+        if (chord.shift) KeyHoldRelease(keys_, vg, KeyChordShiftKey());
         return true;
     }
     // The host's Shift only chooses the character; the chord says whether
@@ -387,9 +387,9 @@ bool MainWindow::HandleCharacterKey(QKeyEvent* e, bool pressed) {
     uint32_t character = text.toUcs4().value(0);
     KeyChord chord{};
     if (!KeyChordFor(character, chord)) return true;  // nothing on the VG5000 types it
-    if (chord.shift) KeyHoldPress(keys_, machine, KeyChordShiftKey());
-    if (chord.ctrl) KeyHoldPress(keys_, machine, KeyChordCtrlKey());
-    KeyHoldPress(keys_, machine, chord.key);
+    if (chord.shift) KeyHoldPress(keys_, vg, KeyChordShiftKey());
+    if (chord.ctrl) KeyHoldPress(keys_, vg, KeyChordCtrlKey());
+    KeyHoldPress(keys_, vg, chord.key);
     chordsHeld_[native] = chord;
     return true;
 }

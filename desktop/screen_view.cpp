@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/host/frame_buffer.h"
+#include "core/machine/machine.h"
 #include "core/shell/settings.h"
 #include "desktop/startup_trace.h"
 
@@ -73,7 +74,7 @@ void ScreenView::Present(bool doubleHeight) {
     // Format_RGB32 is 0xffRRGGBB; the unused top byte of our pixels is ignored.
     for (int r = 0; r < kCellRows; ++r) {
         if (!(changes & (1u << r))) continue;
-        std::memcpy(picture_.scanLine(r * kCellHeight), frameBuffer.pixels + r * kCellHeight * kFrameWidth,
+        std::memcpy(picture_.scanLine(r * kCellHeight), vg.frameBuffer.pixels + r * kCellHeight * kFrameWidth,
                     kRowBytes * kCellHeight);
     }
     staleRows_ |= changes;

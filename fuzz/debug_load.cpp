@@ -13,18 +13,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t address = static_cast<uint16_t>(data[0] << 8 | data[1]);
     std::string path = FuzzWriteFile("load.bin", data + 2, size - 2);
     settings.ramExtension = 2;
-    machine.ramTop = RamTopFor(2);
-    machine.writeFloor = 0x4000;
+    vg.ramTop = RamTopFor(2);
+    vg.writeFloor = 0x4000;
     MachineMapMemory();
-    std::memset(machine.ram, 0, sizeof machine.ram);
+    std::memset(vg.ram, 0, sizeof vg.ram);
     long long loaded = DebugLoadBinaryFile(path.c_str(), address);
     FUZZ_CHECK(loaded == static_cast<long long>(size - 2));
-    FUZZ_CHECK(machine.writeFloor == 0x4000);
+    FUZZ_CHECK(vg.writeFloor == 0x4000);
     // The last byte that landed in RAM at each address is there.
     if (size > 2) {
         size_t last = size - 3;
         uint16_t at = static_cast<uint16_t>(address + last);
-        if (at >= 0x4000) FUZZ_CHECK(machine.ram[at - 0x4000] == data[2 + last]);
+        if (at >= 0x4000) FUZZ_CHECK(vg.ram[at - 0x4000] == data[2 + last]);
     }
     return 0;
 }

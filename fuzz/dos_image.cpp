@@ -19,25 +19,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool moved = chdir(FuzzDirectory().c_str()) == 0;  // no korvex.rom of the user's
     FUZZ_CHECK(moved);
     std::string path = FuzzWriteFile("disk.sd", data, size);
-    sdCard.sdModified = false;
+    vg.sdCard.sdModified = false;
     SettingsDefaults();
-    machine.paused = false;
+    vg.paused = false;
     settings.sdInterface = true;
     settings.ramExtension = 2;
     settings.romChoice = 1;
     settings.tapePath[0] = 0;
-    machine.ramTop = RamTopFor(2);
+    vg.ramTop = RamTopFor(2);
     std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
     ColdStart();
-    FUZZ_CHECK(sdCard.sdImage != nullptr && sdCard.sdSize == 3072 + static_cast<int32_t>(size));
+    FUZZ_CHECK(vg.sdCard.sdImage != nullptr && vg.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
     LoadTypingText("DIR\rDLOAD \"A\"\r");
-    typingState = 1;
+    vg.typing.state = 1;
     RunSink mute = {nullptr, nullptr};
-    for (int k = 0; k < 4; ++k) RunFor(machine, 5000, mute);
-    FUZZ_CHECK(sdCard.sdSize == 3072 + static_cast<int32_t>(size));
-    FUZZ_CHECK(sdCard.bitCount <= 7 && sdCard.commandIndex <= 6);
+    for (int k = 0; k < 4; ++k) RunFor(vg, 5000, mute);
+    FUZZ_CHECK(vg.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
+    FUZZ_CHECK(vg.sdCard.bitCount <= 7 && vg.sdCard.commandIndex <= 6);
     TypingRelease();
-    typingState = 0;
-    sdCard.sdModified = false;  // never write the fuzz image back
+    vg.typing.state = 0;
+    vg.sdCard.sdModified = false;  // never write the fuzz image back
     return 0;
 }

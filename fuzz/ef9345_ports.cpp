@@ -6,6 +6,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
+#include "core/machine/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Ef9345Reset();
@@ -19,16 +20,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 3: Ef9345PortRead(static_cast<uint8_t>(0x20 | (a & 0x0F))); break;
             case 4: RenderLine(a % 31); break;
             case 5: Ef9345ToggleBlink(); break;
-            case 6: ef9345.memory[(a << 8 | b) & kEf9345AddressMask] = op; break;
+            case 6: vg.ef9345.memory[(a << 8 | b) & kEf9345AddressMask] = op; break;
             default:
-                ef9345.skipPixels = a & 1;
-                ef9345.f1Held = a & 2;
+                vg.ef9345.skipPixels = a & 1;
+                vg.ef9345.f1Held = a & 2;
                 Ef9345PortWrite(a, b);  // any address byte
                 break;
         }
-        ef9345.busyCycles -= 100;
+        vg.ef9345.busyCycles -= 100;
     }
-    ef9345.skipPixels = false;
+    vg.ef9345.skipPixels = false;
     for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
     Ef9345ShownCell cells[80];
     for (int row = 0; row <= 24; ++row) Ef9345ShownRow(row, cells);

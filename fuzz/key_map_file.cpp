@@ -20,6 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(static_cast<uint8_t>(v >> (8 * b)) == want);
         }
     }
-    FUZZ_CHECK(machine.portLatch[0x80] == 0xFF && machine.portLatch[7] == 0xFF);
+    FUZZ_CHECK(vg.portLatch[0x80] == 0xFF && vg.portLatch[7] == 0xFF);
     return 0;
 }

@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool moved = chdir(FuzzDirectory().c_str()) == 0;
     FUZZ_CHECK(moved);
     FuzzWriteFile("korvex.rom", data, size);
-    std::memset(machine.externalRom, 0, sizeof machine.externalRom);
+    std::memset(vg.externalRom, 0, sizeof vg.externalRom);
     settings.romChoice = 2;
     LoadRom();
-    FUZZ_CHECK(machine.rom == machine.romImage);
-    const RomPatches& p = machine.romPatches;
+    FUZZ_CHECK(vg.rom == vg.romImage);
+    const RomPatches& p = vg.romPatches;
     if (size < static_cast<size_t>(kRomSize) + 2) FUZZ_CHECK(p.tapeReadTrap == 0);
     if (size < static_cast<size_t>(kRomSize) + 10) FUZZ_CHECK(p.retPatch == 0);
     // The image bytes that no patch covers are the file's.
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (covers(p.tapeWriteTrap, 2) || covers(p.tapeStartTrap, 2) || covers(p.tapeReadTrap, 2) ||
             covers(p.jumpPatch, 2) || covers(p.retPatch, 1))
             continue;
-        FUZZ_CHECK(machine.romImage[a] == data[a] && machine.externalRom[a] == data[a]);
+        FUZZ_CHECK(vg.romImage[a] == data[a] && vg.externalRom[a] == data[a]);
     }
     return 0;
 }

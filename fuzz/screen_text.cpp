@@ -10,6 +10,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/screen_text.h"
+#include "core/machine/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Ef9345Reset();
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Ef9345SelectMode();
     size_t rest = size - registers;
     if (rest > static_cast<size_t>(kEf9345MemorySize)) rest = kEf9345MemorySize;
-    std::memcpy(ef9345.memory, data + registers, rest);
+    std::memcpy(vg.ef9345.memory, data + registers, rest);
 
     const size_t width = Ef9345ShownMode() == kMode80Column ? 80 : 40;
     for (int row = 0; row < kScreenTextRows; ++row) {

@@ -11,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i < sizeof image; ++i) image[i] = static_cast<uint8_t>(i);
     std::string path = FuzzWriteFile("card.sd", image, data[0] * 4u);
     std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
-    sdCard.sdModified = false;
+    vg.sdCard.sdModified = false;
     SdLoad(false);
-    FUZZ_CHECK(sdCard.sdSize == 3072 + data[0] * 4);
+    FUZZ_CHECK(vg.sdCard.sdSize == 3072 + data[0] * 4);
     // Each input byte is one write; bit 0 asks for a read after it, so long
     // command streams come from few bytes when combined with repeats.
     for (size_t i = 1; i < size; ++i) {
@@ -24,8 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             PortOut(0xF0, v);
             if (v & 1) FUZZ_CHECK((PortIn(0xF0) & 0xFE) == (v & 0xFE));
         }
-        FUZZ_CHECK(sdCard.bitCount <= 7 && sdCard.commandIndex <= 6);
+        FUZZ_CHECK(vg.sdCard.bitCount <= 7 && vg.sdCard.commandIndex <= 6);
     }
-    sdCard.sdModified = false;  // never write the fuzz image back
+    vg.sdCard.sdModified = false;  // never write the fuzz image back
     return 0;
 }

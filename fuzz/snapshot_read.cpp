@@ -14,18 +14,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(settings.language == kFrench || settings.language == kEnglish);
     FUZZ_CHECK(settings.romChoice >= 0 && settings.romChoice <= 2);
     FUZZ_CHECK(settings.ramExtension >= 0 && settings.ramExtension <= 2);
-    FUZZ_CHECK(machine.ramTop == RamTopFor(settings.ramExtension));
+    FUZZ_CHECK(vg.ramTop == RamTopFor(settings.ramExtension));
     FUZZ_CHECK(settings.cpuKHz >= kMinCpuKHz && settings.cpuKHz <= kMaxCpuKHz);
     FUZZ_CHECK(settings.zoomWidthPercent >= 1 && settings.zoomWidthPercent <= 999);
     FUZZ_CHECK(settings.zoomHeightPercent >= 1 && settings.zoomHeightPercent <= 999);
     FUZZ_CHECK(strnlen(settings.tapePath, kPathSize) < kPathSize);
     FUZZ_CHECK(strnlen(settings.keyboardTextPath, kPathSize) < kPathSize);
     const size_t room = size > static_cast<size_t>(kSnapshotFixedSize) ? size - kSnapshotFixedSize : 0;
-    FUZZ_CHECK(tapeDeck.length >= 0 && static_cast<size_t>(tapeDeck.length) <= room);
-    FUZZ_CHECK(tapeDeck.position >= 0 && tapeDeck.position <= tapeDeck.length + 1);
-    if (tapeDeck.data != nullptr) {
-        FUZZ_CHECK(tapeDeck.capacity == tapeDeck.length + 256);
-        if (tapeDeck.length > 0) FUZZ_CHECK(std::memcmp(tapeDeck.data, data + kSnapshotFixedSize, tapeDeck.length) == 0);
+    FUZZ_CHECK(vg.tapeDeck.length >= 0 && static_cast<size_t>(vg.tapeDeck.length) <= room);
+    FUZZ_CHECK(vg.tapeDeck.position >= 0 && vg.tapeDeck.position <= vg.tapeDeck.length + 1);
+    if (vg.tapeDeck.data != nullptr) {
+        FUZZ_CHECK(vg.tapeDeck.capacity == vg.tapeDeck.length + 256);
+        if (vg.tapeDeck.length > 0) FUZZ_CHECK(std::memcmp(vg.tapeDeck.data, data + kSnapshotFixedSize, vg.tapeDeck.length) == 0);
     }
     TapeClear();
     settings.tapePath[0] = 0;

@@ -9,10 +9,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!FuzzRestoreSnapshot(data, size)) return 0;
     RunSink mute = {nullptr, nullptr};
-    RunFor(machine, 2000, mute);
-    FUZZ_CHECK(tapeDeck.position >= 0 && tapeDeck.position <= tapeDeck.length + 1);
-    FUZZ_CHECK(tapeDeck.length <= tapeDeck.capacity || tapeDeck.data == nullptr);
-    tapeDeck.modified = false;  // nothing goes to a file
+    RunFor(vg, 2000, mute);
+    FUZZ_CHECK(vg.tapeDeck.position >= 0 && vg.tapeDeck.position <= vg.tapeDeck.length + 1);
+    FUZZ_CHECK(vg.tapeDeck.length <= vg.tapeDeck.capacity || vg.tapeDeck.data == nullptr);
+    vg.tapeDeck.modified = false;  // nothing goes to a file
     TapeClear();
     settings.tapePath[0] = 0;
     return 0;

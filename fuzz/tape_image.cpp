@@ -13,21 +13,21 @@ static int warnings;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = FuzzWriteFile("tape.k7", data, size);
-    tapeDeck.modified = false;
+    vg.tapeDeck.modified = false;
     TapeUnload();
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
     TapeLoad(false);
-    FUZZ_CHECK(tapeDeck.loaded);
-    FUZZ_CHECK(tapeDeck.length == static_cast<int32_t>(size));
+    FUZZ_CHECK(vg.tapeDeck.loaded);
+    FUZZ_CHECK(vg.tapeDeck.length == static_cast<int32_t>(size));
 
-    std::vector<std::string> lines = TapeListing(tapeDeck.data, tapeDeck.length);
+    std::vector<std::string> lines = TapeListing(vg.tapeDeck.data, vg.tapeDeck.length);
     for (const std::string& line : lines) {
         // "%04d : %s\t%02x": a header at i needs bytes up to i + 41.
         FUZZ_CHECK(line.size() >= 10 && line.size() <= 16 && line.compare(4, 3, " : ") == 0);
         FUZZ_CHECK(static_cast<size_t>(std::atoi(line.c_str())) * 500 + 42 <= size);
     }
 
-    machine.romPatches = kBuiltinRomPatches;
+    vg.romPatches = kBuiltinRomPatches;
     frontEnd.postWarning = [](int) { ++warnings; };
     warnings = 0;
     for (size_t i = 0; i <= size + 2; ++i) {

@@ -14,12 +14,12 @@
 
 namespace {
 void CheckDeck() {
-    FUZZ_CHECK(tapeDeck.length >= 0);
-    FUZZ_CHECK(tapeDeck.position >= 0 && tapeDeck.position <= tapeDeck.length + 1);
-    if (tapeDeck.loaded) {
-        FUZZ_CHECK(tapeDeck.data != nullptr);
-        FUZZ_CHECK(tapeDeck.length <= tapeDeck.capacity);
-        FUZZ_CHECK(tapeDeck.position <= tapeDeck.capacity);
+    FUZZ_CHECK(vg.tapeDeck.length >= 0);
+    FUZZ_CHECK(vg.tapeDeck.position >= 0 && vg.tapeDeck.position <= vg.tapeDeck.length + 1);
+    if (vg.tapeDeck.loaded) {
+        FUZZ_CHECK(vg.tapeDeck.data != nullptr);
+        FUZZ_CHECK(vg.tapeDeck.length <= vg.tapeDeck.capacity);
+        FUZZ_CHECK(vg.tapeDeck.position <= vg.tapeDeck.capacity);
     }
 }
 }  // namespace
@@ -39,28 +39,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.tapeWriteProtect = false;
     settings.tapeAudible = false;
     settings.tapeActualSpeed = false;
-    machine.romPatches = kBuiltinRomPatches;
+    vg.romPatches = kBuiltinRomPatches;
     TapeLoad(false);
-    FUZZ_CHECK(tapeDeck.loaded && tapeDeck.length == static_cast<int32_t>(tapeBytes));
+    FUZZ_CHECK(vg.tapeDeck.loaded && vg.tapeDeck.length == static_cast<int32_t>(tapeBytes));
     CheckDeck();
 
-    const RomPatches& p = machine.romPatches;
+    const RomPatches& p = vg.romPatches;
     for (size_t k = 0; k + 1 < opCount && k < 4000; k += 2) {
         uint8_t op = ops[k], arg = ops[k + 1];
         switch (op % 6) {
-            case 0: cpu.pc = static_cast<uint16_t>(p.tapeReadTrap + 2); break;
-            case 1: cpu.pc = static_cast<uint16_t>(p.tapeWriteTrap + 2); cpu.af = static_cast<uint16_t>(arg << 8); break;
-            case 2: cpu.pc = static_cast<uint16_t>(p.tapeStartTrap + 2); break;
+            case 0: vg.cpu.pc = static_cast<uint16_t>(p.tapeReadTrap + 2); break;
+            case 1: vg.cpu.pc = static_cast<uint16_t>(p.tapeWriteTrap + 2); vg.cpu.af = static_cast<uint16_t>(arg << 8); break;
+            case 2: vg.cpu.pc = static_cast<uint16_t>(p.tapeStartTrap + 2); break;
             case 3: TapeSeek(static_cast<int32_t>(arg) * 37 - 100); CheckDeck(); continue;
             case 4: settings.tapeWriteProtect = arg & 1; continue;
-            case 5: cpu.pc = arg; break;  // a PC that is no trap
+            case 5: vg.cpu.pc = arg; break;  // a PC that is no trap
         }
-        TapeTrap(cpu);
+        TapeTrap(vg.cpu);
         CheckDeck();
     }
-    const int32_t length = tapeDeck.length;
-    const bool modified = tapeDeck.modified;
-    std::vector<uint8_t> expected(tapeDeck.data, tapeDeck.data + length);
+    const int32_t length = vg.tapeDeck.length;
+    const bool modified = vg.tapeDeck.modified;
+    std::vector<uint8_t> expected(vg.tapeDeck.data, vg.tapeDeck.data + length);
     TapeFlush();
     if (modified) {
         FILE* f = std::fopen(path.c_str(), "rb");

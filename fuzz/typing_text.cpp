@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
 #include "fuzz/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -12,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(converted.size() <= size);
     LoadTypingText(text.c_str());
     size_t expected = std::strlen(text.c_str());
-    if (typingBuffer) {
+    if (vg.typing.buffer) {
         FUZZ_CHECK(expected > 0);
-        FUZZ_CHECK(std::strlen(reinterpret_cast<const char*>(typingBuffer)) <= expected);
+        FUZZ_CHECK(std::strlen(reinterpret_cast<const char*>(vg.typing.buffer)) <= expected);
     } else {
         FUZZ_CHECK(expected == 0);
     }

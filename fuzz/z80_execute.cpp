@@ -15,38 +15,38 @@ static void FuzzPortOut(void*, uint16_t, uint8_t) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < kZ80StoredBytes + 2) return 0;
-    Z80Bus machineBus = machine.bus;
-    machine.bus.in = FuzzPortIn;
-    machine.bus.out = FuzzPortOut;
-    machine.bus.trap = nullptr;
+    Z80Bus machineBus = vg.bus;
+    vg.bus.in = FuzzPortIn;
+    vg.bus.out = FuzzPortOut;
+    vg.bus.trap = nullptr;
     settings.sdInterface = data[0] & 1;
     settings.ramExtension = (data[0] >> 1) % 3;
-    machine.ramTop = RamTopFor(settings.ramExtension);
-    machine.writeFloor = (data[0] & 8) ? 0 : 0x4000;
-    machine.rom = fuzzRom;
+    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.writeFloor = (data[0] & 8) ? 0 : 0x4000;
+    vg.rom = fuzzRom;
     MachineMapMemory();
     std::memset(fuzzRom, 0, sizeof fuzzRom);
-    std::memset(machine.ram, 0, sizeof machine.ram);
-    Z80Reset(cpu);
+    std::memset(vg.ram, 0, sizeof vg.ram);
+    Z80Reset(vg.cpu);
     uint8_t image[kZ80StoredBytes];
     std::memcpy(image, data + 1, kZ80StoredBytes);
     image[24] &= 0x8F;  // a stored image never holds bits 4-6
-    Z80LoadImage(cpu, image);
+    Z80LoadImage(vg.cpu, image);
     // The rest of the input is the program, at pc and repeated after it.
     const uint8_t* code = data + 1 + kZ80StoredBytes;
     size_t codeSize = size - 1 - kZ80StoredBytes;
-    uint16_t at = cpu.pc;
-    int saved = machine.writeFloor;
-    machine.writeFloor = 0;
+    uint16_t at = vg.cpu.pc;
+    int saved = vg.writeFloor;
+    vg.writeFloor = 0;
     MachineMapMemory();
     for (size_t k = 0; k < 0x10000; ++k) MemWrite(static_cast<uint16_t>(at + k), code[k % codeSize]);
-    machine.writeFloor = saved;
+    vg.writeFloor = saved;
     MachineMapMemory();
     for (int call = 0; call < 4000; ++call) {
-        int32_t result = Z80Execute(cpu, machine.bus, 1);
-        if (result > 0 || (cpu.iff & 0x70)) std::abort();
-        if (call % 97 == 0) Z80Interrupt(cpu, machine.bus, call % 2 ? 0xFF : kZ80NmiVector);
+        int32_t result = Z80Execute(vg.cpu, vg.bus, 1);
+        if (result > 0 || (vg.cpu.iff & 0x70)) std::abort();
+        if (call % 97 == 0) Z80Interrupt(vg.cpu, vg.bus, call % 2 ? 0xFF : kZ80NmiVector);
     }
-    machine.bus = machineBus;
+    vg.bus = machineBus;
     return 0;
 }

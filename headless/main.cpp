@@ -88,8 +88,8 @@ bool ApplySettings(const HeadlessOptions& o) {
     if (!o.sdPath.empty() && !CopyPath(settings.sdPath, o.sdPath, "--sd")) return false;
     settings.tapeWriteProtect = !o.tapeWritable;
     ApplyLinePeriod();
-    machine.writeFloor = 0x4000;
-    machine.ramTop = RamTopFor(settings.ramExtension);
+    vg.writeFloor = 0x4000;
+    vg.ramTop = RamTopFor(settings.ramExtension);
     MachineMapMemory();
     return true;
 }
@@ -220,18 +220,18 @@ int main(int argc, char** argv) {
     ColdStart();
     // A medium named on the command line that does not load is an error,
     // not a run without it.
-    if (!o.tapePath.empty() && !tapeDeck.loaded) {
+    if (!o.tapePath.empty() && !vg.tapeDeck.loaded) {
         ReportFileError("--tape", o.tapePath, tapeLoadError.empty() ? "cannot be loaded" : tapeLoadError);
         return kExitFailure;
     }
-    if (!o.sdPath.empty() && sdCard.sdImage == nullptr) {
+    if (!o.sdPath.empty() && vg.sdCard.sdImage == nullptr) {
         ReportFileError("--sd", o.sdPath, sdLoadError.empty() ? "cannot be loaded" : sdLoadError);
         return kExitFailure;
     }
     // Pictures nobody will look at are not drawn; everything else the
     // drawing does (busy time, row state) still happens. With a screenshot
     // the run loop draws those that can reach it.
-    ef9345.skipPixels = o.screenshot.empty();
+    vg.ef9345.skipPixels = o.screenshot.empty();
     if (!o.loadSnapshot.empty() && !LoadSnapshot(o)) return kExitFailure;
     if (!LoadBinaries(o)) return kExitFailure;
 
@@ -283,7 +283,7 @@ int main(int argc, char** argv) {
     };
     if (!o.screenshot.empty()) {
         WriteOutcome outcome;
-        bool done = ScreenshotWriteByName(o.screenshot.c_str(), frameBuffer.pixels, ef9345.dotWidth, &outcome);
+        bool done = ScreenshotWriteByName(o.screenshot.c_str(), vg.frameBuffer.pixels, vg.ef9345.dotWidth, &outcome);
         written(done, outcome, "--screenshot", o.screenshot);
     }
     if (!o.saveSnapshot.empty()) {
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     // As the window on leaving: a changed tape goes back to its file, here
     // only when the command line made it writable.
     if (o.tapeWritable) TapeFlush();
-    if (tapeDeck.loaded && tapeDeck.modified) {
+    if (vg.tapeDeck.loaded && vg.tapeDeck.modified) {
         if (o.tapeWritable && TapeHasFile()) {
             ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
             ok = false;
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
     }
     if (o.sdWritable) {
         SdWriteBack();
-        if (sdCard.sdModified) {
+        if (vg.sdCard.sdModified) {
             ReportFileError("--sd", o.sdPath, "the changed image could not be written back");
             ok = false;
         }

@@ -71,13 +71,13 @@ static std::string traceBuffer;
 // Formats the line for the instruction at PC into line (160 bytes).
 static void FormatTraceLine(char line[160]) {
     uint8_t bytes[4];
-    for (int k = 0; k < 4; ++k) bytes[k] = MemRead(static_cast<uint16_t>(cpu.pc + k));
+    for (int k = 0; k < 4; ++k) bytes[k] = MemRead(static_cast<uint16_t>(vg.cpu.pc + k));
     char mnemonic[kZ80TextSize];
     int length = Z80Disassemble(mnemonic, bytes);
     char hex[16] = "";
     for (int k = 0; k < length; ++k) std::snprintf(hex + 3 * k, sizeof hex - 3 * k, "%02X ", bytes[k]);
-    std::snprintf(line, 160, "%04X  %-12s%-20s AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X SP=%04X", cpu.pc,
-                  hex, mnemonic, cpu.af, cpu.bc, cpu.de, cpu.hl, cpu.ix, cpu.iy, cpu.sp);
+    std::snprintf(line, 160, "%04X  %-12s%-20s AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X SP=%04X", vg.cpu.pc,
+                  hex, mnemonic, vg.cpu.af, vg.cpu.bc, vg.cpu.de, vg.cpu.hl, vg.cpu.ix, vg.cpu.iy, vg.cpu.sp);
 }
 
 bool TraceOpen(const char* path, std::string& reason) {
@@ -94,7 +94,7 @@ bool TraceOpen(const char* path, std::string& reason) {
 void TraceInstruction() {
     if (!traceOpen) return;
     // A halted CPU runs halt cycles, not instructions: no lines.
-    if (cpu.halted) return;
+    if (vg.cpu.halted) return;
     char line[160];
     FormatTraceLine(line);
     traceBuffer += line;
@@ -117,7 +117,7 @@ bool TraceClose(std::string& reason) {
 }
 
 bool DumpRam(const char* path, std::string& reason) {
-    WriteOutcome outcome = WriteWholeFile(path, machine.ram, sizeof machine.ram);
+    WriteOutcome outcome = WriteWholeFile(path, vg.ram, sizeof vg.ram);
     if (!outcome.ok || !outcome.atomic) reason = OutcomeText(outcome);
     if (outcome.ok && !outcome.atomic) std::fprintf(stderr, "korvex-headless: %s\n", reason.c_str());
     return outcome.ok;

@@ -58,7 +58,7 @@ void Stop(StopReason reason) {
 
 bool BeforeInstruction() {
     // A halted CPU has pc past its HALT but runs nothing there yet.
-    if (run.untilPc >= 0 && cpu.pc == run.untilPc && !cpu.halted) {
+    if (run.untilPc >= 0 && vg.cpu.pc == run.untilPc && !vg.cpu.halted) {
         // Met once: a caller that must run an instruction (the typing's wait
         // for the key point) is not held up by it afterwards.
         run.untilPc = -1;
@@ -170,8 +170,8 @@ struct EndState {
 EndState EndStateNow(long long samples) {
     EndState e;
     e.machine = SaveStateCapture(kStateWhole);
-    if (tapeDeck.data) e.tape.assign(tapeDeck.data, tapeDeck.data + tapeDeck.length);
-    if (sdCard.sdImage) e.sd.assign(sdCard.sdImage, sdCard.sdImage + sdCard.sdSize);
+    if (vg.tapeDeck.data) e.tape.assign(vg.tapeDeck.data, vg.tapeDeck.data + vg.tapeDeck.length);
+    if (vg.sdCard.sdImage) e.sd.assign(vg.sdCard.sdImage, vg.sdCard.sdImage + vg.sdCard.sdSize);
     e.frames = run.frames;
     e.samples = samples;
     return e;
@@ -185,7 +185,7 @@ EndState EndStateNow(long long samples) {
 bool MayStopSoon(const HeadlessOptions& o, const Limit& limit, long long samples) {
     if (o.untilTextGiven || o.untilPc >= 0 || o.rewindCheck > 0) return true;
     const long long cyclesPerSample = std::max(settings.cpuKHz / 20, 1);
-    const long long pictureSamples = 31LL * machine.linePeriod / cyclesPerSample + 1;
+    const long long pictureSamples = 31LL * vg.linePeriod / cyclesPerSample + 1;
     const long long pictures = kSoundBufferSamples / pictureSamples + 2;  // the buffer and one more
     if (limit.samples >= 0 && limit.samples - samples <= kSoundBufferSamples + 2 * pictureSamples) return true;
     if (o.frames >= 0 && o.frames - run.frames <= pictures) return true;
@@ -214,7 +214,7 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
         }
         // One tick of the window's timer: a typing batch opens when text is
         // due, and a sound buffer runs, the characters going in meanwhile.
-        if (!o.screenshot.empty()) ef9345.skipPixels = !MayStopSoon(o, limit, samples);
+        if (!o.screenshot.empty()) vg.ef9345.skipPixels = !MayStopSoon(o, limit, samples);
         long long count = kSoundBufferSamples;
         if (limit.samples >= 0) count = std::min(count, limit.samples - samples);
         if (count <= 0) {
@@ -222,10 +222,10 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
             break;
         }
         if (o.realtime) clock.WaitForFreeBuffer();
-        int written = RunFor(machine, static_cast<int>(count), wav ? toWav : noSound).samples;
+        int written = RunFor(vg, static_cast<int>(count), wav ? toWav : noSound).samples;
         if (o.realtime) clock.Queued(written);
         samples += written;
-        if (o.typing && typingState <= 0 && run.typingEndFrame < 0) {
+        if (o.typing && vg.typing.state <= 0 && run.typingEndFrame < 0) {
             run.typingEndFrame = run.frames;
             CheckSettle();
         }
@@ -238,13 +238,13 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
 bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& ring,
                    const std::map<int64_t, Progress>& progress, long long& samples) {
     const EndState first = EndStateNow(samples);
-    const int64_t target = machine.elapsedCycles - static_cast<int64_t>(o.rewindCheck * settings.cpuKHz * 1000.0);
+    const int64_t target = vg.elapsedCycles - static_cast<int64_t>(o.rewindCheck * settings.cpuKHz * 1000.0);
     run.refreshing = true;  // the picture shown on landing is not one of the run's
     while (RewindBack(ring)) {
-        if (machine.elapsedCycles <= target || RewindDepth(ring) <= 1) break;
+        if (vg.elapsedCycles <= target || RewindDepth(ring) <= 1) break;
     }
     run.refreshing = false;
-    auto at = progress.find(machine.elapsedCycles);
+    auto at = progress.find(vg.elapsedCycles);
     if (at == progress.end()) return false;
     ProgressSet(at->second);
     samples = at->second.samples;
@@ -290,16 +290,16 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
 
     ApplyKeyEvents();
     CheckSettle();
-    if (run.untilPc >= 0 && cpu.pc == run.untilPc && !cpu.halted) Stop(kStopUntilPc);
+    if (run.untilPc >= 0 && vg.cpu.pc == run.untilPc && !vg.cpu.halted) Stop(kStopUntilPc);
 
     if (o.typing) {
         // Zero bytes become spaces, as in a typed file.
         std::string text = o.typedText;
         std::replace(text.begin(), text.end(), '\0', ' ');
         LoadTypingText(text.c_str());
-        typingBatch = 256;
+        vg.typing.batch = 256;
         typingRefreshScreen = RefreshAfterTyping;
-        typingState = 1;
+        vg.typing.state = 1;
     }
 
     long long samples = 0;
@@ -317,7 +317,7 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
     result.frames = run.frames;
     result.samples = samples;
     TypingRelease();
-    typingState = 0;
+    vg.typing.state = 0;
 
     frontEnd.presentFrame = nullptr;
     frontEnd.beforeInstruction = nullptr;

@@ -63,13 +63,13 @@ void CollectSamples(void*, const uint8_t* samples, int count) {
 // Presses a character's chord (SHIFT and CTRL first) or releases it.
 void ChordKeys(const KeyChord& chord, bool down) {
     if (down) {
-        if (chord.shift) KeyHoldPress(page.keys, machine, KeyChordShiftKey());
-        if (chord.ctrl) KeyHoldPress(page.keys, machine, KeyChordCtrlKey());
-        KeyHoldPress(page.keys, machine, chord.key);
+        if (chord.shift) KeyHoldPress(page.keys, vg, KeyChordShiftKey());
+        if (chord.ctrl) KeyHoldPress(page.keys, vg, KeyChordCtrlKey());
+        KeyHoldPress(page.keys, vg, chord.key);
     } else {
-        KeyHoldRelease(page.keys, machine, chord.key);
-        if (chord.ctrl) KeyHoldRelease(page.keys, machine, KeyChordCtrlKey());
-        if (chord.shift) KeyHoldRelease(page.keys, machine, KeyChordShiftKey());
+        KeyHoldRelease(page.keys, vg, chord.key);
+        if (chord.ctrl) KeyHoldRelease(page.keys, vg, KeyChordCtrlKey());
+        if (chord.shift) KeyHoldRelease(page.keys, vg, KeyChordShiftKey());
     }
 }
 void OnWarning(int messageNumber) { page.pendingWarning = messageNumber; }
@@ -110,7 +110,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     typingRefreshScreen = RefreshScreen;
     InitSound();
     ColdStart();
-    KeyHoldReset(page.keys, machine);
+    KeyHoldReset(page.keys, vg);
 }
 
 // One beat of the page's clock: the keys that are due, then the run loop
@@ -118,10 +118,10 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
 // characters go in meanwhile). Returns the samples written to
 // korvex_samples().
 EMSCRIPTEN_KEEPALIVE int korvex_run(int count) {
-    KeyHoldPump(page.keys, machine);
+    KeyHoldPump(page.keys, vg);
     if (count > kMaxRunSamples) count = kMaxRunSamples;
     page.sampleCount = 0;
-    RunFor(machine, count, RunSink{nullptr, CollectSamples});
+    RunFor(vg, count, RunSink{nullptr, CollectSamples});
     return page.sampleCount;
 }
 
@@ -138,15 +138,15 @@ EMSCRIPTEN_KEEPALIVE int korvex_take_frame() {
 // the cell rows that changed: one pixel per dot (336 or 504 wide, 270
 // high), RGBA as the canvas takes it. Returns whether anything changed.
 EMSCRIPTEN_KEEPALIVE int korvex_update_picture() {
-    const int step = ef9345.dotWidth == 2 ? 2 : 3;
-    const int width = ScreenshotWidth(ef9345.dotWidth);
+    const int step = vg.ef9345.dotWidth == 2 ? 2 : 3;
+    const int width = ScreenshotWidth(vg.ef9345.dotWidth);
     uint32_t rows = FrameBufferTakeChanges();
     if (width != page.pictureWidth) rows = kAllCellRows;
     page.pictureWidth = width;
     if (rows == 0) return 0;
     for (int y = 0; y < kFrameHeight; ++y) {
         if (!(rows >> (y / 10) & 1)) continue;
-        const uint32_t* source = frameBuffer.pixels + y * kFrameWidth;
+        const uint32_t* source = vg.frameBuffer.pixels + y * kFrameWidth;
         uint8_t* out = page.picture + y * width * 4;
         for (int x = 0; x < width; ++x) {
             uint32_t p = source[x * step];
@@ -171,9 +171,9 @@ EMSCRIPTEN_KEEPALIVE const char* korvex_screen_text() { return Hand(ScreenText()
 EMSCRIPTEN_KEEPALIVE void korvex_pc_key(int code, int released) {
     int index = KeyIndexForPcKey(static_cast<uint32_t>(code));
     if (released)
-        KeyHoldRelease(page.keys, machine, index);
+        KeyHoldRelease(page.keys, vg, index);
     else
-        KeyHoldPress(page.keys, machine, index);
+        KeyHoldPress(page.keys, vg, index);
 }
 // Whether the key map gives the PC key a VG5000 key.
 EMSCRIPTEN_KEEPALIVE int korvex_pc_key_mapped(int code) {
@@ -182,9 +182,9 @@ EMSCRIPTEN_KEEPALIVE int korvex_pc_key_mapped(int code) {
 // An emulated key by its index in the key table.
 EMSCRIPTEN_KEEPALIVE void korvex_key(int index, int released) {
     if (released)
-        KeyHoldRelease(page.keys, machine, index);
+        KeyHoldRelease(page.keys, vg, index);
     else
-        KeyHoldPress(page.keys, machine, index);
+        KeyHoldPress(page.keys, vg, index);
 }
 // Typing by character: the keys that type a Unicode character with our
 // firmware, pressed or released. Returns 0 when no key types it.
@@ -195,7 +195,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_character_key(int codePoint, int released) {
     return 1;
 }
 // Every key up at once (the page lost the keyboard, or paused).
-EMSCRIPTEN_KEEPALIVE void korvex_release_keys() { KeyHoldReleaseAll(page.keys, machine); }
+EMSCRIPTEN_KEEPALIVE void korvex_release_keys() { KeyHoldReleaseAll(page.keys, vg); }
 // The index of a key-table name, any case; -1 when there is none.
 EMSCRIPTEN_KEEPALIVE int korvex_key_index(const char* name) {
     for (int k = 0; k < kKeyCount; ++k)
@@ -216,18 +216,18 @@ EMSCRIPTEN_KEEPALIVE void korvex_joystick(int joystick, int x, int y, int fire) 
 // being typed.
 EMSCRIPTEN_KEEPALIVE void korvex_type(const char* text) {
     std::string all;
-    if (typingBuffer) all.assign(reinterpret_cast<const char*>(typingBuffer + typingPos));
+    if (vg.typing.buffer) all.assign(reinterpret_cast<const char*>(vg.typing.buffer + vg.typing.pos));
     // What is left is already translated; only the new text is converted.
     LoadTypingText(text);
     if (!all.empty()) {
-        std::string added = typingBuffer ? reinterpret_cast<const char*>(typingBuffer) : "";
+        std::string added = vg.typing.buffer ? reinterpret_cast<const char*>(vg.typing.buffer) : "";
         TypingRelease();
         std::string joined = all + added;
-        typingBuffer = static_cast<uint8_t*>(std::malloc(joined.size() + 1));
-        if (typingBuffer) std::memcpy(typingBuffer, joined.c_str(), joined.size() + 1);
-        typingPos = 0;
+        vg.typing.buffer = static_cast<uint8_t*>(std::malloc(joined.size() + 1));
+        if (vg.typing.buffer) std::memcpy(vg.typing.buffer, joined.c_str(), joined.size() + 1);
+        vg.typing.pos = 0;
     }
-    if (typingBuffer) typingState = 1;
+    if (vg.typing.buffer) vg.typing.state = 1;
 }
 
 // Opens a file the page wrote into its file system, by its extension: a
@@ -237,11 +237,11 @@ EMSCRIPTEN_KEEPALIVE void korvex_type(const char* text) {
 // core could not use.
 EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     if (EndsWith(path, ".k7")) {
-        if (tapeDeck.loaded) TapeUnload();
+        if (vg.tapeDeck.loaded) TapeUnload();
         CopyPath(settings.tapePath, path);
         settings.tapeWriteProtect = false;
         TapeLoad(false);
-        return tapeDeck.loaded;
+        return vg.tapeDeck.loaded;
     }
     if (EndsWith(path, ".sd")) {
         SdUnload();
@@ -252,7 +252,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
         } else {
             SdLoad(false);
         }
-        return sdCard.sdImage != nullptr;
+        return vg.sdCard.sdImage != nullptr;
     }
     if (EndsWith(path, ".mrx")) {
         bool restored = RestoreSnapshotFile(path);
@@ -262,8 +262,8 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     if (EndsWith(path, ".txt")) {
         CopyPath(settings.keyboardTextPath, path);
         LoadTextFile();
-        if (!typingBuffer) return 0;
-        typingState = 1;
+        if (!vg.typing.buffer) return 0;
+        vg.typing.state = 1;
         return 1;
     }
     return 0;
@@ -272,35 +272,35 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
 EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return SnapshotWrite(path); }
 
 // The tape as the machine left it; length -1 when no tape is loaded.
-EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_tape_data() { return tapeDeck.data; }
-EMSCRIPTEN_KEEPALIVE int korvex_tape_length() { return tapeDeck.loaded ? tapeDeck.length : -1; }
+EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_tape_data() { return vg.tapeDeck.data; }
+EMSCRIPTEN_KEEPALIVE int korvex_tape_length() { return vg.tapeDeck.loaded ? vg.tapeDeck.length : -1; }
 EMSCRIPTEN_KEEPALIVE const char* korvex_tape_path() { return settings.tapePath; }
 
 // The SD image in use ("" for none), and its written sectors put back into
 // its file: returns 1 when the file changed.
-EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return sdCard.sdImage ? settings.sdPath : ""; }
+EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return vg.sdCard.sdImage ? settings.sdPath : ""; }
 EMSCRIPTEN_KEEPALIVE int korvex_sd_flush() {
-    if (!sdCard.sdImage || !sdCard.sdModified) return 0;
+    if (!vg.sdCard.sdImage || !vg.sdCard.sdModified) return 0;
     SdWriteBack();
-    return !sdCard.sdModified;
+    return !vg.sdCard.sdModified;
 }
 
 EMSCRIPTEN_KEEPALIVE void korvex_reset() {
     TypingStop();
-    KeyHoldReleaseAll(page.keys, machine);
+    KeyHoldReleaseAll(page.keys, vg);
     ColdStart();
 }
 EMSCRIPTEN_KEEPALIVE void korvex_program_reset() {
     TypingStop();
-    KeyHoldReleaseAll(page.keys, machine);
+    KeyHoldReleaseAll(page.keys, vg);
     InitProgram();
 }
 
 EMSCRIPTEN_KEEPALIVE void korvex_set_pause(int paused) {
-    KeyHoldReleaseAll(page.keys, machine);
+    KeyHoldReleaseAll(page.keys, vg);
     SetPause(paused != 0);
 }
-EMSCRIPTEN_KEEPALIVE int korvex_paused() { return machine.paused; }
+EMSCRIPTEN_KEEPALIVE int korvex_paused() { return vg.paused; }
 
 EMSCRIPTEN_KEEPALIVE void korvex_set_language(int language) {
     settings.language = language == 1 ? kEnglish : kFrench;

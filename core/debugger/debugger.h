@@ -33,7 +33,7 @@ enum DebugStopReason : int {
 
 struct Debugger {
     bool open;
-    bool savedPause;      // machine.paused when the debugger opened
+    bool savedPause;      // vg.paused when the debugger opened
     int runMode;          // DebugRunMode; 2 at every opening
     uint16_t activeBreak;  // a run in modes 1-5 stops when pc equals it
     // Address after the instruction at pc when it is a CALL or a HALT, else

@@ -78,13 +78,13 @@ std::string VideoDumpLine(const uint8_t* memory, size_t size, uint32_t offset) {
     return DumpText(offset, bytes);
 }
 
-std::string VideoDumpLine(uint32_t offset) { return VideoDumpLine(ef9345.memory, kEf9345MemorySize, offset); }
+std::string VideoDumpLine(uint32_t offset) { return VideoDumpLine(vg.ef9345.memory, kEf9345MemorySize, offset); }
 
-std::vector<std::string> VideoDumpListing() { return VideoDumpListing(ef9345.memory, kEf9345MemorySize); }
+std::vector<std::string> VideoDumpListing() { return VideoDumpListing(vg.ef9345.memory, kEf9345MemorySize); }
 
 std::string PortLatchLine(uint8_t firstPort) {
     uint8_t bytes[16];
-    for (int k = 0; k < 16; ++k) bytes[k] = machine.portLatch[(firstPort + k) & 0xFF];
+    for (int k = 0; k < 16; ++k) bytes[k] = vg.portLatch[(firstPort + k) & 0xFF];
     return DumpText(firstPort, bytes);
 }
 
@@ -119,7 +119,7 @@ std::vector<std::string> VideoDumpListing(const uint8_t* memory, size_t size) {
 
 std::vector<std::string> CodeLinesAtPc() {
     std::vector<std::string> lines;
-    uint16_t address = cpu.pc;
+    uint16_t address = vg.cpu.pc;
     for (int k = 0; k < kCodeLinesAtPc; ++k) {
         CodeLine line = DisassemblyLine(address);
         lines.push_back(UpperCase(line.text));
@@ -130,24 +130,24 @@ std::vector<std::string> CodeLinesAtPc() {
 
 RegisterTexts DebugRegisterTexts() {
     RegisterTexts t;
-    t.pc = Hex4(cpu.pc);
-    t.sp = Hex4(cpu.sp);
-    t.iy = Hex4(cpu.iy);
-    t.ix = Hex4(cpu.ix);
-    t.af = Hex4(cpu.af);
-    t.bc = Hex4(cpu.bc);
-    t.de = Hex4(cpu.de);
-    t.hl = Hex4(cpu.hl);
-    t.af2 = Hex4(cpu.af2);
-    t.bc2 = Hex4(cpu.bc2);
-    t.de2 = Hex4(cpu.de2);
-    t.hl2 = Hex4(cpu.hl2);
-    t.iff = Hex2(cpu.iff | (cpu.halted ? kIffHalted : 0));
-    t.i = Hex2(cpu.i);
-    t.r = Hex2(cpu.r);
-    t.frameCounter = std::to_string(machine.frameCounter);
-    t.lineCounter = std::to_string(machine.lineCounter);
-    t.lineIndex = std::to_string(machine.lineIndex);
+    t.pc = Hex4(vg.cpu.pc);
+    t.sp = Hex4(vg.cpu.sp);
+    t.iy = Hex4(vg.cpu.iy);
+    t.ix = Hex4(vg.cpu.ix);
+    t.af = Hex4(vg.cpu.af);
+    t.bc = Hex4(vg.cpu.bc);
+    t.de = Hex4(vg.cpu.de);
+    t.hl = Hex4(vg.cpu.hl);
+    t.af2 = Hex4(vg.cpu.af2);
+    t.bc2 = Hex4(vg.cpu.bc2);
+    t.de2 = Hex4(vg.cpu.de2);
+    t.hl2 = Hex4(vg.cpu.hl2);
+    t.iff = Hex2(vg.cpu.iff | (vg.cpu.halted ? kIffHalted : 0));
+    t.i = Hex2(vg.cpu.i);
+    t.r = Hex2(vg.cpu.r);
+    t.frameCounter = std::to_string(vg.frameCounter);
+    t.lineCounter = std::to_string(vg.lineCounter);
+    t.lineIndex = std::to_string(vg.lineIndex);
     return t;
 }
 
@@ -159,7 +159,7 @@ Ef9345Texts DebugEf9345Texts() {
     t.pat = Hex2(Ef9345PeekRegister(10));
     t.dor = Hex2(Ef9345PeekRegister(11));
     t.ror = Hex2(Ef9345PeekRegister(12));
-    t.status = Hex2(ef9345.status);
+    t.status = Hex2(vg.ef9345.status);
     t.index = Hex4(static_cast<unsigned>(PointerAddress(kMainPointer)));
     return t;
 }

@@ -9,11 +9,11 @@
 #include "core/machine/machine.h"
 
 uint16_t DebugPatch(uint16_t address, uint8_t value) {
-    int floor = machine.writeFloor;
-    machine.writeFloor = 0;
+    int floor = vg.writeFloor;
+    vg.writeFloor = 0;
     MachineMapMemory();
     MemWrite(address, value);
-    machine.writeFloor = floor;
+    vg.writeFloor = floor;
     MachineMapMemory();
     return static_cast<uint16_t>(address + 1);
 }
@@ -26,11 +26,11 @@ void DebugModify(const char* addressField, const char* valueField) {
 
 void DebugLoadBytes(uint16_t address, const uint8_t* data, size_t size) {
     if (!data) return;
-    int floor = machine.writeFloor;
-    machine.writeFloor = 0;
+    int floor = vg.writeFloor;
+    vg.writeFloor = 0;
     MachineMapMemory();
     for (size_t k = 0; k < size; ++k) MemWrite(static_cast<uint16_t>(address + k), data[k]);
-    machine.writeFloor = floor;
+    vg.writeFloor = floor;
     MachineMapMemory();
 }
 

@@ -1,5 +1,5 @@
 // The debugger's writes into memory: patch one byte, load a binary file,
-// fill 4 KB. Patch and load lower machine.writeFloor to 0 around their own
+// fill 4 KB. Patch and load lower vg.writeFloor to 0 around their own
 // writes, so they reach the ROM image in force; the fill keeps the normal
 // floor and never writes below 0x4000. MemWrite's other refusals (the DOS
 // ROM area while the SD interface is on, addresses above the RAM top while

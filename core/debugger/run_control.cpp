@@ -12,9 +12,9 @@ Debugger debugger;
 bool DebuggerOpen() {
     if (debugger.open) return false;
     // Pause first, then lock: pause requests are inert while it is open.
-    debugger.savedPause = machine.paused;
+    debugger.savedPause = vg.paused;
     SetPause(true);
-    machine.pauseLocked = true;
+    vg.pauseLocked = true;
     debugger.open = true;
     debugger.runMode = kRunNextStep;
     debugger.running = false;
@@ -31,7 +31,7 @@ void DebuggerClose(const char* memoryAddressField, const char* loadAddressField,
     if (fillByteField) settings.debugFillByte = ReadByteField(fillByteField);
     debugger.running = false;
     debugger.open = false;
-    machine.pauseLocked = false;
+    vg.pauseLocked = false;
     SetPause(debugger.savedPause);
 }
 
@@ -42,7 +42,7 @@ int NextLineAddress(uint16_t address) {
     return -1;
 }
 
-void DebugRefreshCode() { debugger.nextLineAddress = NextLineAddress(cpu.pc); }
+void DebugRefreshCode() { debugger.nextLineAddress = NextLineAddress(vg.cpu.pc); }
 
 void DebugStep() {
     debugger.running = false;
@@ -69,7 +69,7 @@ void DebugExec(int mode, const char* breakpointField, const char* watchField) {
             debugger.activeBreak = static_cast<uint16_t>(debugger.nextLineAddress);
             break;
         case kRunStepOut:
-            debugger.stepOutSp = cpu.sp;
+            debugger.stepOutSp = vg.cpu.sp;
             break;
         case kRunWatch:
             if (watchField) debugger.watchAddress = ReadAddressField(watchField);
@@ -98,18 +98,18 @@ int DebugTick() {
     const int mode = debugger.runMode;
     int count = 0;
     while (count < kTickInstructions) {
-        bool returning = mode == kRunStepOut && IsReturnAt(cpu.pc);
+        bool returning = mode == kRunStepOut && IsReturnAt(vg.cpu.pc);
         uint8_t watched = mode == kRunWatch ? MemRead(debugger.watchAddress) : 0;
         RunCycles(1);
         ++count;
         int reason = kStopNone;
         // A return that takes sp above where the step out began leaves the
         // current routine; returns of nested calls and interrupts do not.
-        if (returning && static_cast<int16_t>(cpu.sp - debugger.stepOutSp) > 0)
+        if (returning && static_cast<int16_t>(vg.cpu.sp - debugger.stepOutSp) > 0)
             reason = kStopReturn;
         else if (mode == kRunWatch && MemRead(debugger.watchAddress) != watched)
             reason = kStopWatch;
-        else if (mode > kRunInactive && cpu.pc == debugger.activeBreak && !cpu.halted)
+        else if (mode > kRunInactive && vg.cpu.pc == debugger.activeBreak && !vg.cpu.halted)
             reason = kStopBreakpoint;
         if (reason != kStopNone) {
             debugger.running = false;

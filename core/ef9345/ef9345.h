@@ -92,7 +92,9 @@ struct Ef9345State {
     bool skipPixels;
 };
 
-extern Ef9345State ef9345;
+// The machine's chip (Vg5000::ef9345), until the chip's functions are
+// handed the state they work on.
+extern Ef9345State& ef9345;
 
 // Ports (called by PortOut / PortIn). address: the byte last written to 0x8F.
 void Ef9345PortWrite(uint8_t address, uint8_t value);

@@ -8,7 +8,6 @@
 
 #include "core/ef9345/ef9345.h"
 
-Ef9345State ef9345;
 
 // Plane n of a character word lies 0x800 * n above plane 0; the sum wraps to
 // 14 bits so that a word at the top of memory never reaches outside it.

@@ -7,8 +7,6 @@
 
 #include "core/ef9345/ef9345.h"
 
-FrameBuffer frameBuffer;
-uint32_t palette[16];
 
 namespace {
 // What was last plotted at each cell position. A plot of the same colour

@@ -23,11 +23,14 @@ struct FrameBuffer {
     uint32_t changedRows;
 };
 
-extern FrameBuffer frameBuffer;
+// The machine's picture (Vg5000::frameBuffer), until the plotting
+// functions are handed the buffer they draw into.
+extern FrameBuffer& frameBuffer;
 
 // Index i: bit 0 red, bit 1 green, bit 2 blue; bit 3 (the insert mark) is
 // not shown, so entries 8-15 repeat 0-7.
-extern uint32_t palette[16];
+// The machine's (Vg5000::palette).
+extern uint32_t (&palette)[16];
 
 void BuildPalette();
 

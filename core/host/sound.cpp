@@ -44,8 +44,8 @@ uint8_t SoundSampleValue(int32_t accumulator) { return SampleFrom(accumulator, C
 // the rest, or the typing takes its character at the key-wait point and the
 // run goes on; a front end's hook ends the sample there.
 static uint8_t RunSample(int32_t cyclesPerSample) {
-    Machine& m = machine;
-    int32_t stalled = tapeStallCycles > 0 ? TapeStallTake(cyclesPerSample) : 0;
+    Vg5000& m = vg;
+    int32_t stalled = vg.tapeStallCycles > 0 ? TapeStallTake(cyclesPerSample) : 0;
     int32_t high = stalled * m.soundLevel, cycles = stalled;
     int32_t left = cyclesPerSample - stalled - m.cycleDebt;
     if (left <= 0) {
@@ -58,18 +58,18 @@ static uint8_t RunSample(int32_t cyclesPerSample) {
         int32_t ran = RunCycles(left);
         high += m.soundAccumulator;
         cycles += ran;
-        if (typingState == 2) TypingRan(ran);
+        if (vg.typing.state == 2) TypingRan(ran);
         if (ran >= left) {
             m.cycleDebt = ran - left;
             break;
         }
         left -= ran;
-        if (tapeStallCycles > 0) {
+        if (vg.tapeStallCycles > 0) {
             int32_t more = TapeStallTake(left);
             high += more * m.soundLevel;
             cycles += more;
             left -= more;
-        } else if (m.stopPc >= 0 && cpu.pc == m.stopPc) {
+        } else if (m.stopPc >= 0 && vg.cpu.pc == m.stopPc) {
             TypingAtKeyWait();
         } else {
             break;
@@ -80,7 +80,7 @@ static uint8_t RunSample(int32_t cyclesPerSample) {
 
 int SoundFillBuffer(uint8_t* samples, int count) {
     if (count <= 0) return 0;
-    if (machine.paused) {
+    if (vg.paused) {
         std::memset(samples, kSoundSilence, static_cast<size_t>(count));
         sound.pausePresentCountdown -= 1;
         if (sound.pausePresentCountdown < 0) {

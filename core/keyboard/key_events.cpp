@@ -12,14 +12,14 @@ static void SetBit(uint8_t& byte, int bit, bool down) {
 void KeyEvent(int index, int released) {
     bool down = released == 0;
     if (index == kKeyDelta) {
-        if (down) Z80Interrupt(cpu, machine.bus, kZ80NmiVector);
+        if (down) Z80Interrupt(vg.cpu, vg.bus, kZ80NmiVector);
     } else if (index >= 0 && index < kMatrixKeyCount) {
         uint8_t code = keyTable[index].matrixCode;
-        SetBit(machine.portLatch[0x80 + (code >> 4)], code & 7, down);
+        SetBit(vg.portLatch[0x80 + (code >> 4)], code & 7, down);
     } else if (index >= kKeyFirstJoystick && index < kKeyFirstJoystick + 6) {
-        SetBit(machine.portLatch[7], index - kKeyFirstJoystick, down);
+        SetBit(vg.portLatch[7], index - kKeyFirstJoystick, down);
     } else if (index >= kKeyFirstJoystick + 6 && index < kKeyCount) {
-        SetBit(machine.portLatch[8], index - kKeyFirstJoystick - 6, down);
+        SetBit(vg.portLatch[8], index - kKeyFirstJoystick - 6, down);
     }
 }
 
@@ -38,5 +38,5 @@ void PcKeyEvent(uint32_t keyData, int released) {
 
 void SetJoystickFire(int joystick, bool pressed) {
     if (joystick < 0 || joystick > 1) return;
-    SetBit(machine.portLatch[7 + joystick], 4, pressed);
+    SetBit(vg.portLatch[7 + joystick], 4, pressed);
 }

@@ -3,17 +3,17 @@
 #include "core/keyboard/key_events.h"
 
 namespace {
-bool Settled(const KeyHold& hold, const Machine& m, int index) {
+bool Settled(const KeyHold& hold, const Vg5000& m, int index) {
     return m.frameInterrupts - hold.changedAt[index] >= static_cast<uint32_t>(kKeyHoldFrames);
 }
 
-void Apply(KeyHold& hold, const Machine& m, const KeyHoldEvent& e) {
+void Apply(KeyHold& hold, const Vg5000& m, const KeyHoldEvent& e) {
     KeyEvent(e.index, e.down ? 0 : 1);
     hold.down[e.index] = e.down;
     hold.changedAt[e.index] = m.frameInterrupts;
 }
 
-void Queue(KeyHold& hold, Machine& m, int index, bool down) {
+void Queue(KeyHold& hold, Vg5000& m, int index, bool down) {
     if (index < 0 || index >= kKeyCount) return;
     if (hold.count < kKeyHoldQueueSize) {
         hold.queue[(hold.head + hold.count) % kKeyHoldQueueSize] = {static_cast<int16_t>(index), down};
@@ -23,7 +23,7 @@ void Queue(KeyHold& hold, Machine& m, int index, bool down) {
 }
 }  // namespace
 
-void KeyHoldReset(KeyHold& hold, const Machine& m) {
+void KeyHoldReset(KeyHold& hold, const Vg5000& m) {
     hold.head = 0;
     hold.count = 0;
     for (int k = 0; k < kKeyCount; ++k) {
@@ -32,10 +32,10 @@ void KeyHoldReset(KeyHold& hold, const Machine& m) {
     }
 }
 
-void KeyHoldPress(KeyHold& hold, Machine& m, int index) { Queue(hold, m, index, true); }
-void KeyHoldRelease(KeyHold& hold, Machine& m, int index) { Queue(hold, m, index, false); }
+void KeyHoldPress(KeyHold& hold, Vg5000& m, int index) { Queue(hold, m, index, true); }
+void KeyHoldRelease(KeyHold& hold, Vg5000& m, int index) { Queue(hold, m, index, false); }
 
-void KeyHoldPump(KeyHold& hold, Machine& m) {
+void KeyHoldPump(KeyHold& hold, Vg5000& m) {
     while (hold.count > 0) {
         const KeyHoldEvent& e = hold.queue[hold.head];
         // A press of a key already down, or a release of one already up,
@@ -49,7 +49,7 @@ void KeyHoldPump(KeyHold& hold, Machine& m) {
     }
 }
 
-void KeyHoldReleaseAll(KeyHold& hold, Machine& m) {
+void KeyHoldReleaseAll(KeyHold& hold, Vg5000& m) {
     for (int k = 0; k < kKeyCount; ++k)
         if (hold.down[k]) Apply(hold, m, {static_cast<int16_t>(k), false});
     hold.head = 0;

@@ -31,21 +31,21 @@ struct KeyHold {
     int head = 0;   // first waiting event
     int count = 0;  // events waiting
     bool down[kKeyCount] = {};           // as the matrix has it
-    uint32_t changedAt[kKeyCount] = {};  // machine.frameInterrupts at its last change
+    uint32_t changedAt[kKeyCount] = {};  // vg.frameInterrupts at its last change
 };
 
 // Nothing down, nothing waiting; the matrix is left as it is.
-void KeyHoldReset(KeyHold& hold, const Machine& m);
+void KeyHoldReset(KeyHold& hold, const Vg5000& m);
 // A host press or release of emulated key index; applied at once when nothing
 // waits before it and the key has been in its state long enough, queued
 // otherwise. A full queue drops the event.
-void KeyHoldPress(KeyHold& hold, Machine& m, int index);
-void KeyHoldRelease(KeyHold& hold, Machine& m, int index);
+void KeyHoldPress(KeyHold& hold, Vg5000& m, int index);
+void KeyHoldRelease(KeyHold& hold, Vg5000& m, int index);
 // Applies the waiting events that are due; called between runs of the
 // machine.
-void KeyHoldPump(KeyHold& hold, Machine& m);
+void KeyHoldPump(KeyHold& hold, Vg5000& m);
 // Every key this queue holds goes up now and nothing waits any more (the
 // window lost the keyboard: focus elsewhere, a modal box, the pause).
-void KeyHoldReleaseAll(KeyHold& hold, Machine& m);
+void KeyHoldReleaseAll(KeyHold& hold, Vg5000& m);
 // Whether anything waits or is held down.
 bool KeyHoldBusy(const KeyHold& hold);

@@ -29,10 +29,6 @@ const TypingTranslation typingTranslations[kTypingTranslationCount] = {
     {0xFB, 0x16},  // û
 };
 
-uint8_t* typingBuffer;
-int32_t typingPos;
-int typingBatch = 256;
-int typingState;
 void (*typingRefreshScreen)() = RefreshScreen;
 
 uint8_t TypingTranslate(uint8_t textByte) {
@@ -102,16 +98,16 @@ static void CloseBatch();
 
 void TypingRelease() {
     CloseBatch();
-    std::free(typingBuffer);
-    typingBuffer = nullptr;
+    std::free(vg.typing.buffer);
+    vg.typing.buffer = nullptr;
 }
 
 void TypingStop() {
     TypingRelease();
-    typingState = 0;
+    vg.typing.state = 0;
 }
 
-// Converts, translates and stores a text as the new typingBuffer.
+// Converts, translates and stores a text as the new vg.typing.buffer.
 static void StoreText(const char* text, size_t length) {
     std::string converted = Utf8ToWindows1252(text, length);
     uint8_t* buffer = static_cast<uint8_t*>(std::malloc(converted.size() + 1));
@@ -119,8 +115,8 @@ static void StoreText(const char* text, size_t length) {
     for (size_t i = 0; i < converted.size(); ++i)
         buffer[i] = TypingTranslate(static_cast<uint8_t>(converted[i]));
     buffer[converted.size()] = 0;
-    typingBuffer = buffer;
-    typingPos = 0;
+    vg.typing.buffer = buffer;
+    vg.typing.pos = 0;
 }
 
 void LoadTextFile() {
@@ -147,63 +143,56 @@ void LoadTypingText(const char* text) {
     }
 }
 
-// The batch in progress: characters put in, cycles run since the last one,
-// and the byte held at 0.
-static int batchCount;
-static int32_t batchWaited;
-static uint8_t heldSaved;
-static bool holding;
-
-static uint8_t& HeldByte() { return machine.ram[kTypingHeldByte - 0x4000]; }
+static uint8_t& HeldByte() { return vg.ram[kTypingHeldByte - 0x4000]; }
 
 static void CloseBatch() {
-    machine.stopPc = -1;
-    if (holding) HeldByte() = heldSaved;
-    holding = false;
+    vg.stopPc = -1;
+    if (vg.typing.holding) HeldByte() = vg.typing.heldSaved;
+    vg.typing.holding = false;
 }
 
 // Skips control bytes and untranslated high bytes; the next character to
 // type, 0 at the end of the text.
 static uint8_t NextCharacter() {
     for (;;) {
-        uint8_t c = typingBuffer[typingPos];
+        uint8_t c = vg.typing.buffer[vg.typing.pos];
         if (c == 0 || c == 0x0D || static_cast<int8_t>(c) > 16) return c;
-        ++typingPos;
+        ++vg.typing.pos;
     }
 }
 
 static void EndOfText() {
     TypingRelease();
-    typingState = 0;
+    vg.typing.state = 0;
 }
 
 // The batch is over: the rest waits for the next tick.
 static void EndBatch() {
     if (typingRefreshScreen) typingRefreshScreen();
-    typingState = 1;
+    vg.typing.state = 1;
     CloseBatch();
 }
 
 void TypingStep() {
-    if (!typingBuffer) {
-        typingState = 0;
+    if (!vg.typing.buffer) {
+        vg.typing.state = 0;
         return;
     }
     if (NextCharacter() == 0) {
         EndOfText();
         return;
     }
-    typingState = 2;
-    heldSaved = HeldByte();
+    vg.typing.state = 2;
+    vg.typing.heldSaved = HeldByte();
     HeldByte() = 0;
-    holding = true;
-    batchCount = 0;
-    batchWaited = 0;
-    machine.stopPc = kKeyWaitPoint;
+    vg.typing.holding = true;
+    vg.typing.batchCount = 0;
+    vg.typing.batchWaited = 0;
+    vg.stopPc = kKeyWaitPoint;
 }
 
 void TypingAtKeyWait() {
-    if (typingState != 2 || !typingBuffer) {
+    if (vg.typing.state != 2 || !vg.typing.buffer) {
         CloseBatch();
         return;
     }
@@ -212,12 +201,12 @@ void TypingAtKeyWait() {
         EndOfText();
         return;
     }
-    ++typingPos;
-    cpu.af = static_cast<uint16_t>(c << 8 | Lo(cpu.af));
-    cpu.pc = kKeyResumePoint;
+    ++vg.typing.pos;
+    vg.cpu.af = static_cast<uint16_t>(c << 8 | Lo(vg.cpu.af));
+    vg.cpu.pc = kKeyResumePoint;
     HeldByte() = 0;  // the ROM may have set it meanwhile (a cold start does)
-    batchWaited = 0;
-    if (c == 0x0D || ++batchCount >= typingBatch) {
+    vg.typing.batchWaited = 0;
+    if (c == 0x0D || ++vg.typing.batchCount >= vg.typing.batch) {
         EndBatch();
     } else if (NextCharacter() == 0) {
         EndOfText();
@@ -225,11 +214,11 @@ void TypingAtKeyWait() {
 }
 
 void TypingTickEnd() {
-    if (typingState == 2) EndBatch();
+    if (vg.typing.state == 2) EndBatch();
 }
 
 void TypingRan(int32_t cycles) {
-    if (typingState != 2) return;
-    batchWaited += cycles;
-    if (batchWaited >= kTypingWaitCycles) EndBatch();  // the character waits for the next tick
+    if (vg.typing.state != 2) return;
+    vg.typing.batchWaited += cycles;
+    if (vg.typing.batchWaited >= kTypingWaitCycles) EndBatch();  // the character waits for the next tick
 }

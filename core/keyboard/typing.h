@@ -3,8 +3,8 @@
 // 0x02EE with the character in A, one batch of characters per timer tick.
 // The machine runs at the caller's pace meanwhile, with its sound: a batch
 // opened by the tick's TypingStep makes the scheduler stop at the key-wait
-// point (machine.stopPc), where the run loop calls TypingAtKeyWait for the
-// next character. A batch ends after a carriage return, typingBatch
+// point (vg.stopPc), where the run loop calls TypingAtKeyWait for the
+// next character. A batch ends after a carriage return, vg.typing.batch
 // characters, kTypingWaitCycles of waiting or with its tick (TypingTickEnd);
 // the rest waits for the next tick, so between ticks no batch is open.
 // RAM byte 0x47FE is held at 0 during each batch and restored afterwards.
@@ -34,10 +34,7 @@ struct TypingTranslation {
 constexpr int kTypingTranslationCount = 15;
 extern const TypingTranslation typingTranslations[kTypingTranslationCount];
 
-extern uint8_t* typingBuffer;  // translated text ending with 0; null while idle
-extern int32_t typingPos;
-extern int typingBatch;   // characters per batch: 1 or 256
-extern int typingState;   // 0 idle, 1 a batch is due at the next tick, 2 in a batch
+// The typing state is the machine's (Vg5000::typing, core/machine/devices.h).
 // Redraws the whole screen after a batch: RefreshScreen, replaceable for tests.
 extern void (*typingRefreshScreen)();
 
@@ -55,7 +52,7 @@ void LoadTypingText(const char* text);
 void TypingRelease();
 // The window closes: typing stops at once, the machine stays where it is.
 void TypingStop();
-// One timer tick while typingState is 1: opens a batch (or finds the text
+// One timer tick while vg.typing.state is 1: opens a batch (or finds the text
 // ended). Runs nothing.
 void TypingStep();
 // The CPU is about to run the key-wait point during a batch: the next

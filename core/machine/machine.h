@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+#include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
+#include "core/machine/devices.h"
 #include "core/shell/settings.h"
 #include "core/z80/z80.h"
 
@@ -32,10 +35,13 @@ extern uint8_t basicRom10[kRomSize];
 extern uint8_t basicRom11[kRomSize];
 extern uint8_t sdDosRom[kDosRomSize];
 
-// Until the settings are read the map is that of a standard 16K machine
-// with the built-in ROM, so nothing reached before ColdStart can write
-// through a missing ROM image.
-struct Machine {
+// The whole emulated machine: the processor, memory, ports and scheduler,
+// the video processor and its picture, the devices. Until the settings are
+// read the map is that of a standard 16K machine with the built-in ROM, so
+// nothing reached before ColdStart can write through a missing ROM image.
+struct Vg5000 {
+    Z80State cpu;
+
     // Memory (see the map above).
     // The image in force: romImage once LoadRom ran (tests may point it at
     // a ROM of their own). romImage is a copy of the chosen image (a
@@ -92,19 +98,30 @@ struct Machine {
     // While the debugger is open it runs the machine itself and SetPause
     // does nothing.
     bool pauseLocked;
+
+    Ef9345State ef9345;
+    FrameBuffer frameBuffer;
+    uint32_t palette[16];
+
+    TapeDeck tapeDeck;
+    // See TapeStallPerByte (core/storage/tape_deck.h).
+    int32_t tapeStallCycles;
+    SdCard sdCard;
+    TypingState typing;
 };
 
-extern Machine machine;
+// The one machine, until every function is handed the record it works on.
+extern Vg5000 vg;
 
 
 // What the core needs of the front end. Any hook may be null.
 struct FrontEndHooks {
-    void (*pauseChanged)(bool paused);     // after SetPause changed machine.paused
+    void (*pauseChanged)(bool paused);     // after SetPause changed vg.paused
     void (*refreshStatusBar)();            // the status texts changed
     void (*presentFrame)();                // a whole picture is in the frame buffer
     void (*postWarning)(int messageNumber);  // deferred warning box
     // Called by RunCycles before each instruction, the CPU about to run the
-    // one at cpu.pc (tracing, stop addresses). Returning true ends that
+    // one at vg.cpu.pc (tracing, stop addresses). Returning true ends that
     // RunCycles call before the instruction; the cycles already run still
     // drive the events. Null costs the loop nothing.
     bool (*beforeInstruction)();
@@ -112,10 +129,10 @@ struct FrontEndHooks {
 extern FrontEndHooks frontEnd;
 
 // Memory map, through the bus pages.
-inline uint8_t MemRead(uint16_t address) { return Z80BusRead(machine.bus, address); }
-inline void MemWrite(uint16_t address, uint8_t value) { Z80BusWrite(machine.bus, address, value); }
+inline uint8_t MemRead(uint16_t address) { return Z80BusRead(vg.bus, address); }
+inline void MemWrite(uint16_t address, uint8_t value) { Z80BusWrite(vg.bus, address, value); }
 
-// Fills machine.bus's pages from rom, ramTop, writeFloor and
+// Fills vg.bus's pages from rom, ramTop, writeFloor and
 // settings.sdInterface; called after any of them changes.
 void MachineMapMemory();
 // The bus trap: the tape deck's dispatcher.

@@ -14,7 +14,10 @@
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
 
-Machine machine;
+Vg5000 vg;
+Ef9345State& ef9345 = vg.ef9345;
+FrameBuffer& frameBuffer = vg.frameBuffer;
+uint32_t (&palette)[16] = vg.palette;
 FrontEndHooks frontEnd;
 Settings settings;
 char startDirectory[kPathSize];
@@ -25,18 +28,18 @@ static const uint8_t zeroPage[kZ80PageSize] = {};
 static uint8_t sinkPage[kZ80PageSize];
 
 void MachineMapMemory() {
-    Z80Bus& bus = machine.bus;
+    Z80Bus& bus = vg.bus;
     for (int page = 0; page < kZ80Pages; ++page) {
         int address = page << kZ80PageShift;
         const uint8_t* read = zeroPage;
         uint8_t* write = sinkPage;
         if (address < 0x4000) {
-            read = machine.rom + address;
-            if (address >= machine.writeFloor) write = machine.rom + address;
+            read = vg.rom + address;
+            if (address >= vg.writeFloor) write = vg.rom + address;
         } else if (settings.sdInterface && address == 0xE000) {
             read = sdDosRom;
-        } else if (settings.sdInterface || address + kZ80PageSize - 1 <= machine.ramTop) {
-            read = write = machine.ram + (address - 0x4000);
+        } else if (settings.sdInterface || address + kZ80PageSize - 1 <= vg.ramTop) {
+            read = write = vg.ram + (address - 0x4000);
         }
         bus.readPage[page] = read;
         bus.writePage[page] = write;
@@ -50,10 +53,10 @@ void MachineTapeTrap(void*, Z80State& s) { TapeTrap(s); }
 // The map of the standard machine from the start (see Machine), the ports
 // always the machine's.
 [[maybe_unused]] static const bool busReady = [] {
-    machine.bus.context = nullptr;
-    machine.bus.in = BusPortIn;
-    machine.bus.out = BusPortOut;
-    machine.bus.trap = nullptr;
+    vg.bus.context = nullptr;
+    vg.bus.in = BusPortIn;
+    vg.bus.out = BusPortOut;
+    vg.bus.trap = nullptr;
     MachineMapMemory();
     return true;
 }();
@@ -61,13 +64,13 @@ void MachineTapeTrap(void*, Z80State& s) { TapeTrap(s); }
 int RamTopFor(int ramExtension) { return 0x7FFF + 0x4000 * ramExtension; }
 
 void SetPause(bool paused) {
-    if (machine.pauseLocked) return;
-    machine.paused = paused;
+    if (vg.pauseLocked) return;
+    vg.paused = paused;
     if (frontEnd.pauseChanged) frontEnd.pauseChanged(paused);
 }
 
 static void WriteRomByte(int address, uint8_t value) {
-    if (address < kRomSize) machine.rom[address] = value;
+    if (address < kRomSize) vg.rom[address] = value;
 }
 
 static std::string externalRomPath = "korvex.rom";
@@ -80,10 +83,10 @@ const char* RomLoadNote() { return romLoadNote.c_str(); }
 
 void LoadRom() {
     romLoadNote.clear();
-    RomPatches& p = machine.romPatches;
-    machine.rom = machine.romImage;
+    RomPatches& p = vg.romPatches;
+    vg.rom = vg.romImage;
     if (settings.romChoice == 0 || settings.romChoice == 1) {
-        std::memcpy(machine.romImage, settings.romChoice == 0 ? basicRom10 : basicRom11, kRomSize);
+        std::memcpy(vg.romImage, settings.romChoice == 0 ? basicRom10 : basicRom11, kRomSize);
         p = kBuiltinRomPatches;
     } else {
         p = RomPatches{0, 0, 0, 0, 0};
@@ -95,7 +98,7 @@ void LoadRom() {
             romLoadNote = externalRomPath + ": " + reason;
         } else {
             size_t got = std::min(file.size(), static_cast<size_t>(kRomSize));
-            if (got > 0) std::memcpy(machine.externalRom, file.data(), got);  // an empty file has no data()
+            if (got > 0) std::memcpy(vg.externalRom, file.data(), got);  // an empty file has no data()
             if (got < static_cast<size_t>(kRomSize))
                 romLoadNote = externalRomPath + ": " + std::to_string(got) + " bytes, less than the " +
                               std::to_string(kRomSize) + " of a ROM";
@@ -112,7 +115,7 @@ void LoadRom() {
                 }
             }
         }
-        std::memcpy(machine.romImage, machine.externalRom, kRomSize);
+        std::memcpy(vg.romImage, vg.externalRom, kRomSize);
     }
     // A patch at the top of the address range would spill past the ROM; a
     // byte beyond 0x3FFF is dropped (addresses are not wrapped, so a patch
@@ -133,39 +136,39 @@ void LoadRom() {
 }
 
 void ClearRam() {
-    std::memset(machine.ram, 0, sizeof machine.ram);
-    if (settings.sdInterface) std::memcpy(machine.ram + (0xE000 - 0x4000), sdDosRom, kDosRomSize);
+    std::memset(vg.ram, 0, sizeof vg.ram);
+    if (settings.sdInterface) std::memcpy(vg.ram + (0xE000 - 0x4000), sdDosRom, kDosRomSize);
 }
 
 void ColdStart() {
-    bool wasPaused = machine.paused;
+    bool wasPaused = vg.paused;
     SetPause(true);
-    Z80Reset(cpu);
+    Z80Reset(vg.cpu);
     Ef9345Reset();
-    ef9345.busyCycles = 0;
+    vg.ef9345.busyCycles = 0;
     MachineSetPeriods();
     BuildPalette();
     LoadRom();
     LoadKeyMap();
     ClearRam();
-    machine.bus.trap = MachineTapeTrap;
+    vg.bus.trap = MachineTapeTrap;
     TapeLoad(false);
     SdLoad(false);
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
     InitProgram();
-    cpu.pc = 0x0000;
+    vg.cpu.pc = 0x0000;
     SetPause(wasPaused);
 }
 
 void InitProgram() {
-    machine.frameCounter = 0;
-    machine.blinkCounter = 0;
-    machine.lineCounter = 0;
-    machine.lineIndex = 0;
-    machine.soundLevel = 0;
-    machine.cycleDebt = 0;
-    machine.portLatch[7] = 0xFF;
-    machine.portLatch[8] = 0xFF;
-    for (int row = 0x80; row <= 0x87; ++row) machine.portLatch[row] = 0xFF;
-    cpu.pc = 0x0033;
+    vg.frameCounter = 0;
+    vg.blinkCounter = 0;
+    vg.lineCounter = 0;
+    vg.lineIndex = 0;
+    vg.soundLevel = 0;
+    vg.cycleDebt = 0;
+    vg.portLatch[7] = 0xFF;
+    vg.portLatch[8] = 0xFF;
+    for (int row = 0x80; row <= 0x87; ++row) vg.portLatch[row] = 0xFF;
+    vg.cpu.pc = 0x0033;
 }

@@ -3,9 +3,9 @@
 #include "core/machine/machine.h"
 
 void RefreshScreen() {
-    bool skip = ef9345.skipPixels;
-    ef9345.skipPixels = false;
+    bool skip = vg.ef9345.skipPixels;
+    vg.ef9345.skipPixels = false;
     for (int slot = 0; slot <= 24; ++slot) RenderLine(slot);
-    ef9345.skipPixels = skip;
+    vg.ef9345.skipPixels = skip;
     if (frontEnd.presentFrame) frontEnd.presentFrame();
 }

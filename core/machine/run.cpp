@@ -6,9 +6,9 @@
 #include "core/host/sound.h"
 #include "core/keyboard/typing.h"
 
-RunOutcome RunFor(Machine&, int samples, const RunSink& sink) {
+RunOutcome RunFor(Vg5000&, int samples, const RunSink& sink) {
     RunOutcome outcome{false, 0};
-    if (typingState == 1) {
+    if (vg.typing.state == 1) {
         TypingStep();
         outcome.typed = true;
     }
@@ -36,7 +36,7 @@ void IntoRing(void* context, const uint8_t* samples, int count) {
 }
 }  // namespace
 
-uint8_t* RunIntoSoundRing(Machine& m) {
+uint8_t* RunIntoSoundRing(Vg5000& m) {
     uint8_t* area = SoundClaimBuffer();
     if (!area) return nullptr;
     RingFill fill{area, 0};

@@ -4,7 +4,7 @@
 // a buffer, on the wall clock, or as fast as the host allows. Pacing is the
 // caller's; everything that happens in emulated time is here, the same for
 // every caller:
-//   1. When text is being typed and a batch is due (typingState 1), a
+//   1. When text is being typed and a batch is due (vg.typing.state 1), a
 //      typing batch opens (TypingStep): during the samples that follow, the
 //      characters go in each time the ROM reaches its key-wait point; the
 //      batch ends with the call at the latest.
@@ -34,10 +34,10 @@ struct RunOutcome {
     int samples;  // samples made: `samples`, or fewer after a stop request
 };
 
-RunOutcome RunFor(Machine& m, int samples, const RunSink& sink);
+RunOutcome RunFor(Vg5000& m, int samples, const RunSink& sink);
 
 // The window's beat: when the ring has a free buffer, fills the next one with
 // kSoundBufferSamples samples (the rest silence when a stop request cut the
 // run short), counts it as queued and returns it for the device. Null when
 // no buffer was filled.
-uint8_t* RunIntoSoundRing(Machine& m);
+uint8_t* RunIntoSoundRing(Vg5000& m);

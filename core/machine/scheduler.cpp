@@ -22,16 +22,16 @@ int32_t Rescaled(int32_t counter, int32_t oldPeriod, int32_t newPeriod) {
 // One Z80Execute of `budget` cycles starting `elapsed` cycles into the call;
 // returns the cycles it ran. A halted CPU spends the budget in halt cycles
 // of 4, as many as calls of one cycle each would run.
-inline int32_t Slice(Machine& m, int32_t elapsed, int32_t budget) {
+inline int32_t Slice(Vg5000& m, int32_t elapsed, int32_t budget) {
     m.sliceStart = elapsed;
     m.sliceBudget = budget;
-    return budget - Z80Execute(cpu, m.bus, budget);
+    return budget - Z80Execute(vg.cpu, m.bus, budget);
 }
 
 }  // namespace
 
 void MachineSetPeriods() {
-    Machine& m = machine;
+    Vg5000& m = vg;
     int32_t kHz = settings.cpuKHz > 0 ? settings.cpuKHz : 1;
     int32_t frame = kHz * 20, line = kHz * 20 / 31, blink = kHz * 500;
     if (line < 1) line = 1;
@@ -45,9 +45,9 @@ void MachineSetPeriods() {
 }
 
 void MachineSetSoundLevel(int32_t level) {
-    Machine& m = machine;
+    Vg5000& m = vg;
     if (m.sliceBudget > 0) {
-        int32_t at = m.sliceStart + Z80CyclesRun(cpu, m.sliceBudget);
+        int32_t at = m.sliceStart + Z80CyclesRun(vg.cpu, m.sliceBudget);
         m.soundAccumulator += (at - m.soundMark) * m.soundLevel;
         m.soundMark = at;
     }
@@ -55,7 +55,7 @@ void MachineSetSoundLevel(int32_t level) {
 }
 
 int RunCycles(int budget) {
-    Machine& m = machine;
+    Vg5000& m = vg;
     if (m.periodsKHz != settings.cpuKHz) MachineSetPeriods();
     m.soundAccumulator = 0;
     m.soundMark = 0;
@@ -63,11 +63,11 @@ int RunCycles(int budget) {
     bool (*hook)() = frontEnd.beforeInstruction;
     // At actual tape speed a stall must start at the byte's cycle: the call
     // ends after the instruction that began it.
-    const bool stallStops = settings.tapeActualSpeed && tapeDeck.loaded;
+    const bool stallStops = settings.tapeActualSpeed && vg.tapeDeck.loaded;
     if (hook || stallStops || m.stopPc >= 0 || !machineSliceRuns) {
-        while (elapsed < budget && cpu.pc != m.stopPc && !(hook && hook())) {
+        while (elapsed < budget && vg.cpu.pc != m.stopPc && !(hook && hook())) {
             elapsed += Slice(m, elapsed, 1);
-            if (stallStops && tapeStallCycles > 0) break;
+            if (stallStops && vg.tapeStallCycles > 0) break;
         }
     } else {
         while (elapsed < budget) elapsed += Slice(m, elapsed, budget - elapsed);
@@ -76,17 +76,17 @@ int RunCycles(int budget) {
     // cleared so a snapshot is the same whichever way the call ran.
     m.sliceBudget = 0;
     m.sliceStart = 0;
-    cpu.cycleCount = 0;
+    vg.cpu.cycleCount = 0;
     m.soundAccumulator += (elapsed - m.soundMark) * m.soundLevel;
 
-    machine.elapsedCycles += elapsed;
-    if (ef9345.busyCycles > 0) ef9345.busyCycles -= elapsed;
+    vg.elapsedCycles += elapsed;
+    if (vg.ef9345.busyCycles > 0) vg.ef9345.busyCycles -= elapsed;
 
     m.frameCounter += elapsed;
     if (m.frameCounter > m.framePeriod) {
         m.frameCounter -= m.framePeriod;
         ++m.frameInterrupts;
-        Z80Interrupt(cpu, m.bus, 0xFF);
+        Z80Interrupt(vg.cpu, m.bus, 0xFF);
     }
 
     m.lineCounter += elapsed;

@@ -52,7 +52,7 @@ bool HighestNumberedName(const char* extension, char out[kPathSize]) {
 
 QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show) {
     QuickOutcome outcome = {};
-    bool wasPaused = machine.paused;
+    bool wasPaused = vg.paused;
     SetPause(true);
     char path[kPathSize];
     WriteOutcome written = {};
@@ -109,7 +109,7 @@ bool RestoreSnapshotFile(const char* path) {
 
 bool QuickRestore() {
     if (lastQuickSnapshot[0] == 0 && !HighestNumberedName(".mrx", lastQuickSnapshot)) return false;
-    bool wasPaused = machine.paused;
+    bool wasPaused = vg.paused;
     SetPause(true);
     bool restored = RestoreSnapshotFile(lastQuickSnapshot);
     SetPause(wasPaused);

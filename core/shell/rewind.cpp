@@ -68,13 +68,13 @@ void Apply(std::vector<uint8_t>& bytes, const RewindUndo& undo) {
 }
 
 std::string TapeIdentity() {
-    return std::string(tapeDeck.loaded ? "1" : "0") + settings.tapePath;
+    return std::string(vg.tapeDeck.loaded ? "1" : "0") + settings.tapePath;
 }
 std::string SdIdentity() {
-    return std::to_string(sdCard.sdImage ? sdCard.sdSize : -1) + "|" + settings.sdPath;
+    return std::to_string(vg.sdCard.sdImage ? vg.sdCard.sdSize : -1) + "|" + settings.sdPath;
 }
-int32_t TapeBytes() { return tapeDeck.data ? tapeDeck.length : 0; }
-int32_t SdBytes() { return sdCard.sdImage ? sdCard.sdSize : 0; }
+int32_t TapeBytes() { return vg.tapeDeck.data ? vg.tapeDeck.length : 0; }
+int32_t SdBytes() { return vg.sdCard.sdImage ? vg.sdCard.sdSize : 0; }
 
 void Pack(RewindEntry& e, std::vector<uint8_t> state) {
     e.stateSize = state.size();
@@ -124,15 +124,15 @@ void RewindCapture(RewindRing& ring) {
         RewindReset(ring);
         ring.tapeIdentity = TapeIdentity();
         ring.sdIdentity = SdIdentity();
-        ring.tape.assign(tapeDeck.data, tapeDeck.data + TapeBytes());
-        ring.sd.assign(sdCard.sdImage, sdCard.sdImage + SdBytes());
+        ring.tape.assign(vg.tapeDeck.data, vg.tapeDeck.data + TapeBytes());
+        ring.sd.assign(vg.sdCard.sdImage, vg.sdCard.sdImage + SdBytes());
     }
     RewindEntry e;
-    e.cycle = machine.elapsedCycles;
+    e.cycle = vg.elapsedCycles;
     Pack(e, SaveStateCapture(kStateWhole));
     if (!ring.entries.empty()) {
-        e.tapeUndo = Advance(ring.tape, tapeDeck.data, TapeBytes());
-        e.sdUndo = Advance(ring.sd, sdCard.sdImage, SdBytes());
+        e.tapeUndo = Advance(ring.tape, vg.tapeDeck.data, TapeBytes());
+        e.sdUndo = Advance(ring.sd, vg.sdCard.sdImage, SdBytes());
     }
     ring.entries.push_back(std::move(e));
     while (ring.entries.size() > static_cast<size_t>(kRewindSeconds)) ring.entries.pop_front();
@@ -140,7 +140,7 @@ void RewindCapture(RewindRing& ring) {
 
 void RewindTick(RewindRing& ring) {
     if (!ring.entries.empty()) {
-        int64_t since = machine.elapsedCycles - ring.entries.back().cycle;
+        int64_t since = vg.elapsedCycles - ring.entries.back().cycle;
         if (since < 0) {
             RewindReset(ring);
         } else if (since < Second()) {
@@ -157,7 +157,7 @@ bool RewindBack(RewindRing& ring) {
         RewindReset(ring);
         return false;
     }
-    if (machine.elapsedCycles - ring.entries.back().cycle < Second() / 2) {
+    if (vg.elapsedCycles - ring.entries.back().cycle < Second() / 2) {
         if (ring.entries.size() < 2) return false;  // at the oldest state already
         const RewindEntry& newest = ring.entries.back();
         Apply(ring.tape, newest.tapeUndo);
@@ -168,11 +168,11 @@ bool RewindBack(RewindRing& ring) {
     if (!Unpack(ring.entries.back(), state)) return false;
 
     // The media first (the state then sets the deck's position and flags).
-    const bool loaded = tapeDeck.loaded, modified = tapeDeck.modified;
-    if (tapeDeck.data || !ring.tape.empty())
-        TapeRestore(ring.tape.data(), static_cast<int32_t>(ring.tape.size()), tapeDeck.position, loaded, modified);
-    if (sdCard.sdImage && ring.sd.size() == static_cast<size_t>(sdCard.sdSize))
-        std::memcpy(sdCard.sdImage, ring.sd.data(), ring.sd.size());
+    const bool loaded = vg.tapeDeck.loaded, modified = vg.tapeDeck.modified;
+    if (vg.tapeDeck.data || !ring.tape.empty())
+        TapeRestore(ring.tape.data(), static_cast<int32_t>(ring.tape.size()), vg.tapeDeck.position, loaded, modified);
+    if (vg.sdCard.sdImage && ring.sd.size() == static_cast<size_t>(vg.sdCard.sdSize))
+        std::memcpy(vg.sdCard.sdImage, ring.sd.data(), ring.sd.size());
     SaveStateRestore(state.data(), state.size(), kSaveStateVersion, kStateWhole);
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
     if (frontEnd.presentFrame) frontEnd.presentFrame();

@@ -29,7 +29,7 @@ struct RewindUndo {
 };
 
 struct RewindEntry {
-    int64_t cycle;               // machine.elapsedCycles when captured
+    int64_t cycle;               // vg.elapsedCycles when captured
     std::vector<uint8_t> state;  // packed with zlib where the build has it
     bool packed;
     size_t stateSize;

@@ -95,10 +95,10 @@ void WriteWhole(Writer& w) {
     w.I32(settings.romChoice);
     w.I32(settings.cpuKHz);
     w.I32(settings.ramExtension);
-    w.I32(machine.ramTop);
-    w.Bytes(machine.ram, kRamSize);
-    w.Bytes(ef9345.memory, kEf9345MemorySize);
-    for (uint32_t c : palette) w.U32(c);
+    w.I32(vg.ramTop);
+    w.Bytes(vg.ram, kRamSize);
+    w.Bytes(vg.ef9345.memory, kEf9345MemorySize);
+    for (uint32_t c : vg.palette) w.U32(c);
 }
 
 void ReadWhole(Reader& r) {
@@ -106,21 +106,21 @@ void ReadWhole(Reader& r) {
     r.I32(romChoice);
     r.I32(cpuKHz);
     r.I32(ramExtension);
-    r.I32(machine.ramTop);
-    r.Bytes(machine.ram, kRamSize);
-    r.Bytes(ef9345.memory, kEf9345MemorySize);
-    for (uint32_t& c : palette) r.U32(c);
+    r.I32(vg.ramTop);
+    r.Bytes(vg.ram, kRamSize);
+    r.Bytes(vg.ef9345.memory, kEf9345MemorySize);
+    for (uint32_t& c : vg.palette) r.U32(c);
     settings.romChoice = Clamp(romChoice, 0, 2);
     settings.cpuKHz = Clamp(cpuKHz, 400, 40000);
     settings.ramExtension = Clamp(ramExtension, 0, 2);
-    machine.ramTop = RamTopFor(settings.ramExtension);
-    for (uint32_t& c : palette) c &= 0x00FFFFFF;
+    vg.ramTop = RamTopFor(settings.ramExtension);
+    for (uint32_t& c : vg.palette) c &= 0x00FFFFFF;
 }
 
 // The fields of version 2's "rest", for both directions.
 template <class Io>
 void Rest(Io& io) {
-    Machine& m = machine;
+    Vg5000& m = vg;
     io.Bool(settings.sdInterface);
     io.Bytes(m.romImage, kRomSize);
     io.U16(m.romPatches.tapeWriteTrap);
@@ -139,7 +139,7 @@ void Rest(Io& io) {
     io.I64(m.elapsedCycles);
     io.U32(m.frameInterrupts);
 
-    Z80State& c = cpu;
+    Z80State& c = vg.cpu;
     for (uint16_t* v : {&c.af, &c.bc, &c.de, &c.hl, &c.ix, &c.iy, &c.pc, &c.sp, &c.af2, &c.bc2, &c.de2, &c.hl2})
         io.U16(*v);
     for (uint8_t* v : {&c.iff, &c.i, &c.r, &c.halted, &c.eiHold, &c.airHold, &c.q, &c.lastQ, &c.ackCycles})
@@ -147,7 +147,7 @@ void Rest(Io& io) {
     io.U16(c.wz);
     io.I32(c.cycleCount);
 
-    Ef9345State& e = ef9345;
+    Ef9345State& e = vg.ef9345;
     io.Bytes(e.reg, sizeof e.reg);
     for (uint8_t* v : {&e.tgs, &e.mat, &e.pat, &e.dor, &e.ror, &e.status}) io.U8(*v);
     io.I32(e.busyCycles);
@@ -164,14 +164,14 @@ void Rest(Io& io) {
     e.blinkPhase = blinkPhase, e.cellMask = cellMask, e.latchedBackground = latched;
     for (bool* v : {&e.serialConceal, &e.serialInsert, &e.serialUnderline}) io.Bool(*v);
 
-    io.Bytes(frameBuffer.pixels, sizeof frameBuffer.pixels);
+    io.Bytes(vg.frameBuffer.pixels, sizeof vg.frameBuffer.pixels);
 
-    io.I32(tapeDeck.position);
-    io.Bool(tapeDeck.loaded);
-    io.Bool(tapeDeck.modified);
-    io.I32(tapeStallCycles);
+    io.I32(vg.tapeDeck.position);
+    io.Bool(vg.tapeDeck.loaded);
+    io.Bool(vg.tapeDeck.modified);
+    io.I32(vg.tapeStallCycles);
 
-    SdCard& d = sdCard;
+    SdCard& d = vg.sdCard;
     io.Bool(d.sdModified);
     io.I32(d.sdAddress);
     for (uint8_t* v : {&d.clockLevel, &d.mosiLatch, &d.shiftIn, &d.bitCount}) io.U8(*v);
@@ -184,36 +184,36 @@ void Rest(Io& io) {
     io.U8(phase);
     d.writePhase = static_cast<SdWritePhase>(phase);
 
-    int32_t state = typingState, batch = typingBatch;
+    int32_t state = vg.typing.state, batch = vg.typing.batch;
     io.I32(state);
     io.I32(batch);
-    typingState = state, typingBatch = batch;
+    vg.typing.state = state, vg.typing.batch = batch;
 }
 
 // What a restored state may not hold, made safe.
 void ClampRest() {
-    Machine& m = machine;
+    Vg5000& m = vg;
     m.writeFloor = m.writeFloor == 0 ? 0 : 0x4000;
     m.lineIndex = Clamp(m.lineIndex, 0, 30);
     for (int32_t* period : {&m.framePeriod, &m.linePeriod, &m.blinkPeriod}) *period = Clamp(*period, 1, 0x7FFFFFFF);
     m.soundLevel = m.soundLevel ? 1 : 0;
     if (m.cycleDebt < 0) m.cycleDebt = 0;
-    ef9345.blinkPhase = ef9345.blinkPhase ? 1 : 0;
-    SdCard& d = sdCard;
+    vg.ef9345.blinkPhase = vg.ef9345.blinkPhase ? 1 : 0;
+    SdCard& d = vg.sdCard;
     if (d.sdAddress < 0) d.sdAddress = 0;
     if (d.bitCount > 7) d.bitCount = 7;
     if (d.commandIndex > 5) d.commandIndex = 5;
     if (d.writePhase > kSdWriteResponse) d.writePhase = kSdWriteNone;
     if (d.sdImage == nullptr || d.sdSize <= 0) d.sdModified = false;
-    if (tapeStallCycles < 0) tapeStallCycles = 0;
-    if (typingState < 0 || typingState > 1) typingState = 0;
-    typingBatch = typingBatch == 1 ? 1 : 256;
+    if (vg.tapeStallCycles < 0) vg.tapeStallCycles = 0;
+    if (vg.typing.state < 0 || vg.typing.state > 1) vg.typing.state = 0;
+    vg.typing.batch = vg.typing.batch == 1 ? 1 : 256;
 }
 
 void WriteTyping(Writer& w) {
-    int32_t left = typingBuffer ? static_cast<int32_t>(std::strlen(reinterpret_cast<char*>(typingBuffer + typingPos))) : -1;
+    int32_t left = vg.typing.buffer ? static_cast<int32_t>(std::strlen(reinterpret_cast<char*>(vg.typing.buffer + vg.typing.pos))) : -1;
     w.I32(left);
-    if (left > 0) w.Bytes(typingBuffer + typingPos, static_cast<size_t>(left));
+    if (left > 0) w.Bytes(vg.typing.buffer + vg.typing.pos, static_cast<size_t>(left));
 }
 
 void ReadTyping(Reader& r) {
@@ -221,7 +221,7 @@ void ReadTyping(Reader& r) {
     r.I32(left);
     if (!r.ok) return;
     TypingRelease();
-    typingPos = 0;
+    vg.typing.pos = 0;
     if (left < 0) return;
     if (static_cast<size_t>(left) > r.left) {
         r.ok = false;
@@ -236,7 +236,7 @@ void ReadTyping(Reader& r) {
     text[left] = 0;
     // A 0 inside the text would end it there; the typing's own buffers
     // never hold one.
-    typingBuffer = text;
+    vg.typing.buffer = text;
 }
 
 }  // namespace
@@ -259,7 +259,7 @@ bool SaveStateRestore(const uint8_t* state, size_t size, uint32_t version, SaveS
     ReadTyping(r);
     if (!r.ok) return false;
     ClampRest();
-    machine.rom = machine.romImage;
+    vg.rom = vg.romImage;
     MachineMapMemory();
     Ef9345SelectMode();
     FrameBufferForget();

@@ -1,4 +1,5 @@
 // BMP writer for the emulated screen; PNG in screenshot_png.cpp.
+#include "core/machine/machine.h"
 #include "core/shell/screenshot.h"
 
 #include <cstdio>
@@ -51,5 +52,5 @@ bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth, 
 }
 
 bool ScreenshotWrite(const char* path, WriteOutcome* outcome, WriteMode mode) {
-    return ScreenshotWriteBmp(path, frameBuffer.pixels, ef9345.dotWidth, outcome, mode);
+    return ScreenshotWriteBmp(path, vg.frameBuffer.pixels, vg.ef9345.dotWidth, outcome, mode);
 }

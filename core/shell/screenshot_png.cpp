@@ -11,6 +11,7 @@
 #include "core/ef9345/ef9345.h"
 #include "core/files/files.h"
 #include "core/host/frame_buffer.h"
+#include "core/machine/machine.h"
 #include "core/shell/screenshot.h"
 
 static void AppendPng(png_structp png, png_bytep data, png_size_t length) {
@@ -81,5 +82,5 @@ bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidt
 }
 
 bool ScreenshotSave(const char* path, WriteOutcome* outcome) {
-    return ScreenshotWriteByName(path, frameBuffer.pixels, ef9345.dotWidth, outcome);
+    return ScreenshotWriteByName(path, vg.frameBuffer.pixels, vg.ef9345.dotWidth, outcome);
 }

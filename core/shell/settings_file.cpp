@@ -116,7 +116,7 @@ bool SettingsWrite(const char* path, WriteOutcome* outcome) {
     std::vector<uint8_t> bytes(h, h + sizeof h);
     // A tape restored from a snapshot names a file the user never chose: it
     // is not remembered, so the next start cannot take it for theirs.
-    WritePath(bytes, tapeDeck.loaded && !TapeHasFile() ? "" : settings.tapePath);
+    WritePath(bytes, vg.tapeDeck.loaded && !TapeHasFile() ? "" : settings.tapePath);
     WritePath(bytes, settings.sdPath);
     WritePath(bytes, settings.keyboardTextPath);
     return ReportOutcome(WriteWholeFile(path, bytes.data(), bytes.size()), outcome);
@@ -135,8 +135,8 @@ SettingsReadOutcome SettingsInit(const FilePlaces& places) {
     SettingsFilePath(path);
     SettingsReadOutcome outcome = SettingsRead(path);
     ApplyLinePeriod();
-    machine.writeFloor = 0x4000;
-    machine.ramTop = RamTopFor(settings.ramExtension);
+    vg.writeFloor = 0x4000;
+    vg.ramTop = RamTopFor(settings.ramExtension);
     MachineMapMemory();
     return outcome;
 }
@@ -256,14 +256,14 @@ bool SettingsDialogApply(const SettingsDialogState& s, const SettingsApplyHooks&
     int rom = InRange(s.romChoice, 0, 2) ? s.romChoice : settings.romChoice;
     bool restarted = false;
     if (ram != settings.ramExtension || rom != settings.romChoice) {
-        bool wasPaused = machine.paused;
+        bool wasPaused = vg.paused;
         SetPause(true);
         bool ok = hooks.confirmRestart != nullptr && hooks.confirmRestart();
         SetPause(wasPaused);
         if (ok) {
             settings.ramExtension = ram;
             settings.romChoice = rom;
-            machine.ramTop = RamTopFor(ram);
+            vg.ramTop = RamTopFor(ram);
             ColdStart();
             restarted = true;
         }

@@ -47,28 +47,28 @@ bool SnapshotWrite(const char* path, WriteOutcome* outcome, WriteMode mode) {
     Put32(&b[kSnapCpuKHz], static_cast<uint32_t>(settings.cpuKHz));
     Put32(&b[kSnapZoomWidth], static_cast<uint32_t>(settings.zoomWidthPercent));
     Put32(&b[kSnapZoomHeight], static_cast<uint32_t>(settings.zoomHeightPercent));
-    Put32(&b[kSnapRamTop], static_cast<uint32_t>(machine.ramTop));
-    std::memcpy(&b[kSnapRam], machine.ram, kRamSize);
-    std::memcpy(&b[kSnapVideoMemory], ef9345.memory, kEf9345MemorySize);
-    Z80StoreImage(cpu, &b[kSnapZ80]);
+    Put32(&b[kSnapRamTop], static_cast<uint32_t>(vg.ramTop));
+    std::memcpy(&b[kSnapRam], vg.ram, kRamSize);
+    std::memcpy(&b[kSnapVideoMemory], vg.ef9345.memory, kEf9345MemorySize);
+    Z80StoreImage(vg.cpu, &b[kSnapZ80]);
     for (int k = 0; k < kVideoRegisterCount; ++k) b[kSnapVideoRegisters + k] = Ef9345PeekRegister(k);
-    b[kSnapVideoStatus] = ef9345.status;
-    for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], palette[k]);
+    b[kSnapVideoStatus] = vg.ef9345.status;
+    for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], vg.palette[k]);
     bool full = snapshotHooks.isFullScreen != nullptr && snapshotHooks.isFullScreen();
     Put32(&b[kSnapFullScreen], full ? 1 : 0);
     Put32(&b[kSnapTapeWriteProtect], settings.tapeWriteProtect ? 1 : 0);
     Put32(&b[kSnapTapeAudible], settings.tapeAudible ? 1 : 0);
-    const bool hasData = tapeDeck.data != nullptr && tapeDeck.length > 0;
-    const int32_t length = hasData ? tapeDeck.length : 0;
-    Put32(&b[kSnapTapePosition], static_cast<uint32_t>(tapeDeck.position));
+    const bool hasData = vg.tapeDeck.data != nullptr && vg.tapeDeck.length > 0;
+    const int32_t length = hasData ? vg.tapeDeck.length : 0;
+    Put32(&b[kSnapTapePosition], static_cast<uint32_t>(vg.tapeDeck.position));
     Put32(&b[kSnapTapeLength], static_cast<uint32_t>(length));
-    Put32(&b[kSnapTapeLoaded], tapeDeck.loaded ? 1 : 0);
-    Put32(&b[kSnapTapeModified], tapeDeck.modified ? 1 : 0);
+    Put32(&b[kSnapTapeLoaded], vg.tapeDeck.loaded ? 1 : 0);
+    Put32(&b[kSnapTapeModified], vg.tapeDeck.modified ? 1 : 0);
     PutPath(&b[kSnapTapePath], settings.tapePath);
     PutPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath);
 
     const std::vector<uint8_t> block = SaveStateBlock();
-    if (length > 0) b.insert(b.end(), tapeDeck.data, tapeDeck.data + length);
+    if (length > 0) b.insert(b.end(), vg.tapeDeck.data, vg.tapeDeck.data + length);
     b.insert(b.end(), block.begin(), block.end());
     return ReportOutcome(WriteWholeFile(path, b.data(), b.size(), mode), outcome);
 }
@@ -133,7 +133,7 @@ static bool ReadSnapshot(const char* path, bool useBlock) {
     if (has(kSnapRamTop, 4)) {
         int64_t extension = (static_cast<int64_t>(GetInt(&b[kSnapRamTop])) - 0x7FFF) / 0x4000;
         if (extension >= 0 && extension <= 2) settings.ramExtension = static_cast<int>(extension);
-        machine.ramTop = RamTopFor(settings.ramExtension);
+        vg.ramTop = RamTopFor(settings.ramExtension);
         MachineMapMemory();
     }
 
@@ -141,16 +141,16 @@ static bool ReadSnapshot(const char* path, bool useBlock) {
     if (snapshotHooks.resizeWindow) snapshotHooks.resizeWindow();
     if (snapshotHooks.retranslate) snapshotHooks.retranslate();
 
-    if (has(kSnapRam, kRamSize)) std::memcpy(machine.ram, &b[kSnapRam], kRamSize);
+    if (has(kSnapRam, kRamSize)) std::memcpy(vg.ram, &b[kSnapRam], kRamSize);
     if (has(kSnapVideoMemory, kEf9345MemorySize))
-        std::memcpy(ef9345.memory, &b[kSnapVideoMemory], kEf9345MemorySize);
-    if (has(kSnapZ80, static_cast<int>(kZ80StoredBytes))) Z80LoadImage(cpu, &b[kSnapZ80]);
+        std::memcpy(vg.ef9345.memory, &b[kSnapVideoMemory], kEf9345MemorySize);
+    if (has(kSnapZ80, static_cast<int>(kZ80StoredBytes))) Z80LoadImage(vg.cpu, &b[kSnapZ80]);
     if (has(kSnapVideoRegisters, kVideoRegisterCount)) {
         for (int k = 0; k < kVideoRegisterCount; ++k) Ef9345PokeRegister(k, b[kSnapVideoRegisters + k]);
     }
-    if (has(kSnapVideoStatus, 1)) ef9345.status = b[kSnapVideoStatus];
+    if (has(kSnapVideoStatus, 1)) vg.ef9345.status = b[kSnapVideoStatus];
     if (has(kSnapPalette, 64)) {
-        for (int k = 0; k < 16; ++k) palette[k] = Get32(&b[kSnapPalette + 4 * k]) & 0x00FFFFFF;
+        for (int k = 0; k < 16; ++k) vg.palette[k] = Get32(&b[kSnapPalette + 4 * k]) & 0x00FFFFFF;
     }
     // The stored full-screen flag is not applied: the window keeps its mode.
     if (has(kSnapTapeWriteProtect, 4)) settings.tapeWriteProtect = Get32(&b[kSnapTapeWriteProtect]) != 0;

@@ -19,7 +19,6 @@
 #include "core/machine/machine.h"
 #include "core/storage/storage_hooks.h"
 
-SdCard sdCard;
 std::string sdLoadError;
 
 // The image file as loaded (links resolved then) and how it stood when read
@@ -71,7 +70,7 @@ void SdBuildVolume(uint8_t out[kSdVolumeBytes]) {
 }
 
 static void ResetCardState() {
-    SdCard& c = sdCard;
+    SdCard& c = vg.sdCard;
     c.sdAddress = 0;
     c.clockLevel = 0;
     c.mosiLatch = 1;
@@ -86,14 +85,14 @@ static void ResetCardState() {
 }
 
 static uint8_t DataByte() {
-    SdCard& c = sdCard;
+    SdCard& c = vg.sdCard;
     if (c.sdAddress >= c.sdSize) return 0xFF;
     return c.sdImage[c.sdAddress++];
 }
 
 // The byte to send with k response bytes still to come after it.
 static uint8_t ResponseByte(int n, int32_t k) {
-    SdCard& c = sdCard;
+    SdCard& c = vg.sdCard;
     switch (n) {
         case 0: return k == 1 ? 0x01 : 0xFF;
         case 12: case 55: case 24: return k == 1 ? 0x00 : 0xFF;
@@ -122,7 +121,7 @@ static uint8_t ResponseByte(int n, int32_t k) {
 }
 
 static void NextResponseByte() {
-    SdCard& c = sdCard;
+    SdCard& c = vg.sdCard;
     c.responseCount -= 1;
     int32_t k = c.responseCount;
     int n = c.command[0] - 0x40;
@@ -136,7 +135,7 @@ static void NextResponseByte() {
 }
 
 static void CommandComplete() {
-    SdCard& c = sdCard;
+    SdCard& c = vg.sdCard;
     c.outByte = 0xFF;
     c.commandIndex = 0;
     int n = c.command[0] - 0x40;
@@ -148,7 +147,7 @@ static void CommandComplete() {
 }
 
 static void StoreCommandByte() {
-    SdCard& c = sdCard;
+    SdCard& c = vg.sdCard;
     c.command[c.commandIndex++] = c.shiftIn;
     if (c.commandIndex == 6) CommandComplete();
 }
@@ -157,7 +156,7 @@ static void StoreCommandByte() {
 // checked), then the data-response token 0x05 ("accepted") and at once 0xFF
 // (not busy). 0xFF bytes before the token are the gap a host may leave.
 static bool WritePhaseByte() {
-    SdCard& c = sdCard;
+    SdCard& c = vg.sdCard;
     switch (c.writePhase) {
         case kSdWriteToken:
             if (c.shiftIn == 0xFE) {
@@ -189,7 +188,7 @@ static bool WritePhaseByte() {
 }
 
 static void ByteComplete() {
-    SdCard& c = sdCard;
+    SdCard& c = vg.sdCard;
     c.bitCount = 0;
     if (c.shiftIn == 0x4C && c.command[0] == 0x52) {
         // CMD12 during a multiple-block read: the stream stops at once and the
@@ -209,7 +208,7 @@ static void ByteComplete() {
 }
 
 static void ClockEdge(uint8_t bit) {
-    SdCard& c = sdCard;
+    SdCard& c = vg.sdCard;
     c.shiftIn = static_cast<uint8_t>(c.shiftIn << 1 | bit);
     if (c.waitingForCommand) {
         if (bit == 0) {
@@ -226,7 +225,7 @@ static void ClockEdge(uint8_t bit) {
 }
 
 void SdPortWrite(uint8_t value) {
-    SdCard& c = sdCard;
+    SdCard& c = vg.sdCard;
     uint8_t clock = (value >> 1) & 1;
     if (clock && !c.clockLevel) {
         ClockEdge(c.mosiLatch);
@@ -237,7 +236,7 @@ void SdPortWrite(uint8_t value) {
 
 uint8_t SdPortRead(uint8_t latch) {
     if (!settings.sdPath[0]) return latch;
-    const SdCard& c = sdCard;
+    const SdCard& c = vg.sdCard;
     return static_cast<uint8_t>((latch & 0xFE) | ((c.outByte >> (7 - c.bitCount)) & 1));
 }
 
@@ -247,14 +246,14 @@ static void Notify() {
 }
 
 static void ReleaseImage() {
-    std::free(sdCard.sdImage);
-    sdCard.sdImage = nullptr;
-    sdCard.sdSize = 0;
+    std::free(vg.sdCard.sdImage);
+    vg.sdCard.sdImage = nullptr;
+    vg.sdCard.sdSize = 0;
 }
 
 void SdLoad(bool interactive) {
     SdWriteBack();
-    if (!interactive && sdCard.sdModified && sdCard.sdImage) {
+    if (!interactive && vg.sdCard.sdModified && vg.sdCard.sdImage) {
         // Written sectors that could not be saved: re-reading the file would
         // lose them, so the cold start only resets the card.
         ResetCardState();
@@ -308,23 +307,23 @@ void SdLoad(bool interactive) {
     sdFile = ResolveLinks(settings.sdPath);
     sdFileStamp = StampFile(sdFile.c_str());
     SdBuildVolume(image);
-    sdCard.sdImage = image;
-    sdCard.sdSize = kSdVolumeBytes + static_cast<int32_t>(f.size);
+    vg.sdCard.sdImage = image;
+    vg.sdCard.sdSize = kSdVolumeBytes + static_cast<int32_t>(f.size);
     ResetCardState();
-    sdCard.sdModified = false;
+    vg.sdCard.sdModified = false;
     Notify();
 }
 
 void SdUnload() {
-    if (sdCard.sdSize > 0) SdWriteBack();
+    if (vg.sdCard.sdSize > 0) SdWriteBack();
     ReleaseImage();
     settings.sdPath[0] = 0;
-    sdCard.sdAddress = 0;
+    vg.sdCard.sdAddress = 0;
     Notify();
 }
 
 void SdWriteBack() {
-    SdCard& c = sdCard;
+    SdCard& c = vg.sdCard;
     if (!settings.sdPath[0] || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return;
     if (sdFile.empty()) return;
     // Changed or replaced (by a link too) since it was read: never over it
@@ -350,6 +349,6 @@ void SdWriteBack() {
 std::string SdStatusText() {
     if (!settings.sdPath[0]) return std::string();
     char head[32];
-    std::snprintf(head, sizeof head, "%04d/%04d ", sdCard.sdAddress / 1024, sdCard.sdSize / 1024);
+    std::snprintf(head, sizeof head, "%04d/%04d ", vg.sdCard.sdAddress / 1024, vg.sdCard.sdSize / 1024);
     return std::string(head) + PathFileName(settings.sdPath);
 }

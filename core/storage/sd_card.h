@@ -9,34 +9,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr int32_t kSdVolumeBytes = 3072;
-constexpr int32_t kSdSectorBytes = 512;
-
-enum SdWritePhase : uint8_t {
-    kSdWriteNone,
-    kSdWriteToken,     // after CMD24's R1: waiting for the 0xFE start token
-    kSdWriteData,      // 512 data bytes, then two CRC bytes
-    kSdWriteResponse,  // data-response token 0x05 being sent
-};
-
-struct SdCard {
-    uint8_t* sdImage;  // sdSize bytes
-    int32_t sdSize;
-    bool sdModified;
-    int32_t sdAddress;  // byte address of the next data byte
-    uint8_t clockLevel;
-    uint8_t mosiLatch;  // data bit latched at the previous rising edge
-    uint8_t shiftIn;    // bits received, most recent in bit 0
-    uint8_t bitCount;
-    bool waitingForCommand;
-    uint8_t command[6];
-    uint8_t commandIndex;
-    uint8_t outByte;
-    int32_t responseCount;
-    SdWritePhase writePhase;
-};
-
-extern SdCard sdCard;
+#include "core/machine/devices.h"
 
 // The synthesised first 3,072 bytes of the card.
 void SdBuildVolume(uint8_t out[kSdVolumeBytes]);

@@ -14,7 +14,6 @@
 #include "core/machine/machine.h"
 #include "core/storage/storage_hooks.h"
 
-TapeDeck tapeDeck;
 std::string tapeLoadError;
 
 static void Call(void (*hook)()) {
@@ -30,8 +29,8 @@ static void RefreshWindow() {
 }
 
 static void ReleaseBuffer() {
-    std::free(tapeDeck.data);
-    tapeDeck.data = nullptr;
+    std::free(vg.tapeDeck.data);
+    vg.tapeDeck.data = nullptr;
 }
 
 // The file the user chose for the tape in the deck (command line, dialog,
@@ -71,16 +70,16 @@ void TapeLoad(bool interactive) {
     // A cold start keeps a restored tape that has no file yet without
     // asking for one; the load command asks.
     Flush(interactive);
-    if (!interactive && tapeDeck.loaded && tapeDeck.modified) {
+    if (!interactive && vg.tapeDeck.loaded && vg.tapeDeck.modified) {
         // The changes could not be written: re-reading the file would lose
         // them, so the cold start only rewinds the tape.
-        tapeDeck.position = 0;
+        vg.tapeDeck.position = 0;
         Call(storageHooks.tapeWindowRefreshCounter);
         RefreshStatusBar();
         return;
     }
     if (interactive) {
-        if (tapeDeck.loaded) TapeUnload();
+        if (vg.tapeDeck.loaded) TapeUnload();
         if (!storageHooks.askTapeFile || !storageHooks.askTapeFile(settings.tapePath)) return;
         settings.tapePath[kPathSize - 1] = 0;
         settings.tapeWriteProtect = true;
@@ -100,12 +99,12 @@ void TapeLoad(bool interactive) {
         tapeFile = ResolveLinks(settings.tapePath);
         tapeFileStamp = StampFile(tapeFile.c_str());
         ReleaseBuffer();
-        tapeDeck.data = buffer;
-        tapeDeck.length = length;
-        tapeDeck.capacity = length + 4096;
-        tapeDeck.position = 0;
-        tapeDeck.modified = false;
-        tapeDeck.loaded = true;
+        vg.tapeDeck.data = buffer;
+        vg.tapeDeck.length = length;
+        vg.tapeDeck.capacity = length + 4096;
+        vg.tapeDeck.position = 0;
+        vg.tapeDeck.modified = false;
+        vg.tapeDeck.loaded = true;
         RefreshWindow();
         Call(storageHooks.updateMenuState);
     } else {
@@ -113,9 +112,9 @@ void TapeLoad(bool interactive) {
         if (!settings.tapePath[0]) tapeLoadError = "no file name";
         ReleaseBuffer();
         tapeFile.clear();
-        tapeDeck.loaded = false;
-        tapeDeck.modified = false;
-        tapeDeck.length = tapeDeck.capacity = tapeDeck.position = 0;
+        vg.tapeDeck.loaded = false;
+        vg.tapeDeck.modified = false;
+        vg.tapeDeck.length = vg.tapeDeck.capacity = vg.tapeDeck.position = 0;
         settings.tapePath[0] = 0;
         RefreshWindow();  // the window and the menu show the empty deck
         Call(storageHooks.updateMenuState);
@@ -126,12 +125,12 @@ void TapeLoad(bool interactive) {
 
 void TapeUnload() {
     TapeFlush();
-    tapeDeck.loaded = false;
+    vg.tapeDeck.loaded = false;
     settings.tapeWriteProtect = true;
     settings.tapeActualSpeed = false;
-    tapeDeck.modified = false;
+    vg.tapeDeck.modified = false;
     ReleaseBuffer();
-    tapeDeck.position = tapeDeck.length = tapeDeck.capacity = 0;
+    vg.tapeDeck.position = vg.tapeDeck.length = vg.tapeDeck.capacity = 0;
     settings.tapePath[0] = 0;
     tapeFile.clear();
     RefreshWindow();
@@ -142,7 +141,7 @@ void TapeUnload() {
 void TapeFlush() { Flush(true); }
 
 static void Flush(bool mayAsk) {
-    if (!tapeDeck.loaded || !tapeDeck.modified) return;
+    if (!vg.tapeDeck.loaded || !vg.tapeDeck.modified) return;
     if (tapeFile.empty()) {
         // Restored from a snapshot: written only to a file the user names.
         if (!mayAsk) return;
@@ -155,15 +154,15 @@ static void Flush(bool mayAsk) {
     }
     WriteBackPlan plan = PlanWriteBack(tapeFile, tapeFileStamp);
     if (!plan.write) {
-        if (plan.discard) tapeDeck.modified = false;
+        if (plan.discard) vg.tapeDeck.modified = false;
         return;
     }
     WriteOutcome outcome =
-        WriteWholeFile(plan.target.c_str(), tapeDeck.data, static_cast<size_t>(tapeDeck.length), plan.mode);
+        WriteWholeFile(plan.target.c_str(), vg.tapeDeck.data, static_cast<size_t>(vg.tapeDeck.length), plan.mode);
     if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
     ReportOutcome(outcome);
     if (outcome.ok) {
-        tapeDeck.modified = false;
+        vg.tapeDeck.modified = false;
         if (plan.adopt) TapeChooseFile(plan.target.c_str());
         if (plan.note.empty()) tapeFileStamp = StampFile(tapeFile.c_str());
     } else if (frontEnd.postWarning) {
@@ -182,8 +181,8 @@ bool TapeHasFile() { return !tapeFile.empty(); }
 
 void TapeSeek(int32_t position) {
     if (position < 0) position = 0;
-    if (position > tapeDeck.length) position = tapeDeck.length;
-    tapeDeck.position = position;
+    if (position > vg.tapeDeck.length) position = vg.tapeDeck.length;
+    vg.tapeDeck.position = position;
     Call(storageHooks.tapeWindowRefreshCounter);
     RefreshStatusBar();
 }
@@ -195,34 +194,34 @@ bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool lo
     if (length >= 0 && length <= 0x7FFFFFFF / 2 - 256)
         buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 256));
     if (!buffer) {
-        tapeDeck.loaded = tapeDeck.modified = false;
-        tapeDeck.length = tapeDeck.capacity = tapeDeck.position = 0;
+        vg.tapeDeck.loaded = vg.tapeDeck.modified = false;
+        vg.tapeDeck.length = vg.tapeDeck.capacity = vg.tapeDeck.position = 0;
         return false;
     }
     if (length > 0) std::memcpy(buffer, bytes, static_cast<size_t>(length));
-    tapeDeck.data = buffer;
-    tapeDeck.length = length;
-    tapeDeck.capacity = length + 256;
+    vg.tapeDeck.data = buffer;
+    vg.tapeDeck.length = length;
+    vg.tapeDeck.capacity = length + 256;
     if (position < 0) position = 0;
     if (position > length + 1) position = length + 1;
-    tapeDeck.position = position;
-    tapeDeck.loaded = loaded;
-    tapeDeck.modified = modified;
+    vg.tapeDeck.position = position;
+    vg.tapeDeck.loaded = loaded;
+    vg.tapeDeck.modified = modified;
     return true;
 }
 
 void TapeClear() {
     ReleaseBuffer();
     tapeFile.clear();
-    tapeDeck.loaded = false;
-    tapeDeck.modified = false;
-    tapeDeck.position = tapeDeck.length = tapeDeck.capacity = 0;
+    vg.tapeDeck.loaded = false;
+    vg.tapeDeck.modified = false;
+    vg.tapeDeck.position = vg.tapeDeck.length = vg.tapeDeck.capacity = 0;
 }
 
 std::string TapeStatusText() {
-    if (!tapeDeck.loaded) return std::string();
+    if (!vg.tapeDeck.loaded) return std::string();
     char head[48];
-    std::snprintf(head, sizeof head, "%04d/%04d %s", tapeDeck.position / kTapeCounterUnit,
-                  tapeDeck.length / kTapeCounterUnit, settings.tapeWriteProtect ? "(R) " : "(W) ");
+    std::snprintf(head, sizeof head, "%04d/%04d %s", vg.tapeDeck.position / kTapeCounterUnit,
+                  vg.tapeDeck.length / kTapeCounterUnit, settings.tapeWriteProtect ? "(R) " : "(W) ");
     return std::string(head) + PathFileName(settings.tapePath);
 }

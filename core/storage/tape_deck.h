@@ -10,28 +10,18 @@
 #include <cstdint>
 #include <string>
 
+#include "core/machine/devices.h"
 #include "core/z80/z80.h"
 
 // Why the last TapeLoad found no tape ("No such file or directory", "is a
 // FIFO, not a regular file"); empty after a load that worked.
 extern std::string tapeLoadError;
 
-struct TapeDeck {
-    bool loaded;
-    bool modified;   // the buffer differs from the file
-    uint8_t* data;   // the tape image, capacity bytes allocated
-    int32_t length;  // valid bytes
-    int32_t capacity;
-    int32_t position;  // next byte to read or write, 0 .. length + 1
-};
-
-extern TapeDeck tapeDeck;
-
-// Cycles the sound pacing must still skip because of the real-speed option:
-// each byte read or written with settings.tapeActualSpeed adds 10 ms of
-// emulated time (settings.cpuKHz x 10 cycles, 40,000 at 4,000 kHz), so
-// bytes that follow each other within one sample each count.
-extern int32_t tapeStallCycles;
+// The stall (Vg5000::tapeStallCycles): cycles the sound pacing must still
+// skip because of the real-speed option: each byte read or written with
+// settings.tapeActualSpeed adds 10 ms of emulated time (settings.cpuKHz x
+// 10 cycles, 40,000 at 4,000 kHz), so bytes that follow each other within
+// one sample each count.
 constexpr int32_t kTapeStallMsPerByte = 10;
 int32_t TapeStallPerByte();
 constexpr int32_t kTapeCounterUnit = 512;  // bytes per counter step

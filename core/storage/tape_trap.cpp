@@ -10,13 +10,11 @@
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
 
-int32_t tapeStallCycles;
-
 // Bytes taken while nothing consumes the stall (the debugger's steps) must
 // not overflow it.
 static void AddStall() {
     int32_t per = TapeStallPerByte();
-    tapeStallCycles = tapeStallCycles > INT32_MAX - per ? INT32_MAX : tapeStallCycles + per;
+    vg.tapeStallCycles = vg.tapeStallCycles > INT32_MAX - per ? INT32_MAX : vg.tapeStallCycles + per;
 }
 
 static void Warn(int message) {
@@ -25,7 +23,7 @@ static void Warn(int message) {
 
 // Counter and status refresh, every 512th byte only.
 static void RefreshIfCounterStep() {
-    if (tapeDeck.position % kTapeCounterUnit != 0) return;
+    if (vg.tapeDeck.position % kTapeCounterUnit != 0) return;
     if (storageHooks.tapeWindowRefreshCounter) storageHooks.tapeWindowRefreshCounter();
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
 }
@@ -37,7 +35,7 @@ static void TapeStartRead(Z80State& s) {
 }
 
 static void TapeReadByte(Z80State& s) {
-    TapeDeck& t = tapeDeck;
+    TapeDeck& t = vg.tapeDeck;
     if (!t.loaded) return;
     if (t.position == t.length) {
         // Warn once: further reads find position > length and stay silent.
@@ -55,7 +53,7 @@ static void TapeReadByte(Z80State& s) {
 
 // Makes room for index position; false when the buffer cannot grow.
 static bool Reserve(int32_t position) {
-    TapeDeck& t = tapeDeck;
+    TapeDeck& t = vg.tapeDeck;
     if (position < t.capacity) return true;
     int64_t wanted = t.capacity > 0 ? t.capacity : 4096;
     while (wanted <= position) wanted *= 2;
@@ -68,7 +66,7 @@ static bool Reserve(int32_t position) {
 }
 
 static void TapeWriteByte(Z80State& s) {
-    TapeDeck& t = tapeDeck;
+    TapeDeck& t = vg.tapeDeck;
     if (!t.loaded) return;
     if (settings.tapeWriteProtect) {
         Warn(kWarnTapeWriteProtect);
@@ -87,7 +85,7 @@ static void TapeWriteByte(Z80State& s) {
 }
 
 void TapeTrap(Z80State& s) {
-    const RomPatches& p = machine.romPatches;
+    const RomPatches& p = vg.romPatches;
     auto at = [&s](uint16_t trap) { return trap != 0 && s.pc == static_cast<uint16_t>(trap + 2); };
     if (at(p.tapeWriteTrap))
         TapeWriteByte(s);
@@ -100,10 +98,10 @@ void TapeTrap(Z80State& s) {
 int32_t TapeStallPerByte() { return settings.cpuKHz * kTapeStallMsPerByte; }
 
 int32_t TapeStallTake(int32_t cycles) {
-    if (tapeStallCycles <= 0 || cycles <= 0) return 0;
-    int32_t taken = tapeStallCycles < cycles ? tapeStallCycles : cycles;
-    tapeStallCycles -= taken;
+    if (vg.tapeStallCycles <= 0 || cycles <= 0) return 0;
+    int32_t taken = vg.tapeStallCycles < cycles ? vg.tapeStallCycles : cycles;
+    vg.tapeStallCycles -= taken;
     return taken;
 }
 
-void TapeStallClear() { tapeStallCycles = 0; }
+void TapeStallClear() { vg.tapeStallCycles = 0; }

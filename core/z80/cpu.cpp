@@ -3,7 +3,6 @@
 
 #include "core/z80/ops.h"
 
-Z80State cpu;
 
 void Z80Reset(Z80State& s) {
     s.pc = 0x0000;

@@ -95,9 +95,6 @@ static_assert(offsetof(Z80State, ackCycles) == offsetof(Z80State, halted) + 3 &&
                   offsetof(Z80State, lastQ) == offsetof(Z80State, q) + 1,
               "the entry flags and q, lastQ are adjacent bytes");
 
-// The one processor of the system.
-extern Z80State cpu;
-
 // Byte views of register pairs.
 inline uint8_t Hi(uint16_t v) { return static_cast<uint8_t>(v >> 8); }
 inline uint8_t Lo(uint16_t v) { return static_cast<uint8_t>(v); }

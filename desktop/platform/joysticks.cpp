@@ -68,7 +68,7 @@ void PollJoysticks() {
         int pressed = 0;
         for (int b = 0; b < buttons; ++b) pressed |= SDL_JoystickGetButton(p, b);
         if (pressed != lastButton[slot]) {
-            uint8_t& latch = machine.portLatch[7 + slot];
+            uint8_t& latch = vg.portLatch[7 + slot];
             latch = pressed ? (latch & ~0x10) : (latch | 0x10);
             lastButton[slot] = pressed;
         }

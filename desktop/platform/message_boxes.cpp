@@ -42,7 +42,7 @@ void ShowFatal(int messageNumber, int errorCode) {
 }
 
 bool AskConfirmation(int messageNumber) {
-    bool wasPaused = machine.paused;
+    bool wasPaused = vg.paused;
     SetPause(true);
     int answer = RunBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgConfirmTitle)),
                         QString::fromUtf8(MessageText(messageNumber)), QMessageBox::Ok | QMessageBox::Cancel);

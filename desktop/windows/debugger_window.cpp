@@ -412,7 +412,7 @@ void DebuggerWindow::RefreshRegisters() {
 void DebuggerWindow::RefreshCode() {
     DebugRefreshCode();
     QStringList lines;
-    uint16_t address = cpu.pc;
+    uint16_t address = vg.cpu.pc;
     for (int k = 0; k < kCodeLinesAtPc; ++k) {
         int length = 1;
         lines << CodeText(address, &length);

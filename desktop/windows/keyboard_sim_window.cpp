@@ -90,13 +90,13 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
     connect(clipboard, &QPushButton::clicked, this, &KeyboardSimWindow::TypeClipboard);
     connect(quit, &QPushButton::clicked, this, &KeyboardSimWindow::close);
     connect(perKey, &QRadioButton::toggled, this, [](bool on) {
-        if (on) typingBatch = 1;
+        if (on) vg.typing.batch = 1;
     });
     connect(perLine, &QRadioButton::toggled, this, [](bool on) {
-        if (on) typingBatch = 256;
+        if (on) vg.typing.batch = 256;
     });
     perLine->setChecked(true);
-    typingBatch = 256;
+    vg.typing.batch = 256;
 
     SetCommandsEnabled(false);
     poll_.setInterval(50);
@@ -136,19 +136,19 @@ void KeyboardSimWindow::TypeClipboard() {
 }
 
 void KeyboardSimWindow::Started() {
-    typingState = 1;
-    text_ = typingBuffer;
-    total_ = typingBuffer ? static_cast<int>(std::strlen(reinterpret_cast<const char*>(typingBuffer))) : 0;
+    vg.typing.state = 1;
+    text_ = vg.typing.buffer;
+    total_ = vg.typing.buffer ? static_cast<int>(std::strlen(reinterpret_cast<const char*>(vg.typing.buffer))) : 0;
     RefreshProgress();
 }
 
 void KeyboardSimWindow::RefreshProgress() {
-    if (typingBuffer != text_) {
+    if (vg.typing.buffer != text_) {
         // The text ended (the core released it) or another one was loaded
         // elsewhere, e.g. a dropped file.
-        if (typingBuffer) {
-            text_ = typingBuffer;
-            total_ = static_cast<int>(std::strlen(reinterpret_cast<const char*>(typingBuffer)));
+        if (vg.typing.buffer) {
+            text_ = vg.typing.buffer;
+            total_ = static_cast<int>(std::strlen(reinterpret_cast<const char*>(vg.typing.buffer)));
         } else {
             text_ = nullptr;
             progress_->setRange(0, qMax(total_, 1));
@@ -157,7 +157,7 @@ void KeyboardSimWindow::RefreshProgress() {
             return;
         }
     }
-    if (!typingBuffer) {
+    if (!vg.typing.buffer) {
         if (total_ == 0) {
             progress_->setRange(0, 1);
             progress_->setValue(0);
@@ -166,8 +166,8 @@ void KeyboardSimWindow::RefreshProgress() {
         return;
     }
     progress_->setRange(0, qMax(total_, 1));
-    progress_->setValue(typingPos);
-    progressLabel_->setText(QString::fromUtf8(Text(kProgressText)).arg(typingPos).arg(total_));
+    progress_->setValue(vg.typing.pos);
+    progressLabel_->setText(QString::fromUtf8(Text(kProgressText)).arg(vg.typing.pos).arg(total_));
 }
 
 QString KeyboardSimWindow::progressText() const { return progressLabel_->text(); }

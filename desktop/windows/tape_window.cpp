@@ -138,16 +138,16 @@ QAbstractButton* TapeWindow::button(int id) const { return qobject_cast<QAbstrac
 
 void TapeWindow::RefreshCounter() {
     char text[16];
-    std::snprintf(text, sizeof text, "%04d", static_cast<int>(tapeDeck.position / kTapeCounterUnit));
+    std::snprintf(text, sizeof text, "%04d", static_cast<int>(vg.tapeDeck.position / kTapeCounterUnit));
     counter_->setText(QString::fromLatin1(text));
 }
 
 void TapeWindow::RefreshListing() {
-    name_->setText(tapeDeck.loaded ? QString::fromLocal8Bit(PathFileName(settings.tapePath))
+    name_->setText(vg.tapeDeck.loaded ? QString::fromLocal8Bit(PathFileName(settings.tapePath))
                                    : QString::fromUtf8(MessageText(kMsgTapeEmpty)));
     listing_->clear();
-    if (!tapeDeck.loaded || !tapeDeck.data) return;
-    for (const std::string& line : TapeListing(tapeDeck.data, tapeDeck.length)) {
+    if (!vg.tapeDeck.loaded || !vg.tapeDeck.data) return;
+    for (const std::string& line : TapeListing(vg.tapeDeck.data, vg.tapeDeck.length)) {
         auto* item = new QListWidgetItem(ShownListingLine(line));
         item->setData(kListingRole, QString::fromLatin1(line.c_str()));
         listing_->addItem(item);
@@ -171,9 +171,9 @@ QStringList TapeWindow::listingLines() const {
 void TapeWindow::Command(int id) {
     switch (id) {
         case 860: TapeSeek(0); break;
-        case 861: TapeSeek(tapeDeck.length); break;
-        case 863: TapeSeek(tapeDeck.position - kTapeCounterUnit); break;
-        case 864: TapeSeek(tapeDeck.position + kTapeCounterUnit); break;
+        case 861: TapeSeek(vg.tapeDeck.length); break;
+        case 863: TapeSeek(vg.tapeDeck.position - kTapeCounterUnit); break;
+        case 864: TapeSeek(vg.tapeDeck.position + kTapeCounterUnit); break;
         case 862: settings.tapeActualSpeed = button(862)->isChecked(); break;
         case 852: settings.tapeWriteProtect = !button(852)->isChecked(); break;
         case 880: TapeLoad(true); break;

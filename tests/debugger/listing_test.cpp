@@ -86,11 +86,11 @@ TEST_F(Listing, DumpLineWrapsAtTheTopOfMemory) {
 
 TEST_F(Listing, DumpLineReadsAsTheMachineDoes) {
     // Above the RAM top reads give 0; with the SD interface the DOS ROM shows at E000.
-    machine.ramTop = 0x7FFF;
+    vg.ramTop = 0x7FFF;
     MachineMapMemory();
     Poke(0x8000, {0x55});
     EXPECT_EQ(DumpLine(0x8000).substr(0, 8), "8000\t00\t");
-    machine.ramTop = 0xFFFF;
+    vg.ramTop = 0xFFFF;
     settings.sdInterface = true;
     MachineMapMemory();
     Poke(0xE000, {static_cast<uint8_t>(sdDosRom[0] ^ 0xFF)});
@@ -119,8 +119,8 @@ TEST_F(Listing, VideoDumpLineOverAMemoryBlock) {
 }
 
 TEST_F(Listing, VideoDumpOfTheEf9345Memory) {
-    for (int k = 0; k < kEf9345MemorySize; ++k) ef9345.memory[k] = static_cast<uint8_t>(k ^ (k >> 8));
-    std::memcpy(ef9345.memory + 0x2340, "VG5000 video RAM", 16);
+    for (int k = 0; k < kEf9345MemorySize; ++k) vg.ef9345.memory[k] = static_cast<uint8_t>(k ^ (k >> 8));
+    std::memcpy(vg.ef9345.memory + 0x2340, "VG5000 video RAM", 16);
     EXPECT_EQ(VideoDumpLine(0x2340),
               "2340\t56\t47\t35\t30\t30\t30\t20\t76\t69\t64\t65\t6f\t20\t52\t41\t4d  VG5000 video RAM");
     std::vector<std::string> all = VideoDumpListing();
@@ -133,9 +133,9 @@ TEST_F(Listing, Ef9345FieldsReadWithoutRunningCommands) {
     const uint8_t values[13] = {0x80, 0x11, 0x22, 0x33, 0x24, 0x05, 0x2A, 0x85, 0x10, 0x6F, 0x67, 0x13, 0x08};
     for (int k = 0; k < 13; ++k) Ef9345PokeRegister(k, values[k]);
     Ef9345SelectMode();
-    ef9345.status = 0x84;
-    ef9345.busyCycles = 0;
-    uint8_t memoryBefore = ef9345.memory[0];
+    vg.ef9345.status = 0x84;
+    vg.ef9345.busyCycles = 0;
+    uint8_t memoryBefore = vg.ef9345.memory[0];
     Ef9345Texts t = DebugEf9345Texts();
     const char* const expected[8] = {"80", "11", "22", "33", "24", "05", "2a", "85"};
     for (int k = 0; k < 8; ++k) EXPECT_EQ(t.reg[k], expected[k]) << k;
@@ -146,18 +146,18 @@ TEST_F(Listing, Ef9345FieldsReadWithoutRunningCommands) {
     EXPECT_EQ(t.ror, "08");
     // The status as last computed, not recomputed by a read.
     EXPECT_EQ(t.status, "84");
-    EXPECT_EQ(ef9345.status, 0x84);
+    EXPECT_EQ(vg.ef9345.status, 0x84);
     char index[8];
     std::snprintf(index, sizeof index, "%04x", PointerAddress(kMainPointer));
     EXPECT_EQ(t.index, index);
-    EXPECT_EQ(ef9345.reg[0], 0x80);
-    EXPECT_EQ(ef9345.memory[0], memoryBefore);
+    EXPECT_EQ(vg.ef9345.reg[0], 0x80);
+    EXPECT_EQ(vg.ef9345.memory[0], memoryBefore);
 }
 
 TEST_F(Listing, PortLatchLines) {
-    for (int k = 0; k < 16; ++k) machine.portLatch[0x80 + k] = 0xFF;
-    machine.portLatch[0x82] = 0xFB;  // a key held down: one 0 bit in its row
-    machine.portLatch[0xA1] = 'K';
+    for (int k = 0; k < 16; ++k) vg.portLatch[0x80 + k] = 0xFF;
+    vg.portLatch[0x82] = 0xFB;  // a key held down: one 0 bit in its row
+    vg.portLatch[0xA1] = 'K';
     std::vector<std::string> lines = PortLatchLines();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "0080\tff\tff\tfb\tff\tff\tff\tff\tff\tff\tff\tff\tff\tff\tff\tff\tff  ................");
@@ -198,7 +198,7 @@ TEST_F(Listing, CodeListsAreUpperCaseAndFollowLengths) {
     EXPECT_EQ(code[1], "4003  DD2612   \tLD     \tIXH,12H");
     EXPECT_EQ(code[2].substr(0, 4), "4006");
 
-    cpu.pc = 0xFFFE;
+    vg.cpu.pc = 0xFFFE;
     Poke(0xFFFE, {0xC3, 0x00});
     Poke(0x0000, {0x40});
     std::vector<std::string> atPc = CodeLinesAtPc();
@@ -209,24 +209,24 @@ TEST_F(Listing, CodeListsAreUpperCaseAndFollowLengths) {
 }
 
 TEST_F(Listing, RegisterTexts) {
-    cpu.pc = 0x4A3F;
-    cpu.sp = 0xF000;
-    cpu.ix = 0x0001;
-    cpu.iy = 0xFFFF;
-    cpu.af = 0x12AB;
-    cpu.bc = 0x3400;
-    cpu.de = 0x00CD;
-    cpu.hl = 0xBEEF;
-    cpu.af2 = 1;
-    cpu.bc2 = 2;
-    cpu.de2 = 3;
-    cpu.hl2 = 0xA000;
-    cpu.iff = kIffIff1 | kIffMode1 | kIffIff2;
-    cpu.i = 0x3F;
-    cpu.r = 0x80;
-    machine.frameCounter = 79999;
-    machine.lineCounter = -12;
-    machine.lineIndex = 30;
+    vg.cpu.pc = 0x4A3F;
+    vg.cpu.sp = 0xF000;
+    vg.cpu.ix = 0x0001;
+    vg.cpu.iy = 0xFFFF;
+    vg.cpu.af = 0x12AB;
+    vg.cpu.bc = 0x3400;
+    vg.cpu.de = 0x00CD;
+    vg.cpu.hl = 0xBEEF;
+    vg.cpu.af2 = 1;
+    vg.cpu.bc2 = 2;
+    vg.cpu.de2 = 3;
+    vg.cpu.hl2 = 0xA000;
+    vg.cpu.iff = kIffIff1 | kIffMode1 | kIffIff2;
+    vg.cpu.i = 0x3F;
+    vg.cpu.r = 0x80;
+    vg.frameCounter = 79999;
+    vg.lineCounter = -12;
+    vg.lineIndex = 30;
     RegisterTexts t = DebugRegisterTexts();
     EXPECT_EQ(t.pc, "4a3f");
     EXPECT_EQ(t.sp, "f000");
@@ -261,7 +261,7 @@ TEST_F(Listing, MemoryFieldTextsFollowTheSettings) {
     EXPECT_EQ(t.fillByte, "0f");
     EXPECT_EQ(DebugBreakpointText(), "0abc");
     // The value is what MemRead returns: above the RAM top, 0.
-    machine.ramTop = 0x7FFF;
+    vg.ramTop = 0x7FFF;
     MachineMapMemory();
     Poke(0x9000, {0x77});
     settings.debugMemoryAddress = 0x9000;

@@ -21,13 +21,13 @@ protected:
         settings.debugLoadAddress = 0x4000;
         settings.debugFillByte = 0xFF;
         settings.debugBreakpoint = 0;
-        machine.rom = machine.externalRom;
-        machine.ramTop = 0xFFFF;
-        machine.writeFloor = 0x4000;
+        vg.rom = vg.externalRom;
+        vg.ramTop = 0xFFFF;
+        vg.writeFloor = 0x4000;
         MachineMapMemory();
-        std::memset(machine.externalRom, 0, sizeof machine.externalRom);
-        std::memset(machine.ram, 0, sizeof machine.ram);
-        std::memset(machine.portLatch, 0, sizeof machine.portLatch);
+        std::memset(vg.externalRom, 0, sizeof vg.externalRom);
+        std::memset(vg.ram, 0, sizeof vg.ram);
+        std::memset(vg.portLatch, 0, sizeof vg.portLatch);
         ClearSymbols();
         Ef9345Reset();
     }
@@ -40,14 +40,14 @@ protected:
     static void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
         for (uint8_t b : bytes) {
             if (address < 0x4000)
-                machine.externalRom[address] = b;
+                vg.externalRom[address] = b;
             else
-                machine.ram[address - 0x4000] = b;
+                vg.ram[address - 0x4000] = b;
             address = static_cast<uint16_t>(address + 1);
         }
     }
     static void FillAll(uint8_t value) {
-        std::memset(machine.externalRom, value, sizeof machine.externalRom);
-        std::memset(machine.ram, value, sizeof machine.ram);
+        std::memset(vg.externalRom, value, sizeof vg.externalRom);
+        std::memset(vg.ram, value, sizeof vg.ram);
     }
 };

@@ -14,11 +14,11 @@ class MemoryTools : public DebuggerMachine {};
 
 TEST_F(MemoryTools, PatchReachesTheRomAndRestoresTheFloor) {
     EXPECT_EQ(DebugPatch(0x0000, 0xC9), 0x0001);
-    EXPECT_EQ(machine.externalRom[0], 0xC9);
-    EXPECT_EQ(machine.writeFloor, 0x4000);
+    EXPECT_EQ(vg.externalRom[0], 0xC9);
+    EXPECT_EQ(vg.writeFloor, 0x4000);
     // The normal path still refuses the ROM afterwards.
     MemWrite(0x0001, 0x77);
-    EXPECT_EQ(machine.externalRom[1], 0x00);
+    EXPECT_EQ(vg.externalRom[1], 0x00);
 }
 
 TEST_F(MemoryTools, PatchAtFfffWrapsToZero) {
@@ -31,10 +31,10 @@ TEST_F(MemoryTools, PatchAtFfffWrapsToZero) {
     // Repeated Modify patches consecutive bytes from there.
     DebugModify("0", "c9");
     DebugModify("1", "12X");
-    EXPECT_EQ(machine.externalRom[0], 0xC9);
-    EXPECT_EQ(machine.externalRom[1], 0x12);
+    EXPECT_EQ(vg.externalRom[0], 0xC9);
+    EXPECT_EQ(vg.externalRom[1], 0x12);
     EXPECT_EQ(settings.debugMemoryAddress, 0x0002);
-    EXPECT_EQ(machine.writeFloor, 0x4000);
+    EXPECT_EQ(vg.writeFloor, 0x4000);
 }
 
 TEST_F(MemoryTools, PatchKeepsTheMemoryMapRefusals) {
@@ -43,15 +43,15 @@ TEST_F(MemoryTools, PatchKeepsTheMemoryMapRefusals) {
     uint8_t before = MemRead(0xE000);
     DebugPatch(0xE000, static_cast<uint8_t>(before ^ 0xFF));
     EXPECT_EQ(MemRead(0xE000), before);
-    EXPECT_EQ(machine.ram[0xE000 - 0x4000], 0x00);
+    EXPECT_EQ(vg.ram[0xE000 - 0x4000], 0x00);
     settings.sdInterface = false;
     MachineMapMemory();
 
-    machine.ramTop = 0x7FFF;
+    vg.ramTop = 0x7FFF;
     MachineMapMemory();
     DebugPatch(0x8000, 0x42);
-    EXPECT_EQ(machine.ram[0x8000 - 0x4000], 0x00);
-    EXPECT_EQ(machine.writeFloor, 0x4000);
+    EXPECT_EQ(vg.ram[0x8000 - 0x4000], 0x00);
+    EXPECT_EQ(vg.writeFloor, 0x4000);
 }
 
 TEST_F(MemoryTools, FillFrom3800WritesOnly4000To47ff) {
@@ -96,7 +96,7 @@ TEST_F(MemoryTools, A70000ByteFileWrapsIntoTheRomAndGoesOn) {
 
     EXPECT_EQ(DebugLoadBinary("4000", path.c_str()), 70000);
     EXPECT_EQ(settings.debugLoadAddress, 0x4000);
-    EXPECT_EQ(machine.writeFloor, 0x4000);
+    EXPECT_EQ(vg.writeFloor, 0x4000);
     for (int a = 0; a < 0x10000; ++a) ASSERT_EQ(MemRead(static_cast<uint16_t>(a)), expected[a]) << std::hex << a;
     // The wrap went past 0x3FFF back into RAM: 0x4000 holds byte 65536.
     EXPECT_EQ(MemRead(0x4000), data[65536]);
@@ -111,18 +111,18 @@ TEST_F(MemoryTools, LoadOfMissingOrEmptyFiles) {
     std::string empty = WriteTempFile("debugger_load_empty.bin", {});
     EXPECT_EQ(DebugLoadBinaryFile(empty.c_str(), 0x4000), 0);
     for (int a = 0; a < 0x10000; ++a) ASSERT_EQ(MemRead(static_cast<uint16_t>(a)), 0x33);
-    EXPECT_EQ(machine.writeFloor, 0x4000);
+    EXPECT_EQ(vg.writeFloor, 0x4000);
     std::remove(empty.c_str());
 }
 
 TEST_F(MemoryTools, LoadBytesDropsWhatTheMapRefuses) {
-    machine.ramTop = 0x7FFF;
+    vg.ramTop = 0x7FFF;
     MachineMapMemory();
     std::vector<uint8_t> data(0x10, 0x99);
     DebugLoadBytes(0x7FF8, data.data(), data.size());
     EXPECT_EQ(MemRead(0x7FFF), 0x99);
-    EXPECT_EQ(machine.ram[0x8000 - 0x4000], 0x00);
-    EXPECT_EQ(machine.ram[0x8007 - 0x4000], 0x00);
+    EXPECT_EQ(vg.ram[0x8000 - 0x4000], 0x00);
+    EXPECT_EQ(vg.ram[0x8007 - 0x4000], 0x00);
 }
 
 }  // namespace

@@ -11,15 +11,15 @@ protected:
     void SetUp() override {
         DebuggerMachine::SetUp();
         settings.cpuKHz = 4000;
-        machine.framePeriod = 80000;
-        machine.linePeriod = settings.cpuKHz * 20 / 31;
-        machine.blinkPeriod = 2000000;
-        machine.frameCounter = machine.lineCounter = machine.lineIndex = machine.blinkCounter = 0;
-        machine.paused = false;
-        machine.pauseLocked = false;
-        Z80Reset(cpu);
-        cpu.pc = 0x4000;
-        cpu.sp = 0xF000;
+        vg.framePeriod = 80000;
+        vg.linePeriod = settings.cpuKHz * 20 / 31;
+        vg.blinkPeriod = 2000000;
+        vg.frameCounter = vg.lineCounter = vg.lineIndex = vg.blinkCounter = 0;
+        vg.paused = false;
+        vg.pauseLocked = false;
+        Z80Reset(vg.cpu);
+        vg.cpu.pc = 0x4000;
+        vg.cpu.sp = 0xF000;
         debugger = Debugger{};
         ASSERT_TRUE(DebuggerOpen());
     }
@@ -35,19 +35,19 @@ protected:
     // Mode 1 interrupts enabled, and a handler at 0038 that re-enables and returns.
     static void InterruptsOn() {
         Poke(0x0038, {0xFB, 0xED, 0x4D});  // EI; RETI
-        cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+        vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
     }
 };
 
 TEST_F(RunControl, OpeningPausesAndClosingRestores) {
     // SetUp opened it with the emulation running.
-    EXPECT_TRUE(machine.paused);
+    EXPECT_TRUE(vg.paused);
     EXPECT_EQ(debugger.runMode, kRunNextStep);
     EXPECT_FALSE(DebuggerOpen());  // a second opening does nothing
     SetPause(false);               // pause requests are ignored while open
-    EXPECT_TRUE(machine.paused);
+    EXPECT_TRUE(vg.paused);
     DebuggerClose("12X4", "", "-1");
-    EXPECT_FALSE(machine.paused);
+    EXPECT_FALSE(vg.paused);
     EXPECT_FALSE(debugger.open);
     EXPECT_EQ(settings.debugMemoryAddress, 0x0012);
     EXPECT_EQ(settings.debugLoadAddress, 0x0000);
@@ -57,9 +57,9 @@ TEST_F(RunControl, OpeningPausesAndClosingRestores) {
     SetPause(true);
     ASSERT_TRUE(DebuggerOpen());
     DebuggerClose(nullptr, nullptr, nullptr);
-    EXPECT_TRUE(machine.paused);
+    EXPECT_TRUE(vg.paused);
     SetPause(false);
-    EXPECT_FALSE(machine.paused);
+    EXPECT_FALSE(vg.paused);
     ASSERT_TRUE(DebuggerOpen());  // for TearDown
 }
 
@@ -83,7 +83,7 @@ TEST_F(RunControl, NextLineAddressOfCallsAndHalts) {
 
 TEST_F(RunControl, NextStepOnANop) {
     DebugExec(kRunNextStep, "1234");
-    EXPECT_EQ(cpu.pc, 0x4001);
+    EXPECT_EQ(vg.cpu.pc, 0x4001);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(settings.debugBreakpoint, 0x1234);
     EXPECT_EQ(debugger.activeBreak, 0x1234);
@@ -99,16 +99,16 @@ TEST_F(RunControl, NextLineRunsOverACall) {
     EXPECT_EQ(DebugTick(), 4);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
-    EXPECT_EQ(cpu.pc, 0x4003);
-    EXPECT_EQ(cpu.sp, 0xF000);
+    EXPECT_EQ(vg.cpu.pc, 0x4003);
+    EXPECT_EQ(vg.cpu.sp, 0xF000);
 }
 
 TEST_F(RunControl, NextLineOnAnythingElseIsOneStep) {
     Poke(0x4000, {0x3E, 0x42, 0x00});  // LD A,42h
     DebugExec(kRunNextLine, "");
     EXPECT_FALSE(debugger.running);
-    EXPECT_EQ(cpu.pc, 0x4002);
-    EXPECT_EQ(Hi(cpu.af), 0x42);
+    EXPECT_EQ(vg.cpu.pc, 0x4002);
+    EXPECT_EQ(Hi(vg.cpu.af), 0x42);
 }
 
 TEST_F(RunControl, NextLineOnAHaltWaitsForTheInterrupt) {
@@ -117,9 +117,9 @@ TEST_F(RunControl, NextLineOnAHaltWaitsForTheInterrupt) {
     DebugExec(kRunNextLine, "");
     EXPECT_EQ(debugger.activeBreak, 0x4001);
     ASSERT_TRUE(TickUntilStopped(100));
-    EXPECT_EQ(cpu.pc, 0x4001);
-    EXPECT_EQ(cpu.sp, 0xF000);
-    EXPECT_FALSE(cpu.halted);
+    EXPECT_EQ(vg.cpu.pc, 0x4001);
+    EXPECT_EQ(vg.cpu.sp, 0xF000);
+    EXPECT_FALSE(vg.cpu.halted);
 }
 
 TEST_F(RunControl, StaticStopsRightAfterTheFrameInterrupt) {
@@ -127,10 +127,10 @@ TEST_F(RunControl, StaticStopsRightAfterTheFrameInterrupt) {
     Poke(0x4000, {0x18, 0xFE});  // JR -02h
     DebugExec(kRunStatic, "0038");
     ASSERT_TRUE(TickUntilStopped(100));
-    EXPECT_EQ(cpu.pc, 0x0038);
+    EXPECT_EQ(vg.cpu.pc, 0x0038);
     EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
     // The return address of the interrupt is on the stack.
-    EXPECT_EQ(cpu.sp, 0xEFFE);
+    EXPECT_EQ(vg.cpu.sp, 0xEFFE);
     EXPECT_EQ(MemRead(0xEFFE) | MemRead(0xEFFF) << 8, 0x4000);
 }
 
@@ -149,7 +149,7 @@ TEST_F(RunControl, ATickRunsAtMost5000Instructions) {
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(debugger.stopReason, kStopUser);
     EXPECT_EQ(DebugTick(), 0);  // no run, no instruction
-    EXPECT_EQ(cpu.pc, 0x4000);
+    EXPECT_EQ(vg.cpu.pc, 0x4000);
 }
 
 TEST_F(RunControl, AStepEndsARun) {
@@ -158,7 +158,7 @@ TEST_F(RunControl, AStepEndsARun) {
     EXPECT_TRUE(debugger.running);
     DebugStep();
     EXPECT_FALSE(debugger.running);
-    EXPECT_EQ(cpu.pc, 0x4001);
+    EXPECT_EQ(vg.cpu.pc, 0x4001);
 }
 
 TEST_F(RunControl, StepOutStopsAtTheReturnOfTheCurrentRoutine) {
@@ -169,14 +169,14 @@ TEST_F(RunControl, StepOutStopsAtTheReturnOfTheCurrentRoutine) {
                   0xC9});                    // RET
     Poke(0x4200, {0xC9});
     DebugExec(kRunNextStep, "");  // into the routine
-    ASSERT_EQ(cpu.pc, 0x4100);
+    ASSERT_EQ(vg.cpu.pc, 0x4100);
     DebugExec(kRunStepOut, "");
     EXPECT_EQ(debugger.stepOutSp, 0xEFFE);
     EXPECT_EQ(DebugTick(), 5);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(debugger.stopReason, kStopReturn);
-    EXPECT_EQ(cpu.pc, 0x4003);
-    EXPECT_EQ(cpu.sp, 0xF000);
+    EXPECT_EQ(vg.cpu.pc, 0x4003);
+    EXPECT_EQ(vg.cpu.sp, 0xF000);
 }
 
 TEST_F(RunControl, StepOutTakesAConditionalReturnAndIgnoresPops) {
@@ -186,12 +186,12 @@ TEST_F(RunControl, StepOutTakesAConditionalReturnAndIgnoresPops) {
                   0xF6, 0x01,                            // OR 01h
                   0xC0});                                // RET NZ, taken
     DebugExec(kRunNextStep, "");
-    ASSERT_EQ(cpu.pc, 0x4100);
+    ASSERT_EQ(vg.cpu.pc, 0x4100);
     DebugExec(kRunStepOut, "");
     EXPECT_EQ(DebugTick(), 4);
     EXPECT_EQ(debugger.stopReason, kStopReturn);
-    EXPECT_EQ(cpu.pc, 0x4003);
-    EXPECT_EQ(cpu.sp, 0xF000);
+    EXPECT_EQ(vg.cpu.pc, 0x4003);
+    EXPECT_EQ(vg.cpu.sp, 0xF000);
 }
 
 TEST_F(RunControl, StepOutIsNotFooledByAnInterruptReturn) {
@@ -200,14 +200,14 @@ TEST_F(RunControl, StepOutIsNotFooledByAnInterruptReturn) {
     Poke(0x4100, {0x10, 0xFE,                // DJNZ -02h, 256 times
                   0x10, 0xFE, 0x10, 0xFE, 0x10, 0xFE, 0xC9});
     DebugExec(kRunNextStep, "");
-    ASSERT_EQ(cpu.pc, 0x4100);
-    machine.frameCounter = machine.framePeriod - 100;  // an interrupt inside the routine
+    ASSERT_EQ(vg.cpu.pc, 0x4100);
+    vg.frameCounter = vg.framePeriod - 100;  // an interrupt inside the routine
     DebugExec(kRunStepOut, "");
     ASSERT_TRUE(TickUntilStopped(10));
     EXPECT_EQ(debugger.stopReason, kStopReturn);
-    EXPECT_EQ(cpu.pc, 0x4003);
-    EXPECT_EQ(cpu.sp, 0xF000);
-    EXPECT_LT(machine.frameCounter, machine.framePeriod - 100);  // the interrupt did happen
+    EXPECT_EQ(vg.cpu.pc, 0x4003);
+    EXPECT_EQ(vg.cpu.sp, 0xF000);
+    EXPECT_LT(vg.frameCounter, vg.framePeriod - 100);  // the interrupt did happen
 }
 
 TEST_F(RunControl, StepOutStillStopsAtTheBreakpoint) {
@@ -215,7 +215,7 @@ TEST_F(RunControl, StepOutStillStopsAtTheBreakpoint) {
     DebugExec(kRunStepOut, "4002");
     EXPECT_EQ(DebugTick(), 2);
     EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
-    EXPECT_EQ(cpu.pc, 0x4002);
+    EXPECT_EQ(vg.cpu.pc, 0x4002);
 }
 
 TEST_F(RunControl, WatchStopsAfterTheWriteThatChangesTheByte) {
@@ -228,7 +228,7 @@ TEST_F(RunControl, WatchStopsAfterTheWriteThatChangesTheByte) {
     EXPECT_EQ(debugger.watchAddress, 0x5000);
     EXPECT_EQ(DebugTick(), 4);
     EXPECT_EQ(debugger.stopReason, kStopWatch);
-    EXPECT_EQ(cpu.pc, 0x4009);
+    EXPECT_EQ(vg.cpu.pc, 0x4009);
     EXPECT_EQ(MemRead(0x5000), 0x01);
 }
 
@@ -241,15 +241,15 @@ TEST_F(RunControl, WatchSeesABlockCopyAndStackWrites) {
     ASSERT_TRUE(TickUntilStopped(1));
     EXPECT_EQ(MemRead(0x6001), 0x22);
     EXPECT_EQ(MemRead(0x6002), 0x00);
-    EXPECT_EQ(cpu.bc, 1);
+    EXPECT_EQ(vg.cpu.bc, 1);
 
     // A PUSH writing the watched stack byte.
-    cpu.pc = 0x4100;
-    cpu.bc = 0x1234;
+    vg.cpu.pc = 0x4100;
+    vg.cpu.bc = 0x1234;
     Poke(0x4100, {0x00, 0xC5, 0x18, 0xFE});
     DebugExec(kRunWatch, "", "EFFF");
     ASSERT_TRUE(TickUntilStopped(1));
-    EXPECT_EQ(cpu.pc, 0x4102);
+    EXPECT_EQ(vg.cpu.pc, 0x4102);
     EXPECT_EQ(MemRead(0xEFFF), 0x12);
     // The watch address stays when the field is not given.
     DebugExec(kRunWatch, "", nullptr);
@@ -260,7 +260,7 @@ TEST_F(RunControl, WatchSeesABlockCopyAndStackWrites) {
 TEST_F(RunControl, AnUnknownModeIsAStep) {
     DebugExec(17, "");
     EXPECT_EQ(debugger.runMode, kRunNextStep);
-    EXPECT_EQ(cpu.pc, 0x4001);
+    EXPECT_EQ(vg.cpu.pc, 0x4001);
     EXPECT_FALSE(debugger.running);
 }
 

@@ -80,7 +80,7 @@ private slots:
         CancelBoxAnswers();
         // Changes left in memory are dropped, not asked about again.
         TapeClear();
-        sdCard.sdModified = false;
+        vg.sdCard.sdModified = false;
         SdUnload();
     }
 
@@ -109,14 +109,14 @@ private slots:
         QByteArray changed = kOriginal;
         changed[0] = '\x33';
         if (tape) {
-            QVERIFY(tapeDeck.loaded);
-            QCOMPARE(tapeDeck.length, int32_t(kOriginal.size()));
-            tapeDeck.data[0] = 0x33;
-            tapeDeck.modified = true;
+            QVERIFY(vg.tapeDeck.loaded);
+            QCOMPARE(vg.tapeDeck.length, int32_t(kOriginal.size()));
+            vg.tapeDeck.data[0] = 0x33;
+            vg.tapeDeck.modified = true;
         } else {
-            QCOMPARE(sdCard.sdSize, int32_t(kOriginal.size() + kSdVolumeBytes));
-            sdCard.sdImage[kSdVolumeBytes] = 0x33;
-            sdCard.sdModified = true;
+            QCOMPARE(vg.sdCard.sdSize, int32_t(kOriginal.size() + kSdVolumeBytes));
+            vg.sdCard.sdImage[kSdVolumeBytes] = 0x33;
+            vg.sdCard.sdModified = true;
         }
         WriteAll(file, kOthers);  // another program's write
 
@@ -132,7 +132,7 @@ private slots:
             SdWriteBack();
         QVERIFY2(asked->contains(file), qPrintable(*asked));
         if (dialog) QVERIFY(*dialog);
-        const bool modified = tape ? tapeDeck.modified : sdCard.sdModified;
+        const bool modified = tape ? vg.tapeDeck.modified : vg.sdCard.sdModified;
         const char* path = tape ? settings.tapePath : settings.sdPath;
         switch (answer) {
             case kOverwrite:
@@ -173,13 +173,13 @@ private slots:
         QFile::remove(chosen);
         WriteAll(remembered, kOriginal);
         OpenDroppedFile(remembered);
-        QVERIFY(tapeDeck.loaded);
-        tapeDeck.data[0] = 0x33;
-        tapeDeck.modified = true;
+        QVERIFY(vg.tapeDeck.loaded);
+        vg.tapeDeck.data[0] = 0x33;
+        vg.tapeDeck.modified = true;
         QVERIFY(SnapshotWrite(QFile::encodeName(snapshot).constData()));
         TapeClear();  // the changes are only in the snapshot
         QVERIFY(RestoreSnapshotFrom(QFile::encodeName(snapshot).constData(), false));
-        QVERIFY(tapeDeck.loaded && tapeDeck.modified);
+        QVERIFY(vg.tapeDeck.loaded && vg.tapeDeck.modified);
         QVERIFY(!TapeHasFile());
         QByteArray changed = kOriginal;
         changed[0] = '\x33';
@@ -192,13 +192,13 @@ private slots:
         QCOMPARE(ReadAll(remembered), kOriginal);
         if (confirm) {
             QCOMPARE(ReadAll(chosen), changed);
-            QVERIFY(!tapeDeck.modified);
+            QVERIFY(!vg.tapeDeck.modified);
             QVERIFY(TapeHasFile());
             QCOMPARE(QFile::decodeName(settings.tapePath), chosen);
         } else {
             QVERIFY(!QFile::exists(chosen));
-            QVERIFY(tapeDeck.loaded && tapeDeck.modified && !TapeHasFile());
-            QCOMPARE(QByteArray(reinterpret_cast<const char*>(tapeDeck.data), tapeDeck.length), changed);
+            QVERIFY(vg.tapeDeck.loaded && vg.tapeDeck.modified && !TapeHasFile());
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(vg.tapeDeck.data), vg.tapeDeck.length), changed);
         }
     }
 };

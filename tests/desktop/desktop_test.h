@@ -32,7 +32,7 @@ struct SeenBox {
     QString kind;  // class name
     QString title;
     QString text;  // a message box's text
-    bool paused;   // machine.paused while it was open
+    bool paused;   // vg.paused while it was open
 };
 
 // Watches for modal windows and answers each one: a message box by the

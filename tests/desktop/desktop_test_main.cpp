@@ -38,7 +38,7 @@ void BoxAnswerer::Poll() {
     if (w != current_) {
         current_ = w;
         since_.start();
-        SeenBox box{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), QString(), machine.paused};
+        SeenBox box{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), QString(), vg.paused};
         if (auto* m = qobject_cast<QMessageBox*>(w)) box.text = m->text();
         seen << box;
     }

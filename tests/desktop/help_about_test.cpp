@@ -147,14 +147,14 @@ private slots:
         bool stood = false;
         boxes.accepts = [&](QWidget*) {
             if (firstLook) {
-                pcSeen = cpu.pc;
-                frameSeen = machine.frameCounter;
+                pcSeen = vg.cpu.pc;
+                frameSeen = vg.frameCounter;
                 firstLook = false;
             }
             return true;
         };
         boxes.answer = [&](QWidget* w) {
-            stood = cpu.pc == pcSeen && machine.frameCounter == frameSeen;
+            stood = vg.cpu.pc == pcSeen && vg.frameCounter == frameSeen;
             static_cast<QDialog*>(w)->accept();
         };
         StartUp(QString());
@@ -173,7 +173,7 @@ private slots:
         QVERIFY(!mainWindow->windowIcon().isNull());
         QVERIFY(stood);
         // After it the emulation runs.
-        QTRY_VERIFY(machine.frameCounter != frameSeen || cpu.pc != pcSeen);
+        QTRY_VERIFY(vg.frameCounter != frameSeen || vg.cpu.pc != pcSeen);
     }
 };
 

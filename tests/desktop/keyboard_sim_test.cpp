@@ -29,7 +29,7 @@ bool ScreenShowsWithin(const QString& text, int ms) {
     t.start();
     std::string wanted = text.toStdString();
     while (t.elapsed() < ms) {
-        if (typingState == 0 && ScreenShowsText(wanted)) return true;
+        if (vg.typing.state == 0 && ScreenShowsText(wanted)) return true;
         QTest::qWait(20);
     }
     return false;
@@ -69,21 +69,21 @@ private slots:
         w->button(754)->click();
         w->button(4)->click();
         QTest::keyClick(w, Qt::Key_Escape);
-        QCOMPARE(typingState, 0);
-        QVERIFY(!typingBuffer);
+        QCOMPARE(vg.typing.state, 0);
+        QVERIFY(!vg.typing.buffer);
         QTRY_VERIFY(!keyboardSimWindow());
         QVERIFY(mainWindow->action(9102)->isEnabled());
     }
 
     void batchRadios() {
-        typingBatch = 1;
+        vg.typing.batch = 1;
         KeyboardSimWindow* w = OpenWindow();
-        QCOMPARE(typingBatch, 256);  // each opening starts with a line per batch
+        QCOMPARE(vg.typing.batch, 256);  // each opening starts with a line per batch
         QVERIFY(w->button(755)->isChecked());
         w->button(754)->click();
-        QCOMPARE(typingBatch, 1);
+        QCOMPARE(vg.typing.batch, 1);
         w->button(755)->click();
-        QCOMPARE(typingBatch, 256);
+        QCOMPARE(vg.typing.batch, 256);
     }
 
     void typesTheClipboard() {
@@ -92,8 +92,8 @@ private slots:
         // VG5000's own code and shows as itself.
         QGuiApplication::clipboard()->setText(QString::fromUtf8("PRINT \"café\" 17\r\n"));
         w->button(4)->click();
-        QCOMPARE(typingState, 1);
-        QVERIFY(typingBuffer);
+        QCOMPARE(vg.typing.state, 1);
+        QVERIFY(vg.typing.buffer);
         QVERIFY2(ScreenShowsWithin(QString::fromUtf8("PRINT \"café\" 17"), 10000), ScreenText().c_str());
         w->RefreshProgress();
         QCOMPARE(w->progressText(), QString::fromUtf8("17 caractères envoyés sur 17"));  // 17 bytes after the conversion
@@ -132,16 +132,16 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(w->fileField()->text(), path);
         QCOMPARE(QString::fromLocal8Bit(settings.keyboardTextPath), path);
-        QCOMPARE(typingState, 0);  // choosing a file types nothing yet
+        QCOMPARE(vg.typing.state, 0);  // choosing a file types nothing yet
     }
 
     void emptyClipboardTypesNothing() {
         KeyboardSimWindow* w = OpenWindow();
         QGuiApplication::clipboard()->setText(QString());
         w->button(4)->click();
-        QCOMPARE(typingState, 1);
-        QVERIFY(!typingBuffer);
-        QTRY_COMPARE(typingState, 0);
+        QCOMPARE(vg.typing.state, 1);
+        QVERIFY(!vg.typing.buffer);
+        QTRY_COMPARE(vg.typing.state, 0);
     }
 
     void quitStopsAtOnce() {
@@ -151,14 +151,14 @@ private slots:
         QGuiApplication::clipboard()->setText(longText);
         w->button(754)->click();
         w->button(4)->click();
-        QTRY_VERIFY(typingPos > 3);
-        int typed = typingPos;
+        QTRY_VERIFY(vg.typing.pos > 3);
+        int typed = vg.typing.pos;
         QVERIFY(typed < longText.size());
         w->RefreshProgress();
         QVERIFY(w->progressText().contains(QString::number(longText.size())));
         w->button(2)->click();
-        QCOMPARE(typingState, 0);
-        QVERIFY(!typingBuffer);
+        QCOMPARE(vg.typing.state, 0);
+        QVERIFY(!vg.typing.buffer);
         QTRY_VERIFY(!keyboardSimWindow());
         QVERIFY(mainWindow->action(9101)->isEnabled());
     }

@@ -41,12 +41,12 @@ void SendKey(int qtKey, int evdevCode, bool press, const QString& text = QString
 bool MatrixDown(const char* name) {
     for (const KeyRow& k : keyTable)
         if (std::strcmp(k.name, name) == 0)
-            return (machine.portLatch[0x80 + (k.matrixCode >> 4)] & (1 << (k.matrixCode & 7))) == 0;
+            return (vg.portLatch[0x80 + (k.matrixCode >> 4)] & (1 << (k.matrixCode & 7))) == 0;
     return false;
 }
 
 QByteArray Rows() {
-    return QByteArray(reinterpret_cast<const char*>(&machine.portLatch[0x80]), 8);
+    return QByteArray(reinterpret_cast<const char*>(&vg.portLatch[0x80]), 8);
 }
 
 int KeyIndex(const char* name) {
@@ -69,12 +69,12 @@ private slots:
         mainWindow->ReleaseKeys();
         settings.typeByCharacter = false;
         KeyMapSetDefaults();
-        for (int r = 0; r < 8; ++r) machine.portLatch[0x80 + r] = 0xFF;
-        machine.pauseLocked = false;
+        for (int r = 0; r < 8; ++r) vg.portLatch[0x80 + r] = 0xFF;
+        vg.pauseLocked = false;
         SetPause(false);
         // Keys just lifted take their next press only once the scan has seen them up.
-        uint32_t lifted = machine.frameInterrupts;
-        QTRY_VERIFY(machine.frameInterrupts - lifted >= uint32_t(kKeyHoldFrames));
+        uint32_t lifted = vg.frameInterrupts;
+        QTRY_VERIFY(vg.frameInterrupts - lifted >= uint32_t(kKeyHoldFrames));
     }
 
     void rewindGoesBackASecondAndTheRunGoesOn() {
@@ -86,20 +86,20 @@ private slots:
         // Two states a second apart, then a little more.
         QTRY_VERIFY_WITH_TIMEOUT(RewindDepth(mainWindow->rewindRing()) >= 2, 10000);
         const int64_t newest = mainWindow->rewindRing().entries.back().cycle;
-        QTRY_VERIFY_WITH_TIMEOUT(machine.elapsedCycles - newest > second / 2, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(vg.elapsedCycles - newest > second / 2, 5000);
         SetPause(true);  // so that the landing place stays to be looked at
         rewind->trigger();
-        QCOMPARE(machine.elapsedCycles, newest);
+        QCOMPARE(vg.elapsedCycles, newest);
         rewind->trigger();  // a second more
-        QVERIFY(newest - machine.elapsedCycles >= second - 1000);
-        QVERIFY(newest - machine.elapsedCycles <= 2 * second);
-        const int64_t landed = machine.elapsedCycles;
+        QVERIFY(newest - vg.elapsedCycles >= second - 1000);
+        QVERIFY(newest - vg.elapsedCycles <= 2 * second);
+        const int64_t landed = vg.elapsedCycles;
         SetPause(false);
-        QTRY_VERIFY_WITH_TIMEOUT(machine.elapsedCycles > landed + second / 10, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(vg.elapsedCycles > landed + second / 10, 5000);
     }
 
     void statusBarWithoutTape() {
-        if (tapeDeck.loaded) TapeUnload();
+        if (vg.tapeDeck.loaded) TapeUnload();
         mainWindow->RefreshStatusBar();
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  4000kHz"));
         QCOMPARE(mainWindow->statusText(1), QString());
@@ -111,7 +111,7 @@ private slots:
         QString path = TestDirectory() + "status.k7";
         WriteTape(path, QByteArray(2000, '\x55'));
         OpenDroppedFile(path);
-        QVERIFY(tapeDeck.loaded);
+        QVERIFY(vg.tapeDeck.loaded);
         QCOMPARE(mainWindow->statusText(1), QString("0000/0003 (R) status.k7"));
         QVERIFY(mainWindow->action(9002)->isEnabled());
         TapeSeek(1100);
@@ -162,35 +162,35 @@ private slots:
         QFETCH(int, evdev);
         QFETCH(int, port);
         QFETCH(int, bit);
-        machine.portLatch[port] = 0xFF;
+        vg.portLatch[port] = 0xFF;
         QByteArray before = Rows();
         SendKey(qtKey, evdev, true);
-        QCOMPARE(int(machine.portLatch[port]), 0xFF & ~(1 << bit));
+        QCOMPARE(int(vg.portLatch[port]), 0xFF & ~(1 << bit));
         if (port >= 0x80) {
             QByteArray expected = before;
             expected[port - 0x80] = char(0xFF & ~(1 << bit));
             QCOMPARE(Rows(), expected);  // no other key moved
         }
         SendKey(qtKey, evdev, false);
-        QTRY_COMPARE(int(machine.portLatch[port]), 0xFF);
+        QTRY_COMPARE(int(vg.portLatch[port]), 0xFF);
     }
 
     void autoRepeatIsOnePress() {
         SendKey(Qt::Key_A, 16, true);
         QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 16 + 8, 0, 0, QString(), true);
         QApplication::sendEvent(mainWindow, &repeatUp);
-        QCOMPARE(int(machine.portLatch[0x81]), 0x7F);  // still down
+        QCOMPARE(int(vg.portLatch[0x81]), 0x7F);  // still down
         SendKey(Qt::Key_A, 16, false);
-        QTRY_COMPARE(int(machine.portLatch[0x81]), 0xFF);
+        QTRY_COMPARE(int(vg.portLatch[0x81]), 0xFF);
     }
 
     void aTapIsHeldUntilTheScanHasSeenIt() {
-        uint32_t pressedAt = machine.frameInterrupts;
+        uint32_t pressedAt = vg.frameInterrupts;
         SendKey(Qt::Key_A, 16, true);
         SendKey(Qt::Key_A, 16, false);
         QVERIFY(MatrixDown("A"));
         QTRY_VERIFY(!MatrixDown("A"));
-        QVERIFY(machine.frameInterrupts - pressedAt >= uint32_t(kKeyHoldFrames));
+        QVERIFY(vg.frameInterrupts - pressedAt >= uint32_t(kKeyHoldFrames));
     }
 
     void everyKeyGoesUpWhenTheWindowLosesTheKeyboard_data() {
@@ -320,9 +320,9 @@ private slots:
         if (code) keyMap[a] = code;
         BoxAnswerer boxes;  // F11 and F12 report their files
         SendKey(qtKey, evdev, true);
-        QCOMPARE(int(machine.portLatch[0x81]), reaches ? 0x7F : 0xFF);
+        QCOMPARE(int(vg.portLatch[0x81]), reaches ? 0x7F : 0xFF);
         SendKey(qtKey, evdev, false);
-        QTRY_COMPARE(int(machine.portLatch[0x81]), 0xFF);
+        QTRY_COMPARE(int(vg.portLatch[0x81]), 0xFF);
         if (qtKey == Qt::Key_PageUp) {
             QVERIFY(mainWindow->IsFullScreen());
             SendKey(Qt::Key_PageDown, 109, true);
@@ -338,7 +338,7 @@ private slots:
         SetPause(true);
         SendKey(Qt::Key_F10, 68, true);
         SendKey(Qt::Key_F10, 68, false);
-        QVERIFY(machine.paused);
+        QVERIFY(vg.paused);
         QTRY_VERIFY(mainWindow->menuBar()->activeAction() != nullptr);
         QCOMPARE(mainWindow->menuBar()->activeAction()->text(), QString::fromUtf8(Text(menuPopups[0])));
         mainWindow->menuBar()->setActiveAction(nullptr);
@@ -521,22 +521,22 @@ private slots:
         QFETCH(bool, pausedAfter);
         SetPause(pausedBefore);
         QCOMPARE(mainWindow->action(9020)->isChecked(), pausedBefore);
-        machine.pauseLocked = locked;
+        vg.pauseLocked = locked;
         RunMenuCommand(9020);
-        QCOMPARE(machine.paused, pausedAfter);
+        QCOMPARE(vg.paused, pausedAfter);
         QCOMPARE(mainWindow->action(9020)->isChecked(), pausedAfter);
         // The Pause key does the same.
         SendKey(Qt::Key_Pause, 119, true);
         SendKey(Qt::Key_Pause, 119, false);
-        QCOMPARE(machine.paused, locked ? pausedAfter : !pausedAfter);
-        QCOMPARE(mainWindow->action(9020)->isChecked(), machine.paused);
-        machine.pauseLocked = false;
+        QCOMPARE(vg.paused, locked ? pausedAfter : !pausedAfter);
+        QCOMPARE(mainWindow->action(9020)->isChecked(), vg.paused);
+        vg.pauseLocked = false;
     }
 
     void aKeyPressEndsThePause() {
         SetPause(true);
         SendKey(Qt::Key_A, 30, true);
-        QVERIFY(!machine.paused);
+        QVERIFY(!vg.paused);
         QVERIFY(!mainWindow->action(9020)->isChecked());
         SendKey(Qt::Key_A, 30, false);
     }
@@ -556,10 +556,10 @@ private slots:
         QVERIFY(boxes.seen[2].text.endsWith("korvex01.mrx"));
 
         // F8 restores it: a RAM byte changed after the snapshot comes back.
-        uint8_t kept = machine.ram[0x2000];
-        machine.ram[0x2000] = static_cast<uint8_t>(kept ^ 0xFF);
+        uint8_t kept = vg.ram[0x2000];
+        vg.ram[0x2000] = static_cast<uint8_t>(kept ^ 0xFF);
         SendKey(Qt::Key_F8, 66, true);
-        QCOMPARE(machine.ram[0x2000], kept);
+        QCOMPARE(vg.ram[0x2000], kept);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
+#include "core/machine/machine.h"
 #include "core/shell/settings.h"
 #include "desktop/screen_view.h"
 #include "desktop_test.h"
@@ -22,7 +23,7 @@ int Mismatches(ScreenView& view, bool doubleHeight) {
     QRect target = ScreenView::PictureRect(view.size());
     int width = target.width(), height = target.height(), bad = 0;
     int first = doubleHeight ? 5 : 0, rows = doubleHeight ? 135 : kFrameHeight;
-    uint32_t border = frameBuffer.pixels[0] & 0xFFFFFF;
+    uint32_t border = vg.frameBuffer.pixels[0] & 0xFFFFFF;
     for (int wy = 0; wy < shown.height(); ++wy) {
         const auto* line = reinterpret_cast<const uint32_t*>(shown.constScanLine(wy));
         for (int wx = 0; wx < shown.width(); ++wx) {
@@ -31,7 +32,7 @@ int Mismatches(ScreenView& view, bool doubleHeight) {
                 int x = wx - target.left(), y = wy - target.top();
                 int sy = first + static_cast<int>((2LL * y + 1) * rows / (2LL * height));
                 int sx = static_cast<int>((2LL * x + 1) * kFrameWidth / (2LL * width));
-                expected = frameBuffer.pixels[sy * kFrameWidth + sx] & 0xFFFFFF;
+                expected = vg.frameBuffer.pixels[sy * kFrameWidth + sx] & 0xFFFFFF;
             }
             bad += (line[wx] & 0xFFFFFF) != expected;
         }
@@ -58,12 +59,12 @@ private slots:
         Ef9345Reset();
         for (int y = 0; y < 32; ++y)
             for (int col = 0; col < 40; ++col) {
-                ef9345.memory[col + 64 * y] = static_cast<uint8_t>('A' + (col * 3 + y) % 26);
-                ef9345.memory[col + 64 * y + 0x1000] = static_cast<uint8_t>(0x10 * (1 + (col + y) % 7));
+                vg.ef9345.memory[col + 64 * y] = static_cast<uint8_t>('A' + (col * 3 + y) % 26);
+                vg.ef9345.memory[col + 64 * y + 0x1000] = static_cast<uint8_t>(0x10 * (1 + (col + y) % 7));
             }
-        ef9345.pat = 0x07;
-        ef9345.ror = 0x08;
-        ef9345.mat = 0x02;
+        vg.ef9345.pat = 0x07;
+        vg.ef9345.ror = 0x08;
+        vg.ef9345.mat = 0x02;
         Ef9345SelectMode();
         ScreenView view;
         view.resize(701, 487);
@@ -89,14 +90,14 @@ private slots:
             {"resized smaller", 30 + 64 * 20, false, {336, 200}},
         };
         for (const Step& s : steps) {
-            if (s.address >= 0) ef9345.memory[s.address] ^= 0x05;
+            if (s.address >= 0) vg.ef9345.memory[s.address] ^= 0x05;
             if (!s.size.isEmpty()) view.resize(s.size);
             RenderPicture();
             view.Present(s.doubleHeight);
             QVERIFY2(Mismatches(view, s.doubleHeight) == 0, s.what);
         }
         // A picture drawn but not presented is not shown.
-        ef9345.memory[10 + 64 * 10] ^= 0x05;
+        vg.ef9345.memory[10 + 64 * 10] ^= 0x05;
         RenderPicture();
         QVERIFY(Mismatches(view, false) > 0);
         view.Present(false);
@@ -134,16 +135,16 @@ private slots:
         // the border's colour around.
         BuildPalette();
         Ef9345Reset();
-        for (int col = 0; col < 40; ++col) ef9345.memory[col + 64 * 10] = static_cast<uint8_t>('A' + col % 26);
-        ef9345.mat = 0x02 | 0x05;  // a coloured margin
+        for (int col = 0; col < 40; ++col) vg.ef9345.memory[col + 64 * 10] = static_cast<uint8_t>('A' + col % 26);
+        vg.ef9345.mat = 0x02 | 0x05;  // a coloured margin
         Ef9345SelectMode();
         ScreenView view;
         view.resize(area);
         RenderPicture();
-        frameBuffer.changedRows = kAllCellRows;  // a new view takes the whole picture
+        vg.frameBuffer.changedRows = kAllCellRows;  // a new view takes the whole picture
         view.Present(false);
         QCOMPARE(Mismatches(view, false), 0);
-        QVERIFY(frameBuffer.pixels[0] != 0);  // the margin is not black here: its colour shows
+        QVERIFY(vg.frameBuffer.pixels[0] != 0);  // the margin is not black here: its colour shows
     }
 };
 

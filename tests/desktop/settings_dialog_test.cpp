@@ -41,11 +41,11 @@ private slots:
         SettingsDefaults();
         settings.romChoice = 1;
         settings.ramExtension = 0;
-        machine.ramTop = RamTopFor(0);
+        vg.ramTop = RamTopFor(0);
         MachineMapMemory();
         mainWindow->ApplyLanguage();
-        machine.paused = false;
-        machine.pauseLocked = false;
+        vg.paused = false;
+        vg.pauseLocked = false;
     }
 
     void frequencyButtons_data() {
@@ -296,7 +296,7 @@ private slots:
         QFETCH(int, ramExtension);
         QFETCH(bool, ramKept);
         SetPause(startPaused);
-        machine.ram[0x0100] = 0x5A;  // 0x4100: cleared only by a cold start
+        vg.ram[0x0100] = 0x5A;  // 0x4100: cleared only by a cold start
         SettingsDialog d(mainWindow);
         d.button(617)->click();
         d.edit(661)->setText("5000");
@@ -307,10 +307,10 @@ private slots:
         QCOMPARE(boxes.seen[0].text, QString::fromUtf8(TextIn(messageCatalogue[kMsgRestartConfirm], kEnglish)));
         QCOMPARE(boxes.seen[0].title, QString::fromUtf8(TextIn(messageCatalogue[kMsgConfirmTitle], kEnglish)));
         QVERIFY(boxes.seen[0].paused);  // the emulation waits for the answer
-        QCOMPARE(machine.paused, startPaused);
+        QCOMPARE(vg.paused, startPaused);
         QCOMPARE(settings.ramExtension, ramExtension);
-        QCOMPARE(machine.ramTop, RamTopFor(ramExtension));
-        QCOMPARE(machine.ram[0x0100] == 0x5A, ramKept);
+        QCOMPARE(vg.ramTop, RamTopFor(ramExtension));
+        QCOMPARE(vg.ram[0x0100] == 0x5A, ramKept);
         // The other changes of the same OK are applied either way.
         QCOMPARE(settings.cpuKHz, 5000);
         QCOMPARE(settings.language, kEnglish);

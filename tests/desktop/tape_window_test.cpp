@@ -57,7 +57,7 @@ void LoadKnownTape() {
     f.write(KnownTape());
     f.close();
     OpenDroppedFile(knownPath);
-    QVERIFY(tapeDeck.loaded);
+    QVERIFY(vg.tapeDeck.loaded);
 }
 
 TapeWindow* OpenWindow() {
@@ -90,7 +90,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, name);
         QFETCH(QString, title);
-        if (tapeDeck.loaded) TapeUnload();
+        if (vg.tapeDeck.loaded) TapeUnload();
         settings.language = static_cast<Language>(language);
         TapeWindow* w = OpenWindow();
         QVERIFY(w);
@@ -132,7 +132,7 @@ private slots:
         TapeWindow* w = OpenWindow();
         TapeSeek(start);
         w->button(button)->click();
-        QCOMPARE(int(tapeDeck.position), position);
+        QCOMPARE(int(vg.tapeDeck.position), position);
         QString counter = QString("%1").arg(position / 512, 4, 10, QChar('0'));
         QCOMPARE(w->counterText(), counter);
         // The status bar follows each command.
@@ -169,13 +169,13 @@ private slots:
         LoadKnownTape();
         TapeWindow* w = OpenWindow();
         w->button(881)->click();
-        QVERIFY(!tapeDeck.loaded);
+        QVERIFY(!vg.tapeDeck.loaded);
         QCOMPARE(w->nameText(), QString("Pas de cassette"));
         QVERIFY(w->listingLines().isEmpty());
         QCOMPARE(mainWindow->statusText(1), QString());
         QVERIFY(!mainWindow->action(9002)->isEnabled());
         w->button(880)->click();
-        QVERIFY(tapeDeck.loaded);
+        QVERIFY(vg.tapeDeck.loaded);
         QCOMPARE(w->nameText(), QString("known.k7"));
         QCOMPARE(w->listingLines().size(), 2);
         QCOMPARE(w->counterText(), QString("0000"));

@@ -51,8 +51,8 @@ private slots:
         machineSetUp.SetUp();
         frontEnd.presentFrame = [] { ++presentedFrames; };
         ClearSymbols();
-        cpu.pc = 0x4000;
-        cpu.sp = 0x7F00;
+        vg.cpu.pc = 0x4000;
+        vg.cpu.sp = 0x7F00;
     }
     void cleanup() {
         Close();
@@ -69,15 +69,15 @@ private slots:
         QFETCH(bool, pausedBefore);
         SetPause(pausedBefore);
         Open();
-        QVERIFY(machine.paused);
+        QVERIFY(vg.paused);
         SetPause(false);  // the pause menu has no effect while the window is open
-        QVERIFY(machine.paused);
+        QVERIFY(vg.paused);
         DebuggerWindow* first = w;
         OpenDebuggerWindow();  // a second F9 does nothing
         QCOMPARE(debuggerWindow.data(), first);
         QVERIFY(static_cast<QRadioButton*>(w->control(937))->isChecked());  // "Next step" at every opening
         Close();
-        QCOMPARE(machine.paused, pausedBefore);
+        QCOMPARE(vg.paused, pausedBefore);
         QVERIFY(!debuggerWindow);
     }
 
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(Field(911), QString("4000"));
         int frames = presentedFrames;
         Click(933);
-        QCOMPARE(cpu.pc, uint16_t(0x4001));
+        QCOMPARE(vg.cpu.pc, uint16_t(0x4001));
         QCOMPARE(Field(911), QString("4001"));
         QVERIFY(FirstLine(w->list(971)).startsWith("4001"));
         QVERIFY(presentedFrames > frames);  // the screen is refreshed after the step
@@ -130,7 +130,7 @@ private slots:
         QFETCH(int, expected);
         Poke(0x4000, {static_cast<uint8_t>(opcode), 0x10, 0x40, 0x00});
         Poke(0x4010, {0x00, 0x3C, 0xC9});  // NOP; INC A; RET
-        cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;  // the frame interrupt ends a HALT
+        vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;  // the frame interrupt ends a HALT
         Open();
         Type(932, "1234");
         static_cast<QRadioButton*>(w->control(938))->setChecked(true);
@@ -138,23 +138,23 @@ private slots:
         QCOMPARE(Field(932), QString("1234"));  // the field keeps the user's breakpoint
         QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 10000);
         QVERIFY(!w->timerRunning());
-        QCOMPARE(int(cpu.pc), expected);
-        QCOMPARE(cpu.sp, uint16_t(0x7F00));  // the subroutine or the interrupt returned
+        QCOMPARE(int(vg.cpu.pc), expected);
+        QCOMPARE(vg.cpu.sp, uint16_t(0x7F00));  // the subroutine or the interrupt returned
         QCOMPARE(Field(911), QString::asprintf("%04X", expected));
         QVERIFY(FirstLine(w->list(971)).startsWith(QString::asprintf("%04X", expected)));
     }
 
     void StaticBreakpointStopsAfterFrameInterrupt() {
         Poke(0x4000, {0xFB, 0x18, 0xFE});  // EI; JR $
-        cpu.iff = kIffMode1;
+        vg.cpu.iff = kIffMode1;
         Open();
         Type(932, "0038");
         static_cast<QRadioButton*>(w->control(936))->setChecked(true);
         Click(933);
         QVERIFY(w->timerRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 20000);
-        QCOMPARE(cpu.pc, uint16_t(0x0038));
-        QCOMPARE(MemRead(cpu.sp) | MemRead(cpu.sp + 1) << 8, 0x4001);  // taken from the loop
+        QCOMPARE(vg.cpu.pc, uint16_t(0x0038));
+        QCOMPARE(MemRead(vg.cpu.sp) | MemRead(vg.cpu.sp + 1) << 8, 0x4001);  // taken from the loop
         QCOMPARE(Field(911), QString("0038"));
         QVERIFY(FirstLine(w->list(971)).startsWith("0038"));
         QCOMPARE(settings.debugBreakpoint, uint16_t(0x0038));
@@ -172,7 +172,7 @@ private slots:
         Click(934);
         QVERIFY(!debugger.running);
         QVERIFY(!w->timerRunning());
-        QVERIFY(cpu.pc == 0x4000 || cpu.pc == 0x4001);
+        QVERIFY(vg.cpu.pc == 0x4000 || vg.cpu.pc == 0x4001);
     }
 
     void StepOutAndWatch_data() {
@@ -194,16 +194,16 @@ private slots:
         Poke(0x4030, {0x00, 0x00, 0x3E, 0x07, 0x32, 0x00, 0x50, 0x18, 0xFE});  // ...; LD (5000h),A; JR $
         MemWrite(0x5000, 0);
         // As if 4010 had been called from 4000.
-        cpu.sp = 0x7EFE;
+        vg.cpu.sp = 0x7EFE;
         Poke(0x7EFE, {0x03, 0x40});
-        cpu.pc = static_cast<uint16_t>(start);
+        vg.cpu.pc = static_cast<uint16_t>(start);
         Open();
         Type(932, "0000");
         Type(DebuggerWindow::kWatchField, "5000");
         static_cast<QRadioButton*>(w->control(radio))->setChecked(true);
         Click(933);
         QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 10000);
-        QCOMPARE(int(cpu.pc), stop);
+        QCOMPARE(int(vg.cpu.pc), stop);
         QVERIFY(!static_cast<QLabel*>(w->control(DebuggerWindow::kStopText))->text().isEmpty());
     }
 
@@ -247,7 +247,7 @@ private slots:
         QVERIFY(FirstLine(w->list(941)).startsWith(next));
         QVERIFY(FirstLine(w->list(942)).startsWith(next.toLower()));
         QCOMPARE(Field(947), QString::asprintf("%02X", MemRead(static_cast<uint16_t>(at + 1))));
-        if (at < 0x4000) QCOMPARE(machine.rom[at], uint8_t(0xC9));  // the ROM image is patched
+        if (at < 0x4000) QCOMPARE(vg.rom[at], uint8_t(0xC9));  // the ROM image is patched
         if (at == 0x4000) QCOMPARE(MemRead(at), uint8_t(0xC9));
     }
 
@@ -295,7 +295,7 @@ private slots:
     }
 
     void PortListShowsHeldKey() {
-        machine.portLatch[0x81] = 0x7F;  // "A" held: row 1, bit 7
+        vg.portLatch[0x81] = 0x7F;  // "A" held: row 1, bit 7
         Open();
         QListWidget* ports = w->list(961);
         QCOMPARE(ports->count(), 3);

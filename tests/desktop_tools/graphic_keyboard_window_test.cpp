@@ -24,7 +24,7 @@ constexpr int kRightShift = 60;
 // The key's bit in its keyboard row, 0 while down.
 bool Down(int key) {
     const uint8_t code = keyTable[key].matrixCode;
-    return (machine.portLatch[0x80 + (code >> 4)] & (1u << (code & 7))) == 0;
+    return (vg.portLatch[0x80 + (code >> 4)] & (1u << (code & 7))) == 0;
 }
 
 QImage NoPicture() { return QImage(); }
@@ -84,7 +84,7 @@ private slots:
         QVERIFY(w->hasPicture());
         QTest::mousePress(Key(kKeyA), Qt::LeftButton);
         QVERIFY(Down(kKeyA));
-        QCOMPARE(machine.portLatch[0x81], uint8_t(0x7F));  // row 1, bit 7 only
+        QCOMPARE(vg.portLatch[0x81], uint8_t(0x7F));  // row 1, bit 7 only
         QVERIFY(w->button(kKeyA)->ShowsPressed());
         QTest::mouseRelease(Key(kKeyA), Qt::LeftButton);
         QVERIFY(!Down(kKeyA));
@@ -128,19 +128,19 @@ private slots:
 
     void DeltaRaisesNmiOnPress() {
         Open();
-        cpu.pc = 0x4000;
-        cpu.sp = 0x7F00;
-        const uint8_t rows[8] = {machine.portLatch[0x80], machine.portLatch[0x81], machine.portLatch[0x82],
-                                 machine.portLatch[0x83], machine.portLatch[0x84], machine.portLatch[0x85],
-                                 machine.portLatch[0x86], machine.portLatch[0x87]};
+        vg.cpu.pc = 0x4000;
+        vg.cpu.sp = 0x7F00;
+        const uint8_t rows[8] = {vg.portLatch[0x80], vg.portLatch[0x81], vg.portLatch[0x82],
+                                 vg.portLatch[0x83], vg.portLatch[0x84], vg.portLatch[0x85],
+                                 vg.portLatch[0x86], vg.portLatch[0x87]};
         QTest::mousePress(Key(kKeyDelta), Qt::LeftButton);
-        QCOMPARE(cpu.pc, uint16_t(0x0066));
-        QCOMPARE(cpu.sp, uint16_t(0x7EFE));
+        QCOMPARE(vg.cpu.pc, uint16_t(0x0066));
+        QCOMPARE(vg.cpu.sp, uint16_t(0x7EFE));
         QCOMPARE(MemRead(0x7EFE) | MemRead(0x7EFF) << 8, 0x4000);
         QTest::mouseRelease(Key(kKeyDelta), Qt::LeftButton);
-        QCOMPARE(cpu.pc, uint16_t(0x0066));  // the release does nothing
-        QCOMPARE(cpu.sp, uint16_t(0x7EFE));
-        for (int r = 0; r < 8; ++r) QCOMPARE(machine.portLatch[0x80 + r], rows[r]);  // not in the matrix
+        QCOMPARE(vg.cpu.pc, uint16_t(0x0066));  // the release does nothing
+        QCOMPARE(vg.cpu.sp, uint16_t(0x7EFE));
+        for (int r = 0; r < 8; ++r) QCOMPARE(vg.portLatch[0x80 + r], rows[r]);  // not in the matrix
     }
 
     void ClosingLeavesKeysHeld() {

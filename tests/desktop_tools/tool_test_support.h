@@ -130,8 +130,8 @@ struct ToolTestMachine {
         scratch->Enter();
         SettingsDefaults();
         settings.language = language;
-        machine.ramTop = RamTopFor(settings.ramExtension);
-        machine.writeFloor = 0x4000;
+        vg.ramTop = RamTopFor(settings.ramExtension);
+        vg.writeFloor = 0x4000;
         MachineMapMemory();
         window = new MainWindow();
         window->ApplyLanguage();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ef9345/ef9345.h"
+#include "core/machine/machine.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ TEST(AccentedSets, MarksOverTheLetters) {
     };
     for (const Case& c : kCases) {
         int letter = 0x60 + (c.code & 0x1F);
-        const uint8_t* set = ef9345.setTable[c.entry];
+        const uint8_t* set = vg.ef9345.setTable[c.entry];
         for (int row = 0; row < 16; ++row) {
             uint8_t extra = row == 1 ? c.row1 : row == 2 ? c.row2 : row == 8 ? c.row8 : row == 9 ? c.row9 : 0;
             EXPECT_EQ(Row(set, c.code, row), RomRow(0, letter, row) | extra)
@@ -181,7 +182,7 @@ TEST(AccentedSets, MarksStandClearOfVowels) {
             for (int kind = 0; kind < 4; ++kind) {
                 int code = kind * 0x20 + (c - 0x60);
                 for (int row = 3; row <= 7; ++row)
-                    EXPECT_EQ(Row(ef9345.setTable[entry], code, row), RomRow(0, c, row));
+                    EXPECT_EQ(Row(vg.ef9345.setTable[entry], code, row), RomRow(0, c, row));
             }
 }
 
@@ -194,7 +195,7 @@ TEST(FontPreview, WritesAllEightSets) {
     const int width = (2 * panelW + 4) * kScale, height = (4 * panelH + 6) * kScale;
     std::vector<uint8_t> image(width * height, 128);
     for (int set = 0; set < 8; ++set) {
-        const uint8_t* glyphs = ef9345.setTable[set];
+        const uint8_t* glyphs = vg.ef9345.setTable[set];
         int px = (set % 2) * (panelW + 4), py = (set / 2) * (panelH + 2);
         for (int code = 0; code < 128; ++code)
             for (int row = 0; row < 10; ++row)

@@ -12,44 +12,44 @@ namespace {
 
 TEST(Ef9345Machine, PortsReachTheChipThroughTheAddressLatch) {
     Ef9345Reset();
-    ef9345.busyCycles = 0;
+    vg.ef9345.busyCycles = 0;
     PortOut(0x8F, 0x21);
     PortOut(0xCF, 0x12);
     PortOut(0x8F, 0x28);
     PortOut(0xCF, 0x81);
-    EXPECT_EQ(ef9345.tgs, 0x12);
-    EXPECT_EQ(ef9345.busyCycles, 8);
+    EXPECT_EQ(vg.ef9345.tgs, 0x12);
+    EXPECT_EQ(vg.ef9345.busyCycles, 8);
     // An IN from 0xCF with the address still 0x28 reads the status and runs
     // the command again; the high byte of the port address plays no part.
     PortOut(0x8F, 0x21);
     PortOut(0x12CF, 0x40);
     PortOut(0x8F, 0x28);
-    ef9345.busyCycles = 0;
+    vg.ef9345.busyCycles = 0;
     EXPECT_EQ(PortIn(0xABCF) & 0x80, 0x00);
-    EXPECT_EQ(ef9345.tgs, 0x40);
-    EXPECT_EQ(ef9345.busyCycles, 8);
+    EXPECT_EQ(vg.ef9345.tgs, 0x40);
+    EXPECT_EQ(vg.ef9345.busyCycles, 8);
     // Outside 0x20-0x2F the chip is not reached.
     PortOut(0x8F, 0x30);
     EXPECT_EQ(PortIn(0xCF), 0x80);
     PortOut(0xCF, 0x99);
-    EXPECT_EQ(ef9345.reg[0], 0x81);
+    EXPECT_EQ(vg.ef9345.reg[0], 0x81);
 }
 
 TEST(Ef9345Machine, ColdStartResetsTheChipAndBuildsThePalette) {
-    ef9345.reg[5] = 7;
-    ef9345.pat = 0x77;
-    ef9345.memory[0x1234] = 9;
-    ef9345.busyCycles = 500;
-    ef9345.f1Held = true;
-    for (uint32_t& p : palette) p = 0x123456;
+    vg.ef9345.reg[5] = 7;
+    vg.ef9345.pat = 0x77;
+    vg.ef9345.memory[0x1234] = 9;
+    vg.ef9345.busyCycles = 500;
+    vg.ef9345.f1Held = true;
+    for (uint32_t& p : vg.palette) p = 0x123456;
     ColdStart();
     for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(i), 0) << i;
-    EXPECT_EQ(ef9345.memory[0x1234], 0);
-    EXPECT_EQ(ef9345.busyCycles, 0);
-    EXPECT_FALSE(ef9345.f1Held);
-    EXPECT_EQ(palette[0], 0x000000u);
-    EXPECT_EQ(palette[7], 0xFFFFFFu);
-    EXPECT_EQ(palette[12], 0x0000FFu);
+    EXPECT_EQ(vg.ef9345.memory[0x1234], 0);
+    EXPECT_EQ(vg.ef9345.busyCycles, 0);
+    EXPECT_FALSE(vg.ef9345.f1Held);
+    EXPECT_EQ(vg.palette[0], 0x000000u);
+    EXPECT_EQ(vg.palette[7], 0xFFFFFFu);
+    EXPECT_EQ(vg.palette[12], 0x0000FFu);
 }
 
 // A Z80 program writing a character through the ports: the row slots that
@@ -59,8 +59,8 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
     settings.romChoice = 0;
     settings.ramExtension = 0;
     settings.sdInterface = false;
-    machine.ramTop = RamTopFor(0);
-    machine.writeFloor = 0x4000;
+    vg.ramTop = RamTopFor(0);
+    vg.writeFloor = 0x4000;
     ColdStart();
     // Register writes: OUT (0x8F) the address byte, OUT (0xCF) the value.
     const uint8_t kWrites[][2] = {
@@ -79,13 +79,13 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
     }
     // Read R7 back: LD A,0x27; OUT (0x8F),A; IN A,(0xCF); LD (0x5000),A; HALT.
     for (uint8_t b : {0x3E, 0x27, 0xD3, 0x8F, 0xDB, 0xCF, 0x32, 0x00, 0x50, 0x76}) program.push_back(b);
-    for (size_t i = 0; i < program.size(); ++i) machine.ram[0x100 + i] = program[i];
-    cpu.pc = 0x4100;
-    for (uint32_t& p : frameBuffer.pixels) p = 0x123456;
+    for (size_t i = 0; i < program.size(); ++i) vg.ram[0x100 + i] = program[i];
+    vg.cpu.pc = 0x4100;
+    for (uint32_t& p : vg.frameBuffer.pixels) p = 0x123456;
     for (int i = 0; i < 500; ++i) RunCycles(200);  // over one picture
-    EXPECT_EQ(machine.ram[0x1000], 0x02) << "R7 after two writes with increment";
-    EXPECT_EQ(ef9345.memory[0x200], 'K');
-    EXPECT_EQ(ef9345.memory[0x1200], 0x70);
+    EXPECT_EQ(vg.ram[0x1000], 0x02) << "R7 after two writes with increment";
+    EXPECT_EQ(vg.ef9345.memory[0x200], 'K');
+    EXPECT_EQ(vg.ef9345.memory[0x1200], 0x70);
     // Frame cell (1, 2): the K, white on black; (2, 2) and (3, 2): Z widened.
     const uint8_t* set0 = characterRom;
     for (int line = 0; line < 10; ++line) {
@@ -93,24 +93,24 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
         uint8_t z = set0[('Z' >> 2) * 64 + line * 4 + ('Z' & 3)];
         for (int d = 0; d < 8; ++d) {
             int y = 20 + line;
-            EXPECT_EQ(frameBuffer.pixels[y * kFrameWidth + 24 + d * 3], (k >> d) & 1 ? 0xFFFFFFu : 0u);
-            EXPECT_EQ(frameBuffer.pixels[y * kFrameWidth + 48 + d * 3], (z >> (d / 2)) & 1 ? 0xFFFF00u : 0u);
-            EXPECT_EQ(frameBuffer.pixels[y * kFrameWidth + 72 + d * 3], (z >> (4 + d / 2)) & 1 ? 0xFFFF00u : 0u);
+            EXPECT_EQ(vg.frameBuffer.pixels[y * kFrameWidth + 24 + d * 3], (k >> d) & 1 ? 0xFFFFFFu : 0u);
+            EXPECT_EQ(vg.frameBuffer.pixels[y * kFrameWidth + 48 + d * 3], (z >> (d / 2)) & 1 ? 0xFFFF00u : 0u);
+            EXPECT_EQ(vg.frameBuffer.pixels[y * kFrameWidth + 72 + d * 3], (z >> (4 + d / 2)) & 1 ? 0xFFFF00u : 0u);
         }
     }
     // Every pixel of the picture was drawn.
-    for (uint32_t p : frameBuffer.pixels) ASSERT_NE(p, 0x123456u);
+    for (uint32_t p : vg.frameBuffer.pixels) ASSERT_NE(p, 0x123456u);
 }
 
 // The scheduler's side of the chip: busy countdown, row slots, blink phase.
 TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
     settings.cpuKHz = 4000;
     settings.sdInterface = false;
-    machine.ramTop = RamTopFor(0);
-    machine.writeFloor = 0x4000;
+    vg.ramTop = RamTopFor(0);
+    vg.writeFloor = 0x4000;
     ColdStart();
-    machine.ram[0x100] = 0x76;  // HALT: every later step is one cycle
-    cpu.pc = 0x4100;
+    vg.ram[0x100] = 0x76;  // HALT: every later step is one cycle
+    vg.cpu.pc = 0x4100;
     RunCycles(10);
     struct Case {
         int32_t busyBefore;
@@ -125,21 +125,21 @@ TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.busyBefore * 100 + c.lineIndex);
-        ef9345.busyCycles = c.busyBefore;
-        ef9345.slotFlag = true;
-        machine.lineCounter = c.lineIndex >= 0 ? machine.linePeriod : 0;
-        machine.lineIndex = c.lineIndex >= 0 ? c.lineIndex : 3;
+        vg.ef9345.busyCycles = c.busyBefore;
+        vg.ef9345.slotFlag = true;
+        vg.lineCounter = c.lineIndex >= 0 ? vg.linePeriod : 0;
+        vg.lineIndex = c.lineIndex >= 0 ? c.lineIndex : 3;
         RunCycles(200);
-        EXPECT_EQ(ef9345.busyCycles, c.busyAfter);
-        EXPECT_EQ(ef9345.slotFlag, c.slotFlag);
-        EXPECT_EQ(machine.lineIndex, c.lineIndex >= 0 ? c.lineIndex + 1 : 3);
+        EXPECT_EQ(vg.ef9345.busyCycles, c.busyAfter);
+        EXPECT_EQ(vg.ef9345.slotFlag, c.slotFlag);
+        EXPECT_EQ(vg.lineIndex, c.lineIndex >= 0 ? c.lineIndex + 1 : 3);
     }
-    int phase = ef9345.blinkPhase;
-    machine.blinkCounter = machine.blinkPeriod - 100;
+    int phase = vg.ef9345.blinkPhase;
+    vg.blinkCounter = vg.blinkPeriod - 100;
     RunCycles(200);
-    EXPECT_EQ(ef9345.blinkPhase, 1 - phase);
+    EXPECT_EQ(vg.ef9345.blinkPhase, 1 - phase);
     RunCycles(200);
-    EXPECT_EQ(ef9345.blinkPhase, 1 - phase);
+    EXPECT_EQ(vg.ef9345.blinkPhase, 1 - phase);
 }
 
 // The three modes written through the ports by a Z80 program: the chip's
@@ -178,8 +178,8 @@ TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
         SCOPED_TRACE(c.name);
         settings.cpuKHz = 4000;
         settings.sdInterface = false;
-        machine.ramTop = RamTopFor(0);
-        machine.writeFloor = 0x4000;
+        vg.ramTop = RamTopFor(0);
+        vg.writeFloor = 0x4000;
         ColdStart();
         std::vector<uint8_t> program;
         for (const auto& w : c.writes)
@@ -187,8 +187,8 @@ TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
                               w.second, uint8_t{0xD3}, uint8_t{0xCF}})
                 program.push_back(b);
         program.push_back(0x76);  // HALT
-        for (size_t i = 0; i < program.size(); ++i) machine.ram[0x100 + i] = program[i];
-        cpu.pc = 0x4100;
+        for (size_t i = 0; i < program.size(); ++i) vg.ram[0x100 + i] = program[i];
+        vg.cpu.pc = 0x4100;
         for (int i = 0; i < 500; ++i) RunCycles(200);
         for (const Shown& s : c.shown) {
             int dots = s.eighty ? 6 : 8, width = s.eighty ? 2 : 3;
@@ -197,7 +197,7 @@ TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
                 for (int d = 0; d < dots; ++d) {
                     uint32_t want = (g >> d) & 1 ? s.ink : s.paper;
                     int x = s.cx * dots * width + d * width, y = 20 + line;
-                    ASSERT_EQ(frameBuffer.pixels[y * kFrameWidth + x], want)
+                    ASSERT_EQ(vg.frameBuffer.pixels[y * kFrameWidth + x], want)
                         << s.code << " line " << line << " dot " << d;
                 }
             }

@@ -25,40 +25,40 @@ class Ef9345Render : public ::testing::Test {
 protected:
     void SetUp() override {
         Ef9345Reset();
-        ef9345.busyCycles = 0;
-        ef9345.blinkPhase = 0;
+        vg.ef9345.busyCycles = 0;
+        vg.ef9345.blinkPhase = 0;
         BuildPalette();
         ClearFrame();
     }
     void TearDown() override {
         BuildPalette();
-        ef9345.skipPixels = false;
+        vg.ef9345.skipPixels = false;
     }
     static void ClearFrame() {
-        for (uint32_t& p : frameBuffer.pixels) p = kUnwritten;
+        for (uint32_t& p : vg.frameBuffer.pixels) p = kUnwritten;
     }
     static void TagInsertMark() {
-        for (int i = 8; i < 16; ++i) palette[i] |= kMarkTag;
+        for (int i = 8; i < 16; ++i) vg.palette[i] |= kMarkTag;
     }
     static void SetIndirect(uint8_t tgs, uint8_t mat, uint8_t pat, uint8_t dor, uint8_t ror) {
-        ef9345.tgs = tgs;
-        ef9345.mat = mat;
-        ef9345.pat = pat;
-        ef9345.dor = dor;
-        ef9345.ror = ror;
+        vg.ef9345.tgs = tgs;
+        vg.ef9345.mat = mat;
+        vg.ef9345.pat = pat;
+        vg.ef9345.dor = dor;
+        vg.ef9345.ror = ror;
         Ef9345SelectMode();
     }
     // A character word at a memory row and column.
     static void Word(int row, int column, uint8_t p0, uint8_t p1, uint8_t p2 = 0) {
         int a = column + 64 * row;
-        ef9345.memory[a] = p0;
-        ef9345.memory[a + 0x800] = p1;
-        ef9345.memory[a + 0x1000] = p2;
+        vg.ef9345.memory[a] = p0;
+        vg.ef9345.memory[a + 0x800] = p1;
+        vg.ef9345.memory[a + 0x1000] = p2;
     }
     static void Picture() {
         for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
     }
-    static uint32_t Pixel(int x, int y) { return frameBuffer.pixels[y * kFrameWidth + x]; }
+    static uint32_t Pixel(int x, int y) { return vg.frameBuffer.pixels[y * kFrameWidth + x]; }
     // Colour of dot d, line l of a 40-column cell; all 3 pixels must agree.
     static uint32_t Dot40(int cx, int cy, int d, int line) {
         int x = cx * 24 + d * 3, y = cy * 10 + line;
@@ -112,27 +112,27 @@ protected:
 
 TEST_F(Ef9345Render, AfterResetTheWholePictureIsColourZero) {
     Picture();
-    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(frameBuffer.pixels[i], 0u) << i;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(vg.frameBuffer.pixels[i], 0u) << i;
 }
 
 TEST_F(Ef9345Render, MarginColourAndBordersWithRowsOff) {
     SetIndirect(0, 0x05, 0x00, 0, 0x08);  // margin magenta, every region off
     Picture();
-    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(frameBuffer.pixels[i], kColour[5]) << i;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(vg.frameBuffer.pixels[i], kColour[5]) << i;
 }
 
 TEST_F(Ef9345Render, SlotsPastTwentyFourDrawNothingAndSetTheFlag) {
     SetIndirect(0, 0x03, 0x07, 0, 0x08);
     for (int slot = 25; slot <= 30; ++slot) {
-        ef9345.busyCycles = 0;
+        vg.ef9345.busyCycles = 0;
         RenderLine(slot);
-        EXPECT_EQ(ef9345.slotFlag, slot != 25) << slot;
-        EXPECT_EQ(ef9345.busyCycles, 0) << slot;
+        EXPECT_EQ(vg.ef9345.slotFlag, slot != 25) << slot;
+        EXPECT_EQ(vg.ef9345.busyCycles, 0) << slot;
     }
-    for (uint32_t p : frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
+    for (uint32_t p : vg.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
     RenderLine(3);
-    EXPECT_EQ(ef9345.busyCycles, kEf9345SlotBusyCycles);
-    EXPECT_TRUE(ef9345.slotFlag);
+    EXPECT_EQ(vg.ef9345.busyCycles, kEf9345SlotBusyCycles);
+    EXPECT_TRUE(vg.ef9345.slotFlag);
 }
 
 TEST_F(Ef9345Render, RegionSwitchesChooseRowsOrMargin) {
@@ -316,10 +316,10 @@ TEST_F(Ef9345Render, ThreeByteAttributes) {
         ClearFrame();
         Word(8, 4, 0x65, c.b, c.a);
         SetIndirect(0, 0, c.pat, 0, 0x08);
-        ef9345.blinkPhase = c.blink;
-        ef9345.f1Held = c.f1;
+        vg.ef9345.blinkPhase = c.blink;
+        vg.ef9345.f1Held = c.f1;
         RenderLine(1);
-        std::vector<std::string> want = Expected(ef9345.setTable[c.set], 0x65);
+        std::vector<std::string> want = Expected(vg.ef9345.setTable[c.set], 0x65);
         if (c.underline) want[9] = std::string(8, 'f');
         if (c.fg == c.bg) want = Solid('f');
         EXPECT_EQ(Cell40(5, 2, kColour[c.fg], kColour[c.bg]), want);
@@ -344,9 +344,9 @@ TEST_F(Ef9345Render, CursorForms) {
         Word(8, 0, 'H', 0x00, 0x41);  // blue on red
         Word(8, 1, 'H', 0x00, 0x41);
         SetIndirect(0, c.mat, 0x77, 0, 0x08);
-        ef9345.reg[6] = 0x08;
-        ef9345.reg[7] = 0x00;
-        ef9345.blinkPhase = c.blink;
+        vg.ef9345.reg[6] = 0x08;
+        vg.ef9345.reg[7] = 0x00;
+        vg.ef9345.blinkPhase = c.blink;
         RenderLine(1);
         std::vector<std::string> want = Expected(characterRom, 'H');
         if (c.underline) want[9] = std::string(8, 'f');
@@ -360,8 +360,8 @@ TEST_F(Ef9345Render, CursorRowFoldsLikePointers) {
     // R6 = 0x05 points at row 1: the service row with TGS bit 5 set.
     Word(1, 3, 'Q', 0x00, 0x70);
     SetIndirect(0x20, 0x40, 0x77, 0, 0x08);
-    ef9345.reg[6] = 0x05;
-    ef9345.reg[7] = 0x03;
+    vg.ef9345.reg[6] = 0x05;
+    vg.ef9345.reg[7] = 0x03;
     RenderLine(0);
     EXPECT_EQ(Cell40(4, 1, kColour[0], kColour[7]), Expected(characterRom, 'Q'));
 }
@@ -422,12 +422,12 @@ TEST_F(Ef9345Render, SizeStateSequences) {
         {{{0, 3, 0}, {2, 1, 1}}, {{0, 1, 2}, {3, 4, 8}}},
     };
     for (const Case& c : kCases) {
-        std::memset(ef9345.sizeState, 0, sizeof ef9345.sizeState);
+        std::memset(vg.ef9345.sizeState, 0, sizeof vg.ef9345.sizeState);
         for (size_t r = 0; r < c.types.size(); ++r)
             for (size_t col = 0; col < c.types[r].size(); ++col) {
                 UpdateSizeState(static_cast<int>(col), c.types[r][col]);
-                EXPECT_EQ(ef9345.cellMask, c.masks[r][col]) << "row " << r << " column " << col;
-                EXPECT_EQ(ef9345.sizeState[col], c.masks[r][col]);
+                EXPECT_EQ(vg.ef9345.cellMask, c.masks[r][col]) << "row " << r << " column " << col;
+                EXPECT_EQ(vg.ef9345.sizeState[col], c.masks[r][col]);
             }
     }
 }
@@ -481,16 +481,16 @@ TEST_F(Ef9345Render, QuadrichromeCells) {
         Ef9345Reset();
         ClearFrame();
         SetIndirect(0, 0x40, 0x77, 0, 0x08);  // a cursor on the cell: not applied
-        ef9345.reg[6] = 0x08;
-        ef9345.reg[7] = 0x02;
-        ef9345.blinkPhase = 1;
-        ef9345.sizeState[2] = 5;
+        vg.ef9345.reg[6] = 0x08;
+        vg.ef9345.reg[7] = 0x02;
+        vg.ef9345.blinkPhase = 1;
+        vg.ef9345.sizeState[2] = 5;
         int code = 0x13;
-        uint8_t* set = ef9345.memory + 0x800 * c.setIndex;
+        uint8_t* set = vg.ef9345.memory + 0x800 * c.setIndex;
         for (int r = 0; r < 10; ++r) set[(code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x1B * (r + 1));
         Word(8, 2, code, c.b, c.a);
         RenderLine(1);
-        EXPECT_EQ(ef9345.sizeState[2], 0);
+        EXPECT_EQ(vg.ef9345.sizeState[2], 0);
         for (int line = 0; line < 10; ++line) {
             int glyphRow = c.doubleHeight ? c.start + line / 2 : line;
             uint8_t v = static_cast<uint8_t>(0x1B * (glyphRow + 1));
@@ -518,7 +518,7 @@ TEST_F(Ef9345Render, TwoByteModeRowState) {
         SCOPED_TRACE(col);
         uint32_t bg = col >= 5 ? kColour[5] : kColour[0];
         if (col == 5) {
-            EXPECT_EQ(Cell40(6, 2, yellow, bg), Expected(ef9345.setTable[2], 'b'));
+            EXPECT_EQ(Cell40(6, 2, yellow, bg), Expected(vg.ef9345.setTable[2], 'b'));
         } else if (col == 10) {
             EXPECT_TRUE(CellIs(11, 2, kColour[6]));
         } else {
@@ -550,7 +550,7 @@ TEST_F(Ef9345Render, TwoByteDelimiterAtColumnZeroAndConceal) {
 TEST_F(Ef9345Render, EightyColumnText) {
     SetIndirect(0xC0, 0x04, 0x47, 0x21, 0x08);  // margin blue; inks: DOR low 1 red, high 2 green
     ASSERT_EQ(Ef9345ShownMode(), kMode80Column);
-    ASSERT_EQ(ef9345.dotWidth, 2);
+    ASSERT_EQ(vg.ef9345.dotWidth, 2);
     struct Case {
         uint8_t code;
         int attribute;
@@ -566,7 +566,7 @@ TEST_F(Ef9345Render, EightyColumnText) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(1, char(c.code)) + std::to_string(c.attribute) + std::to_string(c.blink));
         ClearFrame();
-        ef9345.blinkPhase = c.blink;
+        vg.ef9345.blinkPhase = c.blink;
         // Left character at column 3, right character at column 7.
         Word(8, 3, c.code, ' ', static_cast<uint8_t>(c.attribute << 4));
         Word(8, 7, ' ', c.code, static_cast<uint8_t>(c.attribute));
@@ -608,10 +608,10 @@ TEST_F(Ef9345Render, FetchesPastTheMemoryWrapToFourteenBits) {
     // Origin 0x7000 (ROR bits 5-7) and row 31: screen row 24 reads memory
     // row 30, i.e. 0x7000 + 30 x 64 = 0x7780, wrapped to 0x3780.
     SetIndirect(0, 0, 0x77, 0, 0xFF);
-    EXPECT_EQ(ef9345.displayOrigin, 0x7000);
-    ef9345.memory[0x3780] = 'G';
-    ef9345.memory[(0x7780 + 0x800) & 0x3FFF] = 0x00;
-    ef9345.memory[(0x7780 + 0x1000) & 0x3FFF] = 0x52;
+    EXPECT_EQ(vg.ef9345.displayOrigin, 0x7000);
+    vg.ef9345.memory[0x3780] = 'G';
+    vg.ef9345.memory[(0x7780 + 0x800) & 0x3FFF] = 0x00;
+    vg.ef9345.memory[(0x7780 + 0x1000) & 0x3FFF] = 0x52;
     Picture();
     EXPECT_EQ(Cell40(1, 25, kColour[5], kColour[2]), Expected(characterRom, 'G'));
     // The same in 80 columns and in the two-byte mode draw without leaving memory.
@@ -643,52 +643,52 @@ TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
         for (bool skip : {false, true}) {
             Ef9345Reset();
             // Not reset by Ef9345Reset: start both runs alike.
-            ef9345.blinkPhase = 0;
-            std::memset(ef9345.sizeState, 0, sizeof ef9345.sizeState);
-            ef9345.latchedBackground = 0;
-            ef9345.serialConceal = ef9345.serialInsert = ef9345.serialUnderline = false;
+            vg.ef9345.blinkPhase = 0;
+            std::memset(vg.ef9345.sizeState, 0, sizeof vg.ef9345.sizeState);
+            vg.ef9345.latchedBackground = 0;
+            vg.ef9345.serialConceal = vg.ef9345.serialInsert = vg.ef9345.serialUnderline = false;
             ClearFrame();
             fill();
             SetIndirect(m.tgs, 0x43, m.pat, 0x21, m.ror);
             for (int picture = 0; picture < 4; ++picture) {
-                ef9345.skipPixels = skip && picture < 3;
+                vg.ef9345.skipPixels = skip && picture < 3;
                 if (picture == 2) Ef9345ToggleBlink();
                 Picture();
                 if (picture == 2) {
-                    if (!skip) afterSkipped = ef9345;
-                    EXPECT_EQ(std::memcmp(afterSkipped.sizeState, ef9345.sizeState, sizeof ef9345.sizeState), 0);
-                    EXPECT_EQ(afterSkipped.latchedBackground, ef9345.latchedBackground);
-                    EXPECT_EQ(afterSkipped.serialConceal, ef9345.serialConceal);
-                    EXPECT_EQ(afterSkipped.serialInsert, ef9345.serialInsert);
-                    EXPECT_EQ(afterSkipped.serialUnderline, ef9345.serialUnderline);
-                    EXPECT_EQ(afterSkipped.cellMask, ef9345.cellMask);
-                    EXPECT_EQ(ef9345.busyCycles, kEf9345SlotBusyCycles);
-                    EXPECT_TRUE(ef9345.slotFlag);
+                    if (!skip) afterSkipped = vg.ef9345;
+                    EXPECT_EQ(std::memcmp(afterSkipped.sizeState, vg.ef9345.sizeState, sizeof vg.ef9345.sizeState), 0);
+                    EXPECT_EQ(afterSkipped.latchedBackground, vg.ef9345.latchedBackground);
+                    EXPECT_EQ(afterSkipped.serialConceal, vg.ef9345.serialConceal);
+                    EXPECT_EQ(afterSkipped.serialInsert, vg.ef9345.serialInsert);
+                    EXPECT_EQ(afterSkipped.serialUnderline, vg.ef9345.serialUnderline);
+                    EXPECT_EQ(afterSkipped.cellMask, vg.ef9345.cellMask);
+                    EXPECT_EQ(vg.ef9345.busyCycles, kEf9345SlotBusyCycles);
+                    EXPECT_TRUE(vg.ef9345.slotFlag);
                 }
             }
             if (!skip) {
-                reference.assign(frameBuffer.pixels, frameBuffer.pixels + kFrameWidth * kFrameHeight);
-                drawnState = ef9345;
+                reference.assign(vg.frameBuffer.pixels, vg.frameBuffer.pixels + kFrameWidth * kFrameHeight);
+                drawnState = vg.ef9345;
             }
         }
-        auto diff = std::mismatch(reference.begin(), reference.end(), frameBuffer.pixels);
+        auto diff = std::mismatch(reference.begin(), reference.end(), vg.frameBuffer.pixels);
         EXPECT_TRUE(diff.first == reference.end()) << "first difference at pixel " << diff.first - reference.begin();
-        EXPECT_EQ(std::memcmp(drawnState.sizeState, ef9345.sizeState, sizeof ef9345.sizeState), 0);
-        EXPECT_EQ(drawnState.latchedBackground, ef9345.latchedBackground);
-        EXPECT_EQ(drawnState.serialUnderline, ef9345.serialUnderline);
+        EXPECT_EQ(std::memcmp(drawnState.sizeState, vg.ef9345.sizeState, sizeof vg.ef9345.sizeState), 0);
+        EXPECT_EQ(drawnState.latchedBackground, vg.ef9345.latchedBackground);
+        EXPECT_EQ(drawnState.serialUnderline, vg.ef9345.serialUnderline);
     }
 }
 
 TEST_F(Ef9345Render, SkipSwitchWritesNoPixelButKeepsRowState) {
     SetIndirect(0, 0x02, 0xFF, 0, 0x08);
     Word(8, 0, 0xD0, 0x85);  // delimiter with background latch
-    ef9345.skipPixels = true;
+    vg.ef9345.skipPixels = true;
     Picture();
-    for (uint32_t p : frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
-    EXPECT_EQ(ef9345.busyCycles, kEf9345SlotBusyCycles);
+    for (uint32_t p : vg.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
+    EXPECT_EQ(vg.ef9345.busyCycles, kEf9345SlotBusyCycles);
     // RefreshScreen draws even with the switch on, and leaves it on.
     RefreshScreen();
-    EXPECT_TRUE(ef9345.skipPixels);
+    EXPECT_TRUE(vg.ef9345.skipPixels);
     EXPECT_TRUE(CellIs(0, 0, kColour[2]));
 }
 
@@ -740,7 +740,7 @@ TEST_F(Ef9345Render, ShownRowDescribesWhatIsDisplayed) {
     EXPECT_EQ(cells[1].background, 3);
     EXPECT_TRUE(cells[1].underline);
     // Reading changed nothing.
-    EXPECT_EQ(ef9345.busyCycles, 0);
+    EXPECT_EQ(vg.ef9345.busyCycles, 0);
     EXPECT_EQ(Ef9345ShownRow(25, cells), 0);
 }
 
@@ -762,12 +762,12 @@ TEST_F(Ef9345Render, SelectModeFromTgsAndPat) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(int(c.tgs) * 256 + c.pat);
-        ef9345.cellDrawer = c.before;
-        ef9345.dotWidth = c.before == DrawCell80Column ? 2 : 3;
+        vg.ef9345.cellDrawer = c.before;
+        vg.ef9345.dotWidth = c.before == DrawCell80Column ? 2 : 3;
         SetIndirect(c.tgs, 0x02, c.pat, 0, 0x08);
-        EXPECT_EQ(ef9345.cellDrawer, c.after);
-        EXPECT_EQ(ef9345.dotWidth, c.dotWidth);
-        for (uint8_t v : ef9345.marginCell) ASSERT_EQ(v, 2);
+        EXPECT_EQ(vg.ef9345.cellDrawer, c.after);
+        EXPECT_EQ(vg.ef9345.dotWidth, c.dotWidth);
+        for (uint8_t v : vg.ef9345.marginCell) ASSERT_EQ(v, 2);
     }
 }
 
@@ -782,21 +782,21 @@ TEST_F(Ef9345Render, GlyphSetsInMemoryFollowDor) {
                            {0x30, 11, 0x3800}, {0x13, 10, 0x1000}, {0x00, 11, 0x0800}};
     for (const Case& c : kCases) {
         SetIndirect(0, 0, 0x77, c.dor, 0x08);
-        EXPECT_EQ(ef9345.setTable[c.set], ef9345.memory + c.base) << c.set;
-        for (int k = 12; k < 16; ++k) EXPECT_EQ(ef9345.setTable[k], ef9345.memory);
+        EXPECT_EQ(vg.ef9345.setTable[c.set], vg.ef9345.memory + c.base) << c.set;
+        for (int k = 12; k < 16; ++k) EXPECT_EQ(vg.ef9345.setTable[k], vg.ef9345.memory);
     }
     // Drawn: a glyph written into memory set 8 shows through B = 0x80
     // (three bytes) and through K bit 7 (two bytes).
     SetIndirect(0, 0, 0x77, 0x05, 0x08);
     const int code = 0x2A;
-    for (int r = 0; r < 10; ++r) ef9345.memory[0x2800 + (code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x81 << (r % 4));
+    for (int r = 0; r < 10; ++r) vg.ef9345.memory[0x2800 + (code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x81 << (r % 4));
     Word(8, 0, code, 0x80, 0x70);
     RenderLine(1);
-    EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(ef9345.memory + 0x2800, code));
+    EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(vg.ef9345.memory + 0x2800, code));
     SetIndirect(0, 0, 0xF7, 0x05, 0x08);
     Word(8, 0, 0x07, 0x80 | code);
     RenderLine(1);
-    EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(ef9345.memory + 0x2800, code));
+    EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(vg.ef9345.memory + 0x2800, code));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <set>
 
 #include "core/host/frame_buffer.h"
+#include "core/machine/machine.h"
 #include "tests/firmware/headless_run.h"
 
 namespace {
@@ -57,8 +58,8 @@ TEST_F(Attributes, InkAndPaperColourTheFollowingCharacters) {
     HeadlessResult r = RunIt();
     ASSERT_EQ(r.status, 0) << Screen(r);
     BuildPalette();
-    EXPECT_EQ(CellColours(1, 6), (std::set<uint32_t>{palette[1], palette[3]}));  // red X on yellow
-    EXPECT_EQ(CellColours(0, 5), (std::set<uint32_t>{palette[7], palette[4]}));  // white on blue
+    EXPECT_EQ(CellColours(1, 6), (std::set<uint32_t>{vg.palette[1], vg.palette[3]}));  // red X on yellow
+    EXPECT_EQ(CellColours(0, 5), (std::set<uint32_t>{vg.palette[7], vg.palette[4]}));  // white on blue
 }
 
 // Dot rows of screen column `column`, rows `row` and `row` + 1, that hold ink.
@@ -87,8 +88,8 @@ TEST_F(Attributes, DoubleHeightFillsTheCellBelow) {
     EXPECT_EQ(r.rows[7], "Ok");  // the prompt below the two rows
     BuildPalette();
     std::string bmp = Read(dir / "shot.bmp");
-    int tall = InkRows(bmp, 0, 5, palette[7]);
-    int normal = InkRows(bmp, 1, 5, palette[7]);
+    int tall = InkRows(bmp, 0, 5, vg.palette[7]);
+    int normal = InkRows(bmp, 1, 5, vg.palette[7]);
     EXPECT_GT(normal, 0);
     EXPECT_GE(tall, 2 * normal - 1);
 }
@@ -127,7 +128,7 @@ TEST_P(Cursor, StandsAfterTheTypedText) {
                 size_t at = 54 + (static_cast<size_t>(269 - y) * c.width + x) * 4;
                 uint32_t v = 0;
                 for (int k = 2; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bmp.at(at + k));
-                all = v == palette[c.colour];
+                all = v == vg.palette[c.colour];
             }
         if (all) cursorCells.push_back(cellRow * 100 + column);
     }

@@ -66,8 +66,8 @@ protected:
         settings.romChoice = 1;
         settings.ramExtension = 0;
         ApplyLinePeriod();
-        machine.writeFloor = 0x4000;
-        machine.ramTop = RamTopFor(0);
+        vg.writeFloor = 0x4000;
+        vg.ramTop = RamTopFor(0);
         ColdStart();
         for (int i = 0; i < 50; ++i) RunCycles(80000);  // the ROM and BASIC set up
     }
@@ -75,17 +75,17 @@ protected:
     // FAC := routine(BCDE = a, FAC = b); false if it did not return
     static bool Call(uint16_t routine, const Packed& a, const Packed& b, Packed& out) {
         for (int i = 0; i < 4; ++i) MemWrite(static_cast<uint16_t>(kFac + i), b.b[i]);
-        cpu.bc = static_cast<uint16_t>(a.b[3] << 8 | a.b[2]);
-        cpu.de = static_cast<uint16_t>(a.b[1] << 8 | a.b[0]);
-        cpu.sp = kStack;
+        vg.cpu.bc = static_cast<uint16_t>(a.b[3] << 8 | a.b[2]);
+        vg.cpu.de = static_cast<uint16_t>(a.b[1] << 8 | a.b[0]);
+        vg.cpu.sp = kStack;
         MemWrite(static_cast<uint16_t>(kStack - 2), kReturn & 0xFF);
         MemWrite(static_cast<uint16_t>(kStack - 1), kReturn >> 8);
-        cpu.sp = kStack - 2;
-        cpu.pc = routine;
-        cpu.iff = static_cast<uint8_t>(cpu.iff & ~kIffIff1);  // no frame interrupt in the middle
-        for (int n = 0; n < 200000 && cpu.pc != kReturn; ++n) RunCycles(1);
+        vg.cpu.sp = kStack - 2;
+        vg.cpu.pc = routine;
+        vg.cpu.iff = static_cast<uint8_t>(vg.cpu.iff & ~kIffIff1);  // no frame interrupt in the middle
+        for (int n = 0; n < 200000 && vg.cpu.pc != kReturn; ++n) RunCycles(1);
         for (int i = 0; i < 4; ++i) out.b[i] = MemRead(static_cast<uint16_t>(kFac + i));
-        return cpu.pc == kReturn;
+        return vg.cpu.pc == kReturn;
     }
 };
 
@@ -143,7 +143,7 @@ TEST_F(FloatRoutines, CompareGivesTheSignOfTheDifference) {
     for (const Case& c : cases) {
         Packed out;
         ASSERT_TRUE(Call(symbols["FCMP"], Encode(c.arg), Encode(c.fac), out));
-        EXPECT_EQ(Hi(cpu.af), c.sign) << c.fac << " vs " << c.arg;
+        EXPECT_EQ(Hi(vg.cpu.af), c.sign) << c.fac << " vs " << c.arg;
     }
 }
 

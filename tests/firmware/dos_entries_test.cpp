@@ -75,8 +75,8 @@ protected:
         MachineMapMemory();
         settings.tapePath[0] = 0;
         std::snprintf(settings.sdPath, kPathSize, "%s", withImage ? image.c_str() : "");
-        machine.ramTop = RamTopFor(settings.ramExtension);
-        machine.writeFloor = 0x4000;
+        vg.ramTop = RamTopFor(settings.ramExtension);
+        vg.writeFloor = 0x4000;
         ColdStart();
         KeyEvent(0, 0);  // CTRL held at start: the ROM's own command line
         for (int n = 0; n < 4000; ++n) RunCycles(200);
@@ -94,32 +94,32 @@ protected:
     // until it returns (or the cycle limit passes).
     static CallResult Call(uint16_t entry, uint8_t a = 0, uint16_t hl = 0, uint16_t de = 0, uint16_t bc = 0,
                            uint16_t ix = kName, uint16_t iy = 0x5A5A) {
-        cpu.sp = kStack - 2;
-        MemWrite(cpu.sp, Lo(kReturn));
-        MemWrite(static_cast<uint16_t>(cpu.sp + 1), Hi(kReturn));
-        cpu.af = static_cast<uint16_t>(a << 8);
-        cpu.hl = hl;
-        cpu.de = de;
-        cpu.bc = bc;
-        cpu.ix = ix;
-        cpu.iy = iy;
-        cpu.pc = entry;
+        vg.cpu.sp = kStack - 2;
+        MemWrite(vg.cpu.sp, Lo(kReturn));
+        MemWrite(static_cast<uint16_t>(vg.cpu.sp + 1), Hi(kReturn));
+        vg.cpu.af = static_cast<uint16_t>(a << 8);
+        vg.cpu.hl = hl;
+        vg.cpu.de = de;
+        vg.cpu.bc = bc;
+        vg.cpu.ix = ix;
+        vg.cpu.iy = iy;
+        vg.cpu.pc = entry;
         CallResult r;
         while (r.cycles < callLimit) {
             RunCycles(2000);  // at least 2000 cycles, at most one instruction more
             r.cycles += 2000;
-            if (cpu.pc == kReturn && cpu.sp == kStack) {
+            if (vg.cpu.pc == kReturn && vg.cpu.sp == kStack) {
                 r.returned = true;
                 break;
             }
         }
-        r.a = Hi(cpu.af);
-        r.carry = cpu.af & 1;
-        r.bc = cpu.bc;
-        r.de = cpu.de;
-        r.hl = cpu.hl;
-        r.ix = cpu.ix;
-        r.iy = cpu.iy;
+        r.a = Hi(vg.cpu.af);
+        r.carry = vg.cpu.af & 1;
+        r.bc = vg.cpu.bc;
+        r.de = vg.cpu.de;
+        r.hl = vg.cpu.hl;
+        r.ix = vg.cpu.ix;
+        r.iy = vg.cpu.iy;
         return r;
     }
 
@@ -158,7 +158,7 @@ protected:
     // The catalogue as the card holds it now.
     static SdDiskCatalogue Catalogue() {
         SdDiskCatalogue c;
-        SdDiskParse(sdCard.sdImage + kSdVolumeBytes, static_cast<size_t>(sdCard.sdSize - kSdVolumeBytes), c);
+        SdDiskParse(vg.sdCard.sdImage + kSdVolumeBytes, static_cast<size_t>(vg.sdCard.sdSize - kSdVolumeBytes), c);
         return c;
     }
     static const SdDiskEntry* FindEntry(const SdDiskCatalogue& c, const std::string& name) {
@@ -247,7 +247,7 @@ TEST_F(Dos, DirOnEmptyDisks) {
         CallResult r = Call(kDir);
         EXPECT_DOS(r, kOk);
         EXPECT_TRUE(ScreenShowsText(c.summary)) << c.what << "\n" << ScreenText();
-        EXPECT_FALSE(sdCard.sdModified) << c.what << ": DIR writes nothing";
+        EXPECT_FALSE(vg.sdCard.sdModified) << c.what << ": DIR writes nothing";
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(Dos, SaveFindLoadRoundTripReachesTheFile) {
     EXPECT_EQ(c.files[0].start, 1);
     EXPECT_EQ(c.files[0].type, 1);
     EXPECT_EQ(c.files[0].loadAddress, 0x8000);
-    ASSERT_TRUE(sdCard.sdModified);
+    ASSERT_TRUE(vg.sdCard.sdModified);
     SdWriteBack();
     std::string file = ReadFile(image);
     ASSERT_EQ(file.size(), 65536u);
@@ -453,7 +453,7 @@ TEST_F(Dos, RawSectorsAtEveryDistance) {
         std::vector<uint8_t> data = Pattern(512, sector);
         Poke(0x8000, data);
         EXPECT_DOS(Call(kWrite, 0, 0x8000, sector), kOk) << sector;
-        const uint8_t* onCard = sdCard.sdImage + kSdVolumeBytes + sector * 512;
+        const uint8_t* onCard = vg.sdCard.sdImage + kSdVolumeBytes + sector * 512;
         EXPECT_EQ(std::vector<uint8_t>(onCard, onCard + 512), data) << sector;
         EXPECT_DOS(Call(kRead, 0, 0x9000, sector), kOk) << sector;
         EXPECT_EQ(Peek(0x9000, 512), data) << sector;
@@ -470,13 +470,13 @@ TEST_F(Dos, SectorsPastWhatTheCardCanCountAreRefused) {
     WriteFile(image, std::string(8192, '\0'));
     Boot();
     EXPECT_DOS(Call(kInit), kOk);
-    std::vector<uint8_t> volume(sdCard.sdImage, sdCard.sdImage + kSdVolumeBytes);
+    std::vector<uint8_t> volume(vg.sdCard.sdImage, vg.sdCard.sdImage + kSdVolumeBytes);
     Poke(0x8000, Pattern(512, 11));
     for (uint16_t sector : {0xFFFA, 0xFFFC, 0xFFFF}) {
         EXPECT_DOS(Call(kWrite, 0, 0x8000, sector), kFull) << sector;
         EXPECT_DOS(Call(kRead, 0, 0x9000, sector), kFull) << sector;
     }
-    EXPECT_EQ(std::vector<uint8_t>(sdCard.sdImage, sdCard.sdImage + kSdVolumeBytes), volume)
+    EXPECT_EQ(std::vector<uint8_t>(vg.sdCard.sdImage, vg.sdCard.sdImage + kSdVolumeBytes), volume)
         << "the card's own sectors are never written";
     EXPECT_DOS(Call(kDir), kOk);
 }

@@ -46,8 +46,8 @@ protected:
         MachineMapMemory();
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
-        machine.ramTop = RamTopFor(settings.ramExtension);
-        machine.writeFloor = 0x4000;
+        vg.ramTop = RamTopFor(settings.ramExtension);
+        vg.writeFloor = 0x4000;
         ColdStart();
     }
     static void RunSeconds(double seconds) {
@@ -71,31 +71,31 @@ TEST_F(Machine, ProgramResetFromAnyStateReturnsToThePromptWithRamKept) {
     ASSERT_EQ(ScreenTextRow(3).substr(0, 2), "Ok");
     MemWrite(0x6000, 0x42);
     // Whatever the program was doing: a stack in the ROM, interrupts off.
-    cpu.sp = 0x0123;
-    cpu.iff = 0;  // interrupts off, mode 0
+    vg.cpu.sp = 0x0123;
+    vg.cpu.iff = 0;  // interrupts off, mode 0
     InitProgram();
-    EXPECT_EQ(cpu.pc, 0x0033);
+    EXPECT_EQ(vg.cpu.pc, 0x0033);
     RunSeconds(0.5);
     EXPECT_EQ(ScreenTextRow(0).substr(0, 2), "Ok");
     EXPECT_EQ(ScreenTextRow(1).find_first_not_of(' '), std::string::npos);
     EXPECT_EQ(MemRead(0x6000), 0x42);
-    EXPECT_EQ(cpu.pc >= 0x0200 && cpu.pc < 0x0300, true) << std::hex << cpu.pc;  // in the key wait
-    EXPECT_GT(cpu.sp, 0x7F00);  // the stack back at the top of RAM
-    EXPECT_EQ(cpu.iff & (kIffIff1 | kIffMode1 | kIffMode2), kIffIff1 | kIffMode1);
+    EXPECT_EQ(vg.cpu.pc >= 0x0200 && vg.cpu.pc < 0x0300, true) << std::hex << vg.cpu.pc;  // in the key wait
+    EXPECT_GT(vg.cpu.sp, 0x7F00);  // the stack back at the top of RAM
+    EXPECT_EQ(vg.cpu.iff & (kIffIff1 | kIffMode1 | kIffMode2), kIffIff1 | kIffMode1);
 }
 
 TEST_F(Machine, DeltaBreaksSafelyWhateverTheStackAndRamTop) {
     RunSeconds(0.3);
     MemWrite(0x4000, 0x34);  // SYS_RAMTOP spoiled by a program
     MemWrite(0x4001, 0x12);
-    cpu.sp = 0x0010;  // and the stack in the ROM
+    vg.cpu.sp = 0x0010;  // and the stack in the ROM
     KeyEvent(11, 0);  // DELTA
     KeyEvent(11, 1);
     RunSeconds(0.3);
     EXPECT_EQ(ScreenTextRow(4).substr(0, 5), "Break");
     EXPECT_EQ(ScreenTextRow(5).substr(0, 2), "Ok");
     EXPECT_EQ(MemRead(0x4000) | MemRead(0x4001) << 8, 0x7FFF);  // measured again
-    EXPECT_GT(cpu.sp, 0x7F00);
+    EXPECT_GT(vg.cpu.sp, 0x7F00);
 }
 
 // A held key: one character at once, repeats after half a second, then

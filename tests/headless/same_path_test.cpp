@@ -48,19 +48,19 @@ std::string HeadlessSamples(const uint8_t* program, size_t size, const std::stri
 std::string WindowSamples(const uint8_t* program, size_t size, const char* typed, int buffers) {
     SettingsDefaults();
     ApplyLinePeriod();
-    machine.writeFloor = 0x4000;
-    machine.ramTop = RamTopFor(settings.ramExtension);
+    vg.writeFloor = 0x4000;
+    vg.ramTop = RamTopFor(settings.ramExtension);
     ColdStart();
     DebugLoadBytes(0, program, size);
     InitSound();
     if (typed) {
         LoadTypingText(typed);
-        typingBatch = 256;
-        typingState = 1;
+        vg.typing.batch = 256;
+        vg.typing.state = 1;
     }
     std::string ring;
     for (int ticks = 0; static_cast<int>(ring.size()) < buffers * kSoundBufferSamples && ticks < 10000; ++ticks) {
-        if (uint8_t* area = RunIntoSoundRing(machine)) {
+        if (uint8_t* area = RunIntoSoundRing(vg)) {
             ring.append(reinterpret_cast<const char*>(area), kSoundBufferSamples);
             SoundBufferDone();
         }

@@ -15,12 +15,12 @@ class FrameBufferTest : public ::testing::Test {
 protected:
     void SetUp() override {
         BuildPalette();
-        for (uint32_t& p : frameBuffer.pixels) p = kUnwritten;
+        for (uint32_t& p : vg.frameBuffer.pixels) p = kUnwritten;
     }
-    static uint32_t Pixel(int x, int y) { return frameBuffer.pixels[y * kFrameWidth + x]; }
+    static uint32_t Pixel(int x, int y) { return vg.frameBuffer.pixels[y * kFrameWidth + x]; }
     static int CountWritten() {
         int n = 0;
-        for (uint32_t p : frameBuffer.pixels) n += p != kUnwritten;
+        for (uint32_t p : vg.frameBuffer.pixels) n += p != kUnwritten;
         return n;
     }
 };
@@ -28,8 +28,8 @@ protected:
 TEST_F(FrameBufferTest, PaletteColours) {
     const uint32_t kExpected[8] = {0x000000, 0xFF0000, 0x00FF00, 0xFFFF00,
                                    0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(palette[i], kExpected[i & 7]) << i;
-    EXPECT_EQ(palette[9], 0xFF0000u) << "index 9 draws red, like 1";
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(vg.palette[i], kExpected[i & 7]) << i;
+    EXPECT_EQ(vg.palette[9], 0xFF0000u) << "index 9 draws red, like 1";
 }
 
 TEST_F(FrameBufferTest, PlotCell8WritesOnlyItsCell) {
@@ -48,7 +48,7 @@ TEST_F(FrameBufferTest, PlotCell8DotsAreThreePixelsWideAndHighBitsIgnored) {
     for (int line = 0; line < 10; ++line)
         for (int p = 0; p < 8; ++p)
             for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(Pixel(984 + 3 * p + k, 260 + line), palette[(p + line) % 8]) << line << "," << p;
+                ASSERT_EQ(Pixel(984 + 3 * p + k, 260 + line), vg.palette[(p + line) % 8]) << line << "," << p;
     EXPECT_EQ(CountWritten(), 240);
 }
 
@@ -57,12 +57,12 @@ TEST_F(FrameBufferTest, PlotCell6LastCellAndDotWidth) {
     for (int i = 0; i < 60; ++i) pixels[i] = static_cast<uint8_t>(i % 6 + 1);
     PlotCell6(pixels, 83, 26);  // the buffer's last 12 pixels of the last 10 rows
     for (int line = 0; line < 10; ++line)
-        for (int x = 0; x < 12; ++x) ASSERT_EQ(Pixel(996 + x, 260 + line), palette[x / 2 + 1]) << line << "," << x;
+        for (int x = 0; x < 12; ++x) ASSERT_EQ(Pixel(996 + x, 260 + line), vg.palette[x / 2 + 1]) << line << "," << x;
     EXPECT_EQ(CountWritten(), 120);
     PlotCell6(pixels, 2, 1);  // 80-column text starts at pixel 24, row 10
-    EXPECT_EQ(Pixel(24, 10), palette[1]);
+    EXPECT_EQ(Pixel(24, 10), vg.palette[1]);
     EXPECT_EQ(Pixel(23, 10), kUnwritten);
-    EXPECT_EQ(Pixel(35, 19), palette[6]);
+    EXPECT_EQ(Pixel(35, 19), vg.palette[6]);
     EXPECT_EQ(Pixel(36, 19), kUnwritten);
 }
 
@@ -71,7 +71,7 @@ void CountPresent() { ++presented; }
 
 TEST_F(FrameBufferTest, RefreshScreenDrawsSlotsZeroToTwentyFourThenPresents) {
     Ef9345Reset();
-    ef9345.mat = 0x06;
+    vg.ef9345.mat = 0x06;
     Ef9345SelectMode();
     presented = 0;
     FrontEndHooks saved = frontEnd;
@@ -80,8 +80,8 @@ TEST_F(FrameBufferTest, RefreshScreenDrawsSlotsZeroToTwentyFourThenPresents) {
     frontEnd = saved;
     EXPECT_EQ(presented, 1);
     EXPECT_EQ(CountWritten(), kFrameWidth * kFrameHeight);
-    for (uint32_t p : frameBuffer.pixels) ASSERT_EQ(p, 0x00FFFFu);
-    EXPECT_TRUE(ef9345.slotFlag) << "slot 25 is not part of a refresh";
+    for (uint32_t p : vg.frameBuffer.pixels) ASSERT_EQ(p, 0x00FFFFu);
+    EXPECT_TRUE(vg.ef9345.slotFlag) << "slot 25 is not part of a refresh";
 }
 
 // A cell plotted as it already stands is not written again: whatever came
@@ -94,14 +94,14 @@ TEST_F(FrameBufferTest, RepeatedPlotsStillShowTheLastPlot) {
     auto check = [&](const char* what) {
         for (int line = 0; line < 10; ++line)
             for (int x = 0; x < 24; ++x)
-                ASSERT_EQ(Pixel(240 + x, 30 + line), palette[cell[line * 8 + x / 3] & 15])
+                ASSERT_EQ(Pixel(240 + x, 30 + line), vg.palette[cell[line * 8 + x / 3] & 15])
                     << what << " " << x << "," << line;
     };
     PlotCell8(cell, 10, 3);
     PlotCell8(cell, 10, 3);
     check("repeated");
-    palette[cell[0]] = 0x123456;
-    palette[cell[45]] = 0x654321;
+    vg.palette[cell[0]] = 0x123456;
+    vg.palette[cell[45]] = 0x654321;
     PlotCell8(cell, 10, 3);
     check("another palette");
     BuildPalette();
@@ -112,15 +112,15 @@ TEST_F(FrameBufferTest, RepeatedPlotsStillShowTheLastPlot) {
     PlotCell6(half, 21, 3);
     PlotCell8(cell, 10, 3);
     check("after the right 6-dot cell");
-    for (uint32_t& p : frameBuffer.pixels) p = kUnwritten;
+    for (uint32_t& p : vg.frameBuffer.pixels) p = kUnwritten;
     PlotCell8(cell, 10, 3);
     check("after a fill");
     PlotCell6(half, 20, 3);
-    for (uint32_t& p : frameBuffer.pixels) p = kUnwritten;
+    for (uint32_t& p : vg.frameBuffer.pixels) p = kUnwritten;
     PlotCell6(half, 20, 3);
     for (int line = 0; line < 10; ++line)
         for (int x = 0; x < 12; ++x)
-            ASSERT_EQ(Pixel(240 + x, 30 + line), palette[half[line * 6 + x / 2]]) << x << "," << line;
+            ASSERT_EQ(Pixel(240 + x, 30 + line), vg.palette[half[line * 6 + x / 2]]) << x << "," << line;
 }
 
 // Which cell rows a front end is told about: exactly those whose plotted
@@ -146,7 +146,7 @@ TEST_F(FrameBufferTest, ChangedRowsFollowWhatIsPlotted) {
     EXPECT_EQ(FrameBufferTakeChanges(), 1u << 4) << "a width change is a change";
     PlotCell6(a, 7, 4);
     EXPECT_EQ(FrameBufferTakeChanges(), 1u << 4) << "the right half of the block";
-    palette[2] = 0x123456;
+    vg.palette[2] = 0x123456;
     EXPECT_EQ(FrameBufferTakeChanges(), kAllCellRows) << "another palette";
     EXPECT_EQ(FrameBufferTakeChanges(), 0u);
 }
@@ -155,21 +155,21 @@ TEST_F(FrameBufferTest, ARepeatedPictureChangesNoRowAndOneCellChangesOneRow) {
     Ef9345Reset();
     for (int col = 0; col < 40; ++col)
         for (int y = 0; y < 32; ++y) {
-            ef9345.memory[col + 64 * y] = static_cast<uint8_t>('A' + (col + y) % 26);
-            ef9345.memory[col + 64 * y + 0x1000] = 0x70;
+            vg.ef9345.memory[col + 64 * y] = static_cast<uint8_t>('A' + (col + y) % 26);
+            vg.ef9345.memory[col + 64 * y + 0x1000] = 0x70;
         }
-    ef9345.pat = 0x07;
-    ef9345.ror = 0x08;
+    vg.ef9345.pat = 0x07;
+    vg.ef9345.ror = 0x08;
     Ef9345SelectMode();
     for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
     FrameBufferTakeChanges();
     for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
     EXPECT_EQ(FrameBufferTakeChanges(), 0u);
     // Screen row 3 shows memory row 8 + 3 - 1; it is cell row 4.
-    ef9345.memory[10 + 64 * 10] = '#';
-    ef9345.skipPixels = true;
+    vg.ef9345.memory[10 + 64 * 10] = '#';
+    vg.ef9345.skipPixels = true;
     for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
-    ef9345.skipPixels = false;
+    vg.ef9345.skipPixels = false;
     EXPECT_EQ(FrameBufferTakeChanges(), 0u) << "nothing plotted";
     for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
     EXPECT_EQ(FrameBufferTakeChanges(), 1u << 4);

@@ -5,6 +5,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/screen_text.h"
+#include "core/machine/machine.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ protected:
     // The three planes of screen row `row` (1-24), column `column`.
     void Put(int row, int column, uint8_t p0, uint8_t p1, uint8_t p2 = 0x70) {
         int address = column + 64 * (row + 7);
-        ef9345.memory[address] = p0;
-        ef9345.memory[address + 0x800] = p1;
-        ef9345.memory[address + 0x1000] = p2;
+        vg.ef9345.memory[address] = p0;
+        vg.ef9345.memory[address + 0x800] = p1;
+        vg.ef9345.memory[address + 0x1000] = p2;
     }
     void PutText(int row, int column, const char* text, uint8_t b = 0x00) {
         for (; *text; ++text) Put(row, column++, static_cast<uint8_t>(*text), b);

@@ -24,18 +24,18 @@ protected:
         settings.cpuKHz = 4000;
         settings.volume = 4;
         settings.sdInterface = false;
-        machine.rom = testRom;
-        machine.ramTop = 0x7FFF;
-        machine.writeFloor = 0x4000;
+        vg.rom = testRom;
+        vg.ramTop = 0x7FFF;
+        vg.writeFloor = 0x4000;
         MachineMapMemory();
-        machine.framePeriod = 80000;
-        machine.blinkPeriod = 2000000;
-        machine.linePeriod = settings.cpuKHz * 20 / 31;
-        machine.paused = false;
-        Z80Reset(cpu);
+        vg.framePeriod = 80000;
+        vg.blinkPeriod = 2000000;
+        vg.linePeriod = settings.cpuKHz * 20 / 31;
+        vg.paused = false;
+        Z80Reset(vg.cpu);
         InitProgram();
-        cpu.pc = 0;
-        tapeStallCycles = 0;
+        vg.cpu.pc = 0;
+        vg.tapeStallCycles = 0;
         presentCount = 0;
         frontEnd = FrontEndHooks{};
         InitSound();
@@ -132,27 +132,27 @@ TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
     frontEnd.presentFrame = CountPresent;
     uint8_t samples[kSoundBufferSamples];
     SoundFillBuffer(samples, kSoundBufferSamples);
-    EXPECT_EQ(machine.frameCounter, 102402 - 80000);
+    EXPECT_EQ(vg.frameCounter, 102402 - 80000);
     EXPECT_EQ(presentCount, 1);
-    EXPECT_EQ(machine.lineIndex, 8);
+    EXPECT_EQ(vg.lineIndex, 8);
 }
 
 TEST_F(SoundFill, StalledSamplesRunNothingAndRepeatTheLastValue) {
     SoundLevelProgram(0x08);
     uint8_t first[4];
     SoundFillBuffer(first, 4);  // output on and looping
-    tapeStallCycles = 1000;     // five samples of 200 cycles
-    uint16_t pc = cpu.pc;
-    int32_t frame = machine.frameCounter;
+    vg.tapeStallCycles = 1000;     // five samples of 200 cycles
+    uint16_t pc = vg.cpu.pc;
+    int32_t frame = vg.frameCounter;
     uint8_t stalled[5];
     SoundFillBuffer(stalled, 5);
-    EXPECT_EQ(cpu.pc, pc);
-    EXPECT_EQ(machine.frameCounter, frame);
-    EXPECT_LE(tapeStallCycles, 0);
+    EXPECT_EQ(vg.cpu.pc, pc);
+    EXPECT_EQ(vg.frameCounter, frame);
+    EXPECT_LE(vg.tapeStallCycles, 0);
     for (uint8_t s : stalled) EXPECT_EQ(s, first[3]);
     uint8_t after[1];
     SoundFillBuffer(after, 1);
-    EXPECT_GT(machine.frameCounter, frame);  // the machine runs again
+    EXPECT_GT(vg.frameCounter, frame);  // the machine runs again
 }
 
 TEST_F(SoundFill, FiftyFramesAndTwoBlinksInEachEmulatedSecondAtEveryFrequency) {
@@ -174,19 +174,19 @@ TEST_F(SoundFill, FiftyFramesAndTwoBlinksInEachEmulatedSecondAtEveryFrequency) {
         MemWrite(0x7000, 0);
         MemWrite(0x7001, 0);
         int toggles = 0;
-        int phase = ef9345.blinkPhase;
+        int phase = vg.ef9345.blinkPhase;
         uint8_t samples[201];
         for (int chunk = 0; chunk < 200; ++chunk) {
             ASSERT_EQ(SoundFillBuffer(samples, 201), 201);
-            if (ef9345.blinkPhase != phase) ++toggles;
-            phase = ef9345.blinkPhase;
+            if (vg.ef9345.blinkPhase != phase) ++toggles;
+            phase = vg.ef9345.blinkPhase;
         }
         SCOPED_TRACE(kHz);
         int interrupts = MemRead(0x7000) | MemRead(0x7001) << 8;
         EXPECT_EQ(interrupts, 100);
         EXPECT_EQ(toggles, 4);
-        EXPECT_EQ(machine.framePeriod, kHz * 20);
-        int64_t cycles = static_cast<int64_t>(interrupts) * machine.framePeriod + machine.frameCounter;
+        EXPECT_EQ(vg.framePeriod, kHz * 20);
+        int64_t cycles = static_cast<int64_t>(interrupts) * vg.framePeriod + vg.frameCounter;
         EXPECT_NEAR(static_cast<double>(cycles), 2.01 * kHz * 1000, 19);
     }
 }
@@ -201,8 +201,8 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
         SetUp();
         settings.cpuKHz = kHz;
         settings.tapeActualSpeed = true;
-        machine.romPatches = patches;
-        machine.bus.trap = MachineTapeTrap;
+        vg.romPatches = patches;
+        vg.bus.trap = MachineTapeTrap;
         Program({0xF3, 0x31, 0x00, 0x7F,  // DI; LD SP,7F00h
                  0xCD, 0x48, 0x3B,        // CALL the read trap
                  0x18, 0xFB});            // JR to the CALL
@@ -215,7 +215,7 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
         SoundFillBuffer(samples.data(), kSoundSampleRate);
         SCOPED_TRACE(kHz);
         double perByte = 10.0 + 50.0 / kHz;  // ms, the first byte at once
-        EXPECT_NEAR(tapeDeck.position, 1.0 + 1000.0 / perByte, 1.0);
+        EXPECT_NEAR(vg.tapeDeck.position, 1.0 + 1000.0 / perByte, 1.0);
         TapeClear();
         settings.tapeActualSpeed = false;
     }
@@ -223,9 +223,9 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
 
 TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
     SoundLevelProgram(0x08);
-    machine.paused = true;
+    vg.paused = true;
     frontEnd.presentFrame = CountPresent;
-    uint16_t pc = cpu.pc;
+    uint16_t pc = vg.cpu.pc;
     std::vector<int> presentedAt;
     for (int buffer = 0; buffer < 23; ++buffer) {
         uint8_t samples[kSoundBufferSamples];
@@ -235,7 +235,7 @@ TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
         for (uint8_t s : samples) ASSERT_EQ(s, 0x80);
         if (presentCount != before) presentedAt.push_back(buffer);
     }
-    EXPECT_EQ(cpu.pc, pc);
+    EXPECT_EQ(vg.cpu.pc, pc);
     EXPECT_EQ(presentedAt, (std::vector<int>{0, 11, 22}));
 }
 
@@ -245,9 +245,9 @@ TEST_F(SoundFill, PauseResumeAndACutBufferStayAtTheQuietLevel) {
     SoundLevelProgram(0x00);
     uint8_t before[kSoundBufferSamples], paused[kSoundBufferSamples], after[kSoundBufferSamples];
     SoundFillBuffer(before, kSoundBufferSamples);
-    machine.paused = true;
+    vg.paused = true;
     SoundFillBuffer(paused, kSoundBufferSamples);
-    machine.paused = false;
+    vg.paused = false;
     SoundFillBuffer(after, kSoundBufferSamples);
     frontEnd.presentFrame = [] { sound.stopRequested = true; };
     uint8_t* cut = SoundFillNextBuffer();
@@ -283,11 +283,11 @@ TEST_F(SoundFill, RingFillsOnlyFreeBuffersInOrder) {
     EXPECT_EQ(sound.nextBuffer, 0);  // wrapped from 7
 
     // No buffer free: nothing runs.
-    uint16_t pc = cpu.pc;
-    int32_t frame = machine.frameCounter;
+    uint16_t pc = vg.cpu.pc;
+    int32_t frame = vg.frameCounter;
     EXPECT_EQ(SoundFillNextBuffer(), nullptr);
-    EXPECT_EQ(cpu.pc, pc);
-    EXPECT_EQ(machine.frameCounter, frame);
+    EXPECT_EQ(vg.cpu.pc, pc);
+    EXPECT_EQ(vg.frameCounter, frame);
 
     SoundBufferDone();
     EXPECT_EQ(SoundFillNextBuffer(), sound.waveBuffers[0]);

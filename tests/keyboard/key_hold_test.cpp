@@ -20,22 +20,22 @@ namespace {
 
 bool Down(int index) {
     uint8_t code = keyTable[index].matrixCode;
-    return (machine.portLatch[0x80 + (code >> 4)] & (1 << (code & 7))) == 0;
+    return (vg.portLatch[0x80 + (code >> 4)] & (1 << (code & 7))) == 0;
 }
 
 class KeyHoldTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (int r = 0x80; r <= 0x87; ++r) machine.portLatch[r] = 0xFF;
-        machine.portLatch[7] = machine.portLatch[8] = 0xFF;
-        machine.frameInterrupts = 0xFFFFFFF0u;  // counts wrap
-        KeyHoldReset(hold, machine);
+        for (int r = 0x80; r <= 0x87; ++r) vg.portLatch[r] = 0xFF;
+        vg.portLatch[7] = vg.portLatch[8] = 0xFF;
+        vg.frameInterrupts = 0xFFFFFFF0u;  // counts wrap
+        KeyHoldReset(hold, vg);
         a = KeyIndexByName("A");
         b = KeyIndexByName("B");
     }
     void Frames(int n) {
-        machine.frameInterrupts += static_cast<uint32_t>(n);
-        KeyHoldPump(hold, machine);
+        vg.frameInterrupts += static_cast<uint32_t>(n);
+        KeyHoldPump(hold, vg);
     }
     KeyHold hold;
     int a = -1, b = -1;
@@ -45,9 +45,9 @@ TEST_F(KeyHoldTest, ATapStaysDownUntilTwoWholeScansHaveSeenIt) {
     // The scan of the interrupt raised with the change may already have run,
     // so two whole scans take three interrupts.
     ASSERT_EQ(kKeyHoldFrames, 3);
-    KeyHoldPress(hold, machine, a);
+    KeyHoldPress(hold, vg, a);
     EXPECT_TRUE(Down(a)) << "a press reaches the matrix at once";
-    KeyHoldRelease(hold, machine, a);
+    KeyHoldRelease(hold, vg, a);
     for (int f = 1; f < kKeyHoldFrames; ++f) {
         Frames(1);
         EXPECT_TRUE(Down(a)) << "after " << f << " frame interrupts";
@@ -58,17 +58,17 @@ TEST_F(KeyHoldTest, ATapStaysDownUntilTwoWholeScansHaveSeenIt) {
 }
 
 TEST_F(KeyHoldTest, AKeyHeldLongerGoesUpAtOnce) {
-    KeyHoldPress(hold, machine, a);
+    KeyHoldPress(hold, vg, a);
     Frames(5);
-    KeyHoldRelease(hold, machine, a);
+    KeyHoldRelease(hold, vg, a);
     EXPECT_FALSE(Down(a));
 }
 
 TEST_F(KeyHoldTest, QuickTapsAreQueuedInOrderAndNoneMerge) {
     // A A B typed within one frame: each key down, then up, each seen.
     for (int k : {a, a, b}) {
-        KeyHoldPress(hold, machine, k);
-        KeyHoldRelease(hold, machine, k);
+        KeyHoldPress(hold, vg, k);
+        KeyHoldRelease(hold, vg, k);
     }
     // Frame by frame: A down, A up, A down again, then B, each for the
     // hold time, then nothing.
@@ -83,13 +83,13 @@ TEST_F(KeyHoldTest, QuickTapsAreQueuedInOrderAndNoneMerge) {
 }
 
 TEST_F(KeyHoldTest, ReleaseAllEmptiesTheQueueAndLiftsEveryKey) {
-    KeyHoldPress(hold, machine, a);
-    KeyHoldPress(hold, machine, b);
-    KeyHoldRelease(hold, machine, a);
-    KeyHoldPress(hold, machine, a);
+    KeyHoldPress(hold, vg, a);
+    KeyHoldPress(hold, vg, b);
+    KeyHoldRelease(hold, vg, a);
+    KeyHoldPress(hold, vg, a);
     ASSERT_TRUE(Down(a));
     ASSERT_TRUE(Down(b));
-    KeyHoldReleaseAll(hold, machine);
+    KeyHoldReleaseAll(hold, vg);
     EXPECT_FALSE(Down(a));
     EXPECT_FALSE(Down(b));
     EXPECT_FALSE(KeyHoldBusy(hold));
@@ -98,20 +98,20 @@ TEST_F(KeyHoldTest, ReleaseAllEmptiesTheQueueAndLiftsEveryKey) {
     // A key pressed outside the queue (the graphic keyboard) is not its own.
     int c = KeyIndexByName("C");
     KeyEvent(c, 0);
-    KeyHoldReleaseAll(hold, machine);
+    KeyHoldReleaseAll(hold, vg);
     EXPECT_TRUE(Down(c));
 }
 
 TEST_F(KeyHoldTest, AFullQueueDropsNewEventsNotOldOnes) {
-    KeyHoldPress(hold, machine, a);
+    KeyHoldPress(hold, vg, a);
     for (int n = 0; n < kKeyHoldQueueSize + 10; ++n) {
-        KeyHoldRelease(hold, machine, a);
-        KeyHoldPress(hold, machine, a);
+        KeyHoldRelease(hold, vg, a);
+        KeyHoldPress(hold, vg, a);
     }
     EXPECT_TRUE(Down(a));
     for (int f = 0; f < 4 * kKeyHoldQueueSize && KeyHoldBusy(hold); ++f) {
         Frames(1);
-        if (hold.count == 0 && Down(a)) KeyHoldRelease(hold, machine, a);
+        if (hold.count == 0 && Down(a)) KeyHoldRelease(hold, vg, a);
     }
     EXPECT_FALSE(KeyHoldBusy(hold));
     EXPECT_FALSE(Down(a));
@@ -154,29 +154,29 @@ protected:
         settings.cpuKHz = 4000;
         settings.sdInterface = false;
         settings.tapePath[0] = settings.sdPath[0] = 0;
-        machine.ramTop = RamTopFor(0);
+        vg.ramTop = RamTopFor(0);
         MachineMapMemory();
         frontEnd = FrontEndHooks{};
         KeyMapSetDefaults();
         ColdStart();
-        for (int r = 0x80; r <= 0x87; ++r) machine.portLatch[r] = 0xFF;
-        KeyHoldReset(hold, machine);
+        for (int r = 0x80; r <= 0x87; ++r) vg.portLatch[r] = 0xFF;
+        KeyHoldReset(hold, vg);
         Run(100);  // to the prompt
     }
     void Run(int pieces) {
         for (int p = 0; p < pieces; ++p) {
-            RunFor(machine, 512, RunSink{nullptr, nullptr});
-            KeyHoldPump(hold, machine);
+            RunFor(vg, 512, RunSink{nullptr, nullptr});
+            KeyHoldPump(hold, vg);
         }
     }
     void Tap(int key, bool shift = false, bool ctrl = false) {
         int shiftKey = KeyChordShiftKey(), ctrlKey = KeyChordCtrlKey();
-        if (shift) KeyHoldPress(hold, machine, shiftKey);
-        if (ctrl) KeyHoldPress(hold, machine, ctrlKey);
-        KeyHoldPress(hold, machine, key);
-        KeyHoldRelease(hold, machine, key);
-        if (ctrl) KeyHoldRelease(hold, machine, ctrlKey);
-        if (shift) KeyHoldRelease(hold, machine, shiftKey);
+        if (shift) KeyHoldPress(hold, vg, shiftKey);
+        if (ctrl) KeyHoldPress(hold, vg, ctrlKey);
+        KeyHoldPress(hold, vg, key);
+        KeyHoldRelease(hold, vg, key);
+        if (ctrl) KeyHoldRelease(hold, vg, ctrlKey);
+        if (shift) KeyHoldRelease(hold, vg, shiftKey);
     }
     KeyHold hold;
 };

@@ -27,13 +27,13 @@ protected:
 };
 
 TEST_F(KeyMapFile, MissingFileGivesDefaultsAndReleasesEverything) {
-    std::memset(machine.portLatch, 0, sizeof machine.portLatch);
+    std::memset(vg.portLatch, 0, sizeof vg.portLatch);
     keyMap[5] = 0x123;
     LoadKeyMap();
     ExpectDefaultsFrom(0);
-    for (int p : {7, 8, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87}) EXPECT_EQ(machine.portLatch[p], 0xFF) << p;
-    EXPECT_EQ(machine.portLatch[9], 0);
-    EXPECT_EQ(machine.portLatch[0x88], 0);
+    for (int p : {7, 8, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87}) EXPECT_EQ(vg.portLatch[p], 0xFF) << p;
+    EXPECT_EQ(vg.portLatch[9], 0);
+    EXPECT_EQ(vg.portLatch[0x88], 0);
 }
 
 TEST_F(KeyMapFile, FileIsReadOverTheDefaultsBytewise) {
@@ -101,10 +101,10 @@ TEST_F(KeyMapFile, ColdStartLoadsTheKeyMap) {
     settings.cpuKHz = 4000;
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
-    machine.portLatch[0x83] = 0x00;
+    vg.portLatch[0x83] = 0x00;
     ColdStart();
     EXPECT_EQ(keyMap[0], 0x03B);
-    EXPECT_EQ(machine.portLatch[0x83], 0xFF);
+    EXPECT_EQ(vg.portLatch[0x83], 0xFF);
 }
 
 }  // namespace

@@ -17,10 +17,10 @@ namespace {
 class KeyMatrix : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::memset(machine.portLatch, 0, sizeof machine.portLatch);
+        std::memset(vg.portLatch, 0, sizeof vg.portLatch);
         // Released state without reading any key map file.
-        machine.portLatch[7] = machine.portLatch[8] = 0xFF;
-        for (int r = 0x80; r <= 0x87; ++r) machine.portLatch[r] = 0xFF;
+        vg.portLatch[7] = vg.portLatch[8] = 0xFF;
+        for (int r = 0x80; r <= 0x87; ++r) vg.portLatch[r] = 0xFF;
         KeyMapSetDefaults();
     }
 };
@@ -94,9 +94,9 @@ TEST_F(KeyMatrix, UnmappedCodesAndCodeZeroChangeNothing) {
     // Indexes 68 and 74 hold 0 by default: code 0 must not reach them.
     for (uint32_t code : {0x000u, 0x200u, 0x058u, 0x1FFu}) {
         PcKeyEvent(code, 0);
-        EXPECT_EQ(machine.portLatch[7], 0xFF) << code;
-        EXPECT_EQ(machine.portLatch[8], 0xFF) << code;
-        for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(machine.portLatch[r], 0xFF) << code;
+        EXPECT_EQ(vg.portLatch[7], 0xFF) << code;
+        EXPECT_EQ(vg.portLatch[8], 0xFF) << code;
+        for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(vg.portLatch[r], 0xFF) << code;
     }
 }
 
@@ -112,10 +112,10 @@ TEST_F(KeyMatrix, JoystickKeysDriveTheirBitAndSecondButtonOnlyThroughKeys) {
         int joystick = index < 69 ? 0 : 1;
         int bit = index - (joystick ? 69 : 63);
         KeyEvent(index, 0);
-        EXPECT_EQ(machine.portLatch[7 + joystick], static_cast<uint8_t>(~(1u << bit))) << index;
-        EXPECT_EQ(machine.portLatch[8 - joystick], 0xFF) << index;
+        EXPECT_EQ(vg.portLatch[7 + joystick], static_cast<uint8_t>(~(1u << bit))) << index;
+        EXPECT_EQ(vg.portLatch[8 - joystick], 0xFF) << index;
         KeyEvent(index, 1);
-        EXPECT_EQ(machine.portLatch[7 + joystick], 0xFF) << index;
+        EXPECT_EQ(vg.portLatch[7 + joystick], 0xFF) << index;
     }
     SetJoystickFire(1, true);
     EXPECT_EQ(PortIn(0x00), 0xEF);
@@ -125,31 +125,31 @@ TEST_F(KeyMatrix, JoystickKeysDriveTheirBitAndSecondButtonOnlyThroughKeys) {
 
 TEST_F(KeyMatrix, OutOfRangeIndexesAreIgnored) {
     uint8_t before[256];
-    std::memcpy(before, machine.portLatch, sizeof before);
+    std::memcpy(before, vg.portLatch, sizeof before);
     for (int index : {-1, 75, 1000}) KeyEvent(index, 0);
-    EXPECT_EQ(std::memcmp(before, machine.portLatch, sizeof before), 0);
+    EXPECT_EQ(std::memcmp(before, vg.portLatch, sizeof before), 0);
 }
 
 TEST_F(KeyMatrix, DeltaRaisesOneNmiPerPressAndNothingOnRelease) {
-    Z80Reset(cpu);
-    machine.ramTop = 0x7FFF;
+    Z80Reset(vg.cpu);
+    vg.ramTop = 0x7FFF;
     settings.sdInterface = false;
-    machine.writeFloor = 0x4000;
+    vg.writeFloor = 0x4000;
     MachineMapMemory();
-    cpu.pc = 0x1234;
-    cpu.sp = 0x5000;
-    cpu.iff = 0;  // maskable interrupts off: an NMI is taken regardless
+    vg.cpu.pc = 0x1234;
+    vg.cpu.sp = 0x5000;
+    vg.cpu.iff = 0;  // maskable interrupts off: an NMI is taken regardless
     PcKeyEvent(0x00E, 0);
-    EXPECT_EQ(cpu.pc, 0x0066);
-    EXPECT_EQ(cpu.sp, 0x4FFE);
+    EXPECT_EQ(vg.cpu.pc, 0x0066);
+    EXPECT_EQ(vg.cpu.sp, 0x4FFE);
     EXPECT_EQ(MemRead(0x4FFE), 0x34);
     EXPECT_EQ(MemRead(0x4FFF), 0x12);
     PcKeyEvent(0x00E, 1);
-    EXPECT_EQ(cpu.pc, 0x0066);
-    EXPECT_EQ(cpu.sp, 0x4FFE);
-    for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(machine.portLatch[r], 0xFF);
+    EXPECT_EQ(vg.cpu.pc, 0x0066);
+    EXPECT_EQ(vg.cpu.sp, 0x4FFE);
+    for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(vg.portLatch[r], 0xFF);
     PcKeyEvent(0x00E, 0);
-    EXPECT_EQ(cpu.sp, 0x4FFC);
+    EXPECT_EQ(vg.cpu.sp, 0x4FFC);
 }
 
 TEST(KeyTable, MatrixCodesCoverTheMatrixOnceExceptTheSharedShift) {

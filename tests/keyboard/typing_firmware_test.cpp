@@ -22,24 +22,24 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
     MachineMapMemory();
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
-    machine.ramTop = RamTopFor(0);
+    vg.ramTop = RamTopFor(0);
     MachineMapMemory();
     frontEnd = FrontEndHooks{};
     ColdStart();
     // Start-up until the firmware first waits for a key (a bounded run).
     int instructions = 0;
-    while (cpu.pc != kKeyWaitPoint && instructions < 20000000) {
+    while (vg.cpu.pc != kKeyWaitPoint && instructions < 20000000) {
         RunCycles(1);
         ++instructions;
     }
-    ASSERT_EQ(cpu.pc, kKeyWaitPoint);
+    ASSERT_EQ(vg.cpu.pc, kKeyWaitPoint);
 
     LoadTypingText("10 REM \xC3\xA9t\xC3\xA9 \xC3\xA0 \xC2\xA3\r\n");  // UTF-8 "été à £"
-    typingState = 1;
-    for (int tick = 0; tick < 50 && typingState > 0; ++tick) RunFor(machine, kSoundBufferSamples, RunSink{nullptr, nullptr});
-    EXPECT_EQ(typingState, 0);
+    vg.typing.state = 1;
+    for (int tick = 0; tick < 50 && vg.typing.state > 0; ++tick) RunFor(vg, kSoundBufferSamples, RunSink{nullptr, nullptr});
+    EXPECT_EQ(vg.typing.state, 0);
     // Let BASIC run the line and draw a few frames.
-    for (int i = 0; i < 2000000 && cpu.pc != kKeyWaitPoint; ++i) RunCycles(1);
+    for (int i = 0; i < 2000000 && vg.cpu.pc != kKeyWaitPoint; ++i) RunCycles(1);
     for (int i = 0; i < 400000; ++i) RunCycles(1);
     EXPECT_TRUE(ScreenShowsText("10 REM \u00E9t\u00E9 \u00E0 \u00A3")) << ScreenText();
 }

@@ -21,8 +21,8 @@ using Bytes = std::vector<uint8_t>;
 Bytes Translated(const std::string& text) {
     LoadTypingText(text.c_str());
     Bytes out;
-    if (!typingBuffer) return out;
-    for (const uint8_t* p = typingBuffer; *p; ++p) out.push_back(*p);
+    if (!vg.typing.buffer) return out;
+    for (const uint8_t* p = vg.typing.buffer; *p; ++p) out.push_back(*p);
     return out;
 }
 
@@ -96,28 +96,28 @@ struct TypingMachine {
                      0xC3, 0xA7, 0x02});  // JP 0x02A7
         settings.sdInterface = false;
         settings.cpuKHz = 4000;
-        machine.rom = rom;
-        machine.ramTop = 0x7FFF;
-        machine.writeFloor = 0x4000;
+        vg.rom = rom;
+        vg.ramTop = 0x7FFF;
+        vg.writeFloor = 0x4000;
         MachineMapMemory();
-        machine.framePeriod = 80000;
-        machine.linePeriod = 2580;
-        machine.blinkPeriod = 2000000;
-        std::memset(machine.ram, 0, sizeof machine.ram);
-        Z80Reset(cpu);
+        vg.framePeriod = 80000;
+        vg.linePeriod = 2580;
+        vg.blinkPeriod = 2000000;
+        std::memset(vg.ram, 0, sizeof vg.ram);
+        Z80Reset(vg.cpu);
         frontEnd = FrontEndHooks{};
         refreshCount = 0;
         typingRefreshScreen = [] { ++refreshCount; };
-        typingBatch = 256;
-        typingState = 0;
+        vg.typing.batch = 256;
+        vg.typing.state = 0;
     }
     // Keys delivered so far, with the value 0x47FE had each time.
     std::vector<std::pair<uint8_t, uint8_t>> Delivered() const {
         std::vector<std::pair<uint8_t, uint8_t>> out;
         for (int a = 0x5000; a < 0x5000 + 2 * 512; a += 2) {
-            uint8_t key = machine.ram[a - 0x4000];
+            uint8_t key = vg.ram[a - 0x4000];
             if (key == 0) break;
-            out.emplace_back(key, machine.ram[a + 1 - 0x4000]);
+            out.emplace_back(key, vg.ram[a + 1 - 0x4000]);
         }
         return out;
     }
@@ -126,133 +126,133 @@ struct TypingMachine {
     std::string Keys() const {
         std::string s;
         for (auto& d : Delivered()) s.push_back(static_cast<char>(d.first));
-        if (cpu.pc == kKeyResumePoint) s.push_back(static_cast<char>(Hi(cpu.af)));
+        if (vg.cpu.pc == kKeyResumePoint) s.push_back(static_cast<char>(Hi(vg.cpu.af)));
         return s;
     }
 };
 
 class Typing : public ::testing::Test {
 protected:
-    TypingMachine vg;
+    TypingMachine typist;
     // One tick of a front end: a batch opens when one is due, and one sound
     // buffer runs; returns the samples made.
-    static int Tick() { return RunFor(machine, kSoundBufferSamples, RunSink{nullptr, nullptr}).samples; }
+    static int Tick() { return RunFor(vg, kSoundBufferSamples, RunSink{nullptr, nullptr}).samples; }
     void TearDown() override {
         TypingRelease();
-        typingState = 0;
+        vg.typing.state = 0;
         typingRefreshScreen = RefreshScreen;
-        machine.rom = basicRom10;
+        vg.rom = basicRom10;
         MachineMapMemory();
     }
 };
 
 TEST_F(Typing, OneLinePerTickThenTheEndOfText) {
-    vg.Start(true);
-    machine.ram[0x47FE - 0x4000] = 0x99;
+    typist.Start(true);
+    vg.ram[0x47FE - 0x4000] = 0x99;
     LoadTypingText("10 PRINT\r\n");
-    typingState = 1;
+    vg.typing.state = 1;
     EXPECT_EQ(Tick(), kSoundBufferSamples) << "the machine runs its buffer while typing";
-    EXPECT_EQ(vg.Keys(), "10 PRINT\r");
-    EXPECT_EQ(typingState, 1);
+    EXPECT_EQ(typist.Keys(), "10 PRINT\r");
+    EXPECT_EQ(vg.typing.state, 1);
     EXPECT_EQ(TypingMachine::refreshCount, 1);
-    EXPECT_EQ(cpu.pc, kKeyWaitPoint) << "the program took the line and waits again";
-    EXPECT_EQ(machine.ram[0x47FE - 0x4000], 0x99);  // restored after the batch
-    auto delivered = vg.Delivered();
+    EXPECT_EQ(vg.cpu.pc, kKeyWaitPoint) << "the program took the line and waits again";
+    EXPECT_EQ(vg.ram[0x47FE - 0x4000], 0x99);  // restored after the batch
+    auto delivered = typist.Delivered();
     ASSERT_EQ(delivered.size(), 9u);
     for (size_t i = 0; i < 8; ++i) EXPECT_EQ(delivered[i].second, 0) << "held at 0 during the batch";
     EXPECT_EQ(delivered[8].second, 0x99) << "the return is taken in after the batch";
 
     Tick();  // the line feed is skipped, then the text ends
-    EXPECT_EQ(typingState, 0);
-    EXPECT_EQ(typingBuffer, nullptr);
+    EXPECT_EQ(vg.typing.state, 0);
+    EXPECT_EQ(vg.typing.buffer, nullptr);
     EXPECT_EQ(TypingMachine::refreshCount, 1);
-    EXPECT_EQ(machine.ram[0x47FE - 0x4000], 0x99);
-    EXPECT_EQ(vg.Keys(), "10 PRINT\r");
+    EXPECT_EQ(vg.ram[0x47FE - 0x4000], 0x99);
+    EXPECT_EQ(typist.Keys(), "10 PRINT\r");
 }
 
 TEST_F(Typing, BatchOfOneRefreshesAfterEveryCharacter) {
-    vg.Start(true);
+    typist.Start(true);
     LoadTypingText("10 PRINT\r\n");
-    typingBatch = 1;
-    typingState = 1;
+    vg.typing.batch = 1;
+    vg.typing.state = 1;
     for (int tick = 1; tick <= 9; ++tick) {
         Tick();
-        EXPECT_EQ(vg.Keys().size(), static_cast<size_t>(tick));
+        EXPECT_EQ(typist.Keys().size(), static_cast<size_t>(tick));
         EXPECT_EQ(TypingMachine::refreshCount, tick);
-        EXPECT_EQ(typingState, 1);
+        EXPECT_EQ(vg.typing.state, 1);
     }
     Tick();
-    EXPECT_EQ(typingState, 0);
-    EXPECT_EQ(vg.Keys(), "10 PRINT\r");
+    EXPECT_EQ(vg.typing.state, 0);
+    EXPECT_EQ(typist.Keys(), "10 PRINT\r");
 }
 
 TEST_F(Typing, BatchOf256StopsAtTheLimitWithinALongLine) {
-    vg.Start(true);
+    typist.Start(true);
     std::string line(300, 'X');
     LoadTypingText(line.c_str());
-    typingState = 1;
+    vg.typing.state = 1;
     Tick();
-    EXPECT_EQ(vg.Keys().size(), 256u);
+    EXPECT_EQ(typist.Keys().size(), 256u);
     Tick();
-    EXPECT_EQ(vg.Keys().size(), 300u);
+    EXPECT_EQ(typist.Keys().size(), 300u);
 }
 
 TEST_F(Typing, ControlAndHighBytesAreSkippedAndDoNotCount) {
-    vg.Start(true);
+    typist.Start(true);
     // Tab, 0x01, 0x10, 0x80 and 0xFF are skipped; 0x11 and 0x7F are typed;
     // line feeds alone join lines.
     LoadTypingText("A\tB\x01\x10\x80\xFF" "C\x11\x7F\nD\nE\r");
-    typingBatch = 1;
-    typingState = 1;
+    vg.typing.batch = 1;
+    vg.typing.state = 1;
     std::vector<size_t> sizes;
-    while (typingState == 1) {
+    while (vg.typing.state == 1) {
         Tick();
-        sizes.push_back(vg.Keys().size());
+        sizes.push_back(typist.Keys().size());
     }
-    EXPECT_EQ(vg.Keys(), "ABC\x11\x7F" "DE\r");
+    EXPECT_EQ(typist.Keys(), "ABC\x11\x7F" "DE\r");
     EXPECT_EQ(sizes, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 8, 8}));
 }
 
 TEST_F(Typing, AccentedTextReachesTheMachineTranslated) {
-    vg.Start(true);
+    typist.Start(true);
     LoadTypingText("\xC3\xA9t\xC3\xA9\r");  // "été" in UTF-8
-    typingState = 1;
+    vg.typing.state = 1;
     Tick();
-    EXPECT_EQ(vg.Keys(), "\x12t\x12\r");
+    EXPECT_EQ(typist.Keys(), "\x12t\x12\r");
 }
 
 TEST_F(Typing, WaitIsBoundedWhenTheKeyWaitPointIsNeverReached) {
-    vg.Start(false);
-    machine.ram[0x47FE - 0x4000] = 0x5A;
+    typist.Start(false);
+    vg.ram[0x47FE - 0x4000] = 0x5A;
     LoadTypingText("AB\r");
-    typingState = 1;
+    vg.typing.state = 1;
     // The program never asks for a key: the tick runs its whole buffer of
     // emulated time all the same, and the batch ends with it.
     EXPECT_EQ(Tick(), kSoundBufferSamples);
-    EXPECT_EQ(typingState, 1);
-    EXPECT_EQ(typingPos, 0) << "the character waits for a later tick";
+    EXPECT_EQ(vg.typing.state, 1);
+    EXPECT_EQ(vg.typing.pos, 0) << "the character waits for a later tick";
     EXPECT_EQ(TypingMachine::refreshCount, 1);
-    EXPECT_EQ(machine.ram[0x47FE - 0x4000], 0x5A);
-    EXPECT_EQ(cpu.pc, 0x0000);
+    EXPECT_EQ(vg.ram[0x47FE - 0x4000], 0x5A);
+    EXPECT_EQ(vg.cpu.pc, 0x0000);
 
     // A tick as long as 40 buffers (a caller running flat out): the batch
     // gives up after 4,000,000 cycles of waiting and the run goes on.
     static int64_t endedAt;
     endedAt = -1;
-    machine.elapsedCycles = 0;
-    typingRefreshScreen = [] { endedAt = machine.elapsedCycles; };
-    EXPECT_EQ(RunFor(machine, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr}).samples, 40 * kSoundBufferSamples);
+    vg.elapsedCycles = 0;
+    typingRefreshScreen = [] { endedAt = vg.elapsedCycles; };
+    EXPECT_EQ(RunFor(vg, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr}).samples, 40 * kSoundBufferSamples);
     EXPECT_GE(endedAt, kTypingWaitCycles);
     EXPECT_LE(endedAt, kTypingWaitCycles + 200);  // at the end of that sample
-    EXPECT_NEAR(machine.elapsedCycles, 40 * kSoundBufferSamples * 200, 12);  // within a JR
-    EXPECT_EQ(typingState, 1);
-    EXPECT_EQ(machine.ram[0x47FE - 0x4000], 0x5A);
+    EXPECT_NEAR(vg.elapsedCycles, 40 * kSoundBufferSamples * 200, 12);  // within a JR
+    EXPECT_EQ(vg.typing.state, 1);
+    EXPECT_EQ(vg.ram[0x47FE - 0x4000], 0x5A);
 
     // Once the program reaches its keyboard routine, typing goes on.
-    cpu.hl = 0x5000;
-    cpu.pc = kKeyWaitPoint;
+    vg.cpu.hl = 0x5000;
+    vg.cpu.pc = kKeyWaitPoint;
     Tick();
-    EXPECT_EQ(vg.Keys(), "AB\r");
+    EXPECT_EQ(typist.Keys(), "AB\r");
 }
 
 TEST_F(Typing, FileZeroBytesBecomeSpacesAndMissingFilesTypeNothing) {
@@ -261,49 +261,49 @@ TEST_F(Typing, FileZeroBytesBecomeSpacesAndMissingFilesTypeNothing) {
     TempDir::Write(path, {'A', 0, 'B', 0xE9, '\r'});
     std::snprintf(settings.keyboardTextPath, kPathSize, "%s", path.c_str());
     LoadTextFile();
-    ASSERT_NE(typingBuffer, nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char*>(typingBuffer), "A B\x12\r");
+    ASSERT_NE(vg.typing.buffer, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(vg.typing.buffer), "A B\x12\r");
 
     std::snprintf(settings.keyboardTextPath, kPathSize, "%s", dir.File("missing.txt").c_str());
     LoadTextFile();
-    EXPECT_EQ(typingBuffer, nullptr);
+    EXPECT_EQ(vg.typing.buffer, nullptr);
 }
 
 TEST_F(Typing, NothingToTypeEndsAtTheNextTick) {
-    vg.Start(true);
+    typist.Start(true);
     for (const char* text : {"", static_cast<const char*>(nullptr)}) {
         LoadTypingText(text);
-        EXPECT_EQ(typingBuffer, nullptr);
-        typingState = 1;
+        EXPECT_EQ(vg.typing.buffer, nullptr);
+        vg.typing.state = 1;
         TypingStep();
-        EXPECT_EQ(typingState, 0);
+        EXPECT_EQ(vg.typing.state, 0);
     }
     EXPECT_EQ(TypingMachine::refreshCount, 0);
-    EXPECT_EQ(vg.Keys(), "");
+    EXPECT_EQ(typist.Keys(), "");
 }
 
 TEST_F(Typing, StoppingMidTextLeavesTheMachineWhereItWas) {
-    vg.Start(true);
+    typist.Start(true);
     LoadTypingText("ONE\rTWO\r");
-    typingState = 1;
+    vg.typing.state = 1;
     Tick();
-    uint16_t pc = cpu.pc;
+    uint16_t pc = vg.cpu.pc;
     TypingStop();
-    EXPECT_EQ(typingState, 0);
-    EXPECT_EQ(typingBuffer, nullptr);
-    EXPECT_EQ(cpu.pc, pc);
+    EXPECT_EQ(vg.typing.state, 0);
+    EXPECT_EQ(vg.typing.buffer, nullptr);
+    EXPECT_EQ(vg.cpu.pc, pc);
     TypingStep();  // a stray tick types nothing
-    EXPECT_EQ(vg.Keys(), "ONE\r");
+    EXPECT_EQ(typist.Keys(), "ONE\r");
 }
 
 TEST_F(Typing, LoadingDropsTheRestOfTheOldText) {
-    vg.Start(true);
+    typist.Start(true);
     LoadTypingText("OLD\rREST\r");
-    typingState = 1;
+    vg.typing.state = 1;
     Tick();
     LoadTypingText("NEW\r");
     Tick();
-    EXPECT_EQ(vg.Keys(), "OLD\rNEW\r");
+    EXPECT_EQ(typist.Keys(), "OLD\rNEW\r");
 }
 
 }  // namespace

@@ -49,43 +49,43 @@ Outputs RunProgram(const Program& p, bool fast, const TempDir& dir) {
     settings.tapeWriteProtect = false;
     settings.tapeActualSpeed = p.actualSpeed;
     ApplyLinePeriod();
-    machine.writeFloor = 0x4000;
-    machine.ramTop = RamTopFor(settings.ramExtension);
+    vg.writeFloor = 0x4000;
+    vg.ramTop = RamTopFor(settings.ramExtension);
     frontEnd = FrontEndHooks{};
     ColdStart();
     // Not reset by a cold start: both runs start alike.
-    ef9345.blinkPhase = 0;
+    vg.ef9345.blinkPhase = 0;
     TapeStallClear();
-    machine.elapsedCycles = 0;
-    machine.frameInterrupts = 0;
+    vg.elapsedCycles = 0;
+    vg.frameInterrupts = 0;
     TapeClear();
     if (p.tape) EXPECT_TRUE(TapeRestore(nullptr, 0, 0, true, false));
     InitSound();
-    machine.paused = false;
+    vg.paused = false;
     machineSliceRuns = fast;
     LoadTypingText(p.typed);
-    typingBatch = 256;
-    typingState = 1;
+    vg.typing.batch = 256;
+    vg.typing.state = 1;
     Outputs out;
     RunSink sink{&out.samples, Append};
     for (int b = 0; b < p.buffers; ++b) {
         // The fast run skips the pictures but the last; the reference draws
         // them all.
-        ef9345.skipPixels = fast && p.skipPixels && b < p.buffers - 2;
-        RunFor(machine, kSoundBufferSamples, sink);
+        vg.ef9345.skipPixels = fast && p.skipPixels && b < p.buffers - 2;
+        RunFor(vg, kSoundBufferSamples, sink);
     }
     machineSliceRuns = true;
-    ef9345.skipPixels = false;
-    out.ram = Bytes(machine.ram, sizeof machine.ram);
-    out.video = Bytes(ef9345.memory, sizeof ef9345.memory);
-    out.pixels = Bytes(frameBuffer.pixels, sizeof frameBuffer.pixels);
+    vg.ef9345.skipPixels = false;
+    out.ram = Bytes(vg.ram, sizeof vg.ram);
+    out.video = Bytes(vg.ef9345.memory, sizeof vg.ef9345.memory);
+    out.pixels = Bytes(vg.frameBuffer.pixels, sizeof vg.frameBuffer.pixels);
     std::string path = dir.File(fast ? "fast.mrx" : "reference.mrx");
     EXPECT_TRUE(SnapshotWrite(path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     out.snapshot = s.str();
-    if (tapeDeck.data) out.tape = Bytes(tapeDeck.data, static_cast<size_t>(tapeDeck.length));
+    if (vg.tapeDeck.data) out.tape = Bytes(vg.tapeDeck.data, static_cast<size_t>(vg.tapeDeck.length));
     TypingStop();
     TapeClear();
     settings.tapeActualSpeed = false;

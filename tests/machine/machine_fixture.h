@@ -29,11 +29,11 @@ protected:
         settings.cpuKHz = 4000;
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
-        machine.ramTop = RamTopFor(settings.ramExtension);
-        machine.writeFloor = 0x4000;
+        vg.ramTop = RamTopFor(settings.ramExtension);
+        vg.writeFloor = 0x4000;
         MachineMapMemory();
         frontEnd = FrontEndHooks{};
-        std::memset(machine.portLatch, 0, sizeof machine.portLatch);
+        std::memset(vg.portLatch, 0, sizeof vg.portLatch);
     }
 
     void TearDown() override {

@@ -28,12 +28,12 @@ TEST_F(MachineMemory, MapPerConfiguration) {
                                         << std::hex << c.address);
         settings.ramExtension = c.ramExtension;
         settings.sdInterface = c.sd;
-        machine.ramTop = RamTopFor(c.ramExtension);
+        vg.ramTop = RamTopFor(c.ramExtension);
         MachineMapMemory();
-        std::memset(machine.ram, 0x33, sizeof machine.ram);  // bytes never mapped still hold 0x33
+        std::memset(vg.ram, 0x33, sizeof vg.ram);  // bytes never mapped still hold 0x33
         MemWrite(c.address, 0x55);
         EXPECT_EQ(MemRead(c.address), c.writable ? 0x55 : 0x00);
-        EXPECT_EQ(machine.ram[c.address - 0x4000], c.writable ? 0x55 : 0x33) << "no write behind the map";
+        EXPECT_EQ(vg.ram[c.address - 0x4000], c.writable ? 0x55 : 0x33) << "no write behind the map";
     }
 }
 
@@ -46,16 +46,16 @@ TEST_F(MachineMemory, RamTopFollowsTheExtension) {
 TEST_F(MachineMemory, DosRomWindowWithTheSdInterface) {
     settings.sdInterface = true;
     settings.ramExtension = 1;
-    machine.ramTop = RamTopFor(1);
+    vg.ramTop = RamTopFor(1);
     MachineMapMemory();
-    std::memset(machine.ram, 0, sizeof machine.ram);
+    std::memset(vg.ram, 0, sizeof vg.ram);
     for (uint16_t a : {0xE000, 0xE800, 0xEFFF}) {
         uint8_t before = sdDosRom[a - 0xE000];
         EXPECT_EQ(MemRead(a), before);
         MemWrite(a, static_cast<uint8_t>(before ^ 0xFF));
         EXPECT_EQ(MemRead(a), before);
         EXPECT_EQ(sdDosRom[a - 0xE000], before);
-        EXPECT_EQ(machine.ram[a - 0x4000], 0) << "the write is dropped, not stored behind the window";
+        EXPECT_EQ(vg.ram[a - 0x4000], 0) << "the write is dropped, not stored behind the window";
     }
     // Switching the interface off changes the map at once.
     settings.sdInterface = false;
@@ -67,27 +67,27 @@ TEST_F(MachineMemory, DosRomWindowWithTheSdInterface) {
 
 TEST_F(MachineMemory, WriteFloorGuardsTheRom) {
     LoadRom();
-    uint8_t original = machine.rom[0x1000];
-    uint8_t top = machine.rom[0x3FFF];
+    uint8_t original = vg.rom[0x1000];
+    uint8_t top = vg.rom[0x3FFF];
     MemWrite(0x1000, static_cast<uint8_t>(original ^ 0x5A));
     EXPECT_EQ(MemRead(0x1000), original);
     MemWrite(0x3FFF, static_cast<uint8_t>(top ^ 0x12));
     EXPECT_EQ(MemRead(0x3FFF), top);
 
-    machine.writeFloor = 0;
+    vg.writeFloor = 0;
     MachineMapMemory();
     MemWrite(0x1000, static_cast<uint8_t>(original ^ 0x5A));
     EXPECT_EQ(MemRead(0x1000), original ^ 0x5A);
     EXPECT_EQ(basicRom11[0x1000], original) << "the machine's copy is written, not the built-in image";
-    machine.writeFloor = 0x4000;
+    vg.writeFloor = 0x4000;
     MachineMapMemory();
 
     // A ColdStart takes a fresh copy, patches included.
-    uint8_t trap = machine.rom[0x3AA9];
-    machine.writeFloor = 0;
+    uint8_t trap = vg.rom[0x3AA9];
+    vg.writeFloor = 0;
     MachineMapMemory();
     MemWrite(0x3AA9, 0x00);
-    machine.writeFloor = 0x4000;
+    vg.writeFloor = 0x4000;
     ColdStart();
     EXPECT_EQ(MemRead(0x1000), original);
     EXPECT_EQ(MemRead(0x3AA9), 0xED);
@@ -100,7 +100,7 @@ TEST_F(MachineMemory, BuiltinRomsCarryThePatches) {
         settings.romChoice = choice;
         LoadRom();
         EXPECT_TRUE(RomIsCopyOf(choice == 0 ? basicRom10 : basicRom11));
-        const RomPatches& p = machine.romPatches;
+        const RomPatches& p = vg.romPatches;
         EXPECT_EQ(p.tapeWriteTrap, 0x3AA9);
         EXPECT_EQ(p.tapeStartTrap, 0x3AF3);
         EXPECT_EQ(p.tapeReadTrap, 0x3B48);
@@ -135,19 +135,19 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
     for (size_t length : {size_t{0}, size_t{1}, size_t{16383}, size_t{16384}, size_t{16385}, size_t{16386},
                           size_t{16394}, size_t{20000}}) {
         SCOPED_TRACE(testing::Message() << "length " << length);
-        std::memset(machine.externalRom, 0xA5, sizeof machine.externalRom);
+        std::memset(vg.externalRom, 0xA5, sizeof vg.externalRom);
         std::vector<uint8_t> file = RomFile(length, addresses);
         TempDir::Write(dir.File("korvex.rom"), file);
         settings.romChoice = 2;
         LoadRom();
-        ASSERT_EQ(machine.rom, machine.romImage);
+        ASSERT_EQ(vg.rom, vg.romImage);
         if (length < static_cast<size_t>(kRomSize))
             EXPECT_EQ(std::string(RomLoadNote()),
                       "korvex.rom: " + std::to_string(length) + " bytes, less than the 16384 of a ROM");
         else
             EXPECT_STREQ(RomLoadNote(), "");
         int complete = length > kRomSize ? static_cast<int>(std::min<size_t>(5, (length - kRomSize) / 2)) : 0;
-        const RomPatches& p = machine.romPatches;
+        const RomPatches& p = vg.romPatches;
         const uint16_t got[5] = {p.tapeReadTrap, p.tapeWriteTrap, p.tapeStartTrap, p.jumpPatch, p.retPatch};
         for (int n = 0; n < 5; ++n) EXPECT_EQ(got[n], n < complete ? addresses[n] : 0) << "address " << n;
         // Image: the file's bytes where it had them, the old contents after,
@@ -159,18 +159,18 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
             if (complete >= 3 && (a == 0x0300 || a == 0x0301)) expected = a == 0x0300 ? 0xED : 0xFE;
             if (complete >= 4 && (a == 0x0400 || a == 0x0401)) expected = a == 0x0400 ? 0xAF : 0x1F;
             if (complete >= 5 && a == 0x0500) expected = 0xC9;
-            ASSERT_EQ(machine.romImage[a], expected) << "byte " << a;
+            ASSERT_EQ(vg.romImage[a], expected) << "byte " << a;
         }
     }
 }
 
 TEST_F(MachineMemory, MissingRomFileKeepsThePreviousImage) {
-    std::memset(machine.externalRom, 0x3C, sizeof machine.externalRom);
+    std::memset(vg.externalRom, 0x3C, sizeof vg.externalRom);
     settings.romChoice = 2;
     LoadRom();
-    EXPECT_EQ(machine.rom, machine.romImage);
-    EXPECT_EQ(machine.romPatches.tapeReadTrap, 0);
-    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(machine.romImage[a], 0x3C) << a;
+    EXPECT_EQ(vg.rom, vg.romImage);
+    EXPECT_EQ(vg.romPatches.tapeReadTrap, 0);
+    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(vg.romImage[a], 0x3C) << a;
 }
 
 TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
@@ -178,54 +178,54 @@ TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
     // address beyond the ROM writes nothing.
     const uint16_t addresses[5] = {0x3FFF, 0xFFFF, 0x8000, 0x4000, 0xC000};
     TempDir::Write(dir.File("korvex.rom"), RomFile(16394, addresses));
-    std::memset(machine.ram, 0, sizeof machine.ram);
+    std::memset(vg.ram, 0, sizeof vg.ram);
     settings.romChoice = 2;
     LoadRom();
-    EXPECT_EQ(machine.romImage[0x3FFF], 0xED);
-    for (int k = 0; k < kRamSize; ++k) ASSERT_EQ(machine.ram[k], 0) << "RAM byte " << k;
+    EXPECT_EQ(vg.romImage[0x3FFF], 0xED);
+    for (int k = 0; k < kRamSize; ++k) ASSERT_EQ(vg.ram[k], 0) << "RAM byte " << k;
 }
 
 TEST_F(MachineMemory, ClearRamCopiesTheDosRomWithTheInterface) {
     for (bool sd : {false, true}) {
         settings.sdInterface = sd;
         MachineMapMemory();
-        std::memset(machine.ram, 0x77, sizeof machine.ram);
+        std::memset(vg.ram, 0x77, sizeof vg.ram);
         ClearRam();
         for (int a = 0x4000; a <= 0xFFFF; ++a) {
             uint8_t expected = sd && a >= 0xE000 && a < 0xF000 ? sdDosRom[a - 0xE000] : 0;
-            ASSERT_EQ(machine.ram[a - 0x4000], expected) << "sd " << sd << " address " << a;
+            ASSERT_EQ(vg.ram[a - 0x4000], expected) << "sd " << sd << " address " << a;
         }
     }
 }
 
 TEST_F(MachineMemory, InitProgramRestartsAt0033AndTouchesNothingElse) {
-    Z80Reset(cpu);
-    cpu.sp = 0x6000;
-    cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
-    cpu.af = 0x1234;
-    cpu.pc = 0x4567;
-    machine.ram[0x100] = 0x99;
-    machine.frameCounter = 5; machine.lineCounter = 6; machine.lineIndex = 7; machine.blinkCounter = 8;
-    machine.soundLevel = 1;
-    machine.portLatch[7] = 0x00; machine.portLatch[8] = 0x00; machine.portLatch[0x83] = 0x00;
-    machine.portLatch[0x8F] = 0x21;
-    ef9345.reg[1] = 0x42;
+    Z80Reset(vg.cpu);
+    vg.cpu.sp = 0x6000;
+    vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    vg.cpu.af = 0x1234;
+    vg.cpu.pc = 0x4567;
+    vg.ram[0x100] = 0x99;
+    vg.frameCounter = 5; vg.lineCounter = 6; vg.lineIndex = 7; vg.blinkCounter = 8;
+    vg.soundLevel = 1;
+    vg.portLatch[7] = 0x00; vg.portLatch[8] = 0x00; vg.portLatch[0x83] = 0x00;
+    vg.portLatch[0x8F] = 0x21;
+    vg.ef9345.reg[1] = 0x42;
     InitProgram();
-    EXPECT_EQ(cpu.pc, 0x0033);
-    EXPECT_EQ(cpu.sp, 0x6000);
-    EXPECT_EQ(cpu.iff, kIffIff1 | kIffIff2 | kIffMode1);
-    EXPECT_EQ(cpu.af, 0x1234);
-    EXPECT_EQ(machine.ram[0x100], 0x99);
-    EXPECT_EQ(ef9345.reg[1], 0x42);
-    EXPECT_EQ(machine.frameCounter, 0);
-    EXPECT_EQ(machine.lineCounter, 0);
-    EXPECT_EQ(machine.lineIndex, 0);
-    EXPECT_EQ(machine.blinkCounter, 0);
-    EXPECT_EQ(machine.soundLevel, 0);
-    EXPECT_EQ(machine.portLatch[7], 0xFF);
-    EXPECT_EQ(machine.portLatch[8], 0xFF);
-    for (int row = 0x80; row <= 0x87; ++row) EXPECT_EQ(machine.portLatch[row], 0xFF) << row;
-    EXPECT_EQ(machine.portLatch[0x8F], 0x21);
+    EXPECT_EQ(vg.cpu.pc, 0x0033);
+    EXPECT_EQ(vg.cpu.sp, 0x6000);
+    EXPECT_EQ(vg.cpu.iff, kIffIff1 | kIffIff2 | kIffMode1);
+    EXPECT_EQ(vg.cpu.af, 0x1234);
+    EXPECT_EQ(vg.ram[0x100], 0x99);
+    EXPECT_EQ(vg.ef9345.reg[1], 0x42);
+    EXPECT_EQ(vg.frameCounter, 0);
+    EXPECT_EQ(vg.lineCounter, 0);
+    EXPECT_EQ(vg.lineIndex, 0);
+    EXPECT_EQ(vg.blinkCounter, 0);
+    EXPECT_EQ(vg.soundLevel, 0);
+    EXPECT_EQ(vg.portLatch[7], 0xFF);
+    EXPECT_EQ(vg.portLatch[8], 0xFF);
+    for (int row = 0x80; row <= 0x87; ++row) EXPECT_EQ(vg.portLatch[row], 0xFF) << row;
+    EXPECT_EQ(vg.portLatch[0x8F], 0x21);
 }
 
 static std::vector<bool> pauseEvents;
@@ -237,36 +237,36 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         settings.cpuKHz = kHz;
         settings.sdInterface = true;
         MachineMapMemory();
-        std::memset(machine.ram, 0x77, sizeof machine.ram);
-        cpu.sp = 0x1234; cpu.iff = kIffIff1; cpu.halted = 1; cpu.af = 0xFFFF;
-        machine.frameCounter = 99;
+        std::memset(vg.ram, 0x77, sizeof vg.ram);
+        vg.cpu.sp = 0x1234; vg.cpu.iff = kIffIff1; vg.cpu.halted = 1; vg.cpu.af = 0xFFFF;
+        vg.frameCounter = 99;
         pauseEvents.clear();
         frontEnd.pauseChanged = RecordPause;
-        machine.paused = false;
+        vg.paused = false;
         ColdStart();
-        EXPECT_EQ(cpu.pc, 0x0000) << "pc is 0 although InitProgram ran";
-        EXPECT_EQ(cpu.sp, 0xF000);
-        EXPECT_EQ(cpu.iff, 0);
-        EXPECT_EQ(cpu.halted, 0);
-        EXPECT_EQ(cpu.af, 0);
-        EXPECT_EQ(machine.framePeriod, kHz * 20);
-        EXPECT_EQ(machine.blinkPeriod, kHz * 500);
-        EXPECT_EQ(machine.linePeriod, kHz * 20 / 31);
-        EXPECT_EQ(machine.frameCounter, 0);
-        EXPECT_EQ(machine.ram[0], 0);
-        EXPECT_EQ(machine.ram[0xE000 - 0x4000], sdDosRom[0]);
+        EXPECT_EQ(vg.cpu.pc, 0x0000) << "pc is 0 although InitProgram ran";
+        EXPECT_EQ(vg.cpu.sp, 0xF000);
+        EXPECT_EQ(vg.cpu.iff, 0);
+        EXPECT_EQ(vg.cpu.halted, 0);
+        EXPECT_EQ(vg.cpu.af, 0);
+        EXPECT_EQ(vg.framePeriod, kHz * 20);
+        EXPECT_EQ(vg.blinkPeriod, kHz * 500);
+        EXPECT_EQ(vg.linePeriod, kHz * 20 / 31);
+        EXPECT_EQ(vg.frameCounter, 0);
+        EXPECT_EQ(vg.ram[0], 0);
+        EXPECT_EQ(vg.ram[0xE000 - 0x4000], sdDosRom[0]);
         EXPECT_TRUE(RomIsCopyOf(basicRom11));
-        EXPECT_FALSE(machine.paused) << "pause state restored";
+        EXPECT_FALSE(vg.paused) << "pause state restored";
         EXPECT_EQ(pauseEvents, (std::vector<bool>{true, false}));
     }
-    EXPECT_EQ(machine.linePeriod, 25806);
+    EXPECT_EQ(vg.linePeriod, 25806);
 }
 
 TEST_F(MachineMemory, ColdStartKeepsAPause) {
-    machine.paused = true;
+    vg.paused = true;
     ColdStart();
-    EXPECT_TRUE(machine.paused);
-    machine.paused = false;
+    EXPECT_TRUE(vg.paused);
+    vg.paused = false;
 }
 
 TEST_F(MachineMemory, ExternalRomWithoutTrailerPlantsNoTrap) {
@@ -274,8 +274,8 @@ TEST_F(MachineMemory, ExternalRomWithoutTrailerPlantsNoTrap) {
     TempDir::Write(dir.File("korvex.rom"), image);
     settings.romChoice = 2;
     ColdStart();
-    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(machine.rom[a], 0) << a;
+    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(vg.rom[a], 0) << a;
     // Running through the old trap addresses reaches nothing but NOPs.
-    cpu.pc = 0x3AA0;
-    for (int k = 0; k < 0x100; ++k) EXPECT_EQ(Z80Execute(cpu, machine.bus, 1), -3);
+    vg.cpu.pc = 0x3AA0;
+    for (int k = 0; k < 0x100; ++k) EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), -3);
 }

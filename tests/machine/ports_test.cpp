@@ -8,7 +8,7 @@ TEST_F(MachinePorts, EveryOutIsLatchedButOnlyDevicePortsReadBack) {
     for (int port = 0; port < 256; ++port) {
         if (port == 0x11 || port == 0xCF || port == 0xF0) continue;  // devices with side effects
         PortOut(static_cast<uint16_t>(0xAB00 | port), static_cast<uint8_t>(port ^ 0x5A));
-        EXPECT_EQ(machine.portLatch[port], port ^ 0x5A) << port;
+        EXPECT_EQ(vg.portLatch[port], port ^ 0x5A) << port;
     }
     struct Read {
         uint8_t port;
@@ -18,7 +18,7 @@ TEST_F(MachinePorts, EveryOutIsLatchedButOnlyDevicePortsReadBack) {
                           {0x87, 0x87}, {0x02, 0}, {0x06, 0}, {0x09, 0}, {0x11, 0}, {0x7F, 0},
                           {0x88, 0}, {0x8F, 0}, {0xAF, 0}, {0xFF, 0}};
     for (const Read& r : reads) {
-        uint8_t expected = r.latch ? machine.portLatch[r.latch] : 0;
+        uint8_t expected = r.latch ? vg.portLatch[r.latch] : 0;
         EXPECT_EQ(PortIn(static_cast<uint16_t>(0x1200 | r.port)), expected) << "port " << int(r.port);
     }
 }
@@ -27,8 +27,8 @@ TEST_F(MachinePorts, SoundBitFollowsMask09) {
     const std::pair<uint8_t, int> cases[] = {{0x08, 1}, {0x06, 0}, {0x01, 1}, {0xF6, 0}, {0x09, 1}, {0x00, 0}};
     for (auto [value, level] : cases) {
         PortOut(0x00AF, value);
-        EXPECT_EQ(machine.soundLevel, level) << int(value);
-        EXPECT_EQ(machine.portLatch[0xAF], value);
+        EXPECT_EQ(vg.soundLevel, level) << int(value);
+        EXPECT_EQ(vg.portLatch[0xAF], value);
     }
 }
 
@@ -48,24 +48,24 @@ TEST_F(MachinePorts, JoystickDeadZone) {
     for (int joystick : {0, 1}) {
         for (const JoystickCase& c : cases) {
             SCOPED_TRACE(testing::Message() << "joystick " << joystick << " x " << c.x << " y " << c.y);
-            machine.portLatch[7] = 0xE5;  // fire pressed (bit 4 clear), bits 5-7 set, some stale 0 bits
-            machine.portLatch[8] = 0xE5;
+            vg.portLatch[7] = 0xE5;  // fire pressed (bit 4 clear), bits 5-7 set, some stale 0 bits
+            vg.portLatch[8] = 0xE5;
             SetJoystickPosition(joystick, c.x, c.y);
-            uint8_t own = machine.portLatch[7 + joystick];
+            uint8_t own = vg.portLatch[7 + joystick];
             EXPECT_EQ(own, 0xE0 | c.bits) << "bits 4-7 are kept";
-            EXPECT_EQ(machine.portLatch[8 - joystick], 0xE5) << "the other joystick is untouched";
+            EXPECT_EQ(vg.portLatch[8 - joystick], 0xE5) << "the other joystick is untouched";
             uint16_t readPorts[2] = {static_cast<uint16_t>(joystick == 0 ? 0x01 : 0x00),
                                      static_cast<uint16_t>(joystick == 0 ? 0x07 : 0x08)};
             for (uint16_t port : readPorts) EXPECT_EQ(PortIn(port), own) << "port " << port;
         }
     }
-    machine.portLatch[7] = machine.portLatch[8] = 0xFF;
+    vg.portLatch[7] = vg.portLatch[8] = 0xFF;
     SetJoystickPosition(2, 0, 0);
     SetJoystickPosition(-1, 0, 0);
-    EXPECT_EQ(machine.portLatch[7], 0xFF);
-    EXPECT_EQ(machine.portLatch[8], 0xFF);
-    EXPECT_EQ(machine.portLatch[9], 0x00);
-    EXPECT_EQ(machine.portLatch[6], 0x00);
+    EXPECT_EQ(vg.portLatch[7], 0xFF);
+    EXPECT_EQ(vg.portLatch[8], 0xFF);
+    EXPECT_EQ(vg.portLatch[9], 0x00);
+    EXPECT_EQ(vg.portLatch[6], 0x00);
 }
 
 TEST_F(MachinePorts, OutToAKeyboardRowChangesItsRead) {
@@ -81,14 +81,14 @@ TEST_F(MachinePorts, Ef9345ThroughTheAddressLatch) {
     Ef9345Reset();
     PortOut(0x8F, 0x21);
     PortOut(0xCF, 0x55);
-    EXPECT_EQ(ef9345.reg[1], 0x55);
-    EXPECT_EQ(machine.portLatch[0x8F], 0x21);
+    EXPECT_EQ(vg.ef9345.reg[1], 0x55);
+    EXPECT_EQ(vg.portLatch[0x8F], 0x21);
     EXPECT_EQ(PortIn(0xCF), 0x55);
     EXPECT_EQ(PortIn(0x8F), 0x00);
     PortOut(0x8F, 0x22);
     PortOut(0xCF, 0x66);
-    EXPECT_EQ(ef9345.reg[2], 0x66);
-    EXPECT_EQ(ef9345.reg[1], 0x55);
+    EXPECT_EQ(vg.ef9345.reg[2], 0x66);
+    EXPECT_EQ(vg.ef9345.reg[1], 0x55);
 }
 
 TEST_F(MachinePorts, PrinterAppendsAndClosesAfterEachLine) {

@@ -10,19 +10,19 @@ protected:
     void SetUp() override {
         MachineTest::SetUp();
         std::memset(rom, 0, sizeof rom);
-        machine.rom = rom;
+        vg.rom = rom;
         settings.ramExtension = 2;
-        machine.ramTop = 0xFFFF;
+        vg.ramTop = 0xFFFF;
         MachineMapMemory();
-        std::memset(machine.ram, 0, sizeof machine.ram);
-        Z80Reset(cpu);
+        std::memset(vg.ram, 0, sizeof vg.ram);
+        Z80Reset(vg.cpu);
         Ef9345Reset();
-        ef9345.busyCycles = 0;
-        machine.framePeriod = 80000;
-        machine.blinkPeriod = 2000000;
-        machine.linePeriod = settings.cpuKHz * 20 / 31;
+        vg.ef9345.busyCycles = 0;
+        vg.framePeriod = 80000;
+        vg.blinkPeriod = 2000000;
+        vg.linePeriod = settings.cpuKHz * 20 / 31;
         InitProgram();
-        cpu.pc = 0x4000;
+        vg.cpu.pc = 0x4000;
         presents = 0;
         frontEnd.presentFrame = CountPresent;
     }
@@ -32,24 +32,24 @@ protected:
 
     // RAM full of HALTs: after the first, each call of the CPU is one halt
     // cycle of 4, and requests are refused (interrupts being off).
-    static void FillWithHalts() { std::memset(machine.ram, 0x76, sizeof machine.ram); }
+    static void FillWithHalts() { std::memset(vg.ram, 0x76, sizeof vg.ram); }
 };
 
 uint8_t MachineScheduler::rom[kRomSize];
 
 TEST_F(MachineScheduler, FrameInterruptAfterMoreThan80000Cycles) {
     // NOPs and a budget of 200: every call runs exactly 200 cycles.
-    cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
-    cpu.sp = 0xF000;
+    vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    vg.cpu.sp = 0xF000;
     for (int call = 1; call <= 400; ++call) RunCycles(200);
-    EXPECT_EQ(machine.frameCounter, 80000);
-    EXPECT_TRUE(cpu.iff & kIffIff1) << "80,000 cycles are not yet more than the period";
-    EXPECT_EQ(cpu.sp, 0xF000);
+    EXPECT_EQ(vg.frameCounter, 80000);
+    EXPECT_TRUE(vg.cpu.iff & kIffIff1) << "80,000 cycles are not yet more than the period";
+    EXPECT_EQ(vg.cpu.sp, 0xF000);
     RunCycles(200);
-    EXPECT_EQ(machine.frameCounter, 200) << "the surplus carries over";
-    EXPECT_FALSE(cpu.iff & kIffIff1);
-    EXPECT_EQ(cpu.pc, 0x0038);
-    EXPECT_EQ(cpu.sp, 0xEFFE);
+    EXPECT_EQ(vg.frameCounter, 200) << "the surplus carries over";
+    EXPECT_FALSE(vg.cpu.iff & kIffIff1);
+    EXPECT_EQ(vg.cpu.pc, 0x0038);
+    EXPECT_EQ(vg.cpu.sp, 0xEFFE);
 }
 
 TEST_F(MachineScheduler, RowSlotsDriftAgainstTheFrameInterrupt) {
@@ -58,13 +58,13 @@ TEST_F(MachineScheduler, RowSlotsDriftAgainstTheFrameInterrupt) {
     // counter dropping by its period.
     std::vector<int64_t> presentTimes, interruptTimes;
     int lastPresents = 0;
-    int32_t lastFrame = machine.frameCounter;
+    int32_t lastFrame = vg.frameCounter;
     for (int64_t t = 4; t <= 4 * 80000 + 40; t += 4) {
         RunCycles(1);
         if (presents != lastPresents) presentTimes.push_back(t);
-        if (machine.frameCounter < lastFrame) interruptTimes.push_back(t);
+        if (vg.frameCounter < lastFrame) interruptTimes.push_back(t);
         lastPresents = presents;
-        lastFrame = machine.frameCounter;
+        lastFrame = vg.frameCounter;
     }
     ASSERT_EQ(presentTimes.size(), 4u);
     ASSERT_EQ(interruptTimes.size(), 4u);
@@ -73,7 +73,7 @@ TEST_F(MachineScheduler, RowSlotsDriftAgainstTheFrameInterrupt) {
         EXPECT_EQ(interruptTimes[n - 1], n * 80000 + 4) << "interrupt " << n;
         EXPECT_EQ(interruptTimes[n - 1] - presentTimes[n - 1], 20 * n);
     }
-    EXPECT_EQ(machine.lineIndex, 0);
+    EXPECT_EQ(vg.lineIndex, 0);
 }
 
 TEST_F(MachineScheduler, SoundAccumulatorCountsCyclesAfterTheOut) {
@@ -81,14 +81,14 @@ TEST_F(MachineScheduler, SoundAccumulatorCountsCyclesAfterTheOut) {
     // the old level.
     Poke(0x4000, {0x3E, 0x08, 0xD3, 0xAF, 0x00, 0x00, 0x00});
     RunCycles(30);
-    EXPECT_EQ(machine.soundLevel, 1);
-    EXPECT_EQ(machine.soundAccumulator, 12);
+    EXPECT_EQ(vg.soundLevel, 1);
+    EXPECT_EQ(vg.soundAccumulator, 12);
     // Next call: LD A,06h (7) at level 1, OUT (11) at level 1, NOP at 0.
     Poke(0x4007, {0x3E, 0x06, 0xD3, 0xAF, 0x00});
     RunCycles(19);
-    EXPECT_EQ(machine.soundLevel, 0);
-    EXPECT_EQ(machine.soundAccumulator, 18) << "reset at each call, then 7 + 11";
-    EXPECT_EQ(cpu.pc, 0x400C);
+    EXPECT_EQ(vg.soundLevel, 0);
+    EXPECT_EQ(vg.soundAccumulator, 18) << "reset at each call, then 7 + 11";
+    EXPECT_EQ(vg.cpu.pc, 0x400C);
 }
 
 TEST_F(MachineScheduler, SoundLevelChangesCountFromTheirCycleInOneCallOrPerInstruction) {
@@ -119,17 +119,17 @@ TEST_F(MachineScheduler, SoundLevelChangesCountFromTheirCycleInOneCallOrPerInstr
     for (const Case& c : cases) {
         for (bool slices : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.name << (slices ? ", one call" : ", per instruction"));
-            std::memset(machine.ram, 0, sizeof machine.ram);
-            Z80Reset(cpu);
+            std::memset(vg.ram, 0, sizeof vg.ram);
+            Z80Reset(vg.cpu);
             InitProgram();
-            cpu.pc = 0x4000;
+            vg.cpu.pc = 0x4000;
             Poke(0x4000, c.program);
             Poke(0x4100, {0x08, 0x00, 0x08});
             machineSliceRuns = slices;
             int ran = RunCycles(c.budget);
             machineSliceRuns = true;
             EXPECT_EQ(ran, c.ran);
-            EXPECT_EQ(machine.soundAccumulator, c.accumulator);
+            EXPECT_EQ(vg.soundAccumulator, c.accumulator);
         }
     }
 }
@@ -140,97 +140,97 @@ TEST_F(MachineScheduler, FrequencyChangeKeepsEachCounterAtItsPhase) {
     // of the new clock later.
     settings.cpuKHz = 4000;
     MachineSetPeriods();
-    machine.frameCounter = 40000;
-    machine.lineCounter = 1290;
-    machine.blinkCounter = 1000000;
+    vg.frameCounter = 40000;
+    vg.lineCounter = 1290;
+    vg.blinkCounter = 1000000;
     settings.cpuKHz = 8000;
     RunCycles(1);  // one NOP
-    EXPECT_EQ(machine.framePeriod, 160000);
-    EXPECT_EQ(machine.linePeriod, 5161);
-    EXPECT_EQ(machine.blinkPeriod, 4000000);
-    EXPECT_EQ(machine.frameCounter, 80000 + 4);
-    EXPECT_EQ(machine.lineCounter, 1290 * 5161 / 2580 + 4);
-    EXPECT_EQ(machine.blinkCounter, 2000000 + 4);
+    EXPECT_EQ(vg.framePeriod, 160000);
+    EXPECT_EQ(vg.linePeriod, 5161);
+    EXPECT_EQ(vg.blinkPeriod, 4000000);
+    EXPECT_EQ(vg.frameCounter, 80000 + 4);
+    EXPECT_EQ(vg.lineCounter, 1290 * 5161 / 2580 + 4);
+    EXPECT_EQ(vg.blinkCounter, 2000000 + 4);
     settings.cpuKHz = 400;
     ApplyLinePeriod();  // the settings dialog's path
-    EXPECT_EQ(machine.framePeriod, 8000);
-    EXPECT_EQ(machine.frameCounter, (80000 + 4) / 20);
+    EXPECT_EQ(vg.framePeriod, 8000);
+    EXPECT_EQ(vg.frameCounter, (80000 + 4) / 20);
     settings.cpuKHz = 4000;
 }
 
 TEST_F(MachineScheduler, AtLeastOneInstructionAndBudgetOverrun) {
     Poke(0x4000, {0xCD, 0x00, 0x50});  // CALL 5000h: 17 cycles
-    cpu.sp = 0x9000;
+    vg.cpu.sp = 0x9000;
     EXPECT_EQ(RunCycles(1), 17) << "the cycles run";
-    EXPECT_EQ(cpu.pc, 0x5000);
-    EXPECT_EQ(machine.frameCounter, 17);
-    EXPECT_EQ(machine.lineCounter, 17);
-    EXPECT_EQ(machine.blinkCounter, 17);
+    EXPECT_EQ(vg.cpu.pc, 0x5000);
+    EXPECT_EQ(vg.frameCounter, 17);
+    EXPECT_EQ(vg.lineCounter, 17);
+    EXPECT_EQ(vg.blinkCounter, 17);
 }
 
 TEST_F(MachineScheduler, RunCyclesOfOneRunsEiAlone) {
     Poke(0x4000, {0xFB, 0x01, 0x34, 0x12, 0x00});
     RunCycles(1);
-    EXPECT_EQ(cpu.pc, 0x4001);
-    EXPECT_EQ(machine.frameCounter, 4);
-    EXPECT_TRUE(cpu.iff & kIffIff1);
+    EXPECT_EQ(vg.cpu.pc, 0x4001);
+    EXPECT_EQ(vg.frameCounter, 4);
+    EXPECT_TRUE(vg.cpu.iff & kIffIff1);
     RunCycles(1);
-    EXPECT_EQ(cpu.pc, 0x4004);
-    EXPECT_EQ(cpu.bc, 0x1234);
-    EXPECT_EQ(machine.frameCounter, 14);
+    EXPECT_EQ(vg.cpu.pc, 0x4004);
+    EXPECT_EQ(vg.cpu.bc, 0x1234);
+    EXPECT_EQ(vg.frameCounter, 14);
 }
 
 TEST_F(MachineScheduler, RunCyclesOfOneCanFireEveryEvent) {
-    cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
-    cpu.sp = 0x9000;
-    machine.frameCounter = 80000;
-    machine.lineCounter = machine.linePeriod;
-    machine.lineIndex = 30;
-    machine.blinkCounter = 2000000;
-    int phase = ef9345.blinkPhase;
+    vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    vg.cpu.sp = 0x9000;
+    vg.frameCounter = 80000;
+    vg.lineCounter = vg.linePeriod;
+    vg.lineIndex = 30;
+    vg.blinkCounter = 2000000;
+    int phase = vg.ef9345.blinkPhase;
     RunCycles(1);  // one NOP
-    EXPECT_EQ(cpu.pc, 0x0038) << "frame interrupt";
-    EXPECT_EQ(machine.frameCounter, 4);
-    EXPECT_EQ(machine.lineCounter, 4);
-    EXPECT_EQ(machine.lineIndex, 0) << "slot 30 rendered, picture presented";
+    EXPECT_EQ(vg.cpu.pc, 0x0038) << "frame interrupt";
+    EXPECT_EQ(vg.frameCounter, 4);
+    EXPECT_EQ(vg.lineCounter, 4);
+    EXPECT_EQ(vg.lineIndex, 0) << "slot 30 rendered, picture presented";
     EXPECT_EQ(presents, 1);
-    EXPECT_EQ(machine.blinkCounter, 4);
-    EXPECT_NE(ef9345.blinkPhase, phase);
+    EXPECT_EQ(vg.blinkCounter, 4);
+    EXPECT_NE(vg.ef9345.blinkPhase, phase);
 }
 
 TEST_F(MachineScheduler, EventsAreDueOnlyAboveTheirPeriod) {
-    machine.frameCounter = 80000 - 4;
-    machine.lineCounter = machine.linePeriod - 4;
-    machine.blinkCounter = 2000000 - 4;
-    cpu.iff = kIffIff1 | kIffMode1;
-    int phase = ef9345.blinkPhase;
+    vg.frameCounter = 80000 - 4;
+    vg.lineCounter = vg.linePeriod - 4;
+    vg.blinkCounter = 2000000 - 4;
+    vg.cpu.iff = kIffIff1 | kIffMode1;
+    int phase = vg.ef9345.blinkPhase;
     RunCycles(1);  // brings every counter exactly to its period
-    EXPECT_EQ(cpu.pc, 0x4001);
-    EXPECT_EQ(machine.lineIndex, 0);
-    EXPECT_EQ(ef9345.blinkPhase, phase);
+    EXPECT_EQ(vg.cpu.pc, 0x4001);
+    EXPECT_EQ(vg.lineIndex, 0);
+    EXPECT_EQ(vg.ef9345.blinkPhase, phase);
     RunCycles(1);
-    EXPECT_EQ(cpu.pc, 0x0038);
-    EXPECT_EQ(machine.lineIndex, 1);
-    EXPECT_NE(ef9345.blinkPhase, phase);
+    EXPECT_EQ(vg.cpu.pc, 0x0038);
+    EXPECT_EQ(vg.lineIndex, 1);
+    EXPECT_NE(vg.ef9345.blinkPhase, phase);
 }
 
 TEST_F(MachineScheduler, BusyCountdown) {
     const std::pair<int32_t, int32_t> cases[] = {{100, 96}, {2, -2}, {0, 0}, {-3, -3}};
     for (auto [before, after] : cases) {
-        cpu.pc = 0x4000;
-        ef9345.busyCycles = before;
+        vg.cpu.pc = 0x4000;
+        vg.ef9345.busyCycles = before;
         RunCycles(1);  // one NOP
-        EXPECT_EQ(ef9345.busyCycles, after) << before;
+        EXPECT_EQ(vg.ef9345.busyCycles, after) << before;
     }
 }
 
 TEST_F(MachineScheduler, HaltedCpuRunsHaltCyclesOfFour) {
     FillWithHalts();
     RunCycles(200);
-    EXPECT_EQ(machine.frameCounter, 200);
-    EXPECT_EQ(cpu.pc, 0x4001);
-    EXPECT_TRUE(cpu.halted);
-    EXPECT_EQ(cpu.r, 50);  // the HALT and 49 halt cycles
+    EXPECT_EQ(vg.frameCounter, 200);
+    EXPECT_EQ(vg.cpu.pc, 0x4001);
+    EXPECT_TRUE(vg.cpu.halted);
+    EXPECT_EQ(vg.cpu.r, 50);  // the HALT and 49 halt cycles
 }
 
 TEST_F(MachineScheduler, PeriodsFollowTheFrequency) {
@@ -240,8 +240,8 @@ TEST_F(MachineScheduler, PeriodsFollowTheFrequency) {
     for (auto [kHz, period] : cases) {
         settings.cpuKHz = kHz;
         ColdStart();
-        EXPECT_EQ(machine.linePeriod, period) << kHz;
-        EXPECT_EQ(machine.framePeriod, kHz * 20) << kHz;
-        EXPECT_EQ(machine.blinkPeriod, kHz * 500) << kHz;
+        EXPECT_EQ(vg.linePeriod, period) << kHz;
+        EXPECT_EQ(vg.framePeriod, kHz * 20) << kHz;
+        EXPECT_EQ(vg.blinkPeriod, kHz * 500) << kHz;
     }
 }

@@ -123,8 +123,8 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     EXPECT_EQ(std::string(startDirectory), places.dataDirectory);
     settings.romChoice = 2;
     LoadRom();
-    EXPECT_EQ(machine.externalRom[0], 0x5E);
-    EXPECT_EQ(machine.externalRom[kRomSize - 1], 0x5E);
+    EXPECT_EQ(vg.externalRom[0], 0x5E);
+    EXPECT_EQ(vg.externalRom[kRomSize - 1], 0x5E);
 
     KeyMapSetDefaults();
     keyMap[0] = 12345;

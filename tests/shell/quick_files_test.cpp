@@ -19,7 +19,7 @@ protected:
     void SetUp() override {
         std::snprintf(startDirectory, kPathSize, "%s", dir.path.c_str());
         settings.language = kEnglish;
-        machine.paused = false;
+        vg.paused = false;
     }
     void TearDown() override { settings.language = kFrench; }
     void Touch(int n, const char* extension) {
@@ -87,7 +87,7 @@ TEST_F(QuickFiles, HighestExistingNameIsFoundFrom99Down) {
 std::vector<std::string> written;
 bool pausedWhileWriting = false;
 bool WriteOk(const char* path, WriteOutcome*, WriteMode mode) {
-    pausedWhileWriting = machine.paused;
+    pausedWhileWriting = vg.paused;
     written.push_back(path);
     EXPECT_EQ(mode, WriteMode::Exclusive);
     WriteBytes(path, {1, 2, 3});
@@ -105,7 +105,7 @@ bool WriteFails(const char* path, WriteOutcome* outcome, WriteMode mode) {
 std::vector<std::string> boxes;
 bool pausedWhileBoxOpen = false;
 void Show(const char* title, const char* text) {
-    pausedWhileBoxOpen = machine.paused;
+    pausedWhileBoxOpen = vg.paused;
     boxes.push_back(std::string(title) + "|" + text);
 }
 
@@ -120,7 +120,7 @@ TEST_F(QuickFiles, QuickSaveWritesTheNextNameAndShowsItsPath) {
     EXPECT_EQ(written[0], Numbered(1, ".bmp"));
     EXPECT_TRUE(pausedWhileWriting);
     EXPECT_TRUE(pausedWhileBoxOpen);
-    EXPECT_FALSE(machine.paused) << "the previous pause state is back";
+    EXPECT_FALSE(vg.paused) << "the previous pause state is back";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "New screenshot saved|" + Numbered(1, ".bmp"));
     // Full screen: no box, the file is still written.
@@ -134,13 +134,13 @@ TEST_F(QuickFiles, WithAll99PresentNothingIsWritten) {
     for (int n = 1; n <= 99; ++n) Touch(n, ".bmp");
     written.clear();
     boxes.clear();
-    machine.paused = true;
+    vg.paused = true;
     QuickOutcome o = QuickSave(kShot, Show);
     EXPECT_FALSE(o.written);
     EXPECT_TRUE(written.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Screenshot error|Maximum screenshot number is 99");
-    EXPECT_TRUE(machine.paused);
+    EXPECT_TRUE(vg.paused);
     settings.language = kFrench;
     o = QuickSave({".bmp", WriteOk, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, nullptr);
     EXPECT_STREQ(o.title, "Erreur de sauvegarde");

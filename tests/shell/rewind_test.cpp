@@ -23,8 +23,8 @@ protected:
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
         TapeClear();
-        machine.ramTop = RamTopFor(0);
-        machine.paused = false;
+        vg.ramTop = RamTopFor(0);
+        vg.paused = false;
         ColdStart();
         InitSound();
         RewindReset(ring);
@@ -38,7 +38,7 @@ protected:
         while (left > 0) {
             if (tick) RewindTick(ring);
             int n = std::min(left, kSoundBufferSamples);
-            left -= RunFor(machine, n, RunSink{nullptr, nullptr}).samples;
+            left -= RunFor(vg, n, RunSink{nullptr, nullptr}).samples;
         }
     }
 
@@ -55,15 +55,15 @@ TEST_F(Rewind, EachCallGoesBackASecondToTheStateOfThen) {
         RewindCapture(ring);
         states.push_back(SaveStateCapture(kStateWhole));
     }
-    const int64_t at3 = machine.elapsedCycles;
+    const int64_t at3 = vg.elapsedCycles;
     RunSeconds(0.7, false);
     const int64_t second = static_cast<int64_t>(settings.cpuKHz) * 1000;
 
     ASSERT_TRUE(RewindBack(ring));  // 0.7 s after the last state: back to it
-    EXPECT_EQ(machine.elapsedCycles, at3);
+    EXPECT_EQ(vg.elapsedCycles, at3);
     EXPECT_TRUE(SaveStateCapture(kStateWhole) == states[2]);
     ASSERT_TRUE(RewindBack(ring));
-    EXPECT_NEAR(static_cast<double>(machine.elapsedCycles), static_cast<double>(at3 - second), 30);
+    EXPECT_NEAR(static_cast<double>(vg.elapsedCycles), static_cast<double>(at3 - second), 30);
     EXPECT_TRUE(SaveStateCapture(kStateWhole) == states[1]);
     ASSERT_TRUE(RewindBack(ring));
     EXPECT_TRUE(SaveStateCapture(kStateWhole) == states[0]);
@@ -74,12 +74,12 @@ TEST_F(Rewind, EachCallGoesBackASecondToTheStateOfThen) {
 TEST_F(Rewind, TheRunFromARewoundStateEndsAsTheFirstTime) {
     RunSeconds(2.5);
     const std::vector<uint8_t> ended = SaveStateCapture(kStateWhole);
-    const int64_t cycles = machine.elapsedCycles;
+    const int64_t cycles = vg.elapsedCycles;
     ASSERT_TRUE(RewindBack(ring));
-    const int64_t back = cycles - machine.elapsedCycles;
+    const int64_t back = cycles - vg.elapsedCycles;
     ASSERT_GT(back, 0);
     RunSeconds(static_cast<double>(back) / (settings.cpuKHz * 1000.0));
-    EXPECT_EQ(machine.elapsedCycles, cycles);
+    EXPECT_EQ(vg.elapsedCycles, cycles);
     EXPECT_TRUE(SaveStateCapture(kStateWhole) == ended);
 }
 
@@ -89,22 +89,22 @@ TEST_F(Rewind, TapeWritesOfTheRewoundTimeAreUndoneInMemory) {
     ASSERT_TRUE(TapeRestore(before.data(), 3000, 100, true, false));
     RunSeconds(1.2);
     // The program writes over part of the tape and past its end.
-    for (int k = 2000; k < 2100; ++k) tapeDeck.data[k] ^= 0xFF;
-    std::vector<uint8_t> grown(tapeDeck.data, tapeDeck.data + tapeDeck.length);
+    for (int k = 2000; k < 2100; ++k) vg.tapeDeck.data[k] ^= 0xFF;
+    std::vector<uint8_t> grown(vg.tapeDeck.data, vg.tapeDeck.data + vg.tapeDeck.length);
     grown.resize(3200, 0x42);
     ASSERT_TRUE(TapeRestore(grown.data(), 3200, 3200, true, true));
     RunSeconds(1.4);  // a state with the written tape, 0.6 s ago
-    tapeDeck.data[10] = 0x99;  // and a write after it
+    vg.tapeDeck.data[10] = 0x99;  // and a write after it
 
     ASSERT_TRUE(RewindBack(ring));  // to the state after the writes
-    ASSERT_EQ(tapeDeck.length, 3200);
-    EXPECT_EQ(std::vector<uint8_t>(tapeDeck.data, tapeDeck.data + 3200), grown);
-    EXPECT_TRUE(tapeDeck.modified);
+    ASSERT_EQ(vg.tapeDeck.length, 3200);
+    EXPECT_EQ(std::vector<uint8_t>(vg.tapeDeck.data, vg.tapeDeck.data + 3200), grown);
+    EXPECT_TRUE(vg.tapeDeck.modified);
     ASSERT_TRUE(RewindBack(ring));  // before them
-    ASSERT_EQ(tapeDeck.length, 3000);
-    EXPECT_EQ(std::vector<uint8_t>(tapeDeck.data, tapeDeck.data + 3000), before);
-    EXPECT_EQ(tapeDeck.position, 100);
-    EXPECT_FALSE(tapeDeck.modified) << "nothing to write back";
+    ASSERT_EQ(vg.tapeDeck.length, 3000);
+    EXPECT_EQ(std::vector<uint8_t>(vg.tapeDeck.data, vg.tapeDeck.data + 3000), before);
+    EXPECT_EQ(vg.tapeDeck.position, 100);
+    EXPECT_FALSE(vg.tapeDeck.modified) << "nothing to write back";
     // Only changes are kept, not copies of the tape.
     size_t kept = 0;
     for (const RewindEntry& e : ring.entries)
@@ -118,14 +118,14 @@ TEST_F(Rewind, AnotherTapeStartsTheRingAfresh) {
     std::vector<uint8_t> t(10, 1);
     ASSERT_TRUE(TapeRestore(t.data(), 10, 0, true, false));  // a tape goes in
     EXPECT_FALSE(RewindBack(ring)) << "the states are of the machine without it";
-    EXPECT_EQ(tapeDeck.length, 10);
+    EXPECT_EQ(vg.tapeDeck.length, 10);
     RunSeconds(1.1);
     EXPECT_TRUE(RewindBack(ring));
-    EXPECT_EQ(tapeDeck.length, 10);
+    EXPECT_EQ(vg.tapeDeck.length, 10);
 }
 
 TEST_F(Rewind, AMinuteIsKept) {
-    const int64_t start = machine.elapsedCycles;
+    const int64_t start = vg.elapsedCycles;
     const int64_t second = static_cast<int64_t>(settings.cpuKHz) * 1000;
     RunSeconds(kRewindSeconds + 5.5);
     EXPECT_EQ(RewindDepth(ring), kRewindSeconds);
@@ -135,5 +135,5 @@ TEST_F(Rewind, AMinuteIsKept) {
     EXPECT_LE(back, kRewindSeconds);
     // The oldest states were dropped: the ring reaches back a minute (states
     // are taken between buffers, so a little more than a second apart).
-    EXPECT_GT(machine.elapsedCycles - start, 3 * second);
+    EXPECT_GT(vg.elapsedCycles - start, 3 * second);
 }

@@ -86,13 +86,13 @@ void Retranslate() {
 }
 void Resize() { events.push_back("resize " + std::to_string(settings.zoomWidthPercent)); }
 bool Confirm() {
-    pausedDuringConfirm = machine.paused;
+    pausedDuringConfirm = vg.paused;
     events.push_back("confirm audible=" + std::to_string(settings.tapeAudible) +
                      " volume=" + std::to_string(settings.volume));
     return confirmAnswer;
 }
 void After() {
-    events.push_back("after line=" + std::to_string(machine.linePeriod) + " ram=" +
+    events.push_back("after line=" + std::to_string(vg.linePeriod) + " ram=" +
                      std::to_string(settings.ramExtension));
 }
 
@@ -103,9 +103,9 @@ protected:
         MachineMapMemory();
         SettingsDefaults();
         ColdStart();
-        machine.ramTop = RamTopFor(0);
+        vg.ramTop = RamTopFor(0);
         MachineMapMemory();
-        machine.paused = false;
+        vg.paused = false;
         events.clear();
         confirmAnswer = false;
         pausedDuringConfirm = false;
@@ -124,7 +124,7 @@ TEST_F(SettingsApply, LanguageAloneNeedsNoConfirmation) {
 }
 
 TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
-    cpu.sp = 0x1234;  // a cold start would reset it
+    vg.cpu.sp = 0x1234;  // a cold start would reset it
     SettingsDialogState s = SettingsDialogFromSettings();
     s.cpuKHz = 100;  // clamped to 400
     s.language = 1;
@@ -143,10 +143,10 @@ TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
                                                "after line=" + std::to_string(400 * 20 / 31) + " ram=0"};
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(pausedDuringConfirm);
-    EXPECT_FALSE(machine.paused);
+    EXPECT_FALSE(vg.paused);
     EXPECT_EQ(settings.ramExtension, 0);
-    EXPECT_EQ(machine.ramTop, 0x7FFF);
-    EXPECT_EQ(cpu.sp, 0x1234);
+    EXPECT_EQ(vg.ramTop, 0x7FFF);
+    EXPECT_EQ(vg.cpu.sp, 0x1234);
     EXPECT_FALSE(settings.tapeWriteProtect);
     EXPECT_TRUE(settings.tapeActualSpeed);
     EXPECT_TRUE(settings.typeByCharacter);
@@ -171,9 +171,9 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
     const Case cases[] = {{2, 1, 0xFFFF}, {0, 0, 0x7FFF}, {1, 0, 0xBFFF}};
     for (const Case& c : cases) {
         SetUp();
-        machine.paused = true;  // the previous pause state comes back
+        vg.paused = true;  // the previous pause state comes back
         MemWrite(0x4000, 0x99);
-        cpu.pc = 0x1234;
+        vg.cpu.pc = 0x1234;
         SettingsDialogState s = SettingsDialogFromSettings();
         s.ramExtension = c.ram;
         s.romChoice = c.rom;
@@ -181,11 +181,11 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
         EXPECT_TRUE(SettingsDialogApply(s, hooks));
         EXPECT_EQ(settings.ramExtension, c.ram);
         EXPECT_EQ(settings.romChoice, c.rom);
-        EXPECT_EQ(machine.ramTop, c.ramTop);
+        EXPECT_EQ(vg.ramTop, c.ramTop);
         EXPECT_EQ(MemRead(0x4000), 0) << "the cold start cleared the RAM";
-        EXPECT_EQ(cpu.pc, 0);
+        EXPECT_EQ(vg.cpu.pc, 0);
         EXPECT_TRUE(RomIsCopyOf(c.rom == 0 ? basicRom10 : basicRom11));
-        EXPECT_TRUE(machine.paused);
+        EXPECT_TRUE(vg.paused);
     }
 }
 

@@ -370,9 +370,9 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     ASSERT_FALSE(places.portable);
     EXPECT_EQ(SettingsInit(places), kSettingsFirstStart);
     EXPECT_EQ(std::string(startDirectory), dir.File("home/.local/share/korvex/"));
-    EXPECT_EQ(machine.ramTop, 0x7FFF);
-    EXPECT_EQ(machine.writeFloor, 0x4000);
-    EXPECT_EQ(machine.linePeriod, 4000 * 20 / 31);
+    EXPECT_EQ(vg.ramTop, 0x7FFF);
+    EXPECT_EQ(vg.writeFloor, 0x4000);
+    EXPECT_EQ(vg.linePeriod, 4000 * 20 / 31);
 
     // Read from the configuration directory, never from the start directory.
     std::vector<uint8_t> bytes = ValidHeader();
@@ -380,8 +380,8 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     std::filesystem::create_directories(dir.File("home/.config/korvex"));
     WriteBytes(dir.File("home/.config/korvex/korvex.ini"), bytes);
     EXPECT_EQ(SettingsInit(places), kSettingsLoaded);
-    EXPECT_EQ(machine.ramTop, 0xBFFF);
-    EXPECT_EQ(machine.linePeriod, 20000 * 20 / 31);
+    EXPECT_EQ(vg.ramTop, 0xBFFF);
+    EXPECT_EQ(vg.linePeriod, 20000 * 20 / 31);
     char iniPath[kPathSize];
     SettingsFilePath(iniPath);
     EXPECT_EQ(std::string(iniPath), dir.File("home/.config/korvex/korvex.ini"));

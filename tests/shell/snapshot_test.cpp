@@ -49,7 +49,7 @@ struct AtResize {
     bool romIsBasic10;
 } atResize;
 void OnResize() {
-    atResize = {true, settings.language, settings.romChoice, settings.zoomWidthPercent, MemRead(0x4000), cpu.pc,
+    atResize = {true, settings.language, settings.romChoice, settings.zoomWidthPercent, MemRead(0x4000), vg.cpu.pc,
                 RomIsCopyOf(basicRom10)};
 }
 int retranslated = 0;
@@ -62,9 +62,9 @@ protected:
         MachineMapMemory();
         SettingsDefaults();
         TapeClear();
-        machine.ramTop = RamTopFor(0);
+        vg.ramTop = RamTopFor(0);
         MachineMapMemory();
-        machine.paused = false;
+        vg.paused = false;
         ColdStart();
         snapshotHooks = {IsFullScreen, OnResize, OnRetranslate};
         fullScreenNow = false;
@@ -88,24 +88,24 @@ protected:
         settings.zoomWidthPercent = 150;
         settings.zoomHeightPercent = 250;
         settings.ramExtension = 2;
-        machine.ramTop = RamTopFor(2);
+        vg.ramTop = RamTopFor(2);
         MachineMapMemory();
-        for (int k = 0; k < kRamSize; ++k) machine.ram[k] = static_cast<uint8_t>(k * 7 + (k >> 8));
-        for (int k = 0; k < kEf9345MemorySize; ++k) ef9345.memory[k] = static_cast<uint8_t>(k * 13 + 1);
-        cpu.af = 0x1234, cpu.bc = 0x2345, cpu.de = 0x3456, cpu.hl = 0x4567;
-        cpu.ix = 0x5678, cpu.iy = 0x6789, cpu.pc = 0x789A, cpu.sp = 0x89AB;
-        cpu.af2 = 0x9ABC, cpu.bc2 = 0xABCD, cpu.de2 = 0xBCDE, cpu.hl2 = 0xCDEF;
+        for (int k = 0; k < kRamSize; ++k) vg.ram[k] = static_cast<uint8_t>(k * 7 + (k >> 8));
+        for (int k = 0; k < kEf9345MemorySize; ++k) vg.ef9345.memory[k] = static_cast<uint8_t>(k * 13 + 1);
+        vg.cpu.af = 0x1234, vg.cpu.bc = 0x2345, vg.cpu.de = 0x3456, vg.cpu.hl = 0x4567;
+        vg.cpu.ix = 0x5678, vg.cpu.iy = 0x6789, vg.cpu.pc = 0x789A, vg.cpu.sp = 0x89AB;
+        vg.cpu.af2 = 0x9ABC, vg.cpu.bc2 = 0xABCD, vg.cpu.de2 = 0xBCDE, vg.cpu.hl2 = 0xCDEF;
         // Halted on a HALT at 789A: stored as the iff bit with pc on it.
-        cpu.pc = 0x789B;
-        cpu.halted = 1;
-        cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
-        cpu.i = 0x3F, cpu.r = 0x55;
+        vg.cpu.pc = 0x789B;
+        vg.cpu.halted = 1;
+        vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+        vg.cpu.i = 0x3F, vg.cpu.r = 0x55;
         const uint8_t registers[13] = {0x91, 0x22, 0x33, 0x44, 0x05, 0x66, 0x08, 0x27,
                                        0xC0, 0x0E, 0x03, 0x13, 0x08};  // TGS 0xC0: 80 columns
         for (int k = 0; k < 13; ++k) Ef9345PokeRegister(k, registers[k]);
         Ef9345SelectMode();
-        ef9345.status = 0x64;
-        for (int k = 0; k < 16; ++k) palette[k] = 0x010203u * static_cast<uint32_t>(k + 1);
+        vg.ef9345.status = 0x64;
+        for (int k = 0; k < 16; ++k) vg.palette[k] = 0x010203u * static_cast<uint32_t>(k + 1);
         tape.assign(3000, 0);
         for (int k = 0; k < 3000; ++k) tape[k] = static_cast<uint8_t>(k % 251);
         ASSERT_TRUE(TapeRestore(tape.data(), 3000, 1234, true, true));
@@ -145,10 +145,10 @@ TEST_F(Snapshot, EveryBlockIsAtItsOffset) {
                             {24, 0xFFFF},    {65797, 1},      {65801, 0},      {65805, 0}, {65809, 0},
                             {65813, 1234},   {65817, 3000},   {65821, 1},      {65825, 1}};
     for (const Field& f : fields) EXPECT_EQ(Get32(b, f.offset), f.value) << "offset " << f.offset;
-    EXPECT_EQ(b[28], machine.ram[0]);
-    EXPECT_EQ(b[28 + 0xBFFF], machine.ram[0xBFFF]);
-    EXPECT_EQ(b[49180], ef9345.memory[0]);
-    EXPECT_EQ(b[49180 + 16383], ef9345.memory[16383]);
+    EXPECT_EQ(b[28], vg.ram[0]);
+    EXPECT_EQ(b[28 + 0xBFFF], vg.ram[0xBFFF]);
+    EXPECT_EQ(b[49180], vg.ef9345.memory[0]);
+    EXPECT_EQ(b[49180 + 16383], vg.ef9345.memory[16383]);
     const std::vector<uint8_t> z80 = {0x34, 0x12, 0x45, 0x23, 0x56, 0x34, 0x67, 0x45, 0x78, 0x56, 0x89, 0x67, 0x9A, 0x78,
                                       0xAB, 0x89, 0xBC, 0x9A, 0xCD, 0xAB, 0xDE, 0xBC, 0xEF, 0xCD,
                                       static_cast<uint8_t>(kIffIff1 | kIffIff2 | kIffMode1 | kIffHalted), 0x3F, 0x55};
@@ -170,60 +170,60 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     MakeBusyMachine();
     ASSERT_TRUE(SnapshotWrite(file.c_str()));
     WriteBytes(file, WithoutBlock(ReadBytes(file)));  // as an older version wrote it
-    std::vector<uint8_t> ram(machine.ram, machine.ram + kRamSize);
-    std::vector<uint8_t> video(ef9345.memory, ef9345.memory + kEf9345MemorySize);
+    std::vector<uint8_t> ram(vg.ram, vg.ram + kRamSize);
+    std::vector<uint8_t> video(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
     uint8_t z80[kZ80StoredBytes];
-    Z80StoreImage(cpu, z80);
-    std::vector<uint32_t> colours(palette, palette + 16);
+    Z80StoreImage(vg.cpu, z80);
+    std::vector<uint32_t> colours(vg.palette, vg.palette + 16);
 
     // Another machine in between: defaults, a cold start, no tape.
     TapeClear();
     settings.tapePath[0] = 0;
     SettingsDefaults();
-    machine.ramTop = RamTopFor(0);
+    vg.ramTop = RamTopFor(0);
     ColdStart();
     fullScreenNow = false;
-    ASSERT_EQ(ef9345.dotWidth, 3);
+    ASSERT_EQ(vg.ef9345.dotWidth, 3);
 
     ASSERT_TRUE(SnapshotRead(file.c_str()));
     EXPECT_EQ(settings.language, kEnglish);
     EXPECT_EQ(settings.romChoice, 0);
     EXPECT_TRUE(RomIsCopyOf(basicRom10));
     EXPECT_EQ(settings.cpuKHz, 3000);
-    EXPECT_EQ(machine.linePeriod, 3000 * 20 / 31);
+    EXPECT_EQ(vg.linePeriod, 3000 * 20 / 31);
     EXPECT_EQ(settings.zoomWidthPercent, 150);
     EXPECT_EQ(settings.zoomHeightPercent, 250);
     EXPECT_EQ(settings.ramExtension, 2);
-    EXPECT_EQ(machine.ramTop, 0xFFFF);
-    EXPECT_EQ(std::vector<uint8_t>(machine.ram, machine.ram + kRamSize), ram);
-    EXPECT_EQ(std::vector<uint8_t>(ef9345.memory, ef9345.memory + kEf9345MemorySize), video);
+    EXPECT_EQ(vg.ramTop, 0xFFFF);
+    EXPECT_EQ(std::vector<uint8_t>(vg.ram, vg.ram + kRamSize), ram);
+    EXPECT_EQ(std::vector<uint8_t>(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize), video);
     uint8_t z80After[kZ80StoredBytes];
-    Z80StoreImage(cpu, z80After);
+    Z80StoreImage(vg.cpu, z80After);
     EXPECT_EQ(std::memcmp(z80, z80After, sizeof z80), 0);
-    EXPECT_TRUE(cpu.halted);
-    EXPECT_EQ(cpu.pc, 0x789B);
+    EXPECT_TRUE(vg.cpu.halted);
+    EXPECT_EQ(vg.cpu.pc, 0x789B);
     EXPECT_EQ(Ef9345PeekRegister(8), 0xC0);
     EXPECT_EQ(Ef9345PeekRegister(12), 0x08);
-    EXPECT_EQ(ef9345.status, 0x64);
-    EXPECT_EQ(ef9345.dotWidth, 2) << "the display mode is selected again from the registers";
-    EXPECT_EQ(std::vector<uint32_t>(palette, palette + 16), colours);
+    EXPECT_EQ(vg.ef9345.status, 0x64);
+    EXPECT_EQ(vg.ef9345.dotWidth, 2) << "the display mode is selected again from the registers";
+    EXPECT_EQ(std::vector<uint32_t>(vg.palette, vg.palette + 16), colours);
     EXPECT_FALSE(settings.tapeWriteProtect);
     EXPECT_FALSE(settings.tapeAudible);
     EXPECT_EQ(std::string(settings.tapePath), dir.File("jeu.k7"));
     EXPECT_STREQ(settings.keyboardTextPath, "listing.txt");
-    EXPECT_TRUE(tapeDeck.loaded);
-    EXPECT_TRUE(tapeDeck.modified);
-    EXPECT_EQ(tapeDeck.position, 1234);
-    ASSERT_EQ(tapeDeck.length, 3000);
-    EXPECT_EQ(tapeDeck.capacity, 3256);
-    EXPECT_EQ(std::vector<uint8_t>(tapeDeck.data, tapeDeck.data + 3000), tape);
+    EXPECT_TRUE(vg.tapeDeck.loaded);
+    EXPECT_TRUE(vg.tapeDeck.modified);
+    EXPECT_EQ(vg.tapeDeck.position, 1234);
+    ASSERT_EQ(vg.tapeDeck.length, 3000);
+    EXPECT_EQ(vg.tapeDeck.capacity, 3256);
+    EXPECT_EQ(std::vector<uint8_t>(vg.tapeDeck.data, vg.tapeDeck.data + 3000), tape);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3})) << "the file waits for the next flush";
     EXPECT_FALSE(fullScreenNow) << "the window keeps its mode";
     // The restored tape has no file of the user's: without one it stays in
     // memory, and it goes only where the user confirms, the remembered name
     // proposed.
     TapeFlush();
-    EXPECT_TRUE(tapeDeck.modified);
+    EXPECT_TRUE(vg.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3}));
     static std::string proposed;
     storageHooks.askTapeSaveFile = [](char path[kPathSize]) {
@@ -233,7 +233,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     TapeFlush();
     storageHooks.askTapeSaveFile = nullptr;
     EXPECT_EQ(proposed, dir.File("jeu.k7"));
-    EXPECT_FALSE(tapeDeck.modified);
+    EXPECT_FALSE(vg.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), tape);
 }
 
@@ -277,7 +277,7 @@ protected:
         TapeClear();
         settings.tapePath[0] = 0;
         SettingsDefaults();
-        machine.ramTop = RamTopFor(0);
+        vg.ramTop = RamTopFor(0);
         ColdStart();
         return b;
     }
@@ -306,21 +306,21 @@ TEST_F(HostileSnapshot, TapeLengthsThatTheFileCannotHoldRefuseTheFile) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> b = Valid(100);
         settings.language = kFrench;
-        cpu.pc = 0x1111;
+        vg.cpu.pc = 0x1111;
         Put32(b, kSnapTapeLength, static_cast<uint32_t>(c.storedLength));
         b.insert(b.end(), static_cast<size_t>(c.extraBytes), 0x5A);
         WriteBytes(file, b);
         EXPECT_EQ(SnapshotRead(file.c_str()), c.restored);
         if (c.restored) {
-            EXPECT_TRUE(tapeDeck.loaded);
-            EXPECT_EQ(tapeDeck.length, c.storedLength);
-            EXPECT_EQ(tapeDeck.capacity, c.storedLength + 256);
+            EXPECT_TRUE(vg.tapeDeck.loaded);
+            EXPECT_EQ(vg.tapeDeck.length, c.storedLength);
+            EXPECT_EQ(vg.tapeDeck.capacity, c.storedLength + 256);
             EXPECT_EQ(settings.language, kEnglish);
-            EXPECT_EQ(cpu.pc, 0x789B);  // halted past its HALT at 789A
+            EXPECT_EQ(vg.cpu.pc, 0x789B);  // halted past its HALT at 789A
         } else {
             EXPECT_NE(snapshotReadError.find("is cut short"), std::string::npos) << snapshotReadError;
             EXPECT_EQ(settings.language, kFrench) << "nothing restored";
-            EXPECT_EQ(cpu.pc, 0x1111);
+            EXPECT_EQ(vg.cpu.pc, 0x1111);
         }
     }
 }
@@ -333,17 +333,17 @@ TEST_F(HostileSnapshot, FilesCutShortAreRefusedWhole) {
         b.resize(size);
         WriteBytes(file, b);
         settings.language = kFrench;
-        cpu.pc = 0x1111;
+        vg.cpu.pc = 0x1111;
         EXPECT_FALSE(SnapshotRead(file.c_str()));
         EXPECT_NE(snapshotReadError.find("is cut short: " + std::to_string(size) + " bytes"), std::string::npos)
             << snapshotReadError;
         EXPECT_EQ(settings.language, kFrench);
-        EXPECT_EQ(cpu.pc, 0x1111);
+        EXPECT_EQ(vg.cpu.pc, 0x1111);
     }
     // Whole, it is taken.
     WriteBytes(file, Valid(10));
     EXPECT_TRUE(SnapshotRead(file.c_str()));
-    EXPECT_EQ(cpu.pc, 0x789B);
+    EXPECT_EQ(vg.cpu.pc, 0x789B);
 }
 
 TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
@@ -370,7 +370,7 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         EXPECT_LE(settings.romChoice, 2);
         EXPECT_GE(settings.ramExtension, 0);
         EXPECT_LE(settings.ramExtension, 2);
-        EXPECT_EQ(machine.ramTop, RamTopFor(settings.ramExtension));
+        EXPECT_EQ(vg.ramTop, RamTopFor(settings.ramExtension));
         EXPECT_GE(settings.zoomWidthPercent, 1);
         EXPECT_LE(settings.zoomHeightPercent, 999);
         // The field keeps the value it had before the restore (the defaults).
@@ -393,7 +393,7 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         WriteBytes(file, b);
         ASSERT_TRUE(SnapshotRead(file.c_str()));
         EXPECT_EQ(settings.cpuKHz, f.used) << f.stored;
-        EXPECT_EQ(machine.linePeriod, f.used * 20 / 31);
+        EXPECT_EQ(vg.linePeriod, f.used * 20 / 31);
     }
 }
 
@@ -406,7 +406,7 @@ TEST_F(HostileSnapshot, PathsWithoutTerminatorAndUnknownTagsAreTakenAsTheyCome) 
     ASSERT_TRUE(SnapshotRead(file.c_str()));
     EXPECT_EQ(std::string(settings.tapePath), std::string(259, 'x'));
     EXPECT_EQ(std::string(settings.keyboardTextPath), std::string(259, 'y'));
-    EXPECT_EQ(tapeDeck.length, 5);
+    EXPECT_EQ(vg.tapeDeck.length, 5);
 }
 
 // A snapshot names its tape's file; that name is never written, however it
@@ -430,17 +430,17 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         Put32(b, kSnapTapeModified, 1);
         WriteBytes(file, b);
         ASSERT_TRUE(SnapshotRead(file.c_str()));
-        ASSERT_TRUE(tapeDeck.modified);
+        ASSERT_TRUE(vg.tapeDeck.modified);
         TapeFlush();
-        EXPECT_TRUE(tapeDeck.modified) << "kept in memory";
+        EXPECT_TRUE(vg.tapeDeck.modified) << "kept in memory";
         // A CSAVE after the restore.
         settings.tapeWriteProtect = false;
-        machine.romPatches = kBuiltinRomPatches;
+        vg.romPatches = kBuiltinRomPatches;
         Z80State s{};
         s.af = 0x55C3;
         s.pc = static_cast<uint16_t>(kBuiltinRomPatches.tapeWriteTrap + 2);
         TapeTrap(s);
-        ASSERT_EQ(tapeDeck.data[0], 0x55);
+        ASSERT_EQ(vg.tapeDeck.data[0], 0x55);
         TapeFlush();
         TapeUnload();
         EXPECT_EQ(ReadBytes(victim), (std::vector<uint8_t>{9, 9}));
@@ -464,7 +464,7 @@ TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     MemWrite(0x4000, 0x00);
     ASSERT_TRUE(QuickRestore());
     EXPECT_EQ(MemRead(0x4000), 0x77) << "F8 restores what F11 wrote, not korvex50";
-    EXPECT_FALSE(machine.paused);
+    EXPECT_FALSE(vg.paused);
 }
 
 TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
@@ -544,7 +544,7 @@ protected:
     void Scramble() {
         TapeClear();
         SettingsDefaults();
-        machine.ramTop = RamTopFor(0);
+        vg.ramTop = RamTopFor(0);
         ColdStart();
         RunMachine(777);
     }
@@ -553,17 +553,17 @@ protected:
 TEST_F(ExactSnapshot, TheRunGoesOnAsIfNeverSaved) {
     Prepare();
     ASSERT_TRUE(SnapshotWrite(file.c_str()));
-    const uint16_t savedPc = cpu.pc;
+    const uint16_t savedPc = vg.cpu.pc;
     RunMachine(20000);
     const std::vector<uint8_t> straight = SaveStateCapture(kStateWhole);
 
     Scramble();
-    cpu.pc = 0x5555;
+    vg.cpu.pc = 0x5555;
     ASSERT_TRUE(SnapshotRead(file.c_str()));
     ASSERT_TRUE(atResize.called);
     EXPECT_EQ(atResize.pc, 0x5555) << "no cold start before the window was resized";
-    EXPECT_EQ(cpu.pc, savedPc);
-    EXPECT_EQ(tapeDeck.length, 50);
+    EXPECT_EQ(vg.cpu.pc, savedPc);
+    EXPECT_EQ(vg.tapeDeck.length, 50);
     RunMachine(20000);
     EXPECT_TRUE(SaveStateCapture(kStateWhole) == straight) << "the run after the restore differs";
 }
@@ -593,15 +593,15 @@ TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
         ASSERT_GT(b.size(), block + 20);
         c.damage(b, block);
         WriteBytes(file, b);
-        const uint16_t savedPc = cpu.pc;
-        const std::vector<uint8_t> ram(machine.ram, machine.ram + kRamSize);
+        const uint16_t savedPc = vg.cpu.pc;
+        const std::vector<uint8_t> ram(vg.ram, vg.ram + kRamSize);
         Scramble();
         atResize = {};
         ASSERT_TRUE(SnapshotRead(file.c_str()));
         EXPECT_EQ(atResize.pc, 0) << "the cold start ran";
-        EXPECT_EQ(cpu.pc, savedPc) << "the fixed part is restored";
-        EXPECT_EQ(std::vector<uint8_t>(machine.ram, machine.ram + kRamSize), ram);
-        EXPECT_EQ(tapeDeck.length, 50);
+        EXPECT_EQ(vg.cpu.pc, savedPc) << "the fixed part is restored";
+        EXPECT_EQ(std::vector<uint8_t>(vg.ram, vg.ram + kRamSize), ram);
+        EXPECT_EQ(vg.tapeDeck.length, 50);
     }
 }
 

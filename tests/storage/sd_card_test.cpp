@@ -75,10 +75,10 @@ protected:
         storageHooks = StorageHooks{};
         settings.sdPath[0] = 0;
         SdUnload();
-        machine.portLatch[0xF0] = 0;
+        vg.portLatch[0xF0] = 0;
     }
     void TearDown() override {
-        sdCard.sdModified = false;
+        vg.sdCard.sdModified = false;
         SdUnload();
         storageHooks = StorageHooks{};
     }
@@ -88,7 +88,7 @@ protected:
         TempDir::Write(imagePath, image);
         std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
         SdLoad(false);
-        ASSERT_EQ(sdCard.sdSize, static_cast<int32_t>(n) + 3072);
+        ASSERT_EQ(vg.sdCard.sdSize, static_cast<int32_t>(n) + 3072);
         host.Idle(10);  // the usual power-up clocks
     }
 };
@@ -126,9 +126,9 @@ TEST_F(SdCardTest, LoadPlacesTheFileAfterTheVolume) {
     LoadImage(1500);
     uint8_t volume[3072];
     SdBuildVolume(volume);
-    EXPECT_EQ(std::memcmp(sdCard.sdImage, volume, 3072), 0);
-    EXPECT_EQ(std::memcmp(sdCard.sdImage + 3072, image.data(), image.size()), 0);
-    EXPECT_FALSE(sdCard.sdModified);
+    EXPECT_EQ(std::memcmp(vg.sdCard.sdImage, volume, 3072), 0);
+    EXPECT_EQ(std::memcmp(vg.sdCard.sdImage + 3072, image.data(), image.size()), 0);
+    EXPECT_FALSE(vg.sdCard.sdModified);
     EXPECT_EQ(SdStatusText(), "0000/0004 disk.sd");
 }
 
@@ -159,7 +159,7 @@ TEST_F(SdCardTest, CommandResponsesAsSeenByTheHost) {
         Bytes want = c.want;
         want.insert(want.end(), 4, 0xFF);  // then idle
         EXPECT_EQ(host.Command(c.index, c.arg, want.size(), c.crc), want);
-        EXPECT_TRUE(sdCard.waitingForCommand);
+        EXPECT_TRUE(vg.sdCard.waitingForCommand);
     }
 }
 
@@ -168,10 +168,10 @@ TEST_F(SdCardTest, SingleBlockReadsAndTheHighArgumentBit) {
     for (uint32_t arg : {3072u + 512u, 0x80000000u | (3072u + 512u), 0u}) {
         SCOPED_TRACE(arg);
         uint32_t address = arg & 0x7FFFFFFF;
-        Bytes block(sdCard.sdImage + address, sdCard.sdImage + address + 512);
+        Bytes block(vg.sdCard.sdImage + address, vg.sdCard.sdImage + address + 512);
         Bytes want = Concat({{0xFF, 0x00, 0xFE}, block, {0xFF, 0xFF, 0xFF, 0xFF}});
         EXPECT_EQ(host.Command(17, arg, want.size()), want);
-        EXPECT_EQ(sdCard.sdAddress, static_cast<int32_t>(address + 512));
+        EXPECT_EQ(vg.sdCard.sdAddress, static_cast<int32_t>(address + 512));
     }
     // The boot sector through the card: the DOS finds its volume.
     Bytes boot = host.Command(17, 0, 515);
@@ -182,12 +182,12 @@ TEST_F(SdCardTest, SingleBlockReadsAndTheHighArgumentBit) {
 
 TEST_F(SdCardTest, ReadPastTheImageSendsFF) {
     LoadImage(1000);
-    int32_t size = sdCard.sdSize;
+    int32_t size = vg.sdCard.sdSize;
     Bytes got = host.Command(17, static_cast<uint32_t>(size - 10), 517);
     Bytes want = Concat({{0xFF, 0x00, 0xFE}, Bytes(image.end() - 10, image.end()), Bytes(502, 0xFF),
                          {0xFF, 0xFF}});
     EXPECT_EQ(got, want);
-    EXPECT_EQ(sdCard.sdAddress, size);
+    EXPECT_EQ(vg.sdCard.sdAddress, size);
     EXPECT_EQ(host.Command(17, 0x7FFFFFFF, 3), (Bytes{0xFF, 0x00, 0xFE}));
     EXPECT_EQ(host.Idle(512), Bytes(512, 0xFF));
 }
@@ -207,9 +207,9 @@ TEST_F(SdCardTest, MultipleBlockReadStreamsUntilTheStopCommand) {
     // it answers like a lone CMD12.
     host.Send({0x00, 0x00, 0x00, 0x00, 0x61});
     EXPECT_EQ(host.Idle(6), (Bytes{0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
-    int32_t stoppedAt = sdCard.sdAddress;
+    int32_t stoppedAt = vg.sdCard.sdAddress;
     host.Idle(600);
-    EXPECT_EQ(sdCard.sdAddress, stoppedAt);
+    EXPECT_EQ(vg.sdCard.sdAddress, stoppedAt);
     // And the card takes commands again.
     EXPECT_EQ(host.Command(0, 0, 2, 0x95), (Bytes{0xFF, 0x01}));
 }
@@ -240,12 +240,12 @@ TEST_F(SdCardTest, BlockWriteRoundTrip) {
         Bytes during = host.Send(Concat({{0xFE}, data, {0x12, 0x34}}));
         EXPECT_EQ(during, Bytes(515, 0xFF));
         EXPECT_EQ(host.Idle(4), (Bytes{0x05, 0xFF, 0xFF, 0xFF}));  // accepted, not busy
-        EXPECT_TRUE(sdCard.sdModified);
+        EXPECT_TRUE(vg.sdCard.sdModified);
         Bytes back = host.Command(17, c.address, 517);
         EXPECT_EQ(Bytes(back.begin() + 3, back.end() - 2), data);
     }
     SdWriteBack();
-    EXPECT_FALSE(sdCard.sdModified);
+    EXPECT_FALSE(vg.sdCard.sdModified);
     Bytes file = TempDir::Read(imagePath);
     ASSERT_EQ(file.size(), 2048u);
     for (size_t i = 0; i < 1536; ++i) ASSERT_EQ(file[i], data[i % 512]) << i;
@@ -254,11 +254,11 @@ TEST_F(SdCardTest, BlockWriteRoundTrip) {
 
 TEST_F(SdCardTest, BlockWriteAtTheEndStoresOnlyInsideTheImage) {
     LoadImage(100);
-    int32_t size = sdCard.sdSize;
+    int32_t size = vg.sdCard.sdSize;
     host.Command(24, static_cast<uint32_t>(size - 4), 2);
     host.Send(Concat({{0xFE}, Bytes(512, 0x99), {0, 0}}));
     EXPECT_EQ(host.Idle(2), (Bytes{0x05, 0xFF}));
-    EXPECT_EQ(sdCard.sdAddress, size);
+    EXPECT_EQ(vg.sdCard.sdAddress, size);
     SdWriteBack();
     Bytes file = TempDir::Read(imagePath);
     ASSERT_EQ(file.size(), 100u);
@@ -271,8 +271,8 @@ TEST_F(SdCardTest, WriteWithoutADataBlockReturnsToCommands) {
     EXPECT_EQ(host.Command(24, 3072, 2), (Bytes{0xFF, 0x00}));
     // The host gives up and resets the card instead of sending data.
     EXPECT_EQ(host.Command(0, 0, 2, 0x95), (Bytes{0xFF, 0x01}));
-    EXPECT_FALSE(sdCard.sdModified);
-    EXPECT_EQ(Bytes(sdCard.sdImage + 3072, sdCard.sdImage + 3072 + 512), image);
+    EXPECT_FALSE(vg.sdCard.sdModified);
+    EXPECT_EQ(Bytes(vg.sdCard.sdImage + 3072, vg.sdCard.sdImage + 3072 + 512), image);
 }
 
 TEST_F(SdCardTest, WithoutAnImageReadsEchoTheLatch) {
@@ -293,17 +293,17 @@ TEST_F(SdCardTest, WithoutAnImageReadsEchoTheLatch) {
 
 TEST_F(SdCardTest, ClockRuleShiftsTheBitOfThePreviousRisingEdge) {
     LoadImage(512);
-    ASSERT_TRUE(sdCard.waitingForCommand);
+    ASSERT_TRUE(vg.sdCard.waitingForCommand);
     PortOut(0xF0, 0x80);  // clock low
     PortOut(0xF0, 0x02);  // rising edge with data 0: shifts the latched 1
-    EXPECT_TRUE(sdCard.waitingForCommand);
+    EXPECT_TRUE(vg.sdCard.waitingForCommand);
     PortOut(0xF0, 0x82);  // clock still high: no edge, nothing shifted
-    EXPECT_EQ(sdCard.mosiLatch, 0);
+    EXPECT_EQ(vg.sdCard.mosiLatch, 0);
     PortOut(0xF0, 0x80);
     PortOut(0xF0, 0x82);  // this edge shifts the 0 written two writes ago
-    EXPECT_FALSE(sdCard.waitingForCommand);
-    EXPECT_EQ(sdCard.bitCount, 1);
-    EXPECT_EQ(sdCard.mosiLatch, 1);
+    EXPECT_FALSE(vg.sdCard.waitingForCommand);
+    EXPECT_EQ(vg.sdCard.bitCount, 1);
+    EXPECT_EQ(vg.sdCard.mosiLatch, 1);
 }
 
 TEST_F(SdCardTest, ReadBitsCarryTheLatchAboveBitZero) {
@@ -322,9 +322,9 @@ TEST_F(SdCardTest, MissingImageFileOrADirectoryEmptiesThePath) {
         std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
         SdLoad(false);
         EXPECT_STREQ(settings.sdPath, "") << path;
-        EXPECT_EQ(sdCard.sdSize, 0);
+        EXPECT_EQ(vg.sdCard.sdSize, 0);
         EXPECT_EQ(SdStatusText(), "");
-        EXPECT_EQ(PortIn(0xF0), machine.portLatch[0xF0]);
+        EXPECT_EQ(PortIn(0xF0), vg.portLatch[0xF0]);
     }
 }
 
@@ -345,8 +345,8 @@ TEST_F(SdCardTest, LoadingAnotherImageWritesBackTheFirst) {
     Bytes first = TempDir::Read(imagePath);
     EXPECT_EQ(Bytes(first.begin(), first.begin() + 512), Bytes(512, 0x3C));
     EXPECT_EQ(std::string(settings.sdPath), second);
-    EXPECT_EQ(sdCard.sdSize, 3372);
-    EXPECT_EQ(sdCard.sdImage[3072], 0x11);
+    EXPECT_EQ(vg.sdCard.sdSize, 3372);
+    EXPECT_EQ(vg.sdCard.sdImage[3072], 0x11);
 }
 
 TEST_F(SdCardTest, InteractiveLoadCreatesAMissingImage) {
@@ -358,7 +358,7 @@ TEST_F(SdCardTest, InteractiveLoadCreatesAMissingImage) {
     };
     SdLoad(true);
     EXPECT_TRUE(TempDir::Exists(choice));
-    EXPECT_EQ(sdCard.sdSize, 3072);
+    EXPECT_EQ(vg.sdCard.sdSize, 3072);
     EXPECT_EQ(host.Command(41, 0, 2), (Bytes{0xFF, 0x00}));
     storageHooks.askSdFile = [](char*) { return false; };
     SdLoad(true);  // cancelled: the image stays
@@ -373,8 +373,8 @@ TEST_F(SdCardTest, UnloadWritesBackAndEmpties) {
     SdUnload();
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x77));
     EXPECT_STREQ(settings.sdPath, "");
-    EXPECT_EQ(sdCard.sdSize, 0);
-    EXPECT_EQ(sdCard.sdAddress, 0);
+    EXPECT_EQ(vg.sdCard.sdSize, 0);
+    EXPECT_EQ(vg.sdCard.sdAddress, 0);
 }
 
 TEST_F(SdCardTest, ColdStartWritesBackReloadsAndResetsTheCard) {
@@ -388,10 +388,10 @@ TEST_F(SdCardTest, ColdStartWritesBackReloadsAndResetsTheCard) {
     settings.tapePath[0] = 0;
     ColdStart();
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x42));
-    EXPECT_FALSE(sdCard.sdModified);
-    EXPECT_TRUE(sdCard.waitingForCommand);
-    EXPECT_EQ(sdCard.commandIndex, 0);
-    EXPECT_EQ(sdCard.sdImage[3072], 0x42);
+    EXPECT_FALSE(vg.sdCard.sdModified);
+    EXPECT_TRUE(vg.sdCard.waitingForCommand);
+    EXPECT_EQ(vg.sdCard.commandIndex, 0);
+    EXPECT_EQ(vg.sdCard.sdImage[3072], 0x42);
     EXPECT_EQ(host.Command(0, 0, 2, 0x95), (Bytes{0xFF, 0x01}));
 }
 
@@ -410,11 +410,11 @@ TEST_F(SdCardTest, ColdStartKeepsWrittenSectorsThatCouldNotBeSaved) {
     std::filesystem::remove_all(sub);  // nowhere to write back to
     SdLoad(false);
     EXPECT_EQ(std::string(settings.sdPath), imagePath);
-    EXPECT_TRUE(sdCard.sdModified);
-    EXPECT_EQ(Bytes(sdCard.sdImage + 3072, sdCard.sdImage + 3584), Bytes(512, 0x5D));
-    EXPECT_TRUE(sdCard.waitingForCommand);
+    EXPECT_TRUE(vg.sdCard.sdModified);
+    EXPECT_EQ(Bytes(vg.sdCard.sdImage + 3072, vg.sdCard.sdImage + 3584), Bytes(512, 0x5D));
+    EXPECT_TRUE(vg.sdCard.waitingForCommand);
     EXPECT_EQ(host.Command(0, 0, 2, 0x95), (Bytes{0xFF, 0x01}));
-    sdCard.sdModified = false;
+    vg.sdCard.sdModified = false;
 }
 
 // Written sectors go back to the file the user loaded; a file another
@@ -426,8 +426,8 @@ TEST_F(SdCardTest, WriteBackNeverOverwritesAChangedOrRelinkedFile) {
         SCOPED_TRACE(change);
         std::filesystem::remove(dir.File("disk-korvex.sd"));
         LoadImage(1024);
-        sdCard.sdImage[3072] = 0x77;
-        sdCard.sdModified = true;
+        vg.sdCard.sdImage[3072] = 0x77;
+        vg.sdCard.sdModified = true;
         std::string elsewhere = dir.File("elsewhere.sd");
         TempDir::Write(elsewhere, {1, 2});
         if (change == kRewritten) TempDir::Write(imagePath, {9});
@@ -436,13 +436,13 @@ TEST_F(SdCardTest, WriteBackNeverOverwritesAChangedOrRelinkedFile) {
             std::filesystem::create_symlink(elsewhere, imagePath);
         }
         SdWriteBack();
-        EXPECT_FALSE(sdCard.sdModified);
+        EXPECT_FALSE(vg.sdCard.sdModified);
         EXPECT_EQ(TempDir::Read(elsewhere), (Bytes{1, 2})) << "a link put in its place is not followed";
         Bytes written = change == kNone ? TempDir::Read(imagePath) : TempDir::Read(dir.File("disk-korvex.sd"));
         ASSERT_EQ(written.size(), 1024u);
         EXPECT_EQ(written[0], 0x77);
         if (change == kRewritten) EXPECT_EQ(TempDir::Read(imagePath), Bytes{9});
-        sdCard.sdModified = false;
+        vg.sdCard.sdModified = false;
         SdUnload();
         std::filesystem::remove(imagePath);
     }
@@ -456,13 +456,13 @@ TEST_F(SdCardTest, AKilledWriteBackLeavesTheOldOrTheNewImageWhole) {
     TempDir::Write(imagePath, Bytes(size, 'o'));
     std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
     SdLoad(false);
-    ASSERT_EQ(sdCard.sdSize, static_cast<int32_t>(size) + 3072);
+    ASSERT_EQ(vg.sdCard.sdSize, static_cast<int32_t>(size) + 3072);
     for (int delayUs : {0, 3000, 10000, 40000, 150000}) {
         pid_t pid = fork();
         if (pid == 0) {
-            std::memset(sdCard.sdImage + 3072, 'n', size);
+            std::memset(vg.sdCard.sdImage + 3072, 'n', size);
             for (;;) {
-                sdCard.sdModified = true;
+                vg.sdCard.sdModified = true;
                 SdWriteBack();
             }
         }

@@ -17,18 +17,18 @@ TEST_F(TapeDeckFiles, LoadReadsTheWholeFileAndRewinds) {
     std::vector<uint8_t> bytes(5000);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i ^ 0x5A);
     Load(bytes);
-    ASSERT_TRUE(tapeDeck.loaded);
+    ASSERT_TRUE(vg.tapeDeck.loaded);
     EXPECT_EQ(Contents(), bytes);
-    EXPECT_EQ(tapeDeck.capacity, 5000 + 4096);
-    EXPECT_EQ(tapeDeck.position, 0);
-    EXPECT_FALSE(tapeDeck.modified);
+    EXPECT_EQ(vg.tapeDeck.capacity, 5000 + 4096);
+    EXPECT_EQ(vg.tapeDeck.position, 0);
+    EXPECT_FALSE(vg.tapeDeck.modified);
     EXPECT_GE(tapeRecorder.listingRefreshes, 1);
 }
 
 TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
     std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("gone.k7").c_str());
     TapeLoad(false);
-    EXPECT_FALSE(tapeDeck.loaded);
+    EXPECT_FALSE(vg.tapeDeck.loaded);
     EXPECT_STREQ(settings.tapePath, "");
     EXPECT_TRUE(tapeRecorder.warnings.empty());
     EXPECT_FALSE(TempDir::Exists(dir.File("gone.k7")));
@@ -37,7 +37,7 @@ TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
 TEST_F(TapeDeckFiles, InteractiveLoadOfAnUnopenablePathWarns) {
     tapeRecorder.dialogChoice = dir.File("no/such/dir/x.k7");
     TapeLoad(true);
-    EXPECT_FALSE(tapeDeck.loaded);
+    EXPECT_FALSE(vg.tapeDeck.loaded);
     EXPECT_STREQ(settings.tapePath, "");
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
 }
@@ -47,11 +47,11 @@ TEST_F(TapeDeckFiles, ADirectoryIsNotATape) {
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
     TapeLoad(false);
-    EXPECT_FALSE(tapeDeck.loaded);
+    EXPECT_FALSE(vg.tapeDeck.loaded);
     EXPECT_TRUE(tapeRecorder.warnings.empty());
     tapeRecorder.dialogChoice = path;
     TapeLoad(true);
-    EXPECT_FALSE(tapeDeck.loaded);
+    EXPECT_FALSE(vg.tapeDeck.loaded);
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
 }
 
@@ -62,11 +62,11 @@ TEST_F(TapeDeckFiles, InteractiveLoadProtectsAndSlowsNothing) {
     settings.tapeActualSpeed = true;
     tapeRecorder.dialogChoice = path;
     TapeLoad(true);
-    ASSERT_TRUE(tapeDeck.loaded);
+    ASSERT_TRUE(vg.tapeDeck.loaded);
     EXPECT_EQ(std::string(settings.tapePath), path);
     EXPECT_TRUE(settings.tapeWriteProtect);
     EXPECT_FALSE(settings.tapeActualSpeed);
-    EXPECT_EQ(tapeDeck.length, 3);
+    EXPECT_EQ(vg.tapeDeck.length, 3);
 }
 
 TEST_F(TapeDeckFiles, CancellingTheDialogFlushesAndEmptiesTheDeck) {
@@ -74,7 +74,7 @@ TEST_F(TapeDeckFiles, CancellingTheDialogFlushesAndEmptiesTheDeck) {
     Write(0x44);
     tapeRecorder.dialogChoice.clear();
     TapeLoad(true);
-    EXPECT_FALSE(tapeDeck.loaded);
+    EXPECT_FALSE(vg.tapeDeck.loaded);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{0x44, 2, 3}));
 }
 
@@ -91,9 +91,9 @@ TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
         if (c.write) Write(0x10);
         TapeUnload();
         EXPECT_EQ(TempDir::Read(path), c.fileAfter) << c.write;
-        EXPECT_FALSE(tapeDeck.loaded);
-        EXPECT_EQ(tapeDeck.length, 0);
-        EXPECT_EQ(tapeDeck.position, 0);
+        EXPECT_FALSE(vg.tapeDeck.loaded);
+        EXPECT_EQ(vg.tapeDeck.length, 0);
+        EXPECT_EQ(vg.tapeDeck.position, 0);
         EXPECT_TRUE(settings.tapeWriteProtect);
         EXPECT_STREQ(settings.tapePath, "");
     }
@@ -108,17 +108,17 @@ TEST_F(TapeDeckFiles, FlushWritesTheFileTheUserChose) {
         std::string path = dir.File(name);
         std::string real = dir.File(std::string("real-") + name);
         bool link = std::string(name) == "link.k7";
-        tapeDeck.modified = false;
+        vg.tapeDeck.modified = false;
         TapeUnload();
         TempDir::Write(link ? real : path, {7, 7, 7});
         if (link) ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0);
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
         TapeLoad(false);
-        ASSERT_TRUE(tapeDeck.loaded);
+        ASSERT_TRUE(vg.tapeDeck.loaded);
         settings.tapeWriteProtect = false;
         Write(0x42);
         TapeFlush();
-        EXPECT_FALSE(tapeDeck.modified);
+        EXPECT_FALSE(vg.tapeDeck.modified);
         EXPECT_TRUE(tapeRecorder.warnings.empty());
         EXPECT_EQ(TempDir::Read(link ? real : path), (std::vector<uint8_t>{0x42, 7, 7}));
         struct stat st;
@@ -136,7 +136,7 @@ TEST_F(TapeDeckFiles, AFileChangedOnDiskIsNeverOverwritten) {
     TapeFlush();
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex.k7")), (std::vector<uint8_t>{9, 2, 3, 4, 5, 6}));
-    EXPECT_FALSE(tapeDeck.modified);
+    EXPECT_FALSE(vg.tapeDeck.modified);
     Write(8);
     TapeFlush();
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex2.k7")), std::vector<uint8_t>{5});
@@ -177,13 +177,13 @@ TEST_F(TapeDeckFiles, TheUserDecidesAboutAFileChangedOnDisk) {
         storageHooks.askChangedFile = nullptr;
         EXPECT_EQ(asked, path);
         EXPECT_EQ(TempDir::Read(path), c.fileAfter);
-        EXPECT_EQ(tapeDeck.modified, c.modifiedAfter);
+        EXPECT_EQ(vg.tapeDeck.modified, c.modifiedAfter);
         EXPECT_FALSE(TempDir::Exists(dir.File("game-korvex.k7")));
         if (c.savedAs) {
             EXPECT_EQ(TempDir::Read(other), (std::vector<uint8_t>{9, 2, 3}));
             EXPECT_EQ(std::string(settings.tapePath), other) << "the tape's file from now on";
         }
-        tapeDeck.modified = false;
+        vg.tapeDeck.modified = false;
     }
 }
 
@@ -195,14 +195,14 @@ TEST_F(TapeDeckFiles, SeekClampsToTheTape) {
     Load(std::vector<uint8_t>(1000, 0));
     for (const Case& c : cases) {
         TapeSeek(c.target);
-        EXPECT_EQ(tapeDeck.position, c.want) << c.target;
+        EXPECT_EQ(vg.tapeDeck.position, c.want) << c.target;
     }
     // Seeking leaves the overrun state.
     TapeSeek(1000);
     Read();
-    ASSERT_EQ(tapeDeck.position, 1001);
-    TapeSeek(tapeDeck.position + 512);
-    EXPECT_EQ(tapeDeck.position, 1000);
+    ASSERT_EQ(vg.tapeDeck.position, 1001);
+    TapeSeek(vg.tapeDeck.position + 512);
+    EXPECT_EQ(vg.tapeDeck.position, 1000);
 }
 
 TEST_F(TapeDeckFiles, StatusTextShowsCounterLengthProtectionAndName) {
@@ -226,12 +226,12 @@ TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
     settings.sdPath[0] = 0;
     ColdStart();
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 0x55, 4}));
-    ASSERT_TRUE(tapeDeck.loaded);
-    EXPECT_EQ(tapeDeck.position, 0);
-    EXPECT_FALSE(tapeDeck.modified);
+    ASSERT_TRUE(vg.tapeDeck.loaded);
+    EXPECT_EQ(vg.tapeDeck.position, 0);
+    EXPECT_FALSE(vg.tapeDeck.modified);
     EXPECT_FALSE(settings.tapeWriteProtect);
     EXPECT_TRUE(settings.tapeActualSpeed);
-    EXPECT_EQ(machine.bus.trap, &MachineTapeTrap);
+    EXPECT_EQ(vg.bus.trap, &MachineTapeTrap);
 }
 
 TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
@@ -242,10 +242,10 @@ TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(rmdir(dir.File("sub").c_str()), 0);  // its directory is gone: nowhere to write
     TapeLoad(false);
-    ASSERT_TRUE(tapeDeck.loaded);
+    ASSERT_TRUE(vg.tapeDeck.loaded);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{1, 0x66, 3}));
-    EXPECT_TRUE(tapeDeck.modified);
-    EXPECT_EQ(tapeDeck.position, 0);
+    EXPECT_TRUE(vg.tapeDeck.modified);
+    EXPECT_EQ(vg.tapeDeck.position, 0);
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeWriteError});
     // Once the directory is back the next flush saves them.
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
@@ -263,8 +263,8 @@ TEST_F(TapeDeckFiles, RestoreReplacesTheBufferWithoutTouchingTheFile) {
     for (const Case& c : cases) {
         ASSERT_TRUE(TapeRestore(stored, 5, c.position, true, false));
         EXPECT_EQ(Contents(), (std::vector<uint8_t>{9, 8, 7, 6, 5}));
-        EXPECT_EQ(tapeDeck.capacity, 5 + 256);
-        EXPECT_EQ(tapeDeck.position, c.wantPosition) << c.position;
+        EXPECT_EQ(vg.tapeDeck.capacity, 5 + 256);
+        EXPECT_EQ(vg.tapeDeck.position, c.wantPosition) << c.position;
     }
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 3}));
     // Reads continue from the restored position.
@@ -276,10 +276,10 @@ TEST_F(TapeDeckFiles, RestoreWithANegativeLengthEmptiesTheDeck) {
     Load({1});
     uint8_t byte = 0;
     EXPECT_FALSE(TapeRestore(&byte, -1, 0, true, true));
-    EXPECT_FALSE(tapeDeck.loaded);
-    EXPECT_FALSE(tapeDeck.modified);
-    EXPECT_EQ(tapeDeck.length, 0);
-    EXPECT_EQ(tapeDeck.data, nullptr);
+    EXPECT_FALSE(vg.tapeDeck.loaded);
+    EXPECT_FALSE(vg.tapeDeck.modified);
+    EXPECT_EQ(vg.tapeDeck.length, 0);
+    EXPECT_EQ(vg.tapeDeck.data, nullptr);
 }
 
 }  // namespace

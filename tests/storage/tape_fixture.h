@@ -29,11 +29,11 @@ protected:
     void SetUp() override {
         TapeUnload();
         tapeRecorder = TapeRecorder{};
-        machine.romPatches = kBuiltinRomPatches;
+        vg.romPatches = kBuiltinRomPatches;
         settings.tapeWriteProtect = false;
         settings.tapeAudible = false;
         settings.tapeActualSpeed = false;
-        tapeStallCycles = 0;
+        vg.tapeStallCycles = 0;
         frontEnd = FrontEndHooks{};
         frontEnd.postWarning = [](int n) { tapeRecorder.warnings.push_back(n); };
         frontEnd.refreshStatusBar = [] { ++tapeRecorder.statusRefreshes; };
@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override {
         // Leave nothing for the next test to flush into a removed directory.
-        tapeDeck.modified = false;
+        vg.tapeDeck.modified = false;
         TapeUnload();
         frontEnd = FrontEndHooks{};
         storageHooks = StorageHooks{};
@@ -56,7 +56,7 @@ protected:
 
     // Loads a tape file with these bytes, as a cold start would, writable.
     std::string Load(const std::vector<uint8_t>& bytes, const std::string& name = "tape.k7") {
-        tapeDeck.modified = false;  // a fresh file: the previous tape is not flushed into it
+        vg.tapeDeck.modified = false;  // a fresh file: the previous tape is not flushed into it
         TapeUnload();
         std::string path = dir.File(name);
         TempDir::Write(path, bytes);
@@ -67,7 +67,7 @@ protected:
     }
 
     static std::vector<uint8_t> Contents() {
-        return std::vector<uint8_t>(tapeDeck.data, tapeDeck.data + tapeDeck.length);
+        return std::vector<uint8_t>(vg.tapeDeck.data, vg.tapeDeck.data + vg.tapeDeck.length);
     }
 
     // Runs one trap as the CPU would after executing ED FE at address trap.

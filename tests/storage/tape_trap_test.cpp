@@ -46,16 +46,16 @@ TEST_F(TapeTraps, RegistersAfterEachTrapWithAndWithoutATape) {
 
 TEST_F(TapeTraps, AZeroTrapAddressNeverMatches) {
     Load({0x42});
-    machine.romPatches = RomPatches{0, 0, 0, 0, 0};
+    vg.romPatches = RomPatches{0, 0, 0, 0, 0};
     Z80State s = Trap(0);  // PC 2 would equal 0 + 2
     EXPECT_EQ(s.pc, 2);
     EXPECT_EQ(s.af, 0x5A5A);
-    EXPECT_EQ(tapeDeck.position, 0);
+    EXPECT_EQ(vg.tapeDeck.position, 0);
 }
 
 TEST_F(TapeTraps, TrapAddressesComeFromTheRomPatches) {
     Load({0x42});
-    machine.romPatches = RomPatches{0x1000, 0x2000, 0x3000, 0, 0};
+    vg.romPatches = RomPatches{0x1000, 0x2000, 0x3000, 0, 0};
     Z80State s = Trap(0x3000);
     EXPECT_EQ(s.af, 0x4200);
     EXPECT_EQ(s.pc, 0x3B8D);  // continuation addresses are fixed
@@ -75,7 +75,7 @@ TEST_F(TapeTraps, ReadingPastTheEndWarnsOnceUntilWoundBack) {
         EXPECT_EQ(s.af, 0x5A5A);
     }
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnEndOfTape});
-    EXPECT_EQ(tapeDeck.position, 4);
+    EXPECT_EQ(vg.tapeDeck.position, 4);
 
     TapeSeek(2);
     EXPECT_EQ(Read().af >> 8, 3);
@@ -86,8 +86,8 @@ TEST_F(TapeTraps, ReadingPastTheEndWarnsOnceUntilWoundBack) {
 TEST_F(TapeTraps, BlankTapeWarnsAtTheFirstRead) {
     tapeRecorder.dialogChoice = dir.File("new.k7");
     TapeLoad(true);
-    ASSERT_TRUE(tapeDeck.loaded);
-    EXPECT_EQ(tapeDeck.length, 0);
+    ASSERT_TRUE(vg.tapeDeck.loaded);
+    EXPECT_EQ(vg.tapeDeck.length, 0);
     EXPECT_TRUE(TempDir::Exists(dir.File("new.k7")));
     Z80State s = Read();
     EXPECT_EQ(s.pc, 0x3B4A);
@@ -103,8 +103,8 @@ TEST_F(TapeTraps, WriteProtectionWarnsPerByteAndChangesNothing) {
     }
     EXPECT_EQ(tapeRecorder.warnings, (std::vector<int>{kWarnTapeWriteProtect, kWarnTapeWriteProtect}));
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{9, 9, 9}));
-    EXPECT_EQ(tapeDeck.position, 0);
-    EXPECT_FALSE(tapeDeck.modified);
+    EXPECT_EQ(vg.tapeDeck.position, 0);
+    EXPECT_FALSE(vg.tapeDeck.modified);
 }
 
 TEST_F(TapeTraps, WritingOverwritesInTheMiddleAndExtendsAtTheEnd) {
@@ -125,8 +125,8 @@ TEST_F(TapeTraps, WritingOverwritesInTheMiddleAndExtendsAtTheEnd) {
         TapeSeek(c.at);
         for (uint8_t b : c.bytes) Write(b);
         EXPECT_EQ(Contents(), c.want);
-        EXPECT_EQ(tapeDeck.position, c.at + static_cast<int32_t>(c.bytes.size()));
-        EXPECT_EQ(tapeDeck.modified, !c.bytes.empty());
+        EXPECT_EQ(vg.tapeDeck.position, c.at + static_cast<int32_t>(c.bytes.size()));
+        EXPECT_EQ(vg.tapeDeck.modified, !c.bytes.empty());
     }
 }
 
@@ -135,21 +135,21 @@ TEST_F(TapeTraps, WriteAfterOverrunLeavesAZeroGapByte) {
     Read();
     Read();
     Read();  // overrun: position 3 = length + 1
-    ASSERT_EQ(tapeDeck.position, 3);
+    ASSERT_EQ(vg.tapeDeck.position, 3);
     Write(0xCC);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{0xAA, 0xBB, 0x00, 0xCC}));
 }
 
 TEST_F(TapeTraps, CapacityDoublesWhenAWriteReachesIt) {
     Load({});
-    EXPECT_EQ(tapeDeck.capacity, 4096);
+    EXPECT_EQ(vg.tapeDeck.capacity, 4096);
     for (int i = 0; i < 4096; ++i) Write(static_cast<uint8_t>(i * 7));
-    EXPECT_EQ(tapeDeck.capacity, 4096);
+    EXPECT_EQ(vg.tapeDeck.capacity, 4096);
     Write(0xEE);
-    EXPECT_EQ(tapeDeck.capacity, 8192);
-    ASSERT_EQ(tapeDeck.length, 4097);
-    for (int i = 0; i < 4096; ++i) ASSERT_EQ(tapeDeck.data[i], static_cast<uint8_t>(i * 7)) << i;
-    EXPECT_EQ(tapeDeck.data[4096], 0xEE);
+    EXPECT_EQ(vg.tapeDeck.capacity, 8192);
+    ASSERT_EQ(vg.tapeDeck.length, 4097);
+    for (int i = 0; i < 4096; ++i) ASSERT_EQ(vg.tapeDeck.data[i], static_cast<uint8_t>(i * 7)) << i;
+    EXPECT_EQ(vg.tapeDeck.data[4096], 0xEE);
 }
 
 TEST_F(TapeTraps, ActualSpeedAddsTenMillisecondsPerByteAtEveryFrequency) {
@@ -165,7 +165,7 @@ TEST_F(TapeTraps, ActualSpeedAddsTenMillisecondsPerByteAtEveryFrequency) {
         Load({1, 2, 3});
         settings.cpuKHz = c.cpuKHz;
         settings.tapeActualSpeed = c.actualSpeed;
-        tapeStallCycles = 0;
+        vg.tapeStallCycles = 0;
         // Two bytes before the pacing loop takes any of the stall: each adds
         // its own 10 ms.
         for (int i = 0; i < 2; ++i) {
@@ -174,28 +174,28 @@ TEST_F(TapeTraps, ActualSpeedAddsTenMillisecondsPerByteAtEveryFrequency) {
             else
                 Read();
         }
-        EXPECT_EQ(tapeStallCycles, c.stall) << c.cpuKHz << " " << c.actualSpeed << c.write;
+        EXPECT_EQ(vg.tapeStallCycles, c.stall) << c.cpuKHz << " " << c.actualSpeed << c.write;
     }
     // Bytes nobody paces (a debugger stepping through a load) saturate the
     // stall instead of overflowing it.
     Load(std::vector<uint8_t>(3, 7));
     settings.cpuKHz = 40000;
     settings.tapeActualSpeed = true;
-    tapeStallCycles = INT32_MAX - 1000;
+    vg.tapeStallCycles = INT32_MAX - 1000;
     Read();
-    EXPECT_EQ(tapeStallCycles, INT32_MAX);
+    EXPECT_EQ(vg.tapeStallCycles, INT32_MAX);
     Read();
-    EXPECT_EQ(tapeStallCycles, INT32_MAX);
+    EXPECT_EQ(vg.tapeStallCycles, INT32_MAX);
     settings.tapeActualSpeed = false;
     settings.cpuKHz = 4000;
     // The pacing loop takes the stall sample by sample; the last piece is
     // only what is left, so the machine runs the rest of that sample.
-    tapeStallCycles = 450;
+    vg.tapeStallCycles = 450;
     std::vector<int32_t> taken;
     while (int32_t t = TapeStallTake(200)) taken.push_back(t);
     EXPECT_EQ(taken, (std::vector<int32_t>{200, 200, 50}));
-    EXPECT_EQ(tapeStallCycles, 0);
-    tapeStallCycles = 100;
+    EXPECT_EQ(vg.tapeStallCycles, 0);
+    vg.tapeStallCycles = 100;
     TapeStallClear();
     EXPECT_EQ(TapeStallTake(200), 0);
 }
@@ -242,27 +242,27 @@ TEST_F(TapeTraps, ProgramLoadsAndSavesThroughThePatchedRom) {
     };
     std::memcpy(rom, program, sizeof program);
     Load({0x31, 0x32, 0x33});
-    machine.rom = rom;
+    vg.rom = rom;
     MachineMapMemory();
-    machine.romPatches = kBuiltinRomPatches;
-    machine.ramTop = 0x7FFF;
-    machine.writeFloor = 0x4000;
+    vg.romPatches = kBuiltinRomPatches;
+    vg.ramTop = 0x7FFF;
+    vg.writeFloor = 0x4000;
     settings.sdInterface = false;
     MachineMapMemory();
-    std::memset(machine.ram, 0xEE, 0x1000);
-    Z80Reset(cpu);
-    machine.frameCounter = 0;  // no frame interrupt to wake the HALT early
-    machine.framePeriod = 80000;
-    machine.bus.trap = MachineTapeTrap;
-    for (int i = 0; i < 100 && !cpu.halted; ++i) RunCycles(1);
-    machine.rom = basicRom10;
+    std::memset(vg.ram, 0xEE, 0x1000);
+    Z80Reset(vg.cpu);
+    vg.frameCounter = 0;  // no frame interrupt to wake the HALT early
+    vg.framePeriod = 80000;
+    vg.bus.trap = MachineTapeTrap;
+    for (int i = 0; i < 100 && !vg.cpu.halted; ++i) RunCycles(1);
+    vg.rom = basicRom10;
     MachineMapMemory();
-    ASSERT_TRUE(cpu.halted) << std::hex << cpu.pc << " sp " << cpu.sp;
+    ASSERT_TRUE(vg.cpu.halted) << std::hex << vg.cpu.pc << " sp " << vg.cpu.sp;
     EXPECT_EQ(MemRead(0x5002), 0x00);
     EXPECT_EQ(MemRead(0x5000), 0x31);
     EXPECT_EQ(MemRead(0x5001), 0x32);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{0x31, 0x32, 0x77}));
-    EXPECT_EQ(cpu.sp, 0x7000);
+    EXPECT_EQ(vg.cpu.sp, 0x7000);
 }
 
 }  // namespace

@@ -9,14 +9,14 @@
 // Whether the ROM in force is a copy of `image` (the patched bytes aside)
 // held by the machine rather than the array itself.
 inline bool RomIsCopyOf(const uint8_t* image) {
-    if (machine.rom != machine.romImage) return false;
-    const RomPatches& p = machine.romPatches;
+    if (vg.rom != vg.romImage) return false;
+    const RomPatches& p = vg.romPatches;
     auto patched = [&p](int a) {
         for (uint16_t t : {p.tapeWriteTrap, p.tapeStartTrap, p.tapeReadTrap, p.jumpPatch})
             if (t > 0 && (a == t || a == t + 1)) return true;
         return p.retPatch > 0 && a == p.retPatch;
     };
     for (int a = 0; a < kRomSize; ++a)
-        if (!patched(a) && machine.rom[a] != image[a]) return false;
+        if (!patched(a) && vg.rom[a] != image[a]) return false;
     return true;
 }

@@ -30,8 +30,8 @@ struct ExactCase {
 
 void RunCase(const ExactCase& c) {
     SCOPED_TRACE(c.name);
-    std::memset(machine.ram, 0, sizeof machine.ram);
-    Z80Reset(cpu);
+    std::memset(vg.ram, 0, sizeof vg.ram);
+    Z80Reset(vg.cpu);
     portRecorder = PortRecorder{};
     portRecorder.inputs = c.inputs;
     for (const MemByte& m : c.memIn) MemWrite(m.address, m.value);
@@ -40,20 +40,20 @@ void RunCase(const ExactCase& c) {
     auto set = [](int v, auto& field) {
         if (v >= 0) field = static_cast<std::remove_reference_t<decltype(field)>>(v);
     };
-    set(c.in.af, cpu.af); set(c.in.bc, cpu.bc); set(c.in.de, cpu.de); set(c.in.hl, cpu.hl);
-    set(c.in.ix, cpu.ix); set(c.in.iy, cpu.iy); set(c.in.sp, cpu.sp); set(c.in.wz, cpu.wz);
-    set(c.in.r, cpu.r); set(c.in.i, cpu.i); set(c.in.iff, cpu.iff); set(c.in.q, cpu.q);
-    cpu.pc = at;
-    EXPECT_EQ(1 - Z80Execute(cpu, machine.bus, 1), c.cycles) << "cycles";
+    set(c.in.af, vg.cpu.af); set(c.in.bc, vg.cpu.bc); set(c.in.de, vg.cpu.de); set(c.in.hl, vg.cpu.hl);
+    set(c.in.ix, vg.cpu.ix); set(c.in.iy, vg.cpu.iy); set(c.in.sp, vg.cpu.sp); set(c.in.wz, vg.cpu.wz);
+    set(c.in.r, vg.cpu.r); set(c.in.i, vg.cpu.i); set(c.in.iff, vg.cpu.iff); set(c.in.q, vg.cpu.q);
+    vg.cpu.pc = at;
+    EXPECT_EQ(1 - Z80Execute(vg.cpu, vg.bus, 1), c.cycles) << "cycles";
     int pc = c.out.pc < 0 ? at + static_cast<int>(c.code.size()) : c.out.pc;
-    EXPECT_EQ(cpu.pc, pc) << "pc";
+    EXPECT_EQ(vg.cpu.pc, pc) << "pc";
     auto check = [](int expected, int got, const char* what) {
         if (expected >= 0) EXPECT_EQ(got, expected) << what;
     };
-    check(c.out.af, cpu.af, "af"); check(c.out.bc, cpu.bc, "bc"); check(c.out.de, cpu.de, "de");
-    check(c.out.hl, cpu.hl, "hl"); check(c.out.ix, cpu.ix, "ix"); check(c.out.iy, cpu.iy, "iy");
-    check(c.out.sp, cpu.sp, "sp"); check(c.out.wz, cpu.wz, "wz"); check(c.out.r, cpu.r, "r");
-    check(c.out.iff, cpu.iff, "iff");
+    check(c.out.af, vg.cpu.af, "af"); check(c.out.bc, vg.cpu.bc, "bc"); check(c.out.de, vg.cpu.de, "de");
+    check(c.out.hl, vg.cpu.hl, "hl"); check(c.out.ix, vg.cpu.ix, "ix"); check(c.out.iy, vg.cpu.iy, "iy");
+    check(c.out.sp, vg.cpu.sp, "sp"); check(c.out.wz, vg.cpu.wz, "wz"); check(c.out.r, vg.cpu.r, "r");
+    check(c.out.iff, vg.cpu.iff, "iff");
     for (const MemByte& m : c.memOut) EXPECT_EQ(MemRead(m.address), m.value) << "memory " << m.address;
     if (!c.inputs.empty()) EXPECT_EQ(portRecorder.reads, c.reads) << "port reads";
     EXPECT_EQ(portRecorder.writes, c.writes) << "port writes";
@@ -252,7 +252,7 @@ TEST_F(Z80Exact, HaltEiDi) {
     });
     // The halt state, the EI hold-off: see the loop tests.
     RunCase({"EI leaves the hold-off set at the end of its step", {0xFB}, {}, {}, 4});
-    EXPECT_EQ(cpu.eiHold, 1);
+    EXPECT_EQ(vg.cpu.eiHold, 1);
 }
 
 // An exerciser of our own: every operand pair of the ALU group and the
@@ -345,12 +345,12 @@ TEST_F(Z80Exact, ExerciserCrcOverTheAluGroups) {
         for (int a = 0; a < 256; ++a) {
             for (int v = 0; v < 256; v += 3) {
                 for (uint8_t f : {uint8_t{0x00}, uint8_t{0x29}, uint8_t{0xD7}}) {
-                    cpu.af = static_cast<uint16_t>(a << 8 | f);
-                    cpu.bc = static_cast<uint16_t>(v << 8);
+                    vg.cpu.af = static_cast<uint16_t>(a << 8 | f);
+                    vg.cpu.bc = static_cast<uint16_t>(v << 8);
                     Poke(0x8000, {static_cast<uint8_t>(0x80 | op << 3)});  // op A,B
-                    cpu.pc = 0x8000;
-                    Z80Execute(cpu, machine.bus, 1);
-                    core = Crc32(core, cpu.af);
+                    vg.cpu.pc = 0x8000;
+                    Z80Execute(vg.cpu, vg.bus, 1);
+                    core = Crc32(core, vg.cpu.af);
                     model = Crc32(model, ModelAlu(op, static_cast<uint8_t>(a), static_cast<uint8_t>(v), f));
                 }
             }
@@ -362,12 +362,12 @@ TEST_F(Z80Exact, ExerciserCrcOverTheAluGroups) {
         for (int a = 0; a < 256; ++a) {
             for (uint8_t f : flagsIn) {
                 for (uint8_t q : {uint8_t{0x00}, f}) {
-                    cpu.af = static_cast<uint16_t>(a << 8 | f);
-                    cpu.q = q;
+                    vg.cpu.af = static_cast<uint16_t>(a << 8 | f);
+                    vg.cpu.q = q;
                     Poke(0x8000, {static_cast<uint8_t>(0x07 | y << 3)});
-                    cpu.pc = 0x8000;
-                    Z80Execute(cpu, machine.bus, 1);
-                    core = Crc32(core, cpu.af);
+                    vg.cpu.pc = 0x8000;
+                    Z80Execute(vg.cpu, vg.bus, 1);
+                    core = Crc32(core, vg.cpu.af);
                     model = Crc32(model, ModelAccumulator(y, static_cast<uint8_t>(a), f, q));
                 }
             }

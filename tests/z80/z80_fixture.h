@@ -43,25 +43,25 @@ protected:
     void SetUp() override {
         static uint8_t rom[kRomSize];
         std::memset(rom, 0, sizeof rom);
-        machine.rom = rom;
+        vg.rom = rom;
         settings.sdInterface = false;
         settings.ramExtension = 2;
-        machine.ramTop = 0xFFFF;
-        machine.writeFloor = 0;
+        vg.ramTop = 0xFFFF;
+        vg.writeFloor = 0;
         MachineMapMemory();
-        std::memset(machine.ram, 0, sizeof machine.ram);
-        Z80Reset(cpu);
+        std::memset(vg.ram, 0, sizeof vg.ram);
+        Z80Reset(vg.cpu);
         portRecorder = PortRecorder{};
-        machineBus = machine.bus;
-        machine.bus.in = RecordedPortIn;
-        machine.bus.out = RecordedPortOut;
-        machine.bus.trap = nullptr;
+        machineBus = vg.bus;
+        vg.bus.in = RecordedPortIn;
+        vg.bus.out = RecordedPortOut;
+        vg.bus.trap = nullptr;
     }
 
     void TearDown() override {
-        machine.bus.in = machineBus.in;
-        machine.bus.out = machineBus.out;
-        machine.bus.trap = machineBus.trap;
+        vg.bus.in = machineBus.in;
+        vg.bus.out = machineBus.out;
+        vg.bus.trap = machineBus.trap;
     }
 
     Z80Bus machineBus;
@@ -74,8 +74,8 @@ protected:
     }
     static int32_t RunAt(uint16_t address, const std::vector<uint8_t>& code, int32_t budget = 1) {
         Poke(address, code);
-        cpu.pc = address;
-        return Z80Execute(cpu, machine.bus, budget);
+        vg.cpu.pc = address;
+        return Z80Execute(vg.cpu, vg.bus, budget);
     }
     static uint8_t Peek(uint16_t address) { return MemRead(address); }
     static uint16_t PeekWord(uint16_t address) {
@@ -85,13 +85,13 @@ protected:
     // Puts code at `address`, points pc at it and runs one call with the budget.
     static int32_t RunAt(uint16_t address, std::initializer_list<uint8_t> code, int32_t budget = 1) {
         Poke(address, code);
-        cpu.pc = address;
-        return Z80Execute(cpu, machine.bus, budget);
+        vg.cpu.pc = address;
+        return Z80Execute(vg.cpu, vg.bus, budget);
     }
 
-    static uint8_t A() { return Hi(cpu.af); }
-    static uint8_t F() { return Lo(cpu.af); }
-    static void SetAF(uint8_t a, uint8_t f) { cpu.af = static_cast<uint16_t>(a << 8 | f); }
+    static uint8_t A() { return Hi(vg.cpu.af); }
+    static uint8_t F() { return Lo(vg.cpu.af); }
+    static void SetAF(uint8_t a, uint8_t f) { vg.cpu.af = static_cast<uint16_t>(a << 8 | f); }
 };
 
 // One instruction run from 0x8000 with budget 1. Register fields left at -1
@@ -118,29 +118,29 @@ struct OpCase {
 
 inline void RunOpCase(const OpCase& c) {
     SCOPED_TRACE(c.name);
-    std::memset(machine.ram, 0, sizeof machine.ram);
-    Z80Reset(cpu);
+    std::memset(vg.ram, 0, sizeof vg.ram);
+    Z80Reset(vg.cpu);
     for (const MemByte& m : c.memIn) MemWrite(m.address, m.value);
     uint16_t at = 0x8000;
     for (size_t k = 0; k < c.code.size(); ++k) MemWrite(static_cast<uint16_t>(at + k), c.code[k]);
     auto in = [](int v) { return static_cast<uint16_t>(v < 0 ? 0 : v); };
-    cpu.af = in(c.in.af); cpu.bc = in(c.in.bc); cpu.de = in(c.in.de); cpu.hl = in(c.in.hl);
-    cpu.ix = in(c.in.ix); cpu.iy = in(c.in.iy);
-    cpu.sp = c.in.sp < 0 ? 0xF000 : static_cast<uint16_t>(c.in.sp);
-    Regs before{cpu.af, cpu.bc, cpu.de, cpu.hl, cpu.ix, cpu.iy, cpu.sp};
-    cpu.pc = at;
-    int32_t result = Z80Execute(cpu, machine.bus, 1);
+    vg.cpu.af = in(c.in.af); vg.cpu.bc = in(c.in.bc); vg.cpu.de = in(c.in.de); vg.cpu.hl = in(c.in.hl);
+    vg.cpu.ix = in(c.in.ix); vg.cpu.iy = in(c.in.iy);
+    vg.cpu.sp = c.in.sp < 0 ? 0xF000 : static_cast<uint16_t>(c.in.sp);
+    Regs before{vg.cpu.af, vg.cpu.bc, vg.cpu.de, vg.cpu.hl, vg.cpu.ix, vg.cpu.iy, vg.cpu.sp};
+    vg.cpu.pc = at;
+    int32_t result = Z80Execute(vg.cpu, vg.bus, 1);
     EXPECT_EQ(1 - result, c.cycles) << "cycles";
     int pc = c.pc < 0 ? at + static_cast<int>(c.code.size()) : c.pc;
-    EXPECT_EQ(cpu.pc, pc) << "pc";
+    EXPECT_EQ(vg.cpu.pc, pc) << "pc";
     auto out = [](int expected, int before) { return expected < 0 ? before : expected; };
-    EXPECT_EQ(cpu.af, out(c.out.af, before.af)) << "af";
-    EXPECT_EQ(cpu.bc, out(c.out.bc, before.bc)) << "bc";
-    EXPECT_EQ(cpu.de, out(c.out.de, before.de)) << "de";
-    EXPECT_EQ(cpu.hl, out(c.out.hl, before.hl)) << "hl";
-    EXPECT_EQ(cpu.ix, out(c.out.ix, before.ix)) << "ix";
-    EXPECT_EQ(cpu.iy, out(c.out.iy, before.iy)) << "iy";
-    EXPECT_EQ(cpu.sp, out(c.out.sp, before.sp)) << "sp";
+    EXPECT_EQ(vg.cpu.af, out(c.out.af, before.af)) << "af";
+    EXPECT_EQ(vg.cpu.bc, out(c.out.bc, before.bc)) << "bc";
+    EXPECT_EQ(vg.cpu.de, out(c.out.de, before.de)) << "de";
+    EXPECT_EQ(vg.cpu.hl, out(c.out.hl, before.hl)) << "hl";
+    EXPECT_EQ(vg.cpu.ix, out(c.out.ix, before.ix)) << "ix";
+    EXPECT_EQ(vg.cpu.iy, out(c.out.iy, before.iy)) << "iy";
+    EXPECT_EQ(vg.cpu.sp, out(c.out.sp, before.sp)) << "sp";
     for (const MemByte& m : c.memOut) EXPECT_EQ(MemRead(m.address), m.value) << "memory at " << m.address;
 }
 

@@ -9,7 +9,7 @@ using Z80Program = Z80Test;
 // Steps until the CPU halts; returns the cycles used.
 static int64_t RunToHalt(int64_t limit = 50000000) {
     int64_t cycles = 0;
-    while (!cpu.halted && cycles < limit) cycles += 1 - Z80Execute(cpu, machine.bus, 1);
+    while (!vg.cpu.halted && cycles < limit) cycles += 1 - Z80Execute(vg.cpu, vg.bus, 1);
     return cycles;
 }
 
@@ -25,13 +25,13 @@ TEST_F(Z80Program, ShiftAndAddMultiply) {
     Poke(0x8000, {0x16, 0x00, 0x6A, 0x06, 0x08, 0x29, 0x30, 0x01, 0x19, 0x10, 0xFA, 0x76});
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
-            cpu.iff = 0;
-            cpu.halted = 0;
-            cpu.pc = 0x8000;
-            cpu.hl = static_cast<uint16_t>(a << 8);
-            cpu.de = static_cast<uint16_t>(b);
+            vg.cpu.iff = 0;
+            vg.cpu.halted = 0;
+            vg.cpu.pc = 0x8000;
+            vg.cpu.hl = static_cast<uint16_t>(a << 8);
+            vg.cpu.de = static_cast<uint16_t>(b);
             RunToHalt();
-            ASSERT_EQ(cpu.hl, a * b) << a << " * " << b;
+            ASSERT_EQ(vg.cpu.hl, a * b) << a << " * " << b;
         }
     }
 }
@@ -59,9 +59,9 @@ TEST_F(Z80Program, DecimalAdditionWithDaa) {
             Poke(static_cast<uint16_t>(0x9000 + k), {static_cast<uint8_t>(bx >> (24 - 8 * k))});
             Poke(static_cast<uint16_t>(0x9100 + k), {static_cast<uint8_t>(by >> (24 - 8 * k))});
         }
-        cpu.iff = 0;
-        cpu.halted = 0;
-        cpu.pc = 0x8000;
+        vg.cpu.iff = 0;
+        vg.cpu.halted = 0;
+        vg.cpu.pc = 0x8000;
         RunToHalt();
         uint32_t got = 0;
         for (int k = 0; k < 4; ++k) got = got << 8 | Peek(static_cast<uint16_t>(0x9000 + k));
@@ -84,7 +84,7 @@ TEST_F(Z80Program, BubbleSortThroughIX) {
     for (uint8_t& v : values) v = static_cast<uint8_t>(NextRandom(seed));
     values[5] = values[40];  // a duplicate
     Poke(0x9000, values);
-    cpu.pc = 0x8000;
+    vg.cpu.pc = 0x8000;
     RunToHalt();
     std::sort(values.begin(), values.end());
     for (int k = 0; k < n; ++k) EXPECT_EQ(Peek(static_cast<uint16_t>(0x9000 + k)), values[k]) << k;
@@ -101,13 +101,13 @@ TEST_F(Z80Program, RecursiveFibonacciOnTheStack) {
     uint32_t a = 0, b = 1;
     for (int n = 0; n <= 24; ++n) {
         Poke(0x8000, {0x3E, static_cast<uint8_t>(n), 0xCD, 0x10, 0x80, 0x76});
-        cpu.iff = 0;
-        cpu.halted = 0;
-        cpu.pc = 0x8000;
-        cpu.sp = 0xF000;
+        vg.cpu.iff = 0;
+        vg.cpu.halted = 0;
+        vg.cpu.pc = 0x8000;
+        vg.cpu.sp = 0xF000;
         RunToHalt();
-        EXPECT_EQ(cpu.hl, a) << "fib(" << n << ")";
-        EXPECT_EQ(cpu.sp, 0xF000) << "the stack is balanced";
+        EXPECT_EQ(vg.cpu.hl, a) << "fib(" << n << ")";
+        EXPECT_EQ(vg.cpu.sp, 0xF000) << "the stack is balanced";
         uint32_t next = a + b;
         a = b;
         b = next;
@@ -122,18 +122,18 @@ TEST_F(Z80Program, InterruptsDuringALoopLoseNothing) {
     // 8000h: ED 5E (IM 2); LD A,40h; LD I,A; EI; loop: INC BC; LD A,B;
     // CP 10h; JR NZ,loop; HALT
     Poke(0x8000, {0xED, 0x5E, 0x3E, 0x40, 0xED, 0x47, 0xFB, 0x03, 0x78, 0xFE, 0x10, 0x20, 0xF9, 0x76});
-    cpu.pc = 0x8000;
-    cpu.sp = 0xF000;
+    vg.cpu.pc = 0x8000;
+    vg.cpu.sp = 0xF000;
     int64_t cycles = 0, requested = 0;
-    while (!cpu.halted) {
-        cycles += 1 - Z80Execute(cpu, machine.bus, 1);
+    while (!vg.cpu.halted) {
+        cycles += 1 - Z80Execute(vg.cpu, vg.bus, 1);
         if (cycles / 1000 > requested) {
             ++requested;
-            Z80Interrupt(cpu, machine.bus, 0xFF);
+            Z80Interrupt(vg.cpu, vg.bus, 0xFF);
         }
     }
-    EXPECT_EQ(cpu.bc, 0x1000);
-    EXPECT_EQ(cpu.sp, 0xF000);
-    EXPECT_GT(cpu.iy, 100);
-    EXPECT_LE(cpu.iy, requested);
+    EXPECT_EQ(vg.cpu.bc, 0x1000);
+    EXPECT_EQ(vg.cpu.sp, 0xF000);
+    EXPECT_GT(vg.cpu.iy, 100);
+    EXPECT_LE(vg.cpu.iy, requested);
 }
