@@ -1,7 +1,10 @@
 ; Screen driver on the EF9345.
 ;
 ; 25 text rows: row 0 is the service row at the top (video memory row 0),
-; rows 1-24 are video memory rows 8-31. 40 columns use the three-byte
+; rows 1-24 are video memory rows 8-31 as a ring: screen row 1 is memory row
+; 8 + SYS_SCROLLED, the row after 31 is 8 again, and ROR's origin shows the
+; same, so scrolling moves the origin by one row and clears the row that
+; comes round to the bottom. 40 columns use the three-byte
 ; character words (code, set/size, colours); 80 columns use the two-character
 ; words with the colours of the whole screen taken from DOR and the margin.
 ; Accented letters use the EF9345's accented sets in 40 columns; in 80
@@ -30,7 +33,7 @@ CMD_MVT_ROW     equ 0F5h    ; three planes, main to auxiliary, one row
 ROWS            equ 25
 DEFAULT_ATTR    equ 74h     ; white on blue
 PAT_VALUE       equ 47h     ; service row and both halves on, flashing allowed
-ROR_VALUE       equ 08h     ; screen row 1 is memory row 8, page at 0
+ROR_VALUE       equ 08h     ; memory row 8 and page 0: the origin before any scroll
 
 ; Writes a value into a direct register: ef_set R, value (A is used).
 ef_set  macro reg, value
@@ -74,12 +77,30 @@ ef_ind:
         out (EF_DATA), a
         ret
 
-; A = video memory row of screen row A (0 -> 0, 1-24 -> 8-31).
+; A = video memory row of screen row A (0 -> 0, 1-24 -> 8-31 turned round
+; by SYS_SCROLLED). Keeps all but AF.
 mem_row:
         or a
         ret z
+        push bc
+        ld b, a
+        ld a, (SYS_SCROLLED)
+        add a, b
+        pop bc
         add a, 7
+        cp 32
+        ret c
+        sub 24
         ret
+
+; ROR from SYS_SCROLLED: screen row 1 shows the memory row mem_row gives.
+; Keeps all but AF and E.
+set_ror:
+        ld a, (SYS_SCROLLED)
+        add a, ROR_VALUE
+        ld e, a
+        ld a, IND_ROR
+        jp ef_ind
 
 ; Main pointer to screen row D, column E. Keeps all but AF.
 ef_point:
@@ -131,9 +152,6 @@ mi_attr:
         call ef_ind
         ld e, PAT_VALUE
         ld a, IND_PAT
-        call ef_ind
-        ld e, ROR_VALUE
-        ld a, IND_ROR
         call ef_ind
         ld a, (SYS_COLS)
         cp 80
@@ -192,10 +210,10 @@ cr_go:
         ef_set 3, e
         ef_set 0, CMD_KRF_WI
         ld b, 40
-cr_word:
-        ld a, 29h
+        ld a, 29h                   ; R1 with execute: each write stores a word
         out (EF_ADDR), a
         ld a, 20h
+cr_word:
         out (EF_DATA), a
         djnz cr_word
         pop de
@@ -208,6 +226,9 @@ scr_cls:
         push bc
         push de
         push hl
+        xor a
+        ld (SYS_SCROLLED), a
+        call set_ror
         ld d, 0
 cls_row:
         call scr_clear_row
@@ -233,33 +254,32 @@ cls_link:
         pop af
         ret
 
-; Moves rows 1-24 up by one, clears row 24. Keeps all but AF.
+; Moves rows 1-24 up by one, clears row 24: row 1 is copied to row 0 and
+; cleared, then the origin moves on by one row, which brings it round to
+; the bottom. Keeps all but AF.
 scr_scroll:
         push bc
         push de
         push hl
-        ld d, 1
-ss_row:
         call ef_wait
-        ld a, d
+        ld a, 1
         call mem_row
         ld e, a
         ef_set 6, e
         ef_set 7, 0
-        ld a, d
-        dec a
-        call mem_row
-        ld e, a
-        ef_set 4, e
+        ef_set 4, 0                 ; to row 0
         ef_set 5, 0
         ef_cmd CMD_MVT_ROW
-        inc d
-        ld a, d
-        cp ROWS
-        jr c, ss_row
-        call ef_wait
-        ld d, ROWS - 1
-        call scr_clear_row
+        ld d, 1
+        call scr_clear_row          ; waits for the move first
+        ld a, (SYS_SCROLLED)
+        inc a
+        cp ROWS - 1
+        jr c, ss_origin
+        xor a
+ss_origin:
+        ld (SYS_SCROLLED), a
+        call set_ror
         ld hl, SYS_LINKS + 1
         ld de, SYS_LINKS
         ld bc, ROWS - 1

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -34,7 +35,7 @@ protected:
     // Runs the machine for that many emulated seconds through the run
     // loop, the ring ticking between runs as a front end does it.
     void RunSeconds(double seconds, bool tick = true) {
-        int left = static_cast<int>(seconds * kSoundSampleRate);
+        int left = static_cast<int>(std::lround(seconds * kSoundSampleRate));  // whole samples: a computed length may fall a hair short
         while (left > 0) {
             if (tick) RewindTick(ring);
             int n = std::min(left, kSoundBufferSamples);
