@@ -5,8 +5,11 @@
 // second. Part or all of it may be a tape stall (the real-speed tape option;
 // no instruction runs); the rest is one RunCycles call, less the cycles the
 // previous sample's last instruction ran over (the overrun carries on, so
-// the clock neither gains nor loses). A sample byte comes from the share of
-// the sample's cycles the one-bit output was high, scaled by
+// the clock neither gains nor loses). When nothing stops a run early, the
+// samples up to the next due event run as one slice: the CPU still stops at
+// each sample's end, but the frame, row and blink counters are looked at
+// once, after the sample in which one falls due. A sample byte comes from
+// the share of the sample's cycles the one-bit output was high, scaled by
 // settings.volume (0-9):
 //   0x80 + 14 x volume x high cycles / cycles.
 // Silence is 0x80, the middle of the unsigned 8-bit range, and the output

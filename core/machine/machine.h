@@ -180,5 +180,21 @@ void MachineSetPeriods();
 // The sound bit written through port AFh, counted from its exact cycle.
 void MachineSetSoundLevel(int32_t level);
 // Reference switch: false makes RunCycles call the CPU one instruction at a
-// time, as with a hook; the fast path must give the same results.
+// time, as with a hook, and the sound pacing run one RunCycles per sample;
+// the fast paths must give the same results.
 extern bool machineSliceRuns;
+
+// A slice of several samples, for the sound pacing: RunCycles cut in two.
+// MachineRunQuiet runs the CPU as RunCycles does (sound accumulator, busy
+// and elapsed counts) but leaves the event counters alone;
+// MachineAdvanceEvents then moves them by the cycles run since and raises
+// what fell due, in RunCycles' order. Running samples quietly while their
+// sum stays within MachineCyclesToEvent (an event is due once a counter
+// passes its period), then advancing once, is the same as one RunCycles per
+// sample. MachineSliceFits says whether nothing asks for the slow path
+// (hook, stop address, tape stall or actual speed, reference switch, a
+// frequency change not yet applied).
+bool MachineSliceFits();
+int32_t MachineCyclesToEvent();
+int32_t MachineRunQuiet(int32_t budget);
+void MachineAdvanceEvents(int32_t elapsed);

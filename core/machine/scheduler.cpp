@@ -54,9 +54,8 @@ void MachineSetSoundLevel(int32_t level) {
     m.soundLevel = level;
 }
 
-int RunCycles(int budget) {
-    Vg5000& m = vg;
-    if (m.periodsKHz != settings.cpuKHz) MachineSetPeriods();
+// The CPU for `budget` cycles at least, without looking at the events.
+static int32_t RunCpu(Vg5000& m, int32_t budget) {
     m.soundAccumulator = 0;
     m.soundMark = 0;
     int32_t elapsed = 0;
@@ -81,7 +80,11 @@ int RunCycles(int budget) {
 
     vg.elapsedCycles += elapsed;
     if (vg.ef9345.busyCycles > 0) vg.ef9345.busyCycles -= elapsed;
+    return elapsed;
+}
 
+// `elapsed` cycles more on the event counters, and the events that fell due.
+static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
     m.frameCounter += elapsed;
     if (m.frameCounter > m.framePeriod) {
         m.frameCounter -= m.framePeriod;
@@ -105,5 +108,30 @@ int RunCycles(int budget) {
         m.blinkCounter -= m.blinkPeriod;
         Ef9345ToggleBlink();
     }
+}
+
+int RunCycles(int budget) {
+    Vg5000& m = vg;
+    if (m.periodsKHz != settings.cpuKHz) MachineSetPeriods();
+    int32_t elapsed = RunCpu(m, budget);
+    AdvanceEvents(m, elapsed);
     return elapsed;
 }
+
+bool MachineSliceFits() {
+    const Vg5000& m = vg;
+    return machineSliceRuns && !frontEnd.beforeInstruction && m.stopPc < 0 &&
+           !(settings.tapeActualSpeed && vg.tapeDeck.loaded) && vg.tapeStallCycles == 0 && m.periodsKHz == settings.cpuKHz;
+}
+
+int32_t MachineCyclesToEvent() {
+    const Vg5000& m = vg;
+    int32_t room = m.framePeriod - m.frameCounter;
+    if (m.linePeriod - m.lineCounter < room) room = m.linePeriod - m.lineCounter;
+    if (m.blinkPeriod - m.blinkCounter < room) room = m.blinkPeriod - m.blinkCounter;
+    return room;
+}
+
+int32_t MachineRunQuiet(int32_t budget) { return RunCpu(vg, budget); }
+
+void MachineAdvanceEvents(int32_t elapsed) { AdvanceEvents(vg, elapsed); }
