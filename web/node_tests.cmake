@@ -20,3 +20,15 @@ foreach(name IN LISTS KORVEX_NODE_TEST_FOLDERS)
   add_test(NAME node_${name} COMMAND node_test_${name})
   set_tests_properties(node_${name} PROPERTIES LABELS node)
 endforeach()
+
+# The save states' tests, whose exact-state block needs zlib: the snapshot
+# files and the rewind ring, restored and run on as WebAssembly.
+add_executable(node_test_save_states
+  ${PROJECT_SOURCE_DIR}/tests/shell/snapshot_test.cpp ${PROJECT_SOURCE_DIR}/tests/shell/rewind_test.cpp)
+target_link_libraries(node_test_save_states PRIVATE korvex_core gtest gtest_main)
+target_compile_definitions(node_test_save_states PRIVATE
+  KORVEX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" KORVEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+target_link_options(node_test_save_states PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+set_target_properties(node_test_save_states PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/node-tests)
+add_test(NAME node_save_states COMMAND node_test_save_states)
+set_tests_properties(node_save_states PROPERTIES LABELS node)

@@ -499,6 +499,8 @@
     releaseAllKeys();
     K._korvex_set_pause(paused ? 1 : 0);
     $('pause-button').setAttribute('aria-pressed', String(paused));
+    // A paused machine is a moment worth keeping.
+    if (paused) saveState();
   });
   $('fullscreen-button').addEventListener('click', () => {
     const box = $('screen-box');

@@ -123,6 +123,38 @@ try {
     await page.keyboard.type('run', { delay: 40 });
     await page.keyboard.press('Enter', { delay: 40 });
     check('a reload resumes from the stored snapshot', await waitForLine(' 99', 10000), await screenText());
+
+    // The snapshot holds the exact state, so a reload goes on with the
+    // machine as it was, typing included: the text runs a loop and has a
+    // line waiting to be typed at its end; pausing inside the loop stores
+    // the snapshot. A restore through a cold start would lose the line.
+    await (await page.$('#file-input')).uploadFile(join(dataDir, 'loop.txt'));
+    await waitForLine('RUN', 10000);
+    await page.click('#pause-button');
+    const pausedText = lines(await screenText());
+    check('the loop is paused before its end', pausedText.includes('RUN') && !pausedText.includes('LOOP DONE'),
+      pausedText.join('\n'));
+    const blockAt = await page.evaluate(() => new Promise((done) => {
+      const request = indexedDB.open('korvex', 1);
+      request.onerror = () => done(-2);
+      request.onsuccess = () => {
+        const get = request.result.transaction('state').objectStore('state').get('snapshot');
+        get.onerror = () => done(-2);
+        get.onsuccess = () => {
+          const bytes = get.result || new Uint8Array(0);
+          done(new TextDecoder('latin1').decode(bytes).indexOf('KVXSTATE'));
+        };
+      };
+    }));
+    // After the fixed part (66,349 bytes) and the tape.
+    check('the stored snapshot holds the exact-state block', blockAt >= 66349, `block at ${blockAt}`);
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.ready === '1');
+    const resumedOk = await waitForLine(' 42', 20000);
+    const resumed = lines(await screenText());
+    check('after a reload the loop ends and the waiting line is typed',
+      resumedOk && resumed.indexOf('LOOP DONE') >= 0 && resumed.indexOf('LOOP DONE') < resumed.indexOf(' 42'),
+      resumed.join('\n'));
   } finally {
     await browser.close();
   }

@@ -499,6 +499,9 @@ TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
     frontEnd.refreshStatusBar = nullptr;
 }
 
+// The WebAssembly build has no PNG writer: the page makes its PNG from the
+// canvas.
+#ifndef __EMSCRIPTEN__
 TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
     ASSERT_TRUE(ScreenshotSave(dir.File("menu.png").c_str()));
     ASSERT_TRUE(ScreenshotSave(dir.File("menu.bmp").c_str()));
@@ -508,6 +511,7 @@ TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
     EXPECT_EQ(png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19], 336) << "IHDR width";
     EXPECT_EQ(ReadBytes(dir.File("menu.bmp")).size(), 362934u);
 }
+#endif
 
 TEST_F(Snapshot, QuickScreenshotWritesTheNextBitmap) {
     QuickOutcome o = QuickScreenshot(nullptr);
