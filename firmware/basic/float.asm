@@ -919,7 +919,9 @@ fout1:  ld a,(FACHI)
         ld (hl),'-'
         and 7Fh
         ld (FACHI),a
-fout2:  ld hl,FTEMP2
+fout2:  call FWHOLE             ; a whole number below 65536 at once
+        ret nc
+        ld hl,FTEMP2
         call FSTFAC
         xor a
         ld (DECEXP),a

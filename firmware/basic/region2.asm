@@ -1,2 +1,3 @@
-; BASIC region 2: constants of the mathematical functions.
+; BASIC region 2: constants of the mathematical functions, the output of whole numbers.
         include "../basic/mathtab.asm"
+        include "../basic/intout.asm"

@@ -82,6 +82,20 @@ INSTANTIATE_TEST_SUITE_P(
                                {" 0  1.23457E+08  1.5"}}),
     CaseName);
 
+// Whole numbers show their digits alone, from one digit to 65535 and past
+// it, however they were made; the values around them keep their fractions.
+INSTANTIATE_TEST_SUITE_P(
+    WholeNumbers, Output,
+    testing::Values(
+        OutputCase{"EachLength", "10 PRINT 1;10;100;1000;10000;65535\n", "", {" 1  10  100  1000  10000  65535"}},
+        OutputCase{"ZerosInsideAndSigns", "10 PRINT 101;1001;10010;60006;-7;-40000\n", "",
+                   {" 101  1001  10010  60006 -7 -40000"}},
+        OutputCase{"AroundTheWholeOnes", "10 PRINT 65536;65535.5;.5;32767.5;2^16+1\n", "",
+                   {" 65536  65535.5  .5  32767.5  65537"}},
+        OutputCase{"Computed", "10 PRINT 6/3;1E4;2^15;INT(77.7);STR$(40000);STR$(-3)\n", "",
+                   {" 2  10000  32768  77  40000-3"}}),
+    CaseName);
+
 // An array element is found once, before its value: variables or arrays the
 // value creates must not make the value land elsewhere.
 INSTANTIATE_TEST_SUITE_P(
