@@ -56,6 +56,41 @@ INSTANTIATE_TEST_SUITE_P(
                     " 45"}}),
     CaseName);
 
+// EFF while answering: the letter left of the cursor goes from the answer as
+// from the screen, and does nothing where the answer starts.
+struct EffCase {
+    const char* name;
+    const char* program;
+    std::vector<const char*> keys;  // pressed one after the other once the program waits
+    std::vector<std::string> shown;
+};
+
+class EffInInput : public BasicRun, public testing::WithParamInterface<EffCase> {};
+
+TEST_P(EffInInput, TakesBackWhatWasTyped) {
+    const EffCase& c = GetParam();
+    // From picture 130, when the typing is long over, 10 pictures apart; the
+    // run lasts past the last one.
+    std::string keys;
+    int frame = 120;
+    for (const char* key : c.keys) keys += std::string(" --key ") + key + "@" + std::to_string(frame += 10);
+    HeadlessResult r = TypeFile(std::string(c.program) + "RUN\n", keys, frame + 40);
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(After(r, "RUN"), c.shown) << Screen(r);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EffInInput,
+    testing::Values(
+        EffCase{"LastLetter", "10 PRINT \"ABCDEFGH\";CHR$(13);:LINE INPUT A$:PRINT \"[\";A$;\"]\"\n",
+                {"X", "Y", "EFF", "Z", "RET"}, {"XZDEFGH", "[XZ]"}},
+        EffCase{"WholeAnswer", "10 PRINT \"ABCDEFGH\";CHR$(13);:LINE INPUT A$:PRINT LEN(A$);\"[\";A$;\"]\"\n",
+                {"X", "EFF", "RET"}, {"BCDEFGH", " 0 []"}},
+        EffCase{"AtTheStartNothing", "10 PRINT \"AB\";:INPUT A$:PRINT \"[\";A$;\"]\"\n", {"EFF", "Q", "RET"},
+                {"AB? Q", "[Q]"}},
+        EffCase{"Number", "10 INPUT N:PRINT N*2\n", {"1", "2", "EFF", "5", "RET"}, {"? 15", " 30"}}),
+    [](const testing::TestParamInfo<EffCase>& info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     NumbersAreNotSplit, Output,
     testing::Values(
