@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "core/z80/ops.h"
+#include "core/z80/ops_cb.h"
+#include "core/z80/ops_ed.h"
+#include "core/z80/ops_index.h"
 
 #if defined(__GNUC__) && !defined(__EMSCRIPTEN__)
 #define KORVEX_Z80_THREADED 1
@@ -25,7 +28,10 @@
     }
 }
 
-void Z80ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode) { ExecBase(s, bus, opcode); }
+void Z80ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode) {
+    bus.home = &s;
+    ExecBase(s, bus, opcode);
+}
 
 // The cost of an accepted interrupt stays in ackCycles while the call runs
 // (so Z80CyclesRun counts it) and is taken off the result at the end.
@@ -35,22 +41,17 @@ static int32_t Finish(Z80State& s) {
     return left;
 }
 
-int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
-    s.cycleCount = budget;
-    uint32_t work;
-    // halted, eiHold, airHold and ackCycles in one load.
-    std::memcpy(&work, reinterpret_cast<const unsigned char*>(&s) + offsetof(Z80State, halted), sizeof work);
-    bool charge = false;
-    if (work != 0) [[unlikely]] {
-        // An instruction or a halt cycle is about to end the hold-offs.
-        s.eiHold = 0;
-        s.airHold = 0;
-        if (s.halted) {
-            HaltCycles(s);
-            return Finish(s);
-        }
-        charge = s.ackCycles != 0;
-    }
+// Below this budget the loop runs on the caller's record in place; from it
+// on a copy of it, which the compiler may keep in host registers (nothing
+// outside can reach it; the callbacks find the caller's record as ops.h
+// says).
+constexpr int32_t kCopyBudget = 64;
+
+template <bool copy>
+static int32_t Run(Z80State& home, Z80Bus& bus, bool charge) {
+    Z80State local;
+    if constexpr (copy) local = home;
+    Z80State& s = copy ? local : home;
 #if KORVEX_Z80_THREADED
     // Each opcode's code ends with its own test and fetch of the next one,
     // so the host predicts each jump from the opcode before it.
@@ -91,6 +92,28 @@ done:
         ExecBase(s, bus, opcode);
     }
 #endif
-    if (charge) [[unlikely]] return Finish(s);
-    return s.cycleCount;
+    if constexpr (copy) home = s;
+    if (charge) [[unlikely]] return Finish(home);
+    return home.cycleCount;
+}
+
+int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
+    s.cycleCount = budget;
+    uint32_t work;
+    // halted, eiHold, airHold and ackCycles in one load.
+    std::memcpy(&work, reinterpret_cast<const unsigned char*>(&s) + offsetof(Z80State, halted), sizeof work);
+    bool charge = false;
+    if (work != 0) [[unlikely]] {
+        // An instruction or a halt cycle is about to end the hold-offs.
+        s.eiHold = 0;
+        s.airHold = 0;
+        if (s.halted) {
+            HaltCycles(s);
+            return Finish(s);
+        }
+        charge = s.ackCycles != 0;
+    }
+    bus.home = &s;
+    if (budget >= kCopyBudget) return Run<true>(s, bus, charge);
+    return Run<false>(s, bus, charge);
 }

@@ -86,6 +86,30 @@ Z80_INLINE uint16_t Pop16(Z80State& s, Z80Bus& bus) {
     return v;
 }
 
+// The pages after a prefix; inlined into the execution loop.
+Z80_INLINE void CbPage(Z80State& s, Z80Bus& bus);
+Z80_INLINE void EdPage(Z80State& s, Z80Bus& bus);
+Z80_INLINE void IndexedPage(Z80State& s, Z80Bus& bus, uint16_t& index);
+Z80_INLINE void IndexedCbPage(Z80State& s, Z80Bus& bus, uint16_t& index);
+
+// The callbacks, with the caller's record bus.home, of which s may be a copy
+// (see Z80Execute): a port callback finds its cycle count up to date (for
+// Z80CyclesRun), the trap the whole record, whose changes are taken back.
+Z80_INLINE uint8_t BusIn(Z80State& s, Z80Bus& bus, uint16_t port) {
+    bus.home->cycleCount = s.cycleCount;
+    return bus.in(bus.context, port);
+}
+Z80_INLINE void BusOut(Z80State& s, Z80Bus& bus, uint16_t port, uint8_t value) {
+    bus.home->cycleCount = s.cycleCount;
+    bus.out(bus.context, port, value);
+}
+Z80_INLINE void BusTrap(Z80State& s, Z80Bus& bus) {
+    if (!bus.trap) return;
+    *bus.home = s;
+    bus.trap(bus.context, *bus.home);
+    s = *bus.home;
+}
+
 // XY + d with the displacement byte fetched at pc; WZ takes the address.
 Z80_INLINE uint16_t IndexAddress(Z80State& s, Z80Bus& bus, uint16_t xy) {
     int8_t d = static_cast<int8_t>(Fetch8(s, bus));
@@ -445,15 +469,15 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
             if constexpr (y == 0) {
                 s.pc = s.wz = Fetch16(s, bus);
             } else if constexpr (y == 1) {
-                Z80ExecCB(s, bus);
+                CbPage(s, bus);
             } else if constexpr (y == 2) {
                 uint8_t n = Fetch8(s, bus);
-                bus.out(bus.context, Word(RegA(s), n), RegA(s));
+                BusOut(s, bus, Word(RegA(s), n), RegA(s));
                 s.wz = Word(RegA(s), static_cast<uint8_t>(n + 1));
             } else if constexpr (y == 3) {
                 uint8_t n = Fetch8(s, bus);
                 uint16_t port = Word(RegA(s), n);
-                SetA(s, bus.in(bus.context, port));
+                SetA(s, BusIn(s, bus, port));
                 s.wz = static_cast<uint16_t>(port + 1);
             } else if constexpr (y == 4) {
                 uint16_t v = Read16(bus, s.sp);
@@ -483,11 +507,11 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
                 Push16(s, bus, s.pc);
                 s.pc = s.wz = target;
             } else if constexpr (p == 1) {
-                Z80ExecIndexed(s, bus, s.ix);
+                IndexedPage(s, bus, s.ix);
             } else if constexpr (p == 2) {
-                Z80ExecED(s, bus);
+                EdPage(s, bus);
             } else {
-                Z80ExecIndexed(s, bus, s.iy);
+                IndexedPage(s, bus, s.iy);
             }
         } else if constexpr (z == 6) {
             Alu8<y>(s, Fetch8(s, bus));

@@ -49,6 +49,9 @@ struct Z80Bus {
     void (*out)(void* context, uint16_t port, uint8_t value);
     // The trap opcode ED FE (pc is past its two bytes); null: does nothing.
     void (*trap)(void* context, Z80State& s);
+    // The record the CPU code is running for, set by Z80Execute and the
+    // page entry points; the callbacks find it as described in z80.h.
+    Z80State* home;
 };
 
 inline uint8_t Z80BusRead(const Z80Bus& bus, uint16_t address) {

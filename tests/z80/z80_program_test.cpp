@@ -137,3 +137,97 @@ TEST_F(Z80Program, InterruptsDuringALoopLoseNothing) {
     EXPECT_GT(vg.cpu.iy, 100);
     EXPECT_LE(vg.cpu.iy, requested);
 }
+
+// What the callbacks saw: the access, the cycle it came at (within the
+// run, from Z80CyclesRun) and, for the trap, a register it read.
+struct Seen {
+    char kind;
+    uint16_t port;
+    uint8_t value;
+    int64_t cycle;
+    bool operator==(const Seen&) const = default;
+};
+static std::vector<Seen> seen;
+static int64_t callStart;
+static int32_t callBudget;
+
+static int64_t CycleNow() { return callStart + Z80CyclesRun(vg.cpu, callBudget); }
+static uint8_t SeenIn(void*, uint16_t port) {
+    seen.push_back({'i', port, 0x5A, CycleNow()});
+    return 0x5A;
+}
+static void SeenOut(void*, uint16_t port, uint8_t value) { seen.push_back({'o', port, value, CycleNow()}); }
+// The trap reads HL and moves DE on, in the record it is handed.
+static void SeenTrap(void*, Z80State& s) {
+    seen.push_back({'t', s.hl, 0, CycleNow()});
+    s.de = static_cast<uint16_t>(s.de + 0x0123);
+}
+
+TEST_F(Z80Program, OneLongCallLeavesWhatOneCallPerInstructionLeaves) {
+    // A loop over every page: LDIR, DD and FD loads and ALU, CB shifts,
+    // DD CB on memory, OUT (n), IN r,(C), LD A,R, DAA, the stack, the trap,
+    // DJNZ; then HALT. The long call runs on its own copy of the record, so
+    // the callbacks must still find its cycle count and the trap its
+    // registers, and what the trap changes must be kept.
+    const std::vector<uint8_t> program = {
+        0x31, 0x00, 0xF0, 0x21, 0x00, 0x90, 0x11, 0x00, 0xA0, 0x01, 0x20, 0x00, 0xED, 0xB0, 0xDD, 0x21,
+        0x00, 0xA0, 0xFD, 0x21, 0x10, 0xA0, 0x06, 0x10, 0xDD, 0x7E, 0x00, 0xFD, 0xAE, 0x00, 0xCB, 0x27,
+        0xCB, 0x11, 0xDD, 0xCB, 0x01, 0x16, 0xDD, 0x77, 0x00, 0xD3, 0x42, 0xED, 0x78, 0xED, 0x5F, 0x27,
+        0xF5, 0xE1, 0xDD, 0x23, 0xFD, 0x23, 0xED, 0xFE, 0x10, 0xDE, 0x76};
+    vg.bus.in = SeenIn;
+    vg.bus.out = SeenOut;
+    vg.bus.trap = SeenTrap;
+    struct Outcome {
+        Z80State cpu;
+        std::vector<uint8_t> memory;
+        std::vector<Seen> seen;
+        int64_t cycles;
+    };
+    auto run = [&](bool stepped, int64_t budget) {
+        Z80Reset(vg.cpu);
+        std::memset(vg.ram, 0, sizeof vg.ram);
+        uint32_t seed = 5;
+        for (int k = 0; k < 0x20; ++k) Poke(static_cast<uint16_t>(0x9000 + k), {static_cast<uint8_t>(NextRandom(seed))});
+        Poke(0x8000, program);
+        vg.cpu.pc = 0x8000;
+        seen.clear();
+        Outcome o;
+        o.cycles = 0;
+        if (stepped) {
+            while (!vg.cpu.halted) {
+                callStart = o.cycles;
+                callBudget = 1;
+                o.cycles += 1 - Z80Execute(vg.cpu, vg.bus, 1);
+            }
+        } else {
+            callStart = 0;
+            callBudget = static_cast<int32_t>(budget);
+            o.cycles = budget - Z80Execute(vg.cpu, vg.bus, callBudget);
+        }
+        o.cpu = vg.cpu;
+        o.memory.assign(vg.ram + 0x4000, vg.ram + 0x7000);  // 8000h-AFFFh, and the stack below F000h
+        o.memory.insert(o.memory.end(), vg.ram + 0xAF00, vg.ram + 0xB000);
+        o.seen = seen;
+        return o;
+    };
+    Outcome stepped = run(true, 0);
+    ASSERT_GT(stepped.cycles, 1000);
+    ASSERT_EQ(stepped.seen.size(), 16u * 3);
+    // Exactly the cycles the stepped run took: the long call ends on the
+    // HALT with no halt cycles after it.
+    Outcome whole = run(false, stepped.cycles);
+    EXPECT_EQ(whole.cycles, stepped.cycles);
+    EXPECT_TRUE(whole.seen == stepped.seen);
+    EXPECT_TRUE(whole.memory == stepped.memory);
+    auto fields = [](const Z80State& c) {
+        std::vector<int> v(kZ80StoredBytes);
+        uint8_t image[kZ80StoredBytes];
+        Z80StoreImage(c, image);
+        v.assign(image, image + kZ80StoredBytes);
+        v.insert(v.end(), {c.halted, c.eiHold, c.airHold, c.ackCycles, c.q, c.lastQ, c.wz});
+        return v;
+    };
+    EXPECT_EQ(fields(whole.cpu), fields(stepped.cpu));
+    EXPECT_TRUE(whole.cpu.halted);
+    EXPECT_EQ(whole.cpu.de, 0xA020 + 16 * 0x0123) << "the trap's changes are kept";
+}
