@@ -83,11 +83,13 @@ BENCHMARK(BM_BasicSieveAndSin)->Unit(benchmark::kMillisecond)->Iterations(1);
 // The Rugg/Feldman loops (BM1-BM8), the Ahl test and 200 printed and
 // scrolled rows, each timed by the program itself with the frame counter
 // (20 ms steps). microsoft_s is the time of Microsoft's 1978 Z80 BASIC at
-// the same clock, for comparison.
+// the same clock, for comparison; goal_s the most a loop should take: that
+// time, or for the rows (Microsoft's figure unknown) 1.2 s.
 struct Program {
     const char* name;
     const char* body;  // lines 20-899; line 10 starts the clock, line 900 stops it
-    double microsoft;
+    double microsoft;  // 0: not known
+    double goal = 0;   // 0: Microsoft's time
 };
 
 const Program kPrograms[] = {
@@ -110,7 +112,7 @@ const Program kPrograms[] = {
      "20 FOR N=1 TO 100:A=N:FOR I=1 TO 10:A=SQR(A):R=R+RND(1):NEXT I\r"
      "30 FOR I=1 TO 10:A=A^2:R=R+RND(1):NEXT I:S=S+A:NEXT N\r",
      55.6},
-    {"Rows200", "20 FOR I=1 TO 200:PRINT I:NEXT I\r", 0},
+    {"Rows200", "20 FOR I=1 TO 200:PRINT I:NEXT I\r", 0, 1.2},
 };
 
 void BM_BasicClassic(benchmark::State& state) {
@@ -129,6 +131,7 @@ void BM_BasicClassic(benchmark::State& state) {
     state.SetLabel(p.name);
     state.counters["emulated_s"] = seconds;
     state.counters["microsoft_s"] = p.microsoft;
+    state.counters["goal_s"] = p.goal > 0 ? p.goal : p.microsoft;
 }
 BENCHMARK(BM_BasicClassic)->DenseRange(0, 9)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -16,8 +16,8 @@
 // Y (values 0-7 fold onto rows 0 and 1), bit 5 address bit 13.
 //
 // Addresses past the 16 KB memory (a plane offset added to 0x3FFF, a display
-// page origin beyond 0x3FFF) wrap to 14 bits: every
-// access is at (address & 0x3FFF), so nothing outside `memory` is touched.
+// page origin beyond 0x3FFF) wrap to 14 bits: every access is at
+// (address & 0x3FFF), so nothing outside `memory` is touched.
 //
 // Three display modes are drawn: 40 columns with three bytes per character,
 // 40 columns with two bytes per character, 80 columns. Each row slot 0-24 of

@@ -210,7 +210,9 @@ TEST_F(Ef9345Render, ScreenRowsScrollThroughTheRingOfRows8To31) {
             EXPECT_EQ(RowCellAddress(0, row), 64 * y);
             seen |= uint32_t{1} << y;
         }
-        if (origin >= 8) EXPECT_EQ(seen, 0xFFFFFF00u) << "origin " << origin;
+        if (origin >= 8) {
+            EXPECT_EQ(seen, 0xFFFFFF00u) << "origin " << origin;
+        }
     }
 }
 
@@ -226,9 +228,10 @@ TEST_F(Ef9345Render, ScrolledOriginIsDrawnAndReportedAlike) {
         Picture();
         for (int row = 1; row <= 24; ++row) {
             char expected = static_cast<char>('A' + (row <= 12 ? row + 11 : row - 13));
-            if (tgs == 0)
+            if (tgs == 0) {
                 EXPECT_EQ(Cell40(1, row + 1, kColour[7], kColour[0]), Expected(characterRom, expected))
                     << row;
+            }
             ASSERT_GT(Ef9345ShownRow(row, cells), 0);
             EXPECT_EQ(cells[0].code, expected) << row;
         }
