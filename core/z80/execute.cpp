@@ -41,17 +41,15 @@ static int32_t Finish(Z80State& s) {
     return left;
 }
 
-// Below this budget the loop runs on the caller's record in place; from it
-// on a copy of it, which the compiler may keep in host registers (nothing
-// outside can reach it; the callbacks find the caller's record as ops.h
-// says).
+// Below this budget (a few instructions, as with a hook or the debugger)
+// the loop runs on the caller's record in place; from it, RunCopy runs on a
+// copy of the record, which the compiler may keep in host registers:
+// nothing outside can reach it, and the callbacks find the caller's record
+// as ops.h says.
 constexpr int32_t kCopyBudget = 64;
 
-template <bool copy>
-static int32_t Run(Z80State& home, Z80Bus& bus, bool charge) {
-    Z80State local;
-    if constexpr (copy) local = home;
-    Z80State& s = copy ? local : home;
+static int32_t RunCopy(Z80State& home, Z80Bus& bus, bool charge) {
+    Z80State s = home;
 #if KORVEX_Z80_THREADED
     // Each opcode's code ends with its own test and fetch of the next one,
     // so the host predicts each jump from the opcode before it.
@@ -92,7 +90,7 @@ done:
         ExecBase(s, bus, opcode);
     }
 #endif
-    if constexpr (copy) home = s;
+    home = s;
     if (charge) [[unlikely]] return Finish(home);
     return home.cycleCount;
 }
@@ -114,6 +112,14 @@ int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
         charge = s.ackCycles != 0;
     }
     bus.home = &s;
-    if (budget >= kCopyBudget) return Run<true>(s, bus, charge);
-    return Run<false>(s, bus, charge);
+    if (budget >= kCopyBudget) return RunCopy(s, bus, charge);
+    while (s.cycleCount > 0) {
+        uint8_t opcode = FetchOpcode(s, bus);
+        s.lastQ = s.q;
+        s.q = 0;
+        s.cycleCount -= baseCycles[opcode];
+        ExecBase(s, bus, opcode);
+    }
+    if (charge) [[unlikely]] return Finish(s);
+    return s.cycleCount;
 }
