@@ -48,6 +48,26 @@ TEST_F(FirmwareRun, TheScreenScrollsAtTheBottom) {
     EXPECT_EQ(r.rows[24], "");
 }
 
+// After the screen has scrolled round more than once, in both widths: the
+// rows read back, overtyped and entered are the ones shown.
+class Scrolled : public FirmwareRun, public testing::WithParamInterface<const char*> {};
+
+TEST_P(Scrolled, TheEditorWorksOnTheRowsShown) {
+    std::string typed = GetParam();
+    for (int i = 1; i <= 30; ++i) typed += "LINE " + std::to_string(i) + "\\r";
+    typed += "HELLO\\r";
+    HeadlessResult r = Run("--type '" + typed + "' --key HAUT@300 --key HAUT@310 --key HAUT@320 --key X@330" +
+                           " --key RET@340 --frames 370");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(r.rows[0], "LINE 24") << Screen(r);
+    EXPECT_EQ(r.rows[19], "LINE 30");  // three rows a line: typed, echo, Ok
+    EXPECT_EQ(r.rows[21], "XELLO");
+    EXPECT_EQ(r.rows[22], "XELLO") << "the echo of the line entered";
+    EXPECT_EQ(r.rows[23], "Ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, Scrolled, testing::Values("", "SCREEN 80\\r"));
+
 TEST_F(FirmwareRun, ALineLongerThanARowIsEnteredWhole) {
     std::string line;
     for (int i = 0; i < 55; ++i) line += static_cast<char>('A' + i % 26);
