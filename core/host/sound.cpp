@@ -35,6 +35,8 @@ static uint8_t SampleFrom(int32_t high, int32_t cycles) {
     return static_cast<uint8_t>(kSoundSilence + high * kSoundLevelStep * volume / cycles);
 }
 
+uint8_t SoundSampleFrom(int32_t high, int32_t cycles) { return SampleFrom(high, cycles); }
+
 uint8_t SoundSampleValue(int32_t accumulator) { return SampleFrom(accumulator, CyclesPerSample()); }
 
 // One sample: the part a tape stall takes (no instruction runs, the output
@@ -78,31 +80,6 @@ static uint8_t RunSample(int32_t cyclesPerSample) {
     return SampleFrom(high, cycles);
 }
 
-// Samples as RunSample makes them when nothing stops the run early, up to
-// and including the one in which an event falls due (or until the slow path
-// is asked for); the events are looked at once, after the last.
-static int RunSlice(uint8_t* samples, int count, int32_t cyclesPerSample) {
-    Vg5000& m = vg;
-    const int32_t room = MachineCyclesToEvent();
-    int32_t since = 0;
-    int n = 0;
-    while (n < count) {
-        int32_t left = cyclesPerSample - m.cycleDebt;
-        if (left <= 0) {
-            m.cycleDebt = -left;
-            samples[n++] = SampleFrom(m.soundLevel, 1);
-            continue;
-        }
-        int32_t ran = MachineRunQuiet(left);
-        m.cycleDebt = ran - left;
-        samples[n++] = SampleFrom(m.soundAccumulator, ran);
-        since += ran;
-        if (since > room || sound.stopRequested || vg.typing.state == 2 || !MachineSliceFits()) break;
-    }
-    MachineAdvanceEvents(since);
-    return n;
-}
-
 int SoundFillBuffer(uint8_t* samples, int count) {
     if (count <= 0) return 0;
     if (vg.paused) {
@@ -117,7 +94,7 @@ int SoundFillBuffer(uint8_t* samples, int count) {
     const int32_t cyclesPerSample = CyclesPerSample();
     int written = 0;
     while (written < count && !sound.stopRequested) {
-        if (vg.typing.state != 2 && MachineSliceFits()) written += RunSlice(samples + written, count - written, cyclesPerSample);
+        if (MachineSliceFits()) written += MachineRunSlice(samples + written, count - written, cyclesPerSample);
         else samples[written++] = RunSample(cyclesPerSample);
     }
     return written;

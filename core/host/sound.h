@@ -55,6 +55,8 @@ void InitSound();
 // The sample a RunCycles call gives, from its soundAccumulator, at the
 // frequency and volume of the settings.
 uint8_t SoundSampleValue(int32_t accumulator);
+// The sample of `cycles` cycles of which `high` had the output high.
+uint8_t SoundSampleFrom(int32_t high, int32_t cycles);
 
 // Fills up to count samples, running the machine for each (or, paused, fills
 // the whole area with silence and presents the picture on the first paused

@@ -184,17 +184,13 @@ void MachineSetSoundLevel(int32_t level);
 // the fast paths must give the same results.
 extern bool machineSliceRuns;
 
-// A slice of several samples, for the sound pacing: RunCycles cut in two.
-// MachineRunQuiet runs the CPU as RunCycles does (sound accumulator, busy
-// and elapsed counts) but leaves the event counters alone;
-// MachineAdvanceEvents then moves them by the cycles run since and raises
-// what fell due, in RunCycles' order. Running samples quietly while their
-// sum stays within MachineCyclesToEvent (an event is due once a counter
-// passes its period), then advancing once, is the same as one RunCycles per
-// sample. MachineSliceFits says whether nothing asks for the slow path
-// (hook, stop address, tape stall or actual speed, reference switch, a
-// frequency change not yet applied).
+// The sound pacing's slice: samples of cyclesPerSample cycles each (less
+// the overrun carried in cycleDebt), made as one RunCycles per sample would
+// make them, up to and including the one in which an event falls due, or
+// until MachineSliceFits no longer holds or a stop is requested. The CPU
+// stops at each sample's end; the frame, row and blink counters move once,
+// after the last sample. Returns the samples made (at least one). Only when
+// MachineSliceFits: no hook, stop address, typing batch, tape stall or tape
+// at actual speed, reference switch on, periods up to date.
 bool MachineSliceFits();
-int32_t MachineCyclesToEvent();
-int32_t MachineRunQuiet(int32_t budget);
-void MachineAdvanceEvents(int32_t elapsed);
+int MachineRunSlice(uint8_t* samples, int count, int32_t cyclesPerSample);

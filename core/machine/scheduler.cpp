@@ -6,6 +6,7 @@
 // bit is counted from the exact cycle of the OUT that changes it, so the
 // result is the same as calling the CPU once per instruction.
 #include "core/ef9345/ef9345.h"
+#include "core/host/sound.h"
 #include "core/machine/machine.h"
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
@@ -54,6 +55,28 @@ void MachineSetSoundLevel(int32_t level) {
     m.soundLevel = level;
 }
 
+// The CPU for `budget` cycles at least when nothing asks for the slow path,
+// without looking at the events.
+static inline int32_t RunWhole(Vg5000& m, int32_t budget) {
+    int32_t elapsed = 0;
+    while (elapsed < budget) elapsed += Slice(m, elapsed, budget - elapsed);
+    return elapsed;
+}
+
+// What the cycles run leave besides the events: the sound accumulated to the
+// end, the video processor's busy time, the running count.
+static inline void EndRun(Vg5000& m, int32_t elapsed) {
+    // What is left of the last Z80Execute means nothing outside the call;
+    // cleared so a snapshot is the same whichever way the call ran.
+    m.sliceBudget = 0;
+    m.sliceStart = 0;
+    vg.cpu.cycleCount = 0;
+    m.soundAccumulator += (elapsed - m.soundMark) * m.soundLevel;
+
+    vg.elapsedCycles += elapsed;
+    if (vg.ef9345.busyCycles > 0) vg.ef9345.busyCycles -= elapsed;
+}
+
 // The CPU for `budget` cycles at least, without looking at the events.
 static int32_t RunCpu(Vg5000& m, int32_t budget) {
     m.soundAccumulator = 0;
@@ -69,17 +92,9 @@ static int32_t RunCpu(Vg5000& m, int32_t budget) {
             if (stallStops && vg.tapeStallCycles > 0) break;
         }
     } else {
-        while (elapsed < budget) elapsed += Slice(m, elapsed, budget - elapsed);
+        elapsed = RunWhole(m, budget);
     }
-    // What is left of the last Z80Execute means nothing outside the call;
-    // cleared so a snapshot is the same whichever way the call ran.
-    m.sliceBudget = 0;
-    m.sliceStart = 0;
-    vg.cpu.cycleCount = 0;
-    m.soundAccumulator += (elapsed - m.soundMark) * m.soundLevel;
-
-    vg.elapsedCycles += elapsed;
-    if (vg.ef9345.busyCycles > 0) vg.ef9345.busyCycles -= elapsed;
+    EndRun(m, elapsed);
     return elapsed;
 }
 
@@ -120,18 +135,36 @@ int RunCycles(int budget) {
 
 bool MachineSliceFits() {
     const Vg5000& m = vg;
-    return machineSliceRuns && !frontEnd.beforeInstruction && m.stopPc < 0 &&
-           !(settings.tapeActualSpeed && vg.tapeDeck.loaded) && vg.tapeStallCycles == 0 && m.periodsKHz == settings.cpuKHz;
+    return machineSliceRuns && !frontEnd.beforeInstruction && m.stopPc < 0 && m.typing.state != 2 &&
+           !(settings.tapeActualSpeed && m.tapeDeck.loaded) && m.tapeStallCycles == 0 &&
+           m.periodsKHz == settings.cpuKHz;
 }
 
-int32_t MachineCyclesToEvent() {
-    const Vg5000& m = vg;
+int MachineRunSlice(uint8_t* samples, int count, int32_t cyclesPerSample) {
+    Vg5000& m = vg;
+    // An event falls due once the cycles run pass the room left before it.
     int32_t room = m.framePeriod - m.frameCounter;
     if (m.linePeriod - m.lineCounter < room) room = m.linePeriod - m.lineCounter;
     if (m.blinkPeriod - m.blinkCounter < room) room = m.blinkPeriod - m.blinkCounter;
-    return room;
+    int32_t since = 0;
+    int n = 0;
+    while (n < count) {
+        int32_t left = cyclesPerSample - m.cycleDebt;
+        if (left <= 0) {
+            // The overrun covers the sample: nothing runs.
+            m.cycleDebt = -left;
+            samples[n++] = SoundSampleFrom(m.soundLevel, 1);
+            continue;
+        }
+        m.soundAccumulator = 0;
+        m.soundMark = 0;
+        int32_t ran = RunWhole(m, left);
+        EndRun(m, ran);
+        m.cycleDebt = ran - left;
+        samples[n++] = SoundSampleFrom(m.soundAccumulator, ran);
+        since += ran;
+        if (since > room || sound.stopRequested || !MachineSliceFits()) break;
+    }
+    AdvanceEvents(m, since);
+    return n;
 }
-
-int32_t MachineRunQuiet(int32_t budget) { return RunCpu(vg, budget); }
-
-void MachineAdvanceEvents(int32_t elapsed) { AdvanceEvents(vg, elapsed); }
