@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QList>
 #include <QPointer>
@@ -90,23 +92,20 @@ inline std::shared_ptr<bool> AnswerNextFileDialog(const QString& path) {
             }
             return;
         }
-        // The answer is given again at each tick while the dialog stays
-        // open: on a loaded machine the dialog may not take an accept before
-        // its file list has been read.
-        if (!*seen) *tries = -2;  // from now on counts the answers given
         *seen = true;
         if (path.isEmpty()) {
             dialog->reject();
             return;
         }
+        // selectFile clears the list's selection but leaves the name field
+        // alone while the field has the focus (it has once the dialog is
+        // active), so the name is also typed into the field, as a user
+        // would; accepted only once the dialog holds it.
         dialog->selectFile(path);
-        // A dialog still open after an accept (its file list was being
-        // read, or changed under it) is closed with the chosen name as is.
-        if (++*tries < 0) {
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
+        const QStringList chosen = dialog->selectedFiles();
+        if (chosen.size() == 1 && QFileInfo(chosen.first()) == QFileInfo(path))
             QMetaObject::invokeMethod(dialog, "accept");  // a protected slot
-        } else {
-            QMetaObject::invokeMethod(dialog, "done", Q_ARG(int, QDialog::Accepted));
-        }
     });
     poll->start(10);
     return seen;
