@@ -136,7 +136,8 @@ EMSCRIPTEN_KEEPALIVE int korvex_take_frame() {
 
 // Brings korvex_picture() up to date with the frame buffer, converting only
 // the cell rows that changed: one pixel per dot (336 or 504 wide, 270
-// high), RGBA as the canvas takes it. Returns whether anything changed.
+// high), RGBA as the canvas takes it. Returns the cell rows that changed
+// (bit n: picture lines 10n to 10n+9), 0 for none.
 EMSCRIPTEN_KEEPALIVE int korvex_update_picture() {
     const int step = vg.ef9345.dotWidth == 2 ? 2 : 3;
     const int width = ScreenshotWidth(vg.ef9345.dotWidth);
@@ -157,7 +158,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_update_picture() {
             out += 4;
         }
     }
-    return 1;
+    return static_cast<int>(rows);
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_picture() { return page.picture; }
@@ -311,7 +312,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_language() { return settings.language; }
 EMSCRIPTEN_KEEPALIVE const char* korvex_text(int n) { return WebPageText(n); }
 
 // The warning posted since the last call, in the current language; "" for
-// none.
+// none (the page looks at its first byte before making a string of it).
 EMSCRIPTEN_KEEPALIVE const char* korvex_take_warning() {
     int n = page.pendingWarning;
     page.pendingWarning = -1;

@@ -196,24 +196,39 @@
     canvas.style.width = 336 * scale + 'px';
     canvas.style.height = 270 * scale + 'px';
   }
+  // The picture is drawn only when the machine changed it, and only the
+  // band of lines that changed; the image is a view of the core's memory,
+  // made again only when its width or that memory changes.
+  let image = null;
   let firstPicture = true;
+  let pictureChanged = false;  // since the screen text was last read
   function drawPicture() {
-    if (!K._korvex_update_picture()) return;
+    const rows = K._korvex_update_picture() >>> 0;
+    if (rows === 0) return;
     const width = K._korvex_picture_width();
     const height = K._korvex_picture_height();
     if (canvas.width !== width) canvas.width = width;
-    const pixels = new Uint8ClampedArray(K.HEAPU8.buffer, K._korvex_picture(), width * height * 4);
-    context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    if (!image || image.width !== width || image.data.buffer !== K.HEAPU8.buffer) {
+      const pixels = new Uint8ClampedArray(K.HEAPU8.buffer, K._korvex_picture(), width * height * 4);
+      image = new ImageData(pixels, width, height);
+    }
+    const top = 31 - Math.clz32(rows & -rows);
+    const bottom = 31 - Math.clz32(rows);
+    context.putImageData(image, 0, 0, 0, top * 10, width, Math.min(height, (bottom + 1) * 10) - top * 10);
+    pictureChanged = true;
     if (firstPicture) {
       firstPicture = false;
       document.body.dataset.firstPicture = String(Math.round(performance.now()));
     }
   }
+  // The screen as text, read again only when the picture changed, at most
+  // four times a second.
   let shownText = '';
   let textCheckedAt = -Infinity;
   function updateScreenText(now) {
-    if (now - textCheckedAt < 200) return;
+    if (!pictureChanged || now - textCheckedAt < 250) return;
     textCheckedAt = now;
+    pictureChanged = false;
     const s = K.UTF8ToString(K._korvex_screen_text()).replace(/ +$/gm, '').replace(/\n+$/, '\n');
     if (s !== shownText) {
       shownText = s;
@@ -242,22 +257,36 @@
     audio.resume();
     $('hint').hidden = true;
   }
-  function queueSound(pointer, count) {
-    const buffer = audio.createBuffer(1, count, SAMPLE_RATE);
-    const channel = buffer.getChannelData(0);
-    for (let i = 0; i < count; ++i) channel[i] = (K.HEAPU8[pointer + i] - 128) / 256;
+  // One beat's sound is gathered here and queued as one buffer.
+  const beatSound = new Float32Array(SAMPLE_RATE / 4);
+  let beatSoundLength = 0;
+  function gatherSound(pointer, count) {
+    count = Math.min(count, beatSound.length - beatSoundLength);
+    const samples = K.HEAPU8.subarray(pointer, pointer + count);
+    for (let i = 0; i < count; ++i) beatSound[beatSoundLength + i] = (samples[i] - 128) / 256;
+    beatSoundLength += count;
+  }
+  function queueSound() {
+    if (beatSoundLength === 0) return;
+    const buffer = audio.createBuffer(1, beatSoundLength, SAMPLE_RATE);
+    buffer.copyToChannel(beatSound.subarray(0, beatSoundLength), 0);
     const source = audio.createBufferSource();
     source.buffer = buffer;
     source.connect(audioOutput);
     source.start(queuedUntil);
-    queuedUntil += count / SAMPLE_RATE;
+    queuedUntil += beatSoundLength / SAMPLE_RATE;
+    beatSoundLength = 0;
   }
 
   // --- The clock --------------------------------------------------------
-  // Paced by the audio clock while sound runs (the queue is kept a little
-  // ahead of it), otherwise by the animation frames' time stamps. Each
-  // korvex_run call is one tick of the machine's run loop.
+  // A timer beating at the machine's frame rate runs it: paced by the audio
+  // clock while sound runs (the queue kept a little ahead of it), otherwise
+  // by the time between beats. No animation frames are asked for, so a
+  // still screen costs the browser nothing to present. Each korvex_run call
+  // is one tick of the machine's run loop.
+  const BEAT_MS = 20;
   const LEAD = 0.1;  // seconds of sound queued ahead
+  const MAX_OWED = SAMPLE_RATE / 10;  // a late beat catches up at most this
   let lastTime = null;
   let owedSamples = 0;
   let speedSamples = 0;
@@ -266,20 +295,26 @@
   function runMachine(now) {
     if (audio && audio.state === 'running') {
       if (queuedUntil < audio.currentTime) queuedUntil = audio.currentTime + 0.02;
-      for (let ticks = 0; queuedUntil < audio.currentTime + LEAD && ticks < 64; ++ticks) {
-        const written = K._korvex_run(512);
-        if (written === 0) break;  // nothing ran: wait for the next frame
-        queueSound(K._korvex_samples(), written);
+      let wanted = Math.ceil((audio.currentTime + LEAD - queuedUntil) * SAMPLE_RATE);
+      while (wanted > 0 && beatSoundLength < beatSound.length) {
+        const written = K._korvex_run(Math.min(wanted, 512));
+        if (written === 0) break;  // nothing ran (paused): wait for the next beat
+        gatherSound(K._korvex_samples(), written);
+        wanted -= written;
         speedSamples += written;
       }
+      queueSound();
+      lastTime = null;
       return;
     }
-    if (lastTime !== null) owedSamples += Math.min(now - lastTime, 100) * SAMPLE_RATE / 1000;
+    if (lastTime !== null) owedSamples = Math.min(owedSamples + (now - lastTime) * SAMPLE_RATE / 1000, MAX_OWED);
     lastTime = now;
     while (owedSamples >= 1) {
-      const count = Math.min(Math.floor(owedSamples), 512);
-      const written = K._korvex_run(count);
-      if (written === 0) break;  // nothing ran: wait for the next frame
+      const written = K._korvex_run(Math.min(Math.floor(owedSamples), 512));
+      if (written === 0) {  // nothing ran (paused): nothing is owed
+        owedSamples = 0;
+        break;
+      }
       owedSamples -= written;
       speedSamples += written;
     }
@@ -302,28 +337,16 @@
     speedSamples = 0;
     speedSince = now;
   }
-  let lastFrameAt = -Infinity;
-  function tick(now) {
+  function beat() {
     if (document.hidden) return;
-    pollGamepads();
+    const now = performance.now();
+    if (padsConnected > 0) pollGamepads();
     runMachine(now);
     if (K._korvex_take_frame()) drawPicture();
     updateScreenText(now);
     updateSpeed(now);
-    const warning = K.UTF8ToString(K._korvex_take_warning());
-    if (warning) showMessage(warning);
-  }
-  function frame(now) {
-    requestAnimationFrame(frame);
-    lastFrameAt = performance.now();
-    tick(now);
-  }
-  // Where no animation frames come (a browser without a compositor, such as
-  // a headless one), a timer stands in for them.
-  function standIn() {
-    setTimeout(standIn, 50);
-    const now = performance.now();
-    if (now - lastFrameAt > 100) tick(now);
+    const warning = K._korvex_take_warning();
+    if (K.HEAPU8[warning] !== 0) showMessage(K.UTF8ToString(warning));
   }
 
   // --- Keys -------------------------------------------------------------
@@ -412,14 +435,17 @@
   }
 
   // --- Joysticks (Gamepad API) --------------------------------------------
-  const padState = ['', ''];
+  // Polled each beat once a pad has said it is there; only changes are
+  // passed on, so an idle pad leaves the keys alone.
+  let padsConnected = 0;
+  const padState = new Int32Array([-1, -1, -1, -1, -1, -1]);  // x, y, fire per joystick
   function pollGamepads() {
-    if (!navigator.getGamepads) return;
-    const pads = Array.from(navigator.getGamepads()).filter((p) => p && p.connected);
-    for (let j = 0; j < 2; ++j) {
-      const pad = pads[j];
-      if (!pad) continue;
-      const pressed = (b) => pad.buttons[b] && pad.buttons[b].pressed;
+    const pads = navigator.getGamepads ? navigator.getGamepads() : [];
+    let j = 0;
+    for (let n = 0; n < pads.length && j < 2; ++n) {
+      const pad = pads[n];
+      if (!pad || !pad.connected) continue;
+      const pressed = (b) => pad.buttons[b] !== undefined && pad.buttons[b].pressed;
       let x = pad.axes.length > 0 ? pad.axes[0] : 0;
       let y = pad.axes.length > 1 ? pad.axes[1] : 0;
       if (pressed(14)) x = -1;
@@ -428,13 +454,27 @@
       if (pressed(13)) y = 1;
       const fire = pressed(0) || pressed(1) ? 1 : 0;
       const toRange = (v) => Math.max(0, Math.min(65535, Math.round((v + 1) * 32767.5)));
-      const state = toRange(x) + ',' + toRange(y) + ',' + fire;
-      // Only changes are passed on, so an idle pad leaves the keys alone.
-      if (state === padState[j]) continue;
-      padState[j] = state;
-      K._korvex_joystick(j, toRange(x), toRange(y), fire);
+      x = toRange(x);
+      y = toRange(y);
+      if (x !== padState[3 * j] || y !== padState[3 * j + 1] || fire !== padState[3 * j + 2]) {
+        padState[3 * j] = x;
+        padState[3 * j + 1] = y;
+        padState[3 * j + 2] = fire;
+        K._korvex_joystick(j, x, y, fire);
+      }
+      ++j;
     }
   }
+  window.addEventListener('gamepadconnected', () => { ++padsConnected; });
+  window.addEventListener('gamepaddisconnected', () => {
+    padsConnected = Math.max(0, padsConnected - 1);
+    // A pad gone leaves its joystick centred, fire up.
+    for (let j = 0; j < 2; ++j) {
+      if (padState[3 * j] < 0) continue;
+      padState.fill(-1, 3 * j, 3 * j + 3);
+      K._korvex_joystick(j, 32767, 32767, 0);
+    }
+  });
 
   // --- Text from the address ------------------------------------------------
   // ?type=... or #type=..., percent-encoded ('+' stays a plus); line feeds
@@ -562,6 +602,5 @@
   setUpSpecialKeys();
   fitCanvas();
   document.body.dataset.ready = '1';
-  requestAnimationFrame(frame);
-  setTimeout(standIn, 50);
+  setInterval(beat, BEAT_MS);
 })();

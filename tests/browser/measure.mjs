@@ -1,9 +1,11 @@
 // Not a test: the page's costs in Debian's headless Chromium, for the README.
-//   node measure.mjs PAGE_DIR [SECONDS]
+//   node measure.mjs PAGE_DIR [SECONDS [TEXT]]
 // Prints the time from navigation to the first picture (the page's own
 // mark), the CPU time all the browser's processes use per second of wall
 // time while the machine runs at the prompt in real time (from /proc, so
 // the compositor and the audio-less timer count too), and the .wasm size.
+// With TEXT, it is typed first (through ?type=), e.g. a program that keeps
+// the screen busy: '10 PRINT I;:I=I+1:GOTO 10\rRUN\r'.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -14,8 +16,9 @@ import { chromiumFlags, servePage } from './serve.mjs';
 const pageDir = resolve(process.argv[2] || 'build-web/web');
 const seconds = Number(process.argv[3] || 20);
 const chromium = execFileSync('sh', ['-c', 'command -v chromium'], { encoding: 'utf8' }).trim();
+const typed = process.argv[4] === undefined ? null : process.argv[4].replace(/\\r/g, '\r');
 const served = await servePage(pageDir);
-const url = served.url;
+const url = served.url + (typed === null ? '' : '?type=' + encodeURIComponent(typed));
 
 // Clock ticks of CPU (user + system) of a process and all its descendants.
 function treeTicks(root) {
@@ -61,7 +64,8 @@ try {
   const cpu = (treeTicks(pid) - before) / hz / ((Date.now() - start) / 1000);
   const speed = await page.$eval('#speed', (e) => e.textContent);
   console.log(`first picture: ${firstPicture} ms after navigation`);
-  console.log(`CPU at the prompt: ${(cpu * 100).toFixed(1)} % of one core over ${seconds} s (speed shown: ${speed})`);
+  console.log(`CPU ${typed === null ? 'at the prompt' : 'running the text'}: ${(cpu * 100).toFixed(1)} % of one core ` +
+    `over ${seconds} s (speed shown: ${speed})`);
   console.log(`korvex.wasm: ${statSync(join(pageDir, 'korvex.wasm')).size} bytes`);
 } finally {
   await browser.close();
