@@ -3,7 +3,7 @@
 // from the address) and once driven by puppeteer-core (file input, keys).
 //   node browser_test.mjs PAGE_DIR
 import { execFile, execFileSync } from 'node:child_process';
-import { mkdtempSync, rmSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
@@ -69,6 +69,34 @@ try {
       return false;
     };
     check('puppeteer: the machine boots', await waitForLine('Ok', 20000), await screenText());
+
+    // The full-screen button (a click is the user gesture the browser asks
+    // for) puts the screen's box in full screen, the canvas scaled up by a
+    // whole multiple that fits the screen.
+    const canvasBox = () => page.$eval('#screen', (e) => {
+      const r = e.getBoundingClientRect();
+      return { width: r.width, height: r.height, innerWidth, innerHeight };
+    });
+    const windowed = await canvasBox();
+    await page.click('#fullscreen-button');
+    await page.waitForFunction(() => document.fullscreenElement !== null, { timeout: 5000 }).catch(() => {});
+    await page.waitForFunction((w) => document.getElementById('screen').getBoundingClientRect().width !== w,
+      { timeout: 2000 }, windowed.width).catch(() => {});
+    const full = await page.evaluate(() => {
+      const e = document.fullscreenElement;
+      return e ? { id: e.id, holdsCanvas: e.contains(document.getElementById('screen')) } : null;
+    });
+    const fullBox = await canvasBox();
+    const scale = fullBox.width / 336;
+    check('the full-screen button makes the screen box holding the canvas the full-screen element',
+      full !== null && full.id === 'screen-box' && full.holdsCanvas, JSON.stringify(full));
+    check('in full screen the canvas is the largest whole multiple that fits',
+      Number.isInteger(scale) && fullBox.height === 270 * scale && fullBox.width <= fullBox.innerWidth &&
+      fullBox.height <= fullBox.innerHeight &&
+      (336 * (scale + 1) > fullBox.innerWidth || 270 * (scale + 1) > fullBox.innerHeight) &&
+      fullBox.width >= windowed.width, JSON.stringify({ windowed, fullBox }));
+    await page.evaluate(() => document.exitFullscreen());
+    await page.waitForFunction(() => document.fullscreenElement === null, { timeout: 5000 }).catch(() => {});
 
     // Keys by position: these PC keys sit where the VG5000's P, R, I, N, T,
     // 7, +, 6 and RET are (the VG5000 keyboard is AZERTY, but these letters
@@ -155,6 +183,48 @@ try {
     check('after a reload the loop ends and the waiting line is typed',
       resumedOk && resumed.indexOf('LOOP DONE') >= 0 && resumed.indexOf('LOOP DONE') < resumed.indexOf(' 42'),
       resumed.join('\n'));
+
+    // Gamepads through the Gamepad API, here pads of our own that the page
+    // finds in navigator.getGamepads() once told they are connected: each
+    // case sets the pads, then BASIC prints what the machine reads of both
+    // joysticks (STICK: 1 up, 2 right, 4 down, 8 left; STRIG: -1 fire).
+    const pads = await browser.newPage();
+    await pads.evaluateOnNewDocument(() => {
+      window.testPads = [null, null];
+      navigator.getGamepads = () => window.testPads;
+    });
+    await pads.goto(`${base}?type=CLS%0D`);  // a link with text: a fresh machine
+    await pads.waitForFunction(() => document.body.dataset.ready === '1');
+    await pads.evaluate(() => window.dispatchEvent(new Event('gamepadconnected')));
+    const padText = () => pads.$eval('#screen-text', (e) => e.textContent);
+    const textDir = profile();
+    const padCases = [
+      { name: 'centred, nothing pressed', first: { axes: [0, 0] }, stick: [0, 0], strig: [0, 0] },
+      { name: 'stick right', first: { axes: [1, 0] }, stick: [2, 0], strig: [0, 0] },
+      { name: 'stick up and left, first button', first: { axes: [-1, -1], buttons: [0] }, stick: [9, 0], strig: [-1, 0] },
+      { name: 'pad down, second button', first: { axes: [0, 0], buttons: [13, 1] }, stick: [4, 0], strig: [-1, 0] },
+      { name: 'a small tilt is centred', first: { axes: [0.1, -0.1] }, stick: [0, 0], strig: [0, 0] },
+      { name: 'the second pad is joystick 1', first: { axes: [0, 0] }, second: { axes: [0, 1], buttons: [15, 0] },
+        stick: [0, 6], strig: [0, -1] },
+    ];
+    const basicNumber = (n) => (n < 0 ? '' : ' ') + n + ' ';
+    for (const [n, c] of padCases.entries()) {
+      await pads.evaluate((first, second) => {
+        const pad = (p) => p && {
+          connected: true, axes: p.axes,
+          buttons: Array.from({ length: 16 }, (_, b) => ({ pressed: (p.buttons || []).includes(b) })),
+        };
+        window.testPads = [pad(first), pad(second)];
+      }, c.first, c.second || null);
+      await new Promise((r) => setTimeout(r, 100));  // a few beats: the page polls the pads
+      const file = join(textDir, `pad${n}.txt`);
+      writeFileSync(file, `PRINT "PAD${n}";STICK(0);STICK(1);STRIG(0);STRIG(1)\r`);
+      await (await pads.$('#file-input')).uploadFile(file);
+      const wanted = (`PAD${n}` + c.stick.map(basicNumber).join('') + c.strig.map(basicNumber).join('')).trimEnd();
+      const until = Date.now() + 10000;
+      while (Date.now() < until && !lines(await padText()).includes(wanted)) await new Promise((r) => setTimeout(r, 100));
+      check(`gamepad: ${c.name}`, lines(await padText()).includes(wanted), `wanted '${wanted}' in\n${await padText()}`);
+    }
   } finally {
     await browser.close();
   }
