@@ -10,7 +10,8 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
-#include "core/shell/settings.h"
+#include "core/shell/cold_start.h"
+#include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
 
 namespace {
@@ -43,12 +44,12 @@ void RunFrames(int frames) {
 // program has set its result flag (its figures follow it at kResult + 1).
 bool RunTypedProgram(const char* text) {
     SettingsDefaults();
-    settings.romChoice = 1;
-    settings.ramExtension = 0;
-    settings.cpuKHz = 4000;
+    vg.config.romChoice = 1;
+    vg.config.ramExtension = 0;
+    vg.config.cpuKHz = 4000;
     ApplyLinePeriod();
     vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.ramTop = RamTopFor(vg.config.ramExtension);
     ColdStart();
     RunFrames(50);
     MemWrite(kResult, 0);

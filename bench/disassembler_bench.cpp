@@ -23,7 +23,7 @@ BENCHMARK(BM_Z80DisassembleEveryOpcode);
 
 // A 4 KB code listing over varied bytes.
 static void BM_CodeListing4K(benchmark::State& state) {
-    settings.sdInterface = false;
+    vg.config.sdInterface = false;
     vg.rom = vg.externalRom;
     vg.ramTop = 0xFFFF;
     MachineMapMemory();

@@ -14,7 +14,9 @@
 #include "core/host/sound.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
-#include "core/shell/settings.h"
+#include "core/machine/run.h"
+#include "core/shell/cold_start.h"
+#include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
 
 namespace {
@@ -22,20 +24,20 @@ namespace {
 uint8_t samples[kSoundBufferSamples];
 
 void RunBuffers(int count) {
-    for (int i = 0; i < count; ++i) SoundFillBuffer(samples, kSoundBufferSamples);
+    for (int i = 0; i < count; ++i) SoundFillBuffer(samples, kSoundBufferSamples, settings.volume);
 }
 
 // A cold-started machine at the prompt with `program` typed in and left
 // running for a second.
 void Boot(const char* program) {
     SettingsDefaults();
-    settings.romChoice = 1;
-    settings.ramExtension = 0;
-    settings.cpuKHz = 4000;
+    vg.config.romChoice = 1;
+    vg.config.ramExtension = 0;
+    vg.config.cpuKHz = 4000;
     settings.volume = 5;
     ApplyLinePeriod();
     vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.ramTop = RamTopFor(vg.config.ramExtension);
     ColdStart();
     InitSound();
     frontEnd = FrontEndHooks{};
@@ -59,7 +61,7 @@ void Measure(benchmark::State& state, const char* program, bool drawn = false) {
     vg.ef9345.skipPixels = !drawn;
     int64_t filled = 0;
     for (auto _ : state) {
-        filled += SoundFillBuffer(samples, kSoundBufferSamples);
+        filled += SoundFillBuffer(samples, kSoundBufferSamples, settings.volume);
     }
     state.counters["times_real_time"] =
         benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);

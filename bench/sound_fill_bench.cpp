@@ -8,14 +8,16 @@
 #include "core/ef9345/ef9345.h"
 #include "core/host/sound.h"
 #include "core/machine/machine.h"
+#include "core/machine/run.h"
+#include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 
 static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
     SettingsDefaults();
-    settings.romChoice = 1;
+    vg.config.romChoice = 1;
     ApplyLinePeriod();
     vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.ramTop = RamTopFor(vg.config.ramExtension);
     ColdStart();
     vg.ef9345.skipPixels = state.range(0) != 0;
     InitSound();
@@ -23,7 +25,7 @@ static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
     for (auto _ : state) {
         for (int filled = 0; filled < kSoundSampleRate; filled += kSoundBufferSamples) {
             int count = kSoundSampleRate - filled < kSoundBufferSamples ? kSoundSampleRate - filled : kSoundBufferSamples;
-            SoundFillBuffer(buffer, count);
+            SoundFillBuffer(buffer, count, settings.volume);
         }
         benchmark::DoNotOptimize(buffer[0]);
     }

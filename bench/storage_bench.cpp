@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/machine/machine.h"
+#include "core/settings/settings.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
 #include "core/z80/z80.h"
 
 namespace {
@@ -52,8 +53,8 @@ void Place(uint16_t address, const std::vector<uint8_t>& bytes) {
 void BM_Z80Alone(benchmark::State& state) {
     static uint8_t rom[kRomSize];
     vg.rom = rom;
-    settings.sdInterface = false;
-    settings.ramExtension = 2;
+    vg.config.sdInterface = false;
+    vg.config.ramExtension = 2;
     vg.ramTop = 0xFFFF;
     vg.writeFloor = 0x4000;
     MachineMapMemory();
@@ -70,11 +71,11 @@ void BM_Z80Alone(benchmark::State& state) {
 BENCHMARK(BM_Z80Alone);
 
 void BM_MachineRunCycles(benchmark::State& state) {
-    settings.cpuKHz = 4000;
-    settings.romChoice = 0;
-    settings.ramExtension = 0;
-    settings.sdInterface = false;
-    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.config.cpuKHz = 4000;
+    vg.config.romChoice = 0;
+    vg.config.ramExtension = 0;
+    vg.config.sdInterface = false;
+    vg.ramTop = RamTopFor(vg.config.ramExtension);
     ColdStart();
     vg.writeFloor = 0x4000;
     MachineMapMemory();
@@ -95,7 +96,7 @@ void BM_MachineRunCycles(benchmark::State& state) {
     }
     int frames = MemRead(0x7000) | MemRead(0x7001) << 8;
     state.counters["times_real_time"] =
-        benchmark::Counter(static_cast<double>(cycles) / (settings.cpuKHz * 1000.0), benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(cycles) / (vg.config.cpuKHz * 1000.0), benchmark::Counter::kIsRate);
     state.counters["interrupts_taken"] = frames;
 }
 BENCHMARK(BM_MachineRunCycles);

@@ -23,6 +23,7 @@
 #include "core/host/sound.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
 #include "core/shell/file_places.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
@@ -327,7 +328,7 @@ void OpenDroppedFile(const QString& path) {
         // and forgotten first, so its bytes never reach the new file.
         if (vg.tapeDeck.loaded) TapeUnload();
         CopyPath(settings.tapePath, path);
-        settings.tapeWriteProtect = true;
+        vg.config.tapeWriteProtect = true;
         TapeLoad(false);
         AfterMediaChange();
     } else if (suffix == "sd") {

@@ -124,8 +124,8 @@ QString MainWindow::statusText(int part) const { return statusParts_[part]->text
 void MainWindow::RefreshStatusBar() {
     if (fullScreen_) return;
     char text[512];
-    std::snprintf(text, sizeof text, "VG5000 v1.%i  %iK  %ikHz", settings.romChoice,
-                  (settings.ramExtension + 1) * 16, settings.cpuKHz);
+    std::snprintf(text, sizeof text, "VG5000 v1.%i  %iK  %ikHz", vg.config.romChoice,
+                  (vg.config.ramExtension + 1) * 16, vg.config.cpuKHz);
     statusParts_[0]->setText(QString::fromLocal8Bit(text));
     statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText().c_str()));
     statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText().c_str()));
@@ -278,7 +278,7 @@ void MainWindow::OnTick() {
         // clock without one).
         SoundClockTick();
         do KeyHoldPump(keys_, vg);
-        while (RunIntoSoundRing(vg));
+        while (RunIntoSoundRing(vg, settings.volume));
     }
     RewindTick(rewind_);  // a state each emulated second
     // Busy work comes back at once; real time waits for the next picture.

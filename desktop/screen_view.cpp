@@ -8,7 +8,7 @@
 
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "desktop/startup_trace.h"
 
 namespace {

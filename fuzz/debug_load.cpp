@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 2) return 0;
     uint16_t address = static_cast<uint16_t>(data[0] << 8 | data[1]);
     std::string path = FuzzWriteFile("load.bin", data + 2, size - 2);
-    settings.ramExtension = 2;
+    vg.config.ramExtension = 2;
     vg.ramTop = RamTopFor(2);
     vg.writeFloor = 0x4000;
     MachineMapMemory();

@@ -10,6 +10,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 #include "core/storage/sd_card.h"
 #include "core/z80/z80.h"
@@ -22,9 +23,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vg.sdCard.sdModified = false;
     SettingsDefaults();
     vg.paused = false;
-    settings.sdInterface = true;
-    settings.ramExtension = 2;
-    settings.romChoice = 1;
+    vg.config.sdInterface = true;
+    vg.config.ramExtension = 2;
+    vg.config.romChoice = 1;
     settings.tapePath[0] = 0;
     vg.ramTop = RamTopFor(2);
     std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());

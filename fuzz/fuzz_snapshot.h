@@ -25,7 +25,7 @@ inline bool FuzzRestoreSnapshot(const uint8_t* data, size_t size) {
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
     SettingsDefaults();
-    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.ramTop = RamTopFor(vg.config.ramExtension);
     MachineMapMemory();
     if (SnapshotRead(path.c_str())) return true;
     // Refused whole: cut short, or a tape longer than the file holds.

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(moved);
     FuzzWriteFile("korvex.rom", data, size);
     std::memset(vg.externalRom, 0, sizeof vg.externalRom);
-    settings.romChoice = 2;
+    vg.config.romChoice = 2;
     LoadRom();
     FUZZ_CHECK(vg.rom == vg.romImage);
     const RomPatches& p = vg.romPatches;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/ef9345/ef9345.h"
-#include "core/host/screen_text.h"
+#include "core/ef9345/screen_text.h"
 #include "core/machine/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,6 +1,7 @@
 // Any sequence of port 0xF0 writes and reads against a small card: no access
 // outside the image, and reads always carry the latch in bits 1-7.
 #include "core/machine/machine.h"
+#include "core/settings/settings.h"
 #include "core/storage/sd_card.h"
 #include "fuzz/fuzz_file.h"
 

@@ -1,6 +1,7 @@
 // Any korvex.ini gives settings within their ranges and terminated paths.
 #include <cstring>
 
+#include "core/machine/machine.h"
 #include "core/shell/settings_file.h"
 #include "fuzz/fuzz_file.h"
 
@@ -10,9 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SettingsReadOutcome outcome = SettingsRead(path.c_str());
     FUZZ_CHECK(outcome == kSettingsLoaded || outcome == kSettingsFirstStart);
     FUZZ_CHECK(settings.language == kFrench || settings.language == kEnglish);
-    FUZZ_CHECK(settings.romChoice >= 0 && settings.romChoice <= 2);
-    FUZZ_CHECK(settings.ramExtension >= 0 && settings.ramExtension <= 2);
-    FUZZ_CHECK(settings.cpuKHz >= kMinCpuKHz && settings.cpuKHz <= kMaxCpuKHz);
+    FUZZ_CHECK(vg.config.romChoice >= 0 && vg.config.romChoice <= 2);
+    FUZZ_CHECK(vg.config.ramExtension >= 0 && vg.config.ramExtension <= 2);
+    FUZZ_CHECK(vg.config.cpuKHz >= kMinCpuKHz && vg.config.cpuKHz <= kMaxCpuKHz);
     FUZZ_CHECK(settings.zoomWidthPercent >= 1 && settings.zoomWidthPercent <= 999);
     FUZZ_CHECK(settings.zoomHeightPercent >= 1 && settings.zoomHeightPercent <= 999);
     FUZZ_CHECK(settings.volume >= 0 && settings.volume <= 9);
@@ -22,10 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What was read writes back and reads back the same.
     if (outcome == kSettingsLoaded) {
         Settings before = settings;
+        MachineConfig config = vg.config;
         std::string again = FuzzDirectory() + "again.ini";
         FUZZ_CHECK(SettingsWrite(again.c_str()));
         FUZZ_CHECK(SettingsRead(again.c_str()) == kSettingsLoaded);
         FUZZ_CHECK(std::memcmp(&before, &settings, sizeof settings) == 0);
+        FUZZ_CHECK(std::memcmp(&config, &vg.config, sizeof config) == 0);
     }
     return 0;
 }

@@ -12,10 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!FuzzRestoreSnapshot(data, size)) return 0;
     FUZZ_CHECK(settings.language == kFrench || settings.language == kEnglish);
-    FUZZ_CHECK(settings.romChoice >= 0 && settings.romChoice <= 2);
-    FUZZ_CHECK(settings.ramExtension >= 0 && settings.ramExtension <= 2);
-    FUZZ_CHECK(vg.ramTop == RamTopFor(settings.ramExtension));
-    FUZZ_CHECK(settings.cpuKHz >= kMinCpuKHz && settings.cpuKHz <= kMaxCpuKHz);
+    FUZZ_CHECK(vg.config.romChoice >= 0 && vg.config.romChoice <= 2);
+    FUZZ_CHECK(vg.config.ramExtension >= 0 && vg.config.ramExtension <= 2);
+    FUZZ_CHECK(vg.ramTop == RamTopFor(vg.config.ramExtension));
+    FUZZ_CHECK(vg.config.cpuKHz >= kMinCpuKHz && vg.config.cpuKHz <= kMaxCpuKHz);
     FUZZ_CHECK(settings.zoomWidthPercent >= 1 && settings.zoomWidthPercent <= 999);
     FUZZ_CHECK(settings.zoomHeightPercent >= 1 && settings.zoomHeightPercent <= 999);
     FUZZ_CHECK(strnlen(settings.tapePath, kPathSize) < kPathSize);

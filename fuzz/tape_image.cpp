@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/machine/machine.h"
+#include "core/settings/settings.h"
 #include "core/storage/tape_deck.h"
 #include "core/storage/tape_listing.h"
 #include "fuzz/fuzz_file.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/machine/machine.h"
+#include "core/settings/settings.h"
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
 #include "fuzz/fuzz_file.h"
@@ -36,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = FuzzWriteFile("tape.k7", tape, tapeBytes);
     TapeClear();
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-    settings.tapeWriteProtect = false;
-    settings.tapeAudible = false;
-    settings.tapeActualSpeed = false;
+    vg.config.tapeWriteProtect = false;
+    vg.config.tapeAudible = false;
+    vg.config.tapeActualSpeed = false;
     vg.romPatches = kBuiltinRomPatches;
     TapeLoad(false);
     FUZZ_CHECK(vg.tapeDeck.loaded && vg.tapeDeck.length == static_cast<int32_t>(tapeBytes));
@@ -52,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1: vg.cpu.pc = static_cast<uint16_t>(p.tapeWriteTrap + 2); vg.cpu.af = static_cast<uint16_t>(arg << 8); break;
             case 2: vg.cpu.pc = static_cast<uint16_t>(p.tapeStartTrap + 2); break;
             case 3: TapeSeek(static_cast<int32_t>(arg) * 37 - 100); CheckDeck(); continue;
-            case 4: settings.tapeWriteProtect = arg & 1; continue;
+            case 4: vg.config.tapeWriteProtect = arg & 1; continue;
             case 5: vg.cpu.pc = arg; break;  // a PC that is no trap
         }
         TapeTrap(vg.cpu);

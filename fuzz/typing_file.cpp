@@ -5,6 +5,7 @@
 
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
+#include "core/settings/settings.h"
 #include "fuzz/fuzz_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -19,9 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vg.bus.in = FuzzPortIn;
     vg.bus.out = FuzzPortOut;
     vg.bus.trap = nullptr;
-    settings.sdInterface = data[0] & 1;
-    settings.ramExtension = (data[0] >> 1) % 3;
-    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.config.sdInterface = data[0] & 1;
+    vg.config.ramExtension = (data[0] >> 1) % 3;
+    vg.ramTop = RamTopFor(vg.config.ramExtension);
     vg.writeFloor = (data[0] & 8) ? 0 : 0x4000;
     vg.rom = fuzzRom;
     MachineMapMemory();

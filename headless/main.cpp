@@ -13,9 +13,10 @@
 #include "core/debugger/memory_tools.h"
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
-#include "core/host/screen_text.h"
+#include "core/ef9345/screen_text.h"
 #include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
 #include "core/shell/screenshot.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
@@ -75,10 +76,10 @@ bool ApplySettings(const HeadlessOptions& o) {
         SettingsFilePath(path);
         SettingsRead(path);
     }
-    if (o.romChoice >= 0) settings.romChoice = o.romChoice;
-    if (o.ramExtension >= 0) settings.ramExtension = o.ramExtension;
-    if (o.sdInterface) settings.sdInterface = true;
-    if (o.cpuKHz > 0) settings.cpuKHz = o.cpuKHz;
+    if (o.romChoice >= 0) vg.config.romChoice = o.romChoice;
+    if (o.ramExtension >= 0) vg.config.ramExtension = o.ramExtension;
+    if (o.sdInterface) vg.config.sdInterface = true;
+    if (o.cpuKHz > 0) vg.config.cpuKHz = o.cpuKHz;
     // Media named on the command line replace the remembered ones; without
     // them the remembered paths are not loaded, so a run depends only on
     // its arguments and the settings file's machine fields.
@@ -86,16 +87,16 @@ bool ApplySettings(const HeadlessOptions& o) {
     settings.sdPath[0] = 0;
     if (!o.tapePath.empty() && !CopyPath(settings.tapePath, o.tapePath, "--tape")) return false;
     if (!o.sdPath.empty() && !CopyPath(settings.sdPath, o.sdPath, "--sd")) return false;
-    settings.tapeWriteProtect = !o.tapeWritable;
+    vg.config.tapeWriteProtect = !o.tapeWritable;
     ApplyLinePeriod();
     vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.ramTop = RamTopFor(vg.config.ramExtension);
     MachineMapMemory();
     return true;
 }
 
 bool CheckInputs(const HeadlessOptions& o) {
-    if (settings.romChoice == 2) {
+    if (vg.config.romChoice == 2) {
         // An external ROM chosen in korvex.ini but absent runs an all-zero
         // ROM in the window; here it is a file that cannot be read.
         // Named as the user chose it: the option, or the settings file.
@@ -127,7 +128,7 @@ bool LoadSnapshot(const HeadlessOptions& o) {
     }
     // The snapshot's tape is written back only when asked for, and only to
     // the file the user made writable: never to the path the snapshot names.
-    settings.tapeWriteProtect = !o.tapeWritable;
+    vg.config.tapeWriteProtect = !o.tapeWritable;
     if (o.tapeWritable && !o.tapePath.empty()) TapeChooseFile(o.tapePath.c_str());
     return true;
 }
@@ -199,7 +200,7 @@ int main(int argc, char** argv) {
     const HeadlessOptions& o = options;
     if (!o.sdNewPath.empty() || !o.sdListPath.empty()) return RunDiskTools(o);
     if (!ApplySettings(o) || !CheckInputs(o)) return kExitFailure;
-    if (settings.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(o.romFile.c_str());
+    if (vg.config.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(o.romFile.c_str());
     if (!CheckPrinter(o)) return kExitFailure;
 
     std::vector<int> keyIndexes;

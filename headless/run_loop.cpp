@@ -9,7 +9,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
-#include "core/host/screen_text.h"
+#include "core/ef9345/screen_text.h"
 #include "core/host/sound.h"
 #include "core/keyboard/key_events.h"
 #include "core/keyboard/typing.h"
@@ -17,7 +17,7 @@
 #include "core/machine/run.h"
 #include "core/shell/rewind.h"
 #include "core/shell/save_state.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
@@ -184,7 +184,7 @@ EndState EndStateNow(long long samples) {
 // rewind check), which leaves the same frame buffer as drawing them all.
 bool MayStopSoon(const HeadlessOptions& o, const Limit& limit, long long samples) {
     if (o.untilTextGiven || o.untilPc >= 0 || o.rewindCheck > 0) return true;
-    const long long cyclesPerSample = std::max(settings.cpuKHz / 20, 1);
+    const long long cyclesPerSample = std::max(vg.config.cpuKHz / 20, 1);
     const long long pictureSamples = 31LL * vg.linePeriod / cyclesPerSample + 1;
     const long long pictures = kSoundBufferSamples / pictureSamples + 2;  // the buffer and one more
     if (limit.samples >= 0 && limit.samples - samples <= kSoundBufferSamples + 2 * pictureSamples) return true;
@@ -203,7 +203,7 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
              std::map<int64_t, Progress>* progress) {
     RealtimeClock clock;
     const RunSink noSound{nullptr, nullptr};
-    const RunSink toWav{wav, [](void* w, const uint8_t* s, int n) { WavAppend(*static_cast<WavWriter*>(w), s, n); }};
+    const RunSink toWav{wav, [](void* w, const uint8_t* s, int n) { WavAppend(*static_cast<WavWriter*>(w), s, n); }, settings.volume};
     while (!run.stopped) {
         if (ring) {
             int depth = RewindDepth(*ring);
@@ -238,7 +238,7 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
 bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& ring,
                    const std::map<int64_t, Progress>& progress, long long& samples) {
     const EndState first = EndStateNow(samples);
-    const int64_t target = vg.elapsedCycles - static_cast<int64_t>(o.rewindCheck * settings.cpuKHz * 1000.0);
+    const int64_t target = vg.elapsedCycles - static_cast<int64_t>(o.rewindCheck * vg.config.cpuKHz * 1000.0);
     run.refreshing = true;  // the picture shown on landing is not one of the run's
     while (RewindBack(ring)) {
         if (vg.elapsedCycles <= target || RewindDepth(ring) <= 1) break;

@@ -1,32 +1,25 @@
 cmake_minimum_required(VERSION 3.25)
-# The core's folders form layers; a file may include its own folder, the
-# folders of lower layers and core/files (a leaf every layer may use), never
-# a folder above its own:
-#   z80 -> ef9345, host -> machine -> storage, keyboard, debugger, shell
+# The core's folders form layers; a file may include its own folder and the
+# folders of lower layers, never one of its own layer or above, so no two
+# folders depend on each other:
+#   files, then z80 and settings (the front end's preferences), then host
+#   (frame buffer, sound ring), ef9345, machine, then storage, keyboard and
+#   debugger, then shell
 # (the front ends, desktop/, headless/ and web/, sit above them all).
 # Run with -DROOT=<source dir>. The includes listed in KNOWN still run up
 # and are to be taken out; any other one fails the test.
 set(rank_files 0)
 set(rank_z80 1)
-set(rank_ef9345 2)
+set(rank_settings 1)
 set(rank_host 2)
-set(rank_machine 3)
-set(rank_storage 4)
-set(rank_keyboard 4)
-set(rank_debugger 4)
-set(rank_shell 4)
+set(rank_ef9345 3)
+set(rank_machine 4)
+set(rank_storage 5)
+set(rank_keyboard 5)
+set(rank_debugger 5)
+set(rank_shell 6)
 
-set(KNOWN
-  "core/host/sound.cpp core/keyboard/typing.h"
-  "core/host/sound.cpp core/machine/machine.h"
-  "core/host/sound.cpp core/storage/tape_deck.h"
-  "core/machine/machine.h core/shell/settings.h"
-  "core/machine/memory.cpp core/keyboard/key_map.h"
-  "core/machine/memory.cpp core/storage/sd_card.h"
-  "core/machine/memory.cpp core/storage/tape_deck.h"
-  "core/machine/ports.cpp core/storage/sd_card.h"
-  "core/machine/run.cpp core/keyboard/typing.h"
-  "core/machine/scheduler.cpp core/storage/tape_deck.h")
+set(KNOWN)
 
 file(GLOB_RECURSE sources RELATIVE ${ROOT} ${ROOT}/core/*.h ${ROOT}/core/*.cpp)
 set(failures 0)
@@ -49,9 +42,9 @@ foreach(source IN LISTS sources)
     if(NOT DEFINED rank_${target_folder})
       message(SEND_ERROR "${source}: includes ${target}, whose folder has no layer")
       math(EXPR failures "${failures} + 1")
-    elseif(rank_${target_folder} GREATER rank_${folder} AND NOT "${source} ${target}" IN_LIST KNOWN)
+    elseif(NOT rank_${target_folder} LESS rank_${folder} AND NOT "${source} ${target}" IN_LIST KNOWN)
       message(SEND_ERROR "${source} (layer ${rank_${folder}}) includes ${target} (layer ${rank_${target_folder}}), "
-                         "which runs up the layers")
+                         "which is not below it")
       math(EXPR failures "${failures} + 1")
     endif()
   endforeach()

@@ -13,7 +13,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
-#include "core/host/screen_text.h"
+#include "core/ef9345/screen_text.h"
 #include "core/host/sound.h"
 #include "core/keyboard/key_chords.h"
 #include "core/keyboard/key_events.h"
@@ -22,6 +22,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/cold_start.h"
 #include "core/shell/file_places.h"
 #include "core/shell/quick_files.h"
 #include "core/shell/screenshot.h"
@@ -103,7 +104,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     settings.language = language == 1 ? kEnglish : kFrench;
     // Tapes are the page's own copies: what the machine saves goes onto
     // them and is downloaded from there.
-    settings.tapeWriteProtect = false;
+    vg.config.tapeWriteProtect = false;
     page.pendingWarning = -1;
     frontEnd.presentFrame = OnPresentFrame;
     frontEnd.postWarning = OnWarning;
@@ -121,7 +122,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_run(int count) {
     KeyHoldPump(page.keys, vg);
     if (count > kMaxRunSamples) count = kMaxRunSamples;
     page.sampleCount = 0;
-    RunFor(vg, count, RunSink{nullptr, CollectSamples});
+    RunFor(vg, count, RunSink{nullptr, CollectSamples, settings.volume});
     return page.sampleCount;
 }
 
@@ -240,15 +241,15 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     if (EndsWith(path, ".k7")) {
         if (vg.tapeDeck.loaded) TapeUnload();
         CopyPath(settings.tapePath, path);
-        settings.tapeWriteProtect = false;
+        vg.config.tapeWriteProtect = false;
         TapeLoad(false);
         return vg.tapeDeck.loaded;
     }
     if (EndsWith(path, ".sd")) {
         SdUnload();
         CopyPath(settings.sdPath, path);
-        if (!settings.sdInterface) {
-            settings.sdInterface = true;
+        if (!vg.config.sdInterface) {
+            vg.config.sdInterface = true;
             ColdStart();
         } else {
             SdLoad(false);
@@ -257,7 +258,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     }
     if (EndsWith(path, ".mrx")) {
         bool restored = RestoreSnapshotFile(path);
-        settings.tapeWriteProtect = false;
+        vg.config.tapeWriteProtect = false;
         return restored;
     }
     if (EndsWith(path, ".txt")) {

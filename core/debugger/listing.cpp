@@ -7,6 +7,7 @@
 #include "core/debugger/symbols.h"
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
+#include "core/settings/settings.h"
 #include "core/z80/disassembler.h"
 #include "core/z80/z80.h"
 

@@ -7,6 +7,7 @@
 #include "core/debugger/fields.h"
 #include "core/files/files.h"
 #include "core/machine/machine.h"
+#include "core/settings/settings.h"
 
 uint16_t DebugPatch(uint16_t address, uint8_t value) {
     int floor = vg.writeFloor;

@@ -5,6 +5,7 @@
 #include "core/debugger/fields.h"
 #include "core/debugger/listing.h"
 #include "core/machine/machine.h"
+#include "core/settings/settings.h"
 #include "core/z80/z80.h"
 
 Debugger debugger;

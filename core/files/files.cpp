@@ -14,6 +14,8 @@
 #include <ctime>
 #include <new>
 
+char startDirectory[kPathSize];
+
 std::string ErrnoText(int error) { return std::strerror(error); }
 
 static const char* KindOf(mode_t mode) {

@@ -5,7 +5,6 @@
 
 #include <cstring>
 
-#include "core/ef9345/ef9345.h"
 
 
 namespace {

@@ -1,6 +1,7 @@
-// Sound output and emulation pacing, the part both front ends share.
+// Sound output and emulation pacing, the part both front ends share. The
+// filling is the machine's run loop (core/machine/run.h); here is the ring.
 //
-// The machine runs one sample at a time: each sample is settings.cpuKHz / 20
+// The machine runs one sample at a time: each sample is vg.config.cpuKHz / 20
 // cycles of emulated time, so 20,000 samples are exactly one emulated
 // second. Part or all of it may be a tape stall (the real-speed tape option;
 // no instruction runs); the rest is one RunCycles call, less the cycles the
@@ -10,7 +11,7 @@
 // each sample's end, but the frame, row and blink counters are looked at
 // once, after the sample in which one falls due. A sample byte comes from
 // the share of the sample's cycles the one-bit output was high, scaled by
-// settings.volume (0-9):
+// the volume the caller asks for (0-9, the front end's preference):
 //   0x80 + 14 x volume x high cycles / cycles.
 // Silence is 0x80, the middle of the unsigned 8-bit range, and the output
 // held high gives 0x80 + 14 x volume (0xFE at 9): levels grow with the volume
@@ -52,25 +53,11 @@ extern SoundOutput sound;
 // Fields to their start values: all 8 buffers free, next 0, countdown 0.
 void InitSound();
 
-// The sample a RunCycles call gives, from its soundAccumulator, at the
-// frequency and volume of the settings.
-uint8_t SoundSampleValue(int32_t accumulator);
-// The sample of `cycles` cycles of which `high` had the output high.
-uint8_t SoundSampleFrom(int32_t high, int32_t cycles);
-
-// Fills up to count samples, running the machine for each (or, paused, fills
-// the whole area with silence and presents the picture on the first paused
-// buffer and every eleventh after). Returns the number of samples written:
-// count, or fewer when stopRequested was set during the fill.
-int SoundFillBuffer(uint8_t* samples, int count);
-
 // The desktop ring, filled by RunIntoSoundRing (core/machine/run.h): the
 // next buffer when one is free (null otherwise), and once it is filled with
 // `written` samples, the rest made silence and the buffer counted as queued.
 uint8_t* SoundClaimBuffer();
 void SoundQueueClaimed(int written);
-// Claim, SoundFillBuffer and queue in one: the ring without typing.
-uint8_t* SoundFillNextBuffer();
 // SoundBufferDone is the device's report of a played buffer and may come
 // from another thread.
 void SoundBufferDone();

@@ -19,13 +19,7 @@
 #include <cstdint>
 #include <string>
 
-constexpr uint16_t kKeyWaitPoint = 0x02A7;
-constexpr uint16_t kKeyResumePoint = 0x02EE;
-constexpr uint16_t kTypingHeldByte = 0x47FE;
-// Bound of the wait for the key-wait point within one batch: a million
-// instructions of at least 4 cycles each.
-constexpr int32_t kTypingWaitInstructions = 1000000;
-constexpr int32_t kTypingWaitCycles = 4 * kTypingWaitInstructions;
+#include "core/machine/typing_steps.h"
 
 struct TypingTranslation {
     uint8_t text;  // Windows-1252 byte
@@ -33,10 +27,6 @@ struct TypingTranslation {
 };
 constexpr int kTypingTranslationCount = 15;
 extern const TypingTranslation typingTranslations[kTypingTranslationCount];
-
-// The typing state is the machine's (Vg5000::typing, core/machine/devices.h).
-// Redraws the whole screen after a batch: RefreshScreen, replaceable for tests.
-extern void (*typingRefreshScreen)();
 
 uint8_t TypingTranslate(uint8_t textByte);
 // UTF-8 to Windows-1252; input that is not valid UTF-8 comes back unchanged.
@@ -49,16 +39,3 @@ constexpr int64_t kMaxTypingFileBytes = 16 << 20;
 void LoadTextFile();
 // Loads a text such as the clipboard's, up to its terminator.
 void LoadTypingText(const char* text);
-void TypingRelease();
-// The window closes: typing stops at once, the machine stays where it is.
-void TypingStop();
-// One timer tick while vg.typing.state is 1: opens a batch (or finds the text
-// ended). Runs nothing.
-void TypingStep();
-// The CPU is about to run the key-wait point during a batch: the next
-// character goes in (or the batch or the text ends).
-void TypingAtKeyWait();
-// Cycles the machine ran during a batch, for its bound.
-void TypingRan(int32_t cycles);
-// The tick's run is over: a batch still open ends there.
-void TypingTickEnd();

@@ -28,6 +28,7 @@ enum SdWritePhase : uint8_t {
 
 // The SD card in SPI mode (see core/storage/sd_card.h).
 struct SdCard {
+    bool inserted;     // an image file is named: without one the port reads its latch
     uint8_t* sdImage;  // sdSize bytes
     int32_t sdSize;
     bool sdModified;

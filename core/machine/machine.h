@@ -11,7 +11,6 @@
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/devices.h"
-#include "core/shell/settings.h"
 #include "core/z80/z80.h"
 
 constexpr int kRomSize = 16384;
@@ -35,11 +34,24 @@ extern uint8_t basicRom10[kRomSize];
 extern uint8_t basicRom11[kRomSize];
 extern uint8_t sdDosRom[kDosRomSize];
 
+// What the emulated machine is and how it runs: read from korvex.ini with the
+// front end's preferences, written back with them.
+struct MachineConfig {
+    int romChoice;     // 0 Basic 1.0, 1 Basic 1.1, 2 korvex.rom
+    int ramExtension;  // 0 16K, 1 16K + 16K, 2 16K + 32K
+    int cpuKHz;        // 400 .. 40000
+    bool tapeWriteProtect;
+    bool tapeAudible;
+    bool tapeActualSpeed;
+    bool sdInterface;
+};
+
 // The whole emulated machine: the processor, memory, ports and scheduler,
 // the video processor and its picture, the devices. Until the settings are
 // read the map is that of a standard 16K machine with the built-in ROM, so
 // nothing reached before ColdStart can write through a missing ROM image.
 struct Vg5000 {
+    MachineConfig config;
     Z80State cpu;
 
     // Memory (see the map above).
@@ -57,14 +69,14 @@ struct Vg5000 {
     RomPatches romPatches;
     // The processor's view of the map above, and of the ports and the trap;
     // MemRead and MemWrite go through it too. MachineMapMemory refills the
-    // pages whenever rom, ramTop, writeFloor or settings.sdInterface change.
+    // pages whenever rom, ramTop, writeFloor or vg.config.sdInterface change.
     Z80Bus bus;
 
     // Last byte written to each port; also the keyboard rows (0x80-0x87)
     // and the joystick bytes (7 and 8), 0 bits meaning pressed.
     uint8_t portLatch[256];
 
-    // Scheduler, in Z80 cycles. The periods follow settings.cpuKHz: the
+    // Scheduler, in Z80 cycles. The periods follow vg.config.cpuKHz: the
     // frame (50 a second) cpuKHz x 20, the row slot a 31st of it, the blink
     // cpuKHz x 500; periodsKHz is the frequency they were made for.
     int32_t frameCounter;
@@ -125,15 +137,23 @@ struct FrontEndHooks {
     // RunCycles call before the instruction; the cycles already run still
     // drive the events. Null costs the loop nothing.
     bool (*beforeInstruction)();
+    // The tape moved on a counter step (kTapeCounterUnit bytes) or jumped.
+    void (*tapeWindowRefreshCounter)();
 };
 extern FrontEndHooks frontEnd;
+
+// Message numbers of the deferred warnings posted through frontEnd.postWarning.
+constexpr int kWarnTapeOpenError = 20;      // "K7 file open error"
+constexpr int kWarnEndOfTape = 22;          // "End of tape. Please rewind."
+constexpr int kWarnTapeWriteError = 23;     // "The K7 file could not be written: ..."
+constexpr int kWarnTapeWriteProtect = 24;   // "K7 is write protected"
 
 // Memory map, through the bus pages.
 inline uint8_t MemRead(uint16_t address) { return Z80BusRead(vg.bus, address); }
 inline void MemWrite(uint16_t address, uint8_t value) { Z80BusWrite(vg.bus, address, value); }
 
 // Fills vg.bus's pages from rom, ramTop, writeFloor and
-// settings.sdInterface; called after any of them changes.
+// vg.config.sdInterface; called after any of them changes.
 void MachineMapMemory();
 // The bus trap: the tape deck's dispatcher.
 void MachineTapeTrap(void* context, Z80State& s);
@@ -146,12 +166,14 @@ const char* RomLoadNote();
 // directory (the window's only choice; the headless runner names another).
 void SetExternalRomPath(const char* path);
 void ClearRam();
-void ColdStart();
+// The power-on part of a cold start (core/shell/cold_start.h): processor,
+// video processor, periods, palette, ROM, RAM and the tape trap.
+void MachinePowerOn();
 void InitProgram();
 // Pause flag of the emulation (inert while pauseLocked); the front end is
 // told through pauseChanged.
 void SetPause(bool paused);
-// ramTop from settings.ramExtension.
+// ramTop from vg.config.ramExtension.
 int RamTopFor(int ramExtension);
 
 // Ports (low 8 bits decide).
@@ -174,7 +196,7 @@ void RefreshScreen();
 // begins at actual speed), then the events that fell due. Returns the cycles
 // run. Without a hook the CPU runs the call in one Z80Execute.
 int RunCycles(int budget);
-// Periods for settings.cpuKHz, each counter keeping its phase as a fraction
+// Periods for vg.config.cpuKHz, each counter keeping its phase as a fraction
 // of its period (RunCycles does it when the frequency changed).
 void MachineSetPeriods();
 // The sound bit written through port AFh, counted from its exact cycle.
@@ -193,4 +215,4 @@ extern bool machineSliceRuns;
 // MachineSliceFits: no hook, stop address, typing batch, tape stall or tape
 // at actual speed, reference switch on, periods up to date.
 bool MachineSliceFits();
-int MachineRunSlice(uint8_t* samples, int count, int32_t cyclesPerSample);
+int MachineRunSlice(uint8_t* samples, int count, int32_t cyclesPerSample, int volume);

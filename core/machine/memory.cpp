@@ -8,10 +8,8 @@
 #include "core/ef9345/ef9345.h"
 #include "core/files/files.h"
 #include "core/host/frame_buffer.h"
-#include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
-#include "core/storage/sd_card.h"
-#include "core/storage/tape_deck.h"
+#include "core/machine/tape_trap.h"
 #include "core/z80/z80.h"
 
 Vg5000 vg;
@@ -19,8 +17,6 @@ Ef9345State& ef9345 = vg.ef9345;
 FrameBuffer& frameBuffer = vg.frameBuffer;
 uint32_t (&palette)[16] = vg.palette;
 FrontEndHooks frontEnd;
-Settings settings;
-char startDirectory[kPathSize];
 
 // What an address with nothing behind it reads, and where writes that
 // nothing accepts go.
@@ -36,9 +32,9 @@ void MachineMapMemory() {
         if (address < 0x4000) {
             read = vg.rom + address;
             if (address >= vg.writeFloor) write = vg.rom + address;
-        } else if (settings.sdInterface && address == 0xE000) {
+        } else if (vg.config.sdInterface && address == 0xE000) {
             read = sdDosRom;
-        } else if (settings.sdInterface || address + kZ80PageSize - 1 <= vg.ramTop) {
+        } else if (vg.config.sdInterface || address + kZ80PageSize - 1 <= vg.ramTop) {
             read = write = vg.ram + (address - 0x4000);
         }
         bus.readPage[page] = read;
@@ -85,8 +81,8 @@ void LoadRom() {
     romLoadNote.clear();
     RomPatches& p = vg.romPatches;
     vg.rom = vg.romImage;
-    if (settings.romChoice == 0 || settings.romChoice == 1) {
-        std::memcpy(vg.romImage, settings.romChoice == 0 ? basicRom10 : basicRom11, kRomSize);
+    if (vg.config.romChoice == 0 || vg.config.romChoice == 1) {
+        std::memcpy(vg.romImage, vg.config.romChoice == 0 ? basicRom10 : basicRom11, kRomSize);
         p = kBuiltinRomPatches;
     } else {
         p = RomPatches{0, 0, 0, 0, 0};
@@ -137,27 +133,18 @@ void LoadRom() {
 
 void ClearRam() {
     std::memset(vg.ram, 0, sizeof vg.ram);
-    if (settings.sdInterface) std::memcpy(vg.ram + (0xE000 - 0x4000), sdDosRom, kDosRomSize);
+    if (vg.config.sdInterface) std::memcpy(vg.ram + (0xE000 - 0x4000), sdDosRom, kDosRomSize);
 }
 
-void ColdStart() {
-    bool wasPaused = vg.paused;
-    SetPause(true);
+void MachinePowerOn() {
     Z80Reset(vg.cpu);
     Ef9345Reset();
     vg.ef9345.busyCycles = 0;
     MachineSetPeriods();
     BuildPalette();
     LoadRom();
-    LoadKeyMap();
     ClearRam();
     vg.bus.trap = MachineTapeTrap;
-    TapeLoad(false);
-    SdLoad(false);
-    if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
-    InitProgram();
-    vg.cpu.pc = 0x0000;
-    SetPause(wasPaused);
 }
 
 void InitProgram() {

@@ -11,7 +11,7 @@
 #include "core/files/files.h"
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
-#include "core/storage/sd_card.h"
+#include "core/machine/sd_spi.h"
 
 static FILE* printerFile = nullptr;
 static std::string printerPath;  // empty: startDirectory + korvex-printer.txt

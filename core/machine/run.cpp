@@ -2,9 +2,94 @@
 #include "core/machine/run.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/host/sound.h"
-#include "core/keyboard/typing.h"
+#include "core/machine/tape_trap.h"
+#include "core/machine/typing_steps.h"
+
+// Settings outside 400-40000 kHz never reach here through the settings
+// file, but a divisor of 0 must not be possible whatever the record holds.
+static int CyclesPerSample() {
+    int cycles = vg.config.cpuKHz / 20;
+    return cycles > 0 ? cycles : 1;
+}
+
+// `high` of `cycles` cycles had the output high. The volume comes from a
+// record anything may have written: both are bounded so the value stays
+// within silence .. 0x80 + 14 x 9.
+static uint8_t SampleFrom(int32_t high, int32_t cycles, int volume) {
+    if (cycles <= 0 || high <= 0) return kSoundSilence;
+    if (high > cycles) high = cycles;
+    volume = volume < 0 ? 0 : volume > kSoundMaxVolume ? kSoundMaxVolume : volume;
+    if (high == cycles) return static_cast<uint8_t>(kSoundSilence + kSoundLevelStep * volume);
+    return static_cast<uint8_t>(kSoundSilence + high * kSoundLevelStep * volume / cycles);
+}
+
+uint8_t SoundSampleFrom(int32_t high, int32_t cycles, int volume) { return SampleFrom(high, cycles, volume); }
+
+uint8_t SoundSampleValue(int32_t accumulator, int volume) { return SampleFrom(accumulator, CyclesPerSample(), volume); }
+
+// One sample: the part a tape stall takes (no instruction runs, the output
+// held at its level), then the machine for the rest less what the last
+// sample overran. The overrun carries on, so samples add up to exactly
+// cyclesPerSample each. Where the run stops early, a stall that began takes
+// the rest, or the typing takes its character at the key-wait point and the
+// run goes on; a front end's hook ends the sample there.
+static uint8_t RunSample(int32_t cyclesPerSample, int volume) {
+    Vg5000& m = vg;
+    int32_t stalled = vg.tapeStallCycles > 0 ? TapeStallTake(cyclesPerSample) : 0;
+    int32_t high = stalled * m.soundLevel, cycles = stalled;
+    int32_t left = cyclesPerSample - stalled - m.cycleDebt;
+    if (left <= 0) {
+        // The overrun covers the sample: nothing runs.
+        m.cycleDebt = -left;
+        return SampleFrom(m.soundLevel, 1, volume);
+    }
+    m.cycleDebt = 0;
+    while (left > 0) {
+        int32_t ran = RunCycles(left);
+        high += m.soundAccumulator;
+        cycles += ran;
+        if (vg.typing.state == 2) TypingRan(ran);
+        if (ran >= left) {
+            m.cycleDebt = ran - left;
+            break;
+        }
+        left -= ran;
+        if (vg.tapeStallCycles > 0) {
+            int32_t more = TapeStallTake(left);
+            high += more * m.soundLevel;
+            cycles += more;
+            left -= more;
+        } else if (m.stopPc >= 0 && vg.cpu.pc == m.stopPc) {
+            TypingAtKeyWait();
+        } else {
+            break;
+        }
+    }
+    return SampleFrom(high, cycles, volume);
+}
+
+int SoundFillBuffer(uint8_t* samples, int count, int volume) {
+    if (count <= 0) return 0;
+    if (vg.paused) {
+        std::memset(samples, kSoundSilence, static_cast<size_t>(count));
+        sound.pausePresentCountdown -= 1;
+        if (sound.pausePresentCountdown < 0) {
+            if (frontEnd.presentFrame) frontEnd.presentFrame();
+            sound.pausePresentCountdown = kSoundPausePresentInterval;
+        }
+        return count;
+    }
+    const int32_t cyclesPerSample = CyclesPerSample();
+    int written = 0;
+    while (written < count && !sound.stopRequested) {
+        if (MachineSliceFits()) written += MachineRunSlice(samples + written, count - written, cyclesPerSample, volume);
+        else samples[written++] = RunSample(cyclesPerSample, volume);
+    }
+    return written;
+}
 
 RunOutcome RunFor(Vg5000&, int samples, const RunSink& sink) {
     RunOutcome outcome{false, 0};
@@ -15,7 +100,7 @@ RunOutcome RunFor(Vg5000&, int samples, const RunSink& sink) {
     uint8_t piece[kSoundBufferSamples];
     while (outcome.samples < samples) {
         int count = std::min(samples - outcome.samples, kSoundBufferSamples);
-        int written = SoundFillBuffer(piece, count);
+        int written = SoundFillBuffer(piece, count, sink.volume);
         if (written > 0 && sink.samples) sink.samples(sink.context, piece, written);
         outcome.samples += written;
         if (written < count) break;  // a stop request
@@ -36,11 +121,18 @@ void IntoRing(void* context, const uint8_t* samples, int count) {
 }
 }  // namespace
 
-uint8_t* RunIntoSoundRing(Vg5000& m) {
+uint8_t* RunIntoSoundRing(Vg5000& m, int volume) {
     uint8_t* area = SoundClaimBuffer();
     if (!area) return nullptr;
     RingFill fill{area, 0};
-    RunFor(m, kSoundBufferSamples, RunSink{&fill, IntoRing});
+    RunFor(m, kSoundBufferSamples, RunSink{&fill, IntoRing, volume});
     SoundQueueClaimed(fill.written);
+    return area;
+}
+
+uint8_t* SoundFillNextBuffer(int volume) {
+    uint8_t* area = SoundClaimBuffer();
+    if (!area) return nullptr;
+    SoundQueueClaimed(SoundFillBuffer(area, kSoundBufferSamples, volume));
     return area;
 }

@@ -8,7 +8,7 @@
 //      typing batch opens (TypingStep): during the samples that follow, the
 //      characters go in each time the ROM reaches its key-wait point; the
 //      batch ends with the call at the latest.
-//   2. Then `samples` sound samples of settings.cpuKHz / 20 cycles each, so
+//   2. Then `samples` sound samples of vg.config.cpuKHz / 20 cycles each, so
 //      20,000 samples are one emulated second, typing or not. They reach
 //      the sink in pieces of at most kSoundBufferSamples. Pictures reach
 //      the front end through frontEnd.presentFrame as the scheduler
@@ -21,12 +21,14 @@
 
 #include <cstdint>
 
+#include "core/host/sound.h"
 #include "core/machine/machine.h"
 
 // Where the samples go. A null `samples` drops them (a muted run).
 struct RunSink {
     void* context;
     void (*samples)(void* context, const uint8_t* samples, int count);
+    int volume;  // 0-9, the loudness of the samples (the front end's preference)
 };
 
 struct RunOutcome {
@@ -40,4 +42,18 @@ RunOutcome RunFor(Vg5000& m, int samples, const RunSink& sink);
 // kSoundBufferSamples samples (the rest silence when a stop request cut the
 // run short), counts it as queued and returns it for the device. Null when
 // no buffer was filled.
-uint8_t* RunIntoSoundRing(Vg5000& m);
+uint8_t* RunIntoSoundRing(Vg5000& m, int volume);
+
+// The sample a RunCycles call gives, from its soundAccumulator, at the
+// frequency of the configuration and the given volume.
+uint8_t SoundSampleValue(int32_t accumulator, int volume);
+// The sample of `cycles` cycles of which `high` had the output high.
+uint8_t SoundSampleFrom(int32_t high, int32_t cycles, int volume);
+
+// Fills up to count samples, running the machine for each (or, paused, fills
+// the whole area with silence and presents the picture on the first paused
+// buffer and every eleventh after). Returns the number of samples written:
+// count, or fewer when stopRequested was set during the fill.
+int SoundFillBuffer(uint8_t* samples, int count, int volume);
+// Claim, SoundFillBuffer and queue in one: the ring without typing.
+uint8_t* SoundFillNextBuffer(int volume);

@@ -8,7 +8,8 @@
 #include "core/ef9345/ef9345.h"
 #include "core/host/sound.h"
 #include "core/machine/machine.h"
-#include "core/storage/tape_deck.h"
+#include "core/machine/run.h"
+#include "core/machine/tape_trap.h"
 #include "core/z80/z80.h"
 
 bool machineSliceRuns = true;
@@ -33,7 +34,7 @@ inline int32_t Slice(Vg5000& m, int32_t elapsed, int32_t budget) {
 
 void MachineSetPeriods() {
     Vg5000& m = vg;
-    int32_t kHz = settings.cpuKHz > 0 ? settings.cpuKHz : 1;
+    int32_t kHz = vg.config.cpuKHz > 0 ? vg.config.cpuKHz : 1;
     int32_t frame = kHz * 20, line = kHz * 20 / 31, blink = kHz * 500;
     if (line < 1) line = 1;
     m.frameCounter = Rescaled(m.frameCounter, m.framePeriod, frame);
@@ -42,7 +43,7 @@ void MachineSetPeriods() {
     m.framePeriod = frame;
     m.linePeriod = line;
     m.blinkPeriod = blink;
-    m.periodsKHz = settings.cpuKHz;
+    m.periodsKHz = vg.config.cpuKHz;
 }
 
 void MachineSetSoundLevel(int32_t level) {
@@ -85,7 +86,7 @@ static int32_t RunCpu(Vg5000& m, int32_t budget) {
     bool (*hook)() = frontEnd.beforeInstruction;
     // At actual tape speed a stall must start at the byte's cycle: the call
     // ends after the instruction that began it.
-    const bool stallStops = settings.tapeActualSpeed && vg.tapeDeck.loaded;
+    const bool stallStops = vg.config.tapeActualSpeed && vg.tapeDeck.loaded;
     if (hook || stallStops || m.stopPc >= 0 || !machineSliceRuns) {
         while (elapsed < budget && vg.cpu.pc != m.stopPc && !(hook && hook())) {
             elapsed += Slice(m, elapsed, 1);
@@ -127,7 +128,7 @@ static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
 
 int RunCycles(int budget) {
     Vg5000& m = vg;
-    if (m.periodsKHz != settings.cpuKHz) MachineSetPeriods();
+    if (m.periodsKHz != vg.config.cpuKHz) MachineSetPeriods();
     int32_t elapsed = RunCpu(m, budget);
     AdvanceEvents(m, elapsed);
     return elapsed;
@@ -136,11 +137,11 @@ int RunCycles(int budget) {
 bool MachineSliceFits() {
     const Vg5000& m = vg;
     return machineSliceRuns && !frontEnd.beforeInstruction && m.stopPc < 0 && m.typing.state != 2 &&
-           !(settings.tapeActualSpeed && m.tapeDeck.loaded) && m.tapeStallCycles == 0 &&
-           m.periodsKHz == settings.cpuKHz;
+           !(vg.config.tapeActualSpeed && m.tapeDeck.loaded) && m.tapeStallCycles == 0 &&
+           m.periodsKHz == vg.config.cpuKHz;
 }
 
-int MachineRunSlice(uint8_t* samples, int count, int32_t cyclesPerSample) {
+int MachineRunSlice(uint8_t* samples, int count, int32_t cyclesPerSample, int volume) {
     Vg5000& m = vg;
     // An event falls due once the cycles run pass the room left before it.
     int32_t room = m.framePeriod - m.frameCounter;
@@ -153,7 +154,7 @@ int MachineRunSlice(uint8_t* samples, int count, int32_t cyclesPerSample) {
         if (left <= 0) {
             // The overrun covers the sample: nothing runs.
             m.cycleDebt = -left;
-            samples[n++] = SoundSampleFrom(m.soundLevel, 1);
+            samples[n++] = SoundSampleFrom(m.soundLevel, 1, volume);
             continue;
         }
         m.soundAccumulator = 0;
@@ -161,7 +162,7 @@ int MachineRunSlice(uint8_t* samples, int count, int32_t cyclesPerSample) {
         int32_t ran = RunWhole(m, left);
         EndRun(m, ran);
         m.cycleDebt = ran - left;
-        samples[n++] = SoundSampleFrom(m.soundAccumulator, ran);
+        samples[n++] = SoundSampleFrom(m.soundAccumulator, ran, volume);
         since += ran;
         if (since > room || sound.stopRequested || !MachineSliceFits()) break;
     }

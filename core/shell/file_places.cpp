@@ -11,7 +11,7 @@
 
 #include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 
 const FilePlaces kCurrentDirectoryPlaces = {true, "", "", "", "korvex.ini", "korvex.key", "korvex.rom"};
 FilePlaces filePlaces = kCurrentDirectoryPlaces;

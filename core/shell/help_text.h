@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 
 // Built once from the embedded sources (UTF-8, LF, "#" lines dropped).
 const char* HelpResource(Language language);

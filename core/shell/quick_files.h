@@ -3,7 +3,7 @@
 #pragma once
 
 #include "core/files/files.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/texts.h"
 
 // Full path of the last snapshot written by F11 in this run (or found by

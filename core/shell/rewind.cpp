@@ -10,6 +10,7 @@
 
 #include "core/machine/machine.h"
 #include "core/shell/save_state.h"
+#include "core/settings/settings.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
 
@@ -107,7 +108,7 @@ bool Unpack(const RewindEntry& e, std::vector<uint8_t>& state) {
 #endif
 }
 
-int64_t Second() { return static_cast<int64_t>(settings.cpuKHz) * 1000; }
+int64_t Second() { return static_cast<int64_t>(vg.config.cpuKHz) * 1000; }
 
 }  // namespace
 

@@ -92,9 +92,9 @@ struct Reader {
 int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
 
 void WriteWhole(Writer& w) {
-    w.I32(settings.romChoice);
-    w.I32(settings.cpuKHz);
-    w.I32(settings.ramExtension);
+    w.I32(vg.config.romChoice);
+    w.I32(vg.config.cpuKHz);
+    w.I32(vg.config.ramExtension);
     w.I32(vg.ramTop);
     w.Bytes(vg.ram, kRamSize);
     w.Bytes(vg.ef9345.memory, kEf9345MemorySize);
@@ -102,7 +102,7 @@ void WriteWhole(Writer& w) {
 }
 
 void ReadWhole(Reader& r) {
-    int32_t romChoice = settings.romChoice, cpuKHz = settings.cpuKHz, ramExtension = settings.ramExtension;
+    int32_t romChoice = vg.config.romChoice, cpuKHz = vg.config.cpuKHz, ramExtension = vg.config.ramExtension;
     r.I32(romChoice);
     r.I32(cpuKHz);
     r.I32(ramExtension);
@@ -110,10 +110,10 @@ void ReadWhole(Reader& r) {
     r.Bytes(vg.ram, kRamSize);
     r.Bytes(vg.ef9345.memory, kEf9345MemorySize);
     for (uint32_t& c : vg.palette) r.U32(c);
-    settings.romChoice = Clamp(romChoice, 0, 2);
-    settings.cpuKHz = Clamp(cpuKHz, 400, 40000);
-    settings.ramExtension = Clamp(ramExtension, 0, 2);
-    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.config.romChoice = Clamp(romChoice, 0, 2);
+    vg.config.cpuKHz = Clamp(cpuKHz, 400, 40000);
+    vg.config.ramExtension = Clamp(ramExtension, 0, 2);
+    vg.ramTop = RamTopFor(vg.config.ramExtension);
     for (uint32_t& c : vg.palette) c &= 0x00FFFFFF;
 }
 
@@ -121,7 +121,7 @@ void ReadWhole(Reader& r) {
 template <class Io>
 void Rest(Io& io) {
     Vg5000& m = vg;
-    io.Bool(settings.sdInterface);
+    io.Bool(vg.config.sdInterface);
     io.Bytes(m.romImage, kRomSize);
     io.U16(m.romPatches.tapeWriteTrap);
     io.U16(m.romPatches.tapeStartTrap);

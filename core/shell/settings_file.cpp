@@ -1,5 +1,6 @@
 // korvex.ini reading and writing, start-up of the settings, and the rules of
 // the settings dialog.
+#include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 
 #include <cstdio>
@@ -10,14 +11,16 @@
 #include "core/machine/machine.h"
 #include "core/storage/tape_deck.h"
 
+Settings settings;
+
 void SettingsDefaults() {
     settings.language = kFrench;
-    settings.romChoice = 1;
-    settings.ramExtension = 0;
-    settings.cpuKHz = kDefaultCpuKHz;
-    settings.tapeWriteProtect = true;
-    settings.tapeAudible = true;
-    settings.tapeActualSpeed = false;
+    vg.config.romChoice = 1;
+    vg.config.ramExtension = 0;
+    vg.config.cpuKHz = kDefaultCpuKHz;
+    vg.config.tapeWriteProtect = true;
+    vg.config.tapeAudible = true;
+    vg.config.tapeActualSpeed = false;
     settings.typeByCharacter = false;
     settings.smoothScaling = false;
     settings.zoomWidthPercent = 200;
@@ -62,13 +65,13 @@ SettingsReadOutcome SettingsRead(const char* path) {
     if (file.size() < kSettingsHeaderSize || file[0] != kSettingsVersion) return kSettingsFirstStart;
     const uint8_t* h = file.data();
     if (InRange(h[1], 0, 1)) settings.language = static_cast<Language>(h[1]);
-    if (InRange(h[2], 0, 2)) settings.romChoice = h[2];
-    if (InRange(h[3], 0, 2)) settings.ramExtension = h[3];
-    if (InRange(Big16(h + 4), kMinCpuKHz, kMaxCpuKHz)) settings.cpuKHz = Big16(h + 4);
-    settings.tapeWriteProtect = h[6] & 1;
-    settings.tapeAudible = h[6] & 2;
-    settings.tapeActualSpeed = h[6] & 4;
-    settings.sdInterface = h[6] & 8;
+    if (InRange(h[2], 0, 2)) vg.config.romChoice = h[2];
+    if (InRange(h[3], 0, 2)) vg.config.ramExtension = h[3];
+    if (InRange(Big16(h + 4), kMinCpuKHz, kMaxCpuKHz)) vg.config.cpuKHz = Big16(h + 4);
+    vg.config.tapeWriteProtect = h[6] & 1;
+    vg.config.tapeAudible = h[6] & 2;
+    vg.config.tapeActualSpeed = h[6] & 4;
+    vg.config.sdInterface = h[6] & 8;
     settings.typeByCharacter = h[6] & 0x10;
     settings.smoothScaling = h[6] & 0x20;
     if (InRange(Big16(h + 7), 1, 999)) settings.zoomWidthPercent = Big16(h + 7);
@@ -99,11 +102,11 @@ bool SettingsWrite(const char* path, WriteOutcome* outcome) {
     uint8_t h[kSettingsHeaderSize] = {};
     h[0] = kSettingsVersion;
     h[1] = static_cast<uint8_t>(settings.language);
-    h[2] = static_cast<uint8_t>(settings.romChoice);
-    h[3] = static_cast<uint8_t>(settings.ramExtension);
-    PutBig16(h + 4, settings.cpuKHz);
-    h[6] = static_cast<uint8_t>((settings.tapeWriteProtect ? 1 : 0) | (settings.tapeAudible ? 2 : 0) |
-                                (settings.tapeActualSpeed ? 4 : 0) | (settings.sdInterface ? 8 : 0) | (settings.typeByCharacter ? 0x10 : 0) |
+    h[2] = static_cast<uint8_t>(vg.config.romChoice);
+    h[3] = static_cast<uint8_t>(vg.config.ramExtension);
+    PutBig16(h + 4, vg.config.cpuKHz);
+    h[6] = static_cast<uint8_t>((vg.config.tapeWriteProtect ? 1 : 0) | (vg.config.tapeAudible ? 2 : 0) |
+                                (vg.config.tapeActualSpeed ? 4 : 0) | (vg.config.sdInterface ? 8 : 0) | (settings.typeByCharacter ? 0x10 : 0) |
                                 (settings.smoothScaling ? 0x20 : 0));
     PutBig16(h + 7, settings.zoomWidthPercent);
     PutBig16(h + 9, settings.zoomHeightPercent);
@@ -136,7 +139,7 @@ SettingsReadOutcome SettingsInit(const FilePlaces& places) {
     SettingsReadOutcome outcome = SettingsRead(path);
     ApplyLinePeriod();
     vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.ramTop = RamTopFor(vg.config.ramExtension);
     MachineMapMemory();
     return outcome;
 }
@@ -195,15 +198,15 @@ int VolumeButtonValue(int pending, bool up) {
 SettingsDialogState SettingsDialogFromSettings() {
     SettingsDialogState s;
     s.language = settings.language == kEnglish ? 1 : 0;
-    s.ramExtension = settings.ramExtension;
-    s.romChoice = settings.romChoice;
-    s.tapeAudible = settings.tapeAudible;
-    s.writeEnabled = !settings.tapeWriteProtect;
-    s.actualSpeed = settings.tapeActualSpeed;
-    s.sdInterface = settings.sdInterface;
+    s.ramExtension = vg.config.ramExtension;
+    s.romChoice = vg.config.romChoice;
+    s.tapeAudible = vg.config.tapeAudible;
+    s.writeEnabled = !vg.config.tapeWriteProtect;
+    s.actualSpeed = vg.config.tapeActualSpeed;
+    s.sdInterface = vg.config.sdInterface;
     s.typeByCharacter = settings.typeByCharacter;
     s.smoothScaling = settings.smoothScaling;
-    s.cpuKHz = settings.cpuKHz;
+    s.cpuKHz = vg.config.cpuKHz;
     s.zoomWidthPercent = settings.zoomWidthPercent;
     s.zoomHeightPercent = settings.zoomHeightPercent;
     s.pendingVolume = settings.volume;
@@ -234,7 +237,7 @@ static int ZoomAsTyped(long long value) {
 }
 
 bool SettingsDialogApply(const SettingsDialogState& s, const SettingsApplyHooks& hooks) {
-    settings.cpuKHz = ClampFrequency(s.cpuKHz);
+    vg.config.cpuKHz = ClampFrequency(s.cpuKHz);
 
     settings.language = s.language == 0 ? kFrench : kEnglish;
     if (hooks.retranslate) hooks.retranslate();
@@ -243,26 +246,26 @@ bool SettingsDialogApply(const SettingsDialogState& s, const SettingsApplyHooks&
     settings.zoomHeightPercent = ZoomAsTyped(s.zoomHeightPercent);
     if (hooks.resizeWindow) hooks.resizeWindow();
 
-    settings.tapeAudible = s.tapeAudible;
-    settings.tapeWriteProtect = !s.writeEnabled;
-    settings.tapeActualSpeed = s.actualSpeed;
-    settings.sdInterface = s.sdInterface;
+    vg.config.tapeAudible = s.tapeAudible;
+    vg.config.tapeWriteProtect = !s.writeEnabled;
+    vg.config.tapeActualSpeed = s.actualSpeed;
+    vg.config.sdInterface = s.sdInterface;
     MachineMapMemory();
     settings.typeByCharacter = s.typeByCharacter;
     settings.smoothScaling = s.smoothScaling;
     settings.volume = s.pendingVolume < 0 ? 0 : (s.pendingVolume > 9 ? 9 : s.pendingVolume);
 
-    int ram = InRange(s.ramExtension, 0, 2) ? s.ramExtension : settings.ramExtension;
-    int rom = InRange(s.romChoice, 0, 2) ? s.romChoice : settings.romChoice;
+    int ram = InRange(s.ramExtension, 0, 2) ? s.ramExtension : vg.config.ramExtension;
+    int rom = InRange(s.romChoice, 0, 2) ? s.romChoice : vg.config.romChoice;
     bool restarted = false;
-    if (ram != settings.ramExtension || rom != settings.romChoice) {
+    if (ram != vg.config.ramExtension || rom != vg.config.romChoice) {
         bool wasPaused = vg.paused;
         SetPause(true);
         bool ok = hooks.confirmRestart != nullptr && hooks.confirmRestart();
         SetPause(wasPaused);
         if (ok) {
-            settings.ramExtension = ram;
-            settings.romChoice = rom;
+            vg.config.ramExtension = ram;
+            vg.config.romChoice = rom;
             vg.ramTop = RamTopFor(ram);
             ColdStart();
             restarted = true;

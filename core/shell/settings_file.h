@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "core/shell/file_places.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 
 constexpr int kSettingsVersion = 5;
 constexpr int kSettingsHeaderSize = 32;

@@ -1,4 +1,5 @@
 // Snapshot writing and restoring.
+#include "core/shell/cold_start.h"
 #include "core/shell/snapshot.h"
 
 #include <cstdio>
@@ -43,8 +44,8 @@ bool SnapshotWrite(const char* path, WriteOutcome* outcome, WriteMode mode) {
     std::vector<uint8_t> b(kSnapshotFixedSize, 0);
     Put32(&b[kSnapTag], kSnapshotTag);
     Put32(&b[kSnapLanguage], static_cast<uint32_t>(settings.language));
-    Put32(&b[kSnapRomChoice], static_cast<uint32_t>(settings.romChoice));
-    Put32(&b[kSnapCpuKHz], static_cast<uint32_t>(settings.cpuKHz));
+    Put32(&b[kSnapRomChoice], static_cast<uint32_t>(vg.config.romChoice));
+    Put32(&b[kSnapCpuKHz], static_cast<uint32_t>(vg.config.cpuKHz));
     Put32(&b[kSnapZoomWidth], static_cast<uint32_t>(settings.zoomWidthPercent));
     Put32(&b[kSnapZoomHeight], static_cast<uint32_t>(settings.zoomHeightPercent));
     Put32(&b[kSnapRamTop], static_cast<uint32_t>(vg.ramTop));
@@ -56,8 +57,8 @@ bool SnapshotWrite(const char* path, WriteOutcome* outcome, WriteMode mode) {
     for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], vg.palette[k]);
     bool full = snapshotHooks.isFullScreen != nullptr && snapshotHooks.isFullScreen();
     Put32(&b[kSnapFullScreen], full ? 1 : 0);
-    Put32(&b[kSnapTapeWriteProtect], settings.tapeWriteProtect ? 1 : 0);
-    Put32(&b[kSnapTapeAudible], settings.tapeAudible ? 1 : 0);
+    Put32(&b[kSnapTapeWriteProtect], vg.config.tapeWriteProtect ? 1 : 0);
+    Put32(&b[kSnapTapeAudible], vg.config.tapeAudible ? 1 : 0);
     const bool hasData = vg.tapeDeck.data != nullptr && vg.tapeDeck.length > 0;
     const int32_t length = hasData ? vg.tapeDeck.length : 0;
     Put32(&b[kSnapTapePosition], static_cast<uint32_t>(vg.tapeDeck.position));
@@ -116,11 +117,11 @@ static bool ReadSnapshot(const char* path, bool useBlock) {
     }
     if (has(kSnapRomChoice, 4)) {
         int32_t v = GetInt(&b[kSnapRomChoice]);
-        if (v >= 0 && v <= 2) settings.romChoice = v;
+        if (v >= 0 && v <= 2) vg.config.romChoice = v;
     }
     if (has(kSnapCpuKHz, 4)) {
         int32_t v = GetInt(&b[kSnapCpuKHz]);
-        settings.cpuKHz = v < kMinCpuKHz ? kMinCpuKHz : (v > kMaxCpuKHz ? kMaxCpuKHz : v);
+        vg.config.cpuKHz = v < kMinCpuKHz ? kMinCpuKHz : (v > kMaxCpuKHz ? kMaxCpuKHz : v);
     }
     if (has(kSnapZoomWidth, 4)) {
         int32_t v = GetInt(&b[kSnapZoomWidth]);
@@ -132,8 +133,8 @@ static bool ReadSnapshot(const char* path, bool useBlock) {
     }
     if (has(kSnapRamTop, 4)) {
         int64_t extension = (static_cast<int64_t>(GetInt(&b[kSnapRamTop])) - 0x7FFF) / 0x4000;
-        if (extension >= 0 && extension <= 2) settings.ramExtension = static_cast<int>(extension);
-        vg.ramTop = RamTopFor(settings.ramExtension);
+        if (extension >= 0 && extension <= 2) vg.config.ramExtension = static_cast<int>(extension);
+        vg.ramTop = RamTopFor(vg.config.ramExtension);
         MachineMapMemory();
     }
 
@@ -153,8 +154,8 @@ static bool ReadSnapshot(const char* path, bool useBlock) {
         for (int k = 0; k < 16; ++k) vg.palette[k] = Get32(&b[kSnapPalette + 4 * k]) & 0x00FFFFFF;
     }
     // The stored full-screen flag is not applied: the window keeps its mode.
-    if (has(kSnapTapeWriteProtect, 4)) settings.tapeWriteProtect = Get32(&b[kSnapTapeWriteProtect]) != 0;
-    if (has(kSnapTapeAudible, 4)) settings.tapeAudible = Get32(&b[kSnapTapeAudible]) != 0;
+    if (has(kSnapTapeWriteProtect, 4)) vg.config.tapeWriteProtect = Get32(&b[kSnapTapeWriteProtect]) != 0;
+    if (has(kSnapTapeAudible, 4)) vg.config.tapeAudible = Get32(&b[kSnapTapeAudible]) != 0;
     if (has(kSnapTapePath, kPathSize)) GetPath(&b[kSnapTapePath], settings.tapePath);
     if (has(kSnapKeyboardTextPath, kPathSize)) GetPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath);
 

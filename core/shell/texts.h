@@ -11,7 +11,7 @@
 
 #include <cstddef>
 
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 
 struct TextPair {
     const char* french;

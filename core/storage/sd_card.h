@@ -10,12 +10,10 @@
 #include <string>
 
 #include "core/machine/devices.h"
+#include "core/machine/sd_spi.h"
 
 // The synthesised first 3,072 bytes of the card.
 void SdBuildVolume(uint8_t out[kSdVolumeBytes]);
-
-void SdPortWrite(uint8_t value);
-uint8_t SdPortRead(uint8_t latch);
 
 // interactive: the load command (asks for a file, creates a missing one);
 // otherwise a cold start reloading settings.sdPath, or only resetting the

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/files/files.h"
-#include "core/shell/settings.h"
+#include "core/machine/machine.h"
+#include "core/settings/settings.h"
 
 struct StorageHooks {
-    void (*tapeWindowRefreshCounter)();
     void (*tapeWindowRefreshListing)();
     void (*tapeWindowRefreshChecks)();
     void (*updateMenuState)();
@@ -53,11 +53,6 @@ WriteBackPlan PlanWriteBack(const std::string& file, const FileStamp& stamp);
 
 extern StorageHooks storageHooks;
 
-// Message numbers of the deferred warnings posted through frontEnd.postWarning.
-constexpr int kWarnTapeOpenError = 20;      // "K7 file open error"
-constexpr int kWarnEndOfTape = 22;          // "End of tape. Please rewind."
-constexpr int kWarnTapeWriteError = 23;     // "The K7 file could not be written: ..."
-constexpr int kWarnTapeWriteProtect = 24;   // "K7 is write protected"
 
 // True for a path naming a regular file (symbolic links followed). Image
 // loaders refuse anything else: a directory opens but reads nothing, and a

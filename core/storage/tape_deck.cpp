@@ -23,7 +23,7 @@ static void Call(void (*hook)()) {
 static void RefreshStatusBar() { Call(frontEnd.refreshStatusBar); }
 
 static void RefreshWindow() {
-    Call(storageHooks.tapeWindowRefreshCounter);
+    Call(frontEnd.tapeWindowRefreshCounter);
     Call(storageHooks.tapeWindowRefreshListing);
     Call(storageHooks.tapeWindowRefreshChecks);
 }
@@ -74,7 +74,7 @@ void TapeLoad(bool interactive) {
         // The changes could not be written: re-reading the file would lose
         // them, so the cold start only rewinds the tape.
         vg.tapeDeck.position = 0;
-        Call(storageHooks.tapeWindowRefreshCounter);
+        Call(frontEnd.tapeWindowRefreshCounter);
         RefreshStatusBar();
         return;
     }
@@ -82,8 +82,8 @@ void TapeLoad(bool interactive) {
         if (vg.tapeDeck.loaded) TapeUnload();
         if (!storageHooks.askTapeFile || !storageHooks.askTapeFile(settings.tapePath)) return;
         settings.tapePath[kPathSize - 1] = 0;
-        settings.tapeWriteProtect = true;
-        settings.tapeActualSpeed = false;
+        vg.config.tapeWriteProtect = true;
+        vg.config.tapeActualSpeed = false;
         // A blank tape: create the file, but never truncate one that exists
         // and merely cannot be read.
         struct stat st;
@@ -126,8 +126,8 @@ void TapeLoad(bool interactive) {
 void TapeUnload() {
     TapeFlush();
     vg.tapeDeck.loaded = false;
-    settings.tapeWriteProtect = true;
-    settings.tapeActualSpeed = false;
+    vg.config.tapeWriteProtect = true;
+    vg.config.tapeActualSpeed = false;
     vg.tapeDeck.modified = false;
     ReleaseBuffer();
     vg.tapeDeck.position = vg.tapeDeck.length = vg.tapeDeck.capacity = 0;
@@ -183,7 +183,7 @@ void TapeSeek(int32_t position) {
     if (position < 0) position = 0;
     if (position > vg.tapeDeck.length) position = vg.tapeDeck.length;
     vg.tapeDeck.position = position;
-    Call(storageHooks.tapeWindowRefreshCounter);
+    Call(frontEnd.tapeWindowRefreshCounter);
     RefreshStatusBar();
 }
 
@@ -222,6 +222,6 @@ std::string TapeStatusText() {
     if (!vg.tapeDeck.loaded) return std::string();
     char head[48];
     std::snprintf(head, sizeof head, "%04d/%04d %s", vg.tapeDeck.position / kTapeCounterUnit,
-                  vg.tapeDeck.length / kTapeCounterUnit, settings.tapeWriteProtect ? "(R) " : "(W) ");
+                  vg.tapeDeck.length / kTapeCounterUnit, vg.config.tapeWriteProtect ? "(R) " : "(W) ");
     return std::string(head) + PathFileName(settings.tapePath);
 }

@@ -11,25 +11,12 @@
 #include <string>
 
 #include "core/machine/devices.h"
+#include "core/machine/tape_trap.h"
 #include "core/z80/z80.h"
 
 // Why the last TapeLoad found no tape ("No such file or directory", "is a
 // FIFO, not a regular file"); empty after a load that worked.
 extern std::string tapeLoadError;
-
-// The stall (Vg5000::tapeStallCycles): cycles the sound pacing must still
-// skip because of the real-speed option: each byte read or written with
-// settings.tapeActualSpeed adds 10 ms of emulated time (settings.cpuKHz x
-// 10 cycles, 40,000 at 4,000 kHz), so bytes that follow each other within
-// one sample each count.
-constexpr int32_t kTapeStallMsPerByte = 10;
-int32_t TapeStallPerByte();
-constexpr int32_t kTapeCounterUnit = 512;  // bytes per counter step
-
-// Continuation addresses: RET instructions of the built-in ROMs.
-constexpr uint16_t kTapeStartContinue = 0x3B47;
-constexpr uint16_t kTapeWriteContinue = 0x3ACF;
-constexpr uint16_t kTapeReadContinue = 0x3B8D;
 
 // interactive: the load command (asks for a file, creates a missing one);
 // otherwise a cold start reloading settings.tapePath from its file, or only
@@ -60,15 +47,6 @@ bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool lo
 // Empties the deck without writing anything: buffer released, not loaded,
 // not modified, counters 0; the settings are left alone.
 void TapeClear();
-
-// The ED FE trap dispatcher, the machine bus's trap.
-void TapeTrap(Z80State& s);
-
-// Takes up to `cycles` off a pending stall and returns how many it took
-// (0 when none is pending); the caller runs the machine for the rest of
-// its sample, so a stall ends at its exact cycle.
-int32_t TapeStallTake(int32_t cycles);
-void TapeStallClear();
 
 // Status bar text: "%04d/%04d (R) name", empty with no tape.
 std::string TapeStatusText();

@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/shell/help_text.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/texts.h"
 #include "desktop/main_window.h"
 #include "desktop/windows/window_support.h"

@@ -26,7 +26,7 @@
 #include "core/debugger/symbols.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/texts.h"
 #include "core/z80/z80.h"
 #include "desktop/app.h"

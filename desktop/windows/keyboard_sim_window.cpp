@@ -17,7 +17,7 @@
 #include <cstring>
 
 #include "core/keyboard/typing.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/texts.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"

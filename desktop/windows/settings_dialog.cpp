@@ -12,7 +12,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/texts.h"
 #include "core/storage/storage_hooks.h"
 #include "desktop/main_window.h"

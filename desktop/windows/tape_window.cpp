@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <cstdio>
 
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/texts.h"
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
@@ -124,7 +124,7 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     }
     setWindowTitle(CaptionOf(tapeWindowCaptions, kCaptionTitle));
 
-    storageHooks.tapeWindowRefreshCounter = HookCounter;
+    frontEnd.tapeWindowRefreshCounter = HookCounter;
     storageHooks.tapeWindowRefreshListing = HookListing;
     storageHooks.tapeWindowRefreshChecks = HookChecks;
     RefreshCounter();
@@ -155,8 +155,8 @@ void TapeWindow::RefreshListing() {
 }
 
 void TapeWindow::RefreshChecks() {
-    button(852)->setChecked(!settings.tapeWriteProtect);
-    button(862)->setChecked(settings.tapeActualSpeed);
+    button(852)->setChecked(!vg.config.tapeWriteProtect);
+    button(862)->setChecked(vg.config.tapeActualSpeed);
 }
 
 QString TapeWindow::counterText() const { return counter_->text(); }
@@ -174,8 +174,8 @@ void TapeWindow::Command(int id) {
         case 861: TapeSeek(vg.tapeDeck.length); break;
         case 863: TapeSeek(vg.tapeDeck.position - kTapeCounterUnit); break;
         case 864: TapeSeek(vg.tapeDeck.position + kTapeCounterUnit); break;
-        case 862: settings.tapeActualSpeed = button(862)->isChecked(); break;
-        case 852: settings.tapeWriteProtect = !button(852)->isChecked(); break;
+        case 862: vg.config.tapeActualSpeed = button(862)->isChecked(); break;
+        case 852: vg.config.tapeWriteProtect = !button(852)->isChecked(); break;
         case 880: TapeLoad(true); break;
         case 881: TapeUnload(); break;
         default: return;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/ef9345/ef9345.h"
+#include "core/settings/settings.h"
 #include "machine_fixture.h"
 
 namespace {
@@ -91,13 +92,13 @@ TEST_F(Listing, DumpLineReadsAsTheMachineDoes) {
     Poke(0x8000, {0x55});
     EXPECT_EQ(DumpLine(0x8000).substr(0, 8), "8000\t00\t");
     vg.ramTop = 0xFFFF;
-    settings.sdInterface = true;
+    vg.config.sdInterface = true;
     MachineMapMemory();
     Poke(0xE000, {static_cast<uint8_t>(sdDosRom[0] ^ 0xFF)});
     char expected[16];
     std::snprintf(expected, sizeof expected, "e000\t%02x\t", sdDosRom[0]);
     EXPECT_EQ(DumpLine(0xE000).substr(0, 8), expected);
-    settings.sdInterface = false;
+    vg.config.sdInterface = false;
     MachineMapMemory();
 }
 

@@ -10,13 +10,14 @@
 #include "core/debugger/symbols.h"
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
+#include "core/settings/settings.h"
 #include "core/z80/z80.h"
 
 class DebuggerMachine : public testing::Test {
 protected:
     void SetUp() override {
-        settings.sdInterface = false;
-        settings.ramExtension = 2;
+        vg.config.sdInterface = false;
+        vg.config.ramExtension = 2;
         settings.debugMemoryAddress = 0;
         settings.debugLoadAddress = 0x4000;
         settings.debugFillByte = 0xFF;

@@ -1,4 +1,5 @@
 #include "core/debugger/memory_tools.h"
+#include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -38,13 +39,13 @@ TEST_F(MemoryTools, PatchAtFfffWrapsToZero) {
 }
 
 TEST_F(MemoryTools, PatchKeepsTheMemoryMapRefusals) {
-    settings.sdInterface = true;
+    vg.config.sdInterface = true;
     MachineMapMemory();
     uint8_t before = MemRead(0xE000);
     DebugPatch(0xE000, static_cast<uint8_t>(before ^ 0xFF));
     EXPECT_EQ(MemRead(0xE000), before);
     EXPECT_EQ(vg.ram[0xE000 - 0x4000], 0x00);
-    settings.sdInterface = false;
+    vg.config.sdInterface = false;
     MachineMapMemory();
 
     vg.ramTop = 0x7FFF;

@@ -1,4 +1,5 @@
 #include "core/debugger/debugger.h"
+#include "core/settings/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,9 @@ class RunControl : public DebuggerMachine {
 protected:
     void SetUp() override {
         DebuggerMachine::SetUp();
-        settings.cpuKHz = 4000;
+        vg.config.cpuKHz = 4000;
         vg.framePeriod = 80000;
-        vg.linePeriod = settings.cpuKHz * 20 / 31;
+        vg.linePeriod = vg.config.cpuKHz * 20 / 31;
         vg.blinkPeriod = 2000000;
         vg.frameCounter = vg.lineCounter = vg.lineIndex = vg.blinkCounter = 0;
         vg.paused = false;

@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "core/machine/machine.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/snapshot.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"

@@ -6,7 +6,7 @@
 #include <QtTest>
 
 #include "core/shell/help_text.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/texts.h"
 #include "core/machine/machine.h"
@@ -162,13 +162,13 @@ private slots:
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
         QCOMPARE(boxes.seen[0].title, QString(" A propos de KORVEX"));
         QCOMPARE(settings.language, kFrench);
-        QCOMPARE(settings.romChoice, 1);
-        QCOMPARE(settings.ramExtension, 0);
-        QCOMPARE(settings.cpuKHz, 4000);
+        QCOMPARE(vg.config.romChoice, 1);
+        QCOMPARE(vg.config.ramExtension, 0);
+        QCOMPARE(vg.config.cpuKHz, 4000);
         QCOMPARE(settings.zoomWidthPercent, 200);
         QCOMPARE(settings.volume, 4);
-        QVERIFY(settings.tapeWriteProtect);
-        QVERIFY(settings.tapeAudible);
+        QVERIFY(vg.config.tapeWriteProtect);
+        QVERIFY(vg.config.tapeAudible);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  4000kHz"));
         QVERIFY(!mainWindow->windowIcon().isNull());
         QVERIFY(stood);

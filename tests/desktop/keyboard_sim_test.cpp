@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QtTest>
 
-#include "core/host/screen_text.h"
+#include "core/ef9345/screen_text.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/windows/keyboard_sim_window.h"

@@ -82,7 +82,7 @@ private slots:
         QVERIFY(rewind);
         QCOMPARE(rewind->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Backspace));
         QVERIFY(rewind->text().startsWith(QString::fromUtf8(MenuText(9023))));
-        const int64_t second = int64_t(settings.cpuKHz) * 1000;
+        const int64_t second = int64_t(vg.config.cpuKHz) * 1000;
         // Two states a second apart, then a little more.
         QTRY_VERIFY_WITH_TIMEOUT(RewindDepth(mainWindow->rewindRing()) >= 2, 10000);
         const int64_t newest = mainWindow->rewindRing().entries.back().cycle;
@@ -115,7 +115,7 @@ private slots:
         QCOMPARE(mainWindow->statusText(1), QString("0000/0003 (R) status.k7"));
         QVERIFY(mainWindow->action(9002)->isEnabled());
         TapeSeek(1100);
-        settings.tapeWriteProtect = false;
+        vg.config.tapeWriteProtect = false;
         mainWindow->RefreshStatusBar();
         QCOMPARE(mainWindow->statusText(1), QString("0002/0003 (W) status.k7"));
         RunMenuCommand(9002);

@@ -6,7 +6,7 @@
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "desktop/screen_view.h"
 #include "desktop_test.h"
 

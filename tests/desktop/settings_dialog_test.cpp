@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "core/machine/machine.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/texts.h"
 #include "desktop/app.h"
@@ -39,8 +39,8 @@ private slots:
     void init() {
         // Every case starts from the defaults in French, 16K, Basic 1.1.
         SettingsDefaults();
-        settings.romChoice = 1;
-        settings.ramExtension = 0;
+        vg.config.romChoice = 1;
+        vg.config.ramExtension = 0;
         vg.ramTop = RamTopFor(0);
         MachineMapMemory();
         mainWindow->ApplyLanguage();
@@ -71,7 +71,7 @@ private slots:
         d.edit(661)->setText(start);
         Click(d, button);
         QCOMPARE(d.edit(661)->text(), shown);
-        QCOMPARE(settings.cpuKHz, kDefaultCpuKHz);  // nothing applied yet
+        QCOMPARE(vg.config.cpuKHz, kDefaultCpuKHz);  // nothing applied yet
     }
 
     void volumeButtons_data() {
@@ -121,14 +121,14 @@ private slots:
 
     void openingShowsTheSettings() {
         settings.language = kEnglish;
-        settings.ramExtension = 2;
-        settings.romChoice = 0;
-        settings.tapeAudible = false;
-        settings.tapeWriteProtect = false;
-        settings.tapeActualSpeed = true;
-        settings.sdInterface = true;
+        vg.config.ramExtension = 2;
+        vg.config.romChoice = 0;
+        vg.config.tapeAudible = false;
+        vg.config.tapeWriteProtect = false;
+        vg.config.tapeActualSpeed = true;
+        vg.config.sdInterface = true;
         MachineMapMemory();
-        settings.cpuKHz = 1234;
+        vg.config.cpuKHz = 1234;
         settings.volume = 2;
         SettingsDialog d(mainWindow);
         QVERIFY(d.button(612)->isChecked());
@@ -178,14 +178,14 @@ private slots:
 
     void restoreDefaultsChangesOnlyTheDialog() {
         settings.language = kEnglish;
-        settings.ramExtension = 2;
-        settings.romChoice = 2;
-        settings.tapeAudible = false;
-        settings.tapeWriteProtect = false;
-        settings.tapeActualSpeed = true;
-        settings.sdInterface = true;
+        vg.config.ramExtension = 2;
+        vg.config.romChoice = 2;
+        vg.config.tapeAudible = false;
+        vg.config.tapeWriteProtect = false;
+        vg.config.tapeActualSpeed = true;
+        vg.config.sdInterface = true;
         MachineMapMemory();
-        settings.cpuKHz = 8000;
+        vg.config.cpuKHz = 8000;
         settings.typeByCharacter = true;
         settings.smoothScaling = true;
         settings.zoomWidthPercent = 300;
@@ -209,9 +209,9 @@ private slots:
         QCOMPARE(d.edit(674)->text(), QString(32, '|'));
         // Nothing reaches the settings before OK or Apply.
         QCOMPARE(settings.language, kEnglish);
-        QCOMPARE(settings.cpuKHz, 8000);
+        QCOMPARE(vg.config.cpuKHz, 8000);
         QCOMPARE(settings.volume, 7);
-        QVERIFY(settings.sdInterface);
+        QVERIFY(vg.config.sdInterface);
         QVERIFY(settings.typeByCharacter);
         settings.typeByCharacter = false;
         settings.smoothScaling = false;
@@ -232,7 +232,7 @@ private slots:
         SettingsDialog d(mainWindow);
         d.edit(661)->setText(typed);
         Click(d, 6);
-        QCOMPARE(settings.cpuKHz, applied);
+        QCOMPARE(vg.config.cpuKHz, applied);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  %1kHz").arg(applied));
     }
 
@@ -277,7 +277,7 @@ private slots:
         d.edit(661)->setText("8000");
         Click(d, 2);
         QCOMPARE(settings.language, kFrench);
-        QCOMPARE(settings.cpuKHz, kDefaultCpuKHz);
+        QCOMPARE(vg.config.cpuKHz, kDefaultCpuKHz);
         QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kFrench));
     }
 
@@ -308,11 +308,11 @@ private slots:
         QCOMPARE(boxes.seen[0].title, QString::fromUtf8(TextIn(messageCatalogue[kMsgConfirmTitle], kEnglish)));
         QVERIFY(boxes.seen[0].paused);  // the emulation waits for the answer
         QCOMPARE(vg.paused, startPaused);
-        QCOMPARE(settings.ramExtension, ramExtension);
+        QCOMPARE(vg.config.ramExtension, ramExtension);
         QCOMPARE(vg.ramTop, RamTopFor(ramExtension));
         QCOMPARE(vg.ram[0x0100] == 0x5A, ramKept);
         // The other changes of the same OK are applied either way.
-        QCOMPARE(settings.cpuKHz, 5000);
+        QCOMPARE(vg.config.cpuKHz, 5000);
         QCOMPARE(settings.language, kEnglish);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  %1K  5000kHz").arg((ramExtension + 1) * 16));
         SetPause(false);
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(boxes.seen.size(), 2);
         QCOMPARE(boxParent, dialog);
         QVERIFY2(colours > 4, qPrintable(QString::number(colours)));  // text, buttons and frame, not one flat fill
-        QCOMPARE(settings.ramExtension, 0);
+        QCOMPARE(vg.config.ramExtension, 0);
     }
 
     void romChangeAsksToo() {
@@ -356,7 +356,7 @@ private slots:
         BoxAnswerer boxes(QMessageBox::Ok);
         Click(d, 6);
         QCOMPARE(boxes.seen.size(), 1);
-        QCOMPARE(settings.romChoice, 0);
+        QCOMPARE(vg.config.romChoice, 0);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.0  16K  4000kHz"));
     }
 

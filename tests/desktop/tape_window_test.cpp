@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 #include <QtTest>
 
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/snapshot.h"
 #include "core/shell/texts.h"
 #include "core/storage/storage_hooks.h"
@@ -142,17 +142,17 @@ private slots:
     void checkBoxes() {
         LoadKnownTape();
         TapeWindow* w = OpenWindow();
-        QVERIFY(settings.tapeWriteProtect);
+        QVERIFY(vg.config.tapeWriteProtect);
         w->button(852)->click();
-        QVERIFY(!settings.tapeWriteProtect);
+        QVERIFY(!vg.config.tapeWriteProtect);
         QCOMPARE(mainWindow->statusText(1), QString("0000/0002 (W) known.k7"));
         w->button(852)->click();
-        QVERIFY(settings.tapeWriteProtect);
-        bool speed = settings.tapeActualSpeed;
+        QVERIFY(vg.config.tapeWriteProtect);
+        bool speed = vg.config.tapeActualSpeed;
         w->button(862)->click();
-        QCOMPARE(settings.tapeActualSpeed, !speed);
+        QCOMPARE(vg.config.tapeActualSpeed, !speed);
         w->button(862)->click();
-        QCOMPARE(settings.tapeActualSpeed, speed);
+        QCOMPARE(vg.config.tapeActualSpeed, speed);
 
         // The settings dialog's Apply refreshes the boxes.
         SettingsDialog d(mainWindow);
@@ -161,8 +161,8 @@ private slots:
         d.button(6)->click();
         QVERIFY(w->button(852)->isChecked());
         QVERIFY(w->button(862)->isChecked());
-        QVERIFY(!settings.tapeWriteProtect);
-        settings.tapeActualSpeed = false;
+        QVERIFY(!vg.config.tapeWriteProtect);
+        vg.config.tapeActualSpeed = false;
     }
 
     void unloadAndLoad() {

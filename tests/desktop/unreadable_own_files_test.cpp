@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 
 #include "core/keyboard/key_map.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"

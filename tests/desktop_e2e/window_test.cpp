@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "core/keyboard/key_table.h"
-#include "core/shell/settings.h"
+#include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
 #include "pictures.h"
 #include "processes.h"

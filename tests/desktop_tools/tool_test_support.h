@@ -15,7 +15,8 @@
 #include <memory>
 
 #include "core/machine/machine.h"
-#include "core/shell/settings.h"
+#include "core/shell/cold_start.h"
+#include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
 #include "desktop/main_window.h"
 #include "tests/support/temp_dir.h"
@@ -129,7 +130,7 @@ struct ToolTestMachine {
         scratch->Enter();
         SettingsDefaults();
         settings.language = language;
-        vg.ramTop = RamTopFor(settings.ramExtension);
+        vg.ramTop = RamTopFor(vg.config.ramExtension);
         vg.writeFloor = 0x4000;
         MachineMapMemory();
         window = new MainWindow();

@@ -6,6 +6,7 @@
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
 #include "core/z80/z80.h"
 
 namespace {
@@ -55,10 +56,10 @@ TEST(Ef9345Machine, ColdStartResetsTheChipAndBuildsThePalette) {
 // A Z80 program writing a character through the ports: the row slots that
 // follow draw it.
 TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
-    settings.cpuKHz = 4000;
-    settings.romChoice = 0;
-    settings.ramExtension = 0;
-    settings.sdInterface = false;
+    vg.config.cpuKHz = 4000;
+    vg.config.romChoice = 0;
+    vg.config.ramExtension = 0;
+    vg.config.sdInterface = false;
     vg.ramTop = RamTopFor(0);
     vg.writeFloor = 0x4000;
     ColdStart();
@@ -104,8 +105,8 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
 
 // The scheduler's side of the chip: busy countdown, row slots, blink phase.
 TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
-    settings.cpuKHz = 4000;
-    settings.sdInterface = false;
+    vg.config.cpuKHz = 4000;
+    vg.config.sdInterface = false;
     vg.ramTop = RamTopFor(0);
     vg.writeFloor = 0x4000;
     ColdStart();
@@ -176,8 +177,8 @@ TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        settings.cpuKHz = 4000;
-        settings.sdInterface = false;
+        vg.config.cpuKHz = 4000;
+        vg.config.sdInterface = false;
         vg.ramTop = RamTopFor(0);
         vg.writeFloor = 0x4000;
         ColdStart();

@@ -12,7 +12,8 @@
 #include <string>
 
 #include "core/machine/machine.h"
-#include "core/shell/settings.h"
+#include "core/shell/cold_start.h"
+#include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
 #include "core/z80/z80.h"
 
@@ -63,8 +64,8 @@ class FloatRoutines : public testing::Test {
 protected:
     static void SetUpTestSuite() {
         SettingsDefaults();
-        settings.romChoice = 1;
-        settings.ramExtension = 0;
+        vg.config.romChoice = 1;
+        vg.config.ramExtension = 0;
         ApplyLinePeriod();
         vg.writeFloor = 0x4000;
         vg.ramTop = RamTopFor(0);

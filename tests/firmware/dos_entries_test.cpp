@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "core/host/screen_text.h"
+#include "core/ef9345/screen_text.h"
 #include "core/keyboard/key_events.h"
 #include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/sd_disk.h"
@@ -50,7 +51,7 @@ protected:
     void TearDown() override {
         callLimit = kCycleLimit;
         SdUnload();
-        settings.sdInterface = false;
+        vg.config.sdInterface = false;
         MachineMapMemory();
     }
 
@@ -69,13 +70,13 @@ protected:
     // `image` (none when withImage is false), left at the ROM's prompt.
     void Boot(bool withImage = true) {
         SettingsDefaults();
-        settings.romChoice = 1;
-        settings.ramExtension = 2;
-        settings.sdInterface = true;
+        vg.config.romChoice = 1;
+        vg.config.ramExtension = 2;
+        vg.config.sdInterface = true;
         MachineMapMemory();
         settings.tapePath[0] = 0;
         std::snprintf(settings.sdPath, kPathSize, "%s", withImage ? image.c_str() : "");
-        vg.ramTop = RamTopFor(settings.ramExtension);
+        vg.ramTop = RamTopFor(vg.config.ramExtension);
         vg.writeFloor = 0x4000;
         ColdStart();
         KeyEvent(0, 0);  // CTRL held at start: the ROM's own command line

@@ -1,8 +1,9 @@
 // DELTA, CTRL+DELTA and the emulator's program reset (Escape), and the ROM
 // bytes the emulator patches.
-#include "core/host/screen_text.h"
+#include "core/ef9345/screen_text.h"
 #include "core/keyboard/key_events.h"
 #include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 #include "core/z80/z80.h"
 #include "tests/firmware/headless_run.h"
@@ -40,13 +41,13 @@ class ColdMachine : public testing::Test {
 protected:
     void SetUp() override {
         SettingsDefaults();
-        settings.romChoice = 1;
-        settings.ramExtension = 0;
-        settings.sdInterface = false;
+        vg.config.romChoice = 1;
+        vg.config.ramExtension = 0;
+        vg.config.sdInterface = false;
         MachineMapMemory();
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
-        vg.ramTop = RamTopFor(settings.ramExtension);
+        vg.ramTop = RamTopFor(vg.config.ramExtension);
         vg.writeFloor = 0x4000;
         ColdStart();
     }
@@ -125,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(Times, HeldKey,
 class Patches : public Machine, public testing::WithParamInterface<int> {};
 
 TEST_P(Patches, TheEmulatorsPatchesLandOnOurInstructions) {
-    settings.romChoice = GetParam();
+    vg.config.romChoice = GetParam();
     ColdStart();  // reloads the image and patches it
     // JP at 1DFFh with the operand turned into 1FAFh.
     EXPECT_EQ(MemRead(0x1DFF), 0xC3);

@@ -251,7 +251,7 @@ TEST_F(HeadlessMedia, SettingsFileIsReadUnlessToldNotToAndNeverWritten) {
     // A korvex.ini asking for 48 KB of RAM; the run's RAM dump shows whether
     // bytes loaded above 8000h stayed.
     SettingsDefaults();
-    settings.ramExtension = 2;
+    vg.config.ramExtension = 2;
     ASSERT_TRUE(SettingsWrite((dir / "korvex.ini").c_str()));
     const std::string before = ReadFile(dir / "korvex.ini");
     WriteFile(dir / "high.bin", std::string(16, '\x5A'));
@@ -271,7 +271,7 @@ TEST_F(HeadlessMedia, OwnFilesThatCannotBeReadAreSaidOnceAndTheRunGoesOnWithTheD
     // A korvex.ini asking for 48 KB of RAM: the RAM dump shows whether it
     // was taken.
     SettingsDefaults();
-    settings.ramExtension = 2;
+    vg.config.ramExtension = 2;
     ASSERT_TRUE(SettingsWrite((dir / "ini").c_str()));
     const std::string ini = ReadFile(dir / "ini");
     WriteFile(dir / "high.bin", std::string(16, '\x5A'));
@@ -331,8 +331,8 @@ TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDir
     };
     auto ini = [](int ramExtension) {
         SettingsDefaults();
-        settings.romChoice = 2;
-        settings.ramExtension = ramExtension;
+        vg.config.romChoice = 2;
+        vg.config.ramExtension = ramExtension;
     };
     WriteFile(dir / "high.bin", std::string(16, '\x5A'));
     // What the run printed and whether RAM above 8000h was there.

@@ -14,6 +14,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +50,7 @@ std::string WindowSamples(const uint8_t* program, size_t size, const char* typed
     SettingsDefaults();
     ApplyLinePeriod();
     vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.ramTop = RamTopFor(vg.config.ramExtension);
     ColdStart();
     DebugLoadBytes(0, program, size);
     InitSound();
@@ -60,7 +61,7 @@ std::string WindowSamples(const uint8_t* program, size_t size, const char* typed
     }
     std::string ring;
     for (int ticks = 0; static_cast<int>(ring.size()) < buffers * kSoundBufferSamples && ticks < 10000; ++ticks) {
-        if (uint8_t* area = RunIntoSoundRing(vg)) {
+        if (uint8_t* area = RunIntoSoundRing(vg, settings.volume)) {
             ring.append(reinterpret_cast<const char*>(area), kSoundBufferSamples);
             SoundBufferDone();
         }

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/ef9345/ef9345.h"
-#include "core/host/screen_text.h"
+#include "core/ef9345/screen_text.h"
 #include "core/machine/machine.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "core/ef9345/ef9345.h"
 #include "core/host/sound.h"
 #include "core/machine/machine.h"
+#include "core/machine/run.h"
+#include "core/settings/settings.h"
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
 
@@ -21,16 +23,16 @@ class SoundFill : public ::testing::Test {
 protected:
     void SetUp() override {
         std::memset(testRom, 0, sizeof testRom);
-        settings.cpuKHz = 4000;
+        vg.config.cpuKHz = 4000;
         settings.volume = 4;
-        settings.sdInterface = false;
+        vg.config.sdInterface = false;
         vg.rom = testRom;
         vg.ramTop = 0x7FFF;
         vg.writeFloor = 0x4000;
         MachineMapMemory();
         vg.framePeriod = 80000;
         vg.blinkPeriod = 2000000;
-        vg.linePeriod = settings.cpuKHz * 20 / 31;
+        vg.linePeriod = vg.config.cpuKHz * 20 / 31;
         vg.paused = false;
         Z80Reset(vg.cpu);
         InitProgram();
@@ -59,23 +61,23 @@ TEST(SoundSample, LevelsGrowWithTheVolumeFromSilenceAndNeverWrap) {
     // sample lies in between, and an accumulator past the sample's cycles
     // (the overshoot of its last instruction) gives no more than full.
     for (int kHz : {400, 1200, 4000, 8000, 40000}) {
-        settings.cpuKHz = kHz;
+        vg.config.cpuKHz = kHz;
         const int cycles = kHz / 20;
         int lastFull = -1;
         for (int volume = 0; volume <= 9; ++volume) {
             settings.volume = volume;
             SCOPED_TRACE(testing::Message() << kHz << " kHz, volume " << volume);
-            EXPECT_EQ(SoundSampleValue(0), 0x80);
-            int full = SoundSampleValue(cycles);
+            EXPECT_EQ(SoundSampleValue(0, settings.volume), 0x80);
+            int full = SoundSampleValue(cycles, settings.volume);
             EXPECT_EQ(full, 0x80 + 14 * volume);
             if (volume > 0) EXPECT_GT(full, lastFull);
             lastFull = full;
-            int half = SoundSampleValue(cycles / 2);
+            int half = SoundSampleValue(cycles / 2, settings.volume);
             EXPECT_EQ(half, 0x80 + 7 * volume);
-            EXPECT_EQ(SoundSampleValue(cycles + 23), full);
+            EXPECT_EQ(SoundSampleValue(cycles + 23, settings.volume), full);
             for (int32_t high = 0; high <= cycles; high += cycles / 10) {
-                ASSERT_GE(SoundSampleValue(high), 0x80);
-                ASSERT_LE(SoundSampleValue(high), full);
+                ASSERT_GE(SoundSampleValue(high, settings.volume), 0x80);
+                ASSERT_LE(SoundSampleValue(high, settings.volume), full);
             }
         }
         EXPECT_EQ(lastFull, 0xFE);
@@ -83,16 +85,16 @@ TEST(SoundSample, LevelsGrowWithTheVolumeFromSilenceAndNeverWrap) {
 }
 
 TEST(SoundSample, OutOfRangeRecordsStayWithinTheLevels) {
-    settings.cpuKHz = 10;  // 0 cycles per sample by the plain formula
+    vg.config.cpuKHz = 10;  // 0 cycles per sample by the plain formula
     settings.volume = 4;
-    EXPECT_EQ(SoundSampleValue(0), 0x80);
-    settings.cpuKHz = 4000;
+    EXPECT_EQ(SoundSampleValue(0, settings.volume), 0x80);
+    vg.config.cpuKHz = 4000;
     settings.volume = 12;  // not reachable through the settings file
-    EXPECT_EQ(SoundSampleValue(200), 0xFE);
+    EXPECT_EQ(SoundSampleValue(200, settings.volume), 0xFE);
     settings.volume = -3;
-    EXPECT_EQ(SoundSampleValue(200), 0x80);
+    EXPECT_EQ(SoundSampleValue(200, settings.volume), 0x80);
     settings.volume = 9;
-    EXPECT_EQ(SoundSampleValue(-50), 0x80);
+    EXPECT_EQ(SoundSampleValue(-50, settings.volume), 0x80);
 }
 
 TEST_F(SoundFill, OutputHighGivesFullSamplesAtEachVolume) {
@@ -105,7 +107,7 @@ TEST_F(SoundFill, OutputHighGivesFullSamplesAtEachVolume) {
         settings.volume = c.volume;
         SoundLevelProgram(0x08);
         uint8_t samples[kSoundBufferSamples];
-        ASSERT_EQ(SoundFillBuffer(samples, kSoundBufferSamples), kSoundBufferSamples);
+        ASSERT_EQ(SoundFillBuffer(samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
         SCOPED_TRACE(c.volume);
         // The first sample counts the set-up at the old level (0).
         EXPECT_NE(samples[0], c.full);
@@ -118,7 +120,7 @@ TEST_F(SoundFill, OutputLowOrMaskedBitsGiveSilence) {
         SetUp();
         SoundLevelProgram(level);
         uint8_t samples[kSoundBufferSamples];
-        SoundFillBuffer(samples, kSoundBufferSamples);
+        SoundFillBuffer(samples, kSoundBufferSamples, settings.volume);
         for (int i = 0; i < kSoundBufferSamples; ++i) ASSERT_EQ(samples[i], 0x80) << int(level) << " " << i;
     }
 }
@@ -131,7 +133,7 @@ TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
     SoundLevelProgram(0x00);
     frontEnd.presentFrame = CountPresent;
     uint8_t samples[kSoundBufferSamples];
-    SoundFillBuffer(samples, kSoundBufferSamples);
+    SoundFillBuffer(samples, kSoundBufferSamples, settings.volume);
     EXPECT_EQ(vg.frameCounter, 102402 - 80000);
     EXPECT_EQ(presentCount, 1);
     EXPECT_EQ(vg.lineIndex, 8);
@@ -140,18 +142,18 @@ TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
 TEST_F(SoundFill, StalledSamplesRunNothingAndRepeatTheLastValue) {
     SoundLevelProgram(0x08);
     uint8_t first[4];
-    SoundFillBuffer(first, 4);  // output on and looping
+    SoundFillBuffer(first, 4, settings.volume);  // output on and looping
     vg.tapeStallCycles = 1000;     // five samples of 200 cycles
     uint16_t pc = vg.cpu.pc;
     int32_t frame = vg.frameCounter;
     uint8_t stalled[5];
-    SoundFillBuffer(stalled, 5);
+    SoundFillBuffer(stalled, 5, settings.volume);
     EXPECT_EQ(vg.cpu.pc, pc);
     EXPECT_EQ(vg.frameCounter, frame);
     EXPECT_LE(vg.tapeStallCycles, 0);
     for (uint8_t s : stalled) EXPECT_EQ(s, first[3]);
     uint8_t after[1];
-    SoundFillBuffer(after, 1);
+    SoundFillBuffer(after, 1, settings.volume);
     EXPECT_GT(vg.frameCounter, frame);  // the machine runs again
 }
 
@@ -163,7 +165,7 @@ TEST_F(SoundFill, FiftyFramesAndTwoBlinksInEachEmulatedSecondAtEveryFrequency) {
     // exactly 2.01 x cpuKHz x 1000 cycles within one instruction.
     for (int kHz : {400, 4000, 8000, 40000}) {
         SetUp();
-        settings.cpuKHz = kHz;
+        vg.config.cpuKHz = kHz;
         Program({0x31, 0x00, 0x7F,  // LD SP,7F00h
                  0xED, 0x56,        // IM 1
                  0xFB,              // EI
@@ -177,7 +179,7 @@ TEST_F(SoundFill, FiftyFramesAndTwoBlinksInEachEmulatedSecondAtEveryFrequency) {
         int phase = vg.ef9345.blinkPhase;
         uint8_t samples[201];
         for (int chunk = 0; chunk < 200; ++chunk) {
-            ASSERT_EQ(SoundFillBuffer(samples, 201), 201);
+            ASSERT_EQ(SoundFillBuffer(samples, 201, settings.volume), 201);
             if (vg.ef9345.blinkPhase != phase) ++toggles;
             phase = vg.ef9345.blinkPhase;
         }
@@ -199,8 +201,8 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
     const RomPatches patches = kBuiltinRomPatches;
     for (int kHz : {400, 4000, 8000, 40000}) {
         SetUp();
-        settings.cpuKHz = kHz;
-        settings.tapeActualSpeed = true;
+        vg.config.cpuKHz = kHz;
+        vg.config.tapeActualSpeed = true;
         vg.romPatches = patches;
         vg.bus.trap = MachineTapeTrap;
         Program({0xF3, 0x31, 0x00, 0x7F,  // DI; LD SP,7F00h
@@ -212,12 +214,12 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
         std::vector<uint8_t> tape(400, 0x55);
         ASSERT_TRUE(TapeRestore(tape.data(), static_cast<int32_t>(tape.size()), 0, true, false));
         std::vector<uint8_t> samples(kSoundSampleRate);  // one emulated second
-        SoundFillBuffer(samples.data(), kSoundSampleRate);
+        SoundFillBuffer(samples.data(), kSoundSampleRate, settings.volume);
         SCOPED_TRACE(kHz);
         double perByte = 10.0 + 50.0 / kHz;  // ms, the first byte at once
         EXPECT_NEAR(vg.tapeDeck.position, 1.0 + 1000.0 / perByte, 1.0);
         TapeClear();
-        settings.tapeActualSpeed = false;
+        vg.config.tapeActualSpeed = false;
     }
 }
 
@@ -231,7 +233,7 @@ TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
         uint8_t samples[kSoundBufferSamples];
         std::memset(samples, 0x11, sizeof samples);
         int before = presentCount;
-        ASSERT_EQ(SoundFillBuffer(samples, kSoundBufferSamples), kSoundBufferSamples);
+        ASSERT_EQ(SoundFillBuffer(samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
         for (uint8_t s : samples) ASSERT_EQ(s, 0x80);
         if (presentCount != before) presentedAt.push_back(buffer);
     }
@@ -244,13 +246,13 @@ TEST_F(SoundFill, PauseResumeAndACutBufferStayAtTheQuietLevel) {
     // request: every byte the device gets is the same, so nothing clicks.
     SoundLevelProgram(0x00);
     uint8_t before[kSoundBufferSamples], paused[kSoundBufferSamples], after[kSoundBufferSamples];
-    SoundFillBuffer(before, kSoundBufferSamples);
+    SoundFillBuffer(before, kSoundBufferSamples, settings.volume);
     vg.paused = true;
-    SoundFillBuffer(paused, kSoundBufferSamples);
+    SoundFillBuffer(paused, kSoundBufferSamples, settings.volume);
     vg.paused = false;
-    SoundFillBuffer(after, kSoundBufferSamples);
+    SoundFillBuffer(after, kSoundBufferSamples, settings.volume);
     frontEnd.presentFrame = [] { sound.stopRequested = true; };
-    uint8_t* cut = SoundFillNextBuffer();
+    uint8_t* cut = SoundFillNextBuffer(settings.volume);
     ASSERT_NE(cut, nullptr);
     for (int i = 0; i < kSoundBufferSamples; ++i) {
         ASSERT_EQ(before[i], kSoundSilence) << i;
@@ -265,19 +267,19 @@ TEST_F(SoundFill, StopRequestEndsTheFillAfterTheCurrentSample) {
     SoundLevelProgram(0x00);
     frontEnd.presentFrame = [] { sound.stopRequested = true; };
     uint8_t samples[kSoundBufferSamples * 2];
-    int written = SoundFillBuffer(samples, kSoundBufferSamples * 2);
+    int written = SoundFillBuffer(samples, kSoundBufferSamples * 2, settings.volume);
     // The first picture ends after 31 row slots of 2,580 cycles: sample 400.
     // The 31st row slot (the first picture) is due once the cycles pass
     // 31 x 2,580 = 79,980: after sample 400 (202 + 399 x 200 = 80,002).
     EXPECT_EQ(written, 400);
     EXPECT_TRUE(sound.stopRequested);
-    EXPECT_EQ(SoundFillBuffer(samples, 10), 0);
+    EXPECT_EQ(SoundFillBuffer(samples, 10, settings.volume), 0);
 }
 
 TEST_F(SoundFill, RingFillsOnlyFreeBuffersInOrder) {
     SoundLevelProgram(0x08);
     std::vector<uint8_t*> filled;
-    while (uint8_t* area = SoundFillNextBuffer()) filled.push_back(area);
+    while (uint8_t* area = SoundFillNextBuffer(settings.volume)) filled.push_back(area);
     ASSERT_EQ(filled.size(), static_cast<size_t>(kSoundBufferCount));
     for (int i = 0; i < kSoundBufferCount; ++i) EXPECT_EQ(filled[i], sound.waveBuffers[i]);
     EXPECT_EQ(sound.nextBuffer, 0);  // wrapped from 7
@@ -285,12 +287,12 @@ TEST_F(SoundFill, RingFillsOnlyFreeBuffersInOrder) {
     // No buffer free: nothing runs.
     uint16_t pc = vg.cpu.pc;
     int32_t frame = vg.frameCounter;
-    EXPECT_EQ(SoundFillNextBuffer(), nullptr);
+    EXPECT_EQ(SoundFillNextBuffer(settings.volume), nullptr);
     EXPECT_EQ(vg.cpu.pc, pc);
     EXPECT_EQ(vg.frameCounter, frame);
 
     SoundBufferDone();
-    EXPECT_EQ(SoundFillNextBuffer(), sound.waveBuffers[0]);
+    EXPECT_EQ(SoundFillNextBuffer(settings.volume), sound.waveBuffers[0]);
     EXPECT_EQ(sound.nextBuffer, 1);
     EXPECT_EQ(sound.freeBuffers, 0);
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/host/screen_text.h"
+#include "core/ef9345/screen_text.h"
 #include "core/keyboard/key_chords.h"
 #include "core/keyboard/key_events.h"
 #include "core/keyboard/key_hold.h"
@@ -14,6 +14,8 @@
 #include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/cold_start.h"
+#include "core/settings/settings.h"
 #include "core/z80/z80.h"
 
 namespace {
@@ -149,10 +151,10 @@ TEST(KeyChords, CharactersGiveTheKeysOfTheLegend) {
 class KeyHoldFirmware : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.romChoice = 1;
-        settings.ramExtension = 0;
-        settings.cpuKHz = 4000;
-        settings.sdInterface = false;
+        vg.config.romChoice = 1;
+        vg.config.ramExtension = 0;
+        vg.config.cpuKHz = 4000;
+        vg.config.sdInterface = false;
         settings.tapePath[0] = settings.sdPath[0] = 0;
         vg.ramTop = RamTopFor(0);
         MachineMapMemory();

@@ -6,6 +6,8 @@
 
 #include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
+#include "core/settings/settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -97,8 +99,8 @@ TEST_F(KeyMapFile, DefaultMapIsNotWrittenAndAChangedOneRoundTrips) {
 
 TEST_F(KeyMapFile, ColdStartLoadsTheKeyMap) {
     TempDir::Write(kKeyMapFile, Le32({0x03B}));
-    settings.romChoice = 0;
-    settings.cpuKHz = 4000;
+    vg.config.romChoice = 0;
+    vg.config.cpuKHz = 4000;
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
     vg.portLatch[0x83] = 0x00;

@@ -133,7 +133,7 @@ TEST_F(KeyMatrix, OutOfRangeIndexesAreIgnored) {
 TEST_F(KeyMatrix, DeltaRaisesOneNmiPerPressAndNothingOnRelease) {
     Z80Reset(vg.cpu);
     vg.ramTop = 0x7FFF;
-    settings.sdInterface = false;
+    vg.config.sdInterface = false;
     vg.writeFloor = 0x4000;
     MachineMapMemory();
     vg.cpu.pc = 0x1234;

@@ -5,20 +5,22 @@
 
 #include <string>
 
-#include "core/host/screen_text.h"
+#include "core/ef9345/screen_text.h"
 #include "core/host/sound.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/cold_start.h"
+#include "core/settings/settings.h"
 #include "core/z80/z80.h"
 
 namespace {
 
 TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
-    settings.romChoice = 1;
-    settings.ramExtension = 0;
-    settings.cpuKHz = 4000;
-    settings.sdInterface = false;
+    vg.config.romChoice = 1;
+    vg.config.ramExtension = 0;
+    vg.config.cpuKHz = 4000;
+    vg.config.sdInterface = false;
     MachineMapMemory();
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;

@@ -11,6 +11,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/settings/settings.h"
 #include "core/z80/z80.h"
 #include "tests/support/temp_dir.h"
 
@@ -94,8 +95,8 @@ struct TypingMachine {
                      0x3A, 0xFE, 0x47,  // LD A,(0x47FE)
                      0x77, 0x23,        // LD (HL),A ; INC HL
                      0xC3, 0xA7, 0x02});  // JP 0x02A7
-        settings.sdInterface = false;
-        settings.cpuKHz = 4000;
+        vg.config.sdInterface = false;
+        vg.config.cpuKHz = 4000;
         vg.rom = rom;
         vg.ramTop = 0x7FFF;
         vg.writeFloor = 0x4000;

@@ -16,6 +16,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
 #include "core/storage/tape_deck.h"
@@ -45,12 +46,12 @@ std::string Bytes(const void* data, size_t size) { return std::string(static_cas
 
 Outputs RunProgram(const Program& p, bool fast, const TempDir& dir) {
     SettingsDefaults();
-    settings.cpuKHz = p.cpuKHz;
-    settings.tapeWriteProtect = false;
-    settings.tapeActualSpeed = p.actualSpeed;
+    vg.config.cpuKHz = p.cpuKHz;
+    vg.config.tapeWriteProtect = false;
+    vg.config.tapeActualSpeed = p.actualSpeed;
     ApplyLinePeriod();
     vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(settings.ramExtension);
+    vg.ramTop = RamTopFor(vg.config.ramExtension);
     frontEnd = FrontEndHooks{};
     ColdStart();
     // Not reset by a cold start: both runs start alike.
@@ -88,7 +89,7 @@ Outputs RunProgram(const Program& p, bool fast, const TempDir& dir) {
     if (vg.tapeDeck.data) out.tape = Bytes(vg.tapeDeck.data, static_cast<size_t>(vg.tapeDeck.length));
     TypingStop();
     TapeClear();
-    settings.tapeActualSpeed = false;
+    vg.config.tapeActualSpeed = false;
     return out;
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
+#include "core/settings/settings.h"
 #include "core/z80/z80.h"
 #include "tests/support/temp_dir.h"
 
@@ -22,14 +23,14 @@ protected:
         std::string start = dir.path + "/";
         std::snprintf(startDirectory, sizeof startDirectory, "%s", start.c_str());
         PrinterSetPath(nullptr);
-        settings.romChoice = 1;
-        settings.ramExtension = 0;
-        settings.sdInterface = false;
+        vg.config.romChoice = 1;
+        vg.config.ramExtension = 0;
+        vg.config.sdInterface = false;
         MachineMapMemory();
-        settings.cpuKHz = 4000;
+        vg.config.cpuKHz = 4000;
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
-        vg.ramTop = RamTopFor(settings.ramExtension);
+        vg.ramTop = RamTopFor(vg.config.ramExtension);
         vg.writeFloor = 0x4000;
         MachineMapMemory();
         frontEnd = FrontEndHooks{};

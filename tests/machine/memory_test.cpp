@@ -3,6 +3,7 @@
 
 #include "tests/support/rom_copy.h"
 #include "tests/machine/machine_fixture.h"
+#include "core/shell/cold_start.h"
 
 using MachineMemory = MachineTest;
 
@@ -26,8 +27,8 @@ TEST_F(MachineMemory, MapPerConfiguration) {
     for (const MapCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "ext " << c.ramExtension << " sd " << c.sd << " address "
                                         << std::hex << c.address);
-        settings.ramExtension = c.ramExtension;
-        settings.sdInterface = c.sd;
+        vg.config.ramExtension = c.ramExtension;
+        vg.config.sdInterface = c.sd;
         vg.ramTop = RamTopFor(c.ramExtension);
         MachineMapMemory();
         std::memset(vg.ram, 0x33, sizeof vg.ram);  // bytes never mapped still hold 0x33
@@ -44,8 +45,8 @@ TEST_F(MachineMemory, RamTopFollowsTheExtension) {
 }
 
 TEST_F(MachineMemory, DosRomWindowWithTheSdInterface) {
-    settings.sdInterface = true;
-    settings.ramExtension = 1;
+    vg.config.sdInterface = true;
+    vg.config.ramExtension = 1;
     vg.ramTop = RamTopFor(1);
     MachineMapMemory();
     std::memset(vg.ram, 0, sizeof vg.ram);
@@ -58,7 +59,7 @@ TEST_F(MachineMemory, DosRomWindowWithTheSdInterface) {
         EXPECT_EQ(vg.ram[a - 0x4000], 0) << "the write is dropped, not stored behind the window";
     }
     // Switching the interface off changes the map at once.
-    settings.sdInterface = false;
+    vg.config.sdInterface = false;
     MachineMapMemory();
     EXPECT_EQ(MemRead(0xE000), 0);
     MemWrite(0xC000, 1);
@@ -97,7 +98,7 @@ TEST_F(MachineMemory, WriteFloorGuardsTheRom) {
 TEST_F(MachineMemory, BuiltinRomsCarryThePatches) {
     for (int choice : {0, 1}) {
         SCOPED_TRACE(choice);
-        settings.romChoice = choice;
+        vg.config.romChoice = choice;
         LoadRom();
         EXPECT_TRUE(RomIsCopyOf(choice == 0 ? basicRom10 : basicRom11));
         const RomPatches& p = vg.romPatches;
@@ -138,7 +139,7 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
         std::memset(vg.externalRom, 0xA5, sizeof vg.externalRom);
         std::vector<uint8_t> file = RomFile(length, addresses);
         TempDir::Write(dir.File("korvex.rom"), file);
-        settings.romChoice = 2;
+        vg.config.romChoice = 2;
         LoadRom();
         ASSERT_EQ(vg.rom, vg.romImage);
         if (length < static_cast<size_t>(kRomSize))
@@ -166,7 +167,7 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
 
 TEST_F(MachineMemory, MissingRomFileKeepsThePreviousImage) {
     std::memset(vg.externalRom, 0x3C, sizeof vg.externalRom);
-    settings.romChoice = 2;
+    vg.config.romChoice = 2;
     LoadRom();
     EXPECT_EQ(vg.rom, vg.romImage);
     EXPECT_EQ(vg.romPatches.tapeReadTrap, 0);
@@ -179,7 +180,7 @@ TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
     const uint16_t addresses[5] = {0x3FFF, 0xFFFF, 0x8000, 0x4000, 0xC000};
     TempDir::Write(dir.File("korvex.rom"), RomFile(16394, addresses));
     std::memset(vg.ram, 0, sizeof vg.ram);
-    settings.romChoice = 2;
+    vg.config.romChoice = 2;
     LoadRom();
     EXPECT_EQ(vg.romImage[0x3FFF], 0xED);
     for (int k = 0; k < kRamSize; ++k) ASSERT_EQ(vg.ram[k], 0) << "RAM byte " << k;
@@ -187,7 +188,7 @@ TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
 
 TEST_F(MachineMemory, ClearRamCopiesTheDosRomWithTheInterface) {
     for (bool sd : {false, true}) {
-        settings.sdInterface = sd;
+        vg.config.sdInterface = sd;
         MachineMapMemory();
         std::memset(vg.ram, 0x77, sizeof vg.ram);
         ClearRam();
@@ -234,8 +235,8 @@ static void RecordPause(bool paused) { pauseEvents.push_back(paused); }
 TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
     for (int kHz : {400, 4000, 8000, 40000}) {
         SCOPED_TRACE(kHz);
-        settings.cpuKHz = kHz;
-        settings.sdInterface = true;
+        vg.config.cpuKHz = kHz;
+        vg.config.sdInterface = true;
         MachineMapMemory();
         std::memset(vg.ram, 0x77, sizeof vg.ram);
         vg.cpu.sp = 0x1234; vg.cpu.iff = kIffIff1; vg.cpu.halted = 1; vg.cpu.af = 0xFFFF;
@@ -272,7 +273,7 @@ TEST_F(MachineMemory, ColdStartKeepsAPause) {
 TEST_F(MachineMemory, ExternalRomWithoutTrailerPlantsNoTrap) {
     std::vector<uint8_t> image(kRomSize, 0x00);  // NOPs everywhere
     TempDir::Write(dir.File("korvex.rom"), image);
-    settings.romChoice = 2;
+    vg.config.romChoice = 2;
     ColdStart();
     for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(vg.rom[a], 0) << a;
     // Running through the old trap addresses reaches nothing but NOPs.

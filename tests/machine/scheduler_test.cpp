@@ -1,5 +1,6 @@
 // RunCycles: instruction stepping, the sound accumulator and the periodic
 // events with their surplus carried over.
+#include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 #include "tests/machine/machine_fixture.h"
 
@@ -11,7 +12,7 @@ protected:
         MachineTest::SetUp();
         std::memset(rom, 0, sizeof rom);
         vg.rom = rom;
-        settings.ramExtension = 2;
+        vg.config.ramExtension = 2;
         vg.ramTop = 0xFFFF;
         MachineMapMemory();
         std::memset(vg.ram, 0, sizeof vg.ram);
@@ -20,7 +21,7 @@ protected:
         vg.ef9345.busyCycles = 0;
         vg.framePeriod = 80000;
         vg.blinkPeriod = 2000000;
-        vg.linePeriod = settings.cpuKHz * 20 / 31;
+        vg.linePeriod = vg.config.cpuKHz * 20 / 31;
         InitProgram();
         vg.cpu.pc = 0x4000;
         presents = 0;
@@ -138,12 +139,12 @@ TEST_F(MachineScheduler, FrequencyChangeKeepsEachCounterAtItsPhase) {
     // Half way through each period at 4,000 kHz; at 8,000 kHz the periods
     // double and the counters follow, so the next events come half a period
     // of the new clock later.
-    settings.cpuKHz = 4000;
+    vg.config.cpuKHz = 4000;
     MachineSetPeriods();
     vg.frameCounter = 40000;
     vg.lineCounter = 1290;
     vg.blinkCounter = 1000000;
-    settings.cpuKHz = 8000;
+    vg.config.cpuKHz = 8000;
     RunCycles(1);  // one NOP
     EXPECT_EQ(vg.framePeriod, 160000);
     EXPECT_EQ(vg.linePeriod, 5161);
@@ -151,11 +152,11 @@ TEST_F(MachineScheduler, FrequencyChangeKeepsEachCounterAtItsPhase) {
     EXPECT_EQ(vg.frameCounter, 80000 + 4);
     EXPECT_EQ(vg.lineCounter, 1290 * 5161 / 2580 + 4);
     EXPECT_EQ(vg.blinkCounter, 2000000 + 4);
-    settings.cpuKHz = 400;
+    vg.config.cpuKHz = 400;
     ApplyLinePeriod();  // the settings dialog's path
     EXPECT_EQ(vg.framePeriod, 8000);
     EXPECT_EQ(vg.frameCounter, (80000 + 4) / 20);
-    settings.cpuKHz = 4000;
+    vg.config.cpuKHz = 4000;
 }
 
 TEST_F(MachineScheduler, AtLeastOneInstructionAndBudgetOverrun) {
@@ -238,7 +239,7 @@ TEST_F(MachineScheduler, PeriodsFollowTheFrequency) {
     // slot is a 31st of the frame, rounded down.
     const std::pair<int, int> cases[] = {{400, 258}, {4000, 2580}, {8000, 5161}, {40000, 25806}};
     for (auto [kHz, period] : cases) {
-        settings.cpuKHz = kHz;
+        vg.config.cpuKHz = kHz;
         ColdStart();
         EXPECT_EQ(vg.linePeriod, period) << kHz;
         EXPECT_EQ(vg.framePeriod, kHz * 20) << kHz;

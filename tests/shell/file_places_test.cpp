@@ -1,3 +1,4 @@
+#include "core/files/files.h"
 #include "core/shell/file_places.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
 
     UsePlaces(places);
     EXPECT_EQ(std::string(startDirectory), places.dataDirectory);
-    settings.romChoice = 2;
+    vg.config.romChoice = 2;
     LoadRom();
     EXPECT_EQ(vg.externalRom[0], 0x5E);
     EXPECT_EQ(vg.externalRom[kRomSize - 1], 0x5E);
@@ -139,7 +140,7 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     UsePlaces(kCurrentDirectoryPlaces);
     EXPECT_EQ(std::string(startDirectory), "");
     KeyMapSetDefaults();
-    settings.romChoice = 1;
+    vg.config.romChoice = 1;
 }
 
 }  // namespace

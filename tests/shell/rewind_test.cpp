@@ -1,5 +1,6 @@
 // The rewind ring: a second back per call, exactly the state of then, the
 // media's writes of the rewound time undone, at most a minute kept.
+#include "core/shell/cold_start.h"
 #include "core/shell/rewind.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST_F(Rewind, EachCallGoesBackASecondToTheStateOfThen) {
     }
     const int64_t at3 = vg.elapsedCycles;
     RunSeconds(0.7, false);
-    const int64_t second = static_cast<int64_t>(settings.cpuKHz) * 1000;
+    const int64_t second = static_cast<int64_t>(vg.config.cpuKHz) * 1000;
 
     ASSERT_TRUE(RewindBack(ring));  // 0.7 s after the last state: back to it
     EXPECT_EQ(vg.elapsedCycles, at3);
@@ -79,7 +80,7 @@ TEST_F(Rewind, TheRunFromARewoundStateEndsAsTheFirstTime) {
     ASSERT_TRUE(RewindBack(ring));
     const int64_t back = cycles - vg.elapsedCycles;
     ASSERT_GT(back, 0);
-    RunSeconds(static_cast<double>(back) / (settings.cpuKHz * 1000.0));
+    RunSeconds(static_cast<double>(back) / (vg.config.cpuKHz * 1000.0));
     EXPECT_EQ(vg.elapsedCycles, cycles);
     EXPECT_TRUE(SaveStateCapture(kStateWhole) == ended);
 }
@@ -127,7 +128,7 @@ TEST_F(Rewind, AnotherTapeStartsTheRingAfresh) {
 
 TEST_F(Rewind, AMinuteIsKept) {
     const int64_t start = vg.elapsedCycles;
-    const int64_t second = static_cast<int64_t>(settings.cpuKHz) * 1000;
+    const int64_t second = static_cast<int64_t>(vg.config.cpuKHz) * 1000;
     RunSeconds(kRewindSeconds + 5.5);
     EXPECT_EQ(RewindDepth(ring), kRewindSeconds);
     int back = 0;

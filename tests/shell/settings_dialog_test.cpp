@@ -5,6 +5,7 @@
 
 #include "tests/support/rom_copy.h"
 #include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 #include "core/z80/z80.h"
 
@@ -82,24 +83,24 @@ bool pausedDuringConfirm = false;
 
 void Retranslate() {
     events.push_back("retranslate lang=" + std::to_string(settings.language) +
-                     " khz=" + std::to_string(settings.cpuKHz));
+                     " khz=" + std::to_string(vg.config.cpuKHz));
 }
 void Resize() { events.push_back("resize " + std::to_string(settings.zoomWidthPercent)); }
 bool Confirm() {
     pausedDuringConfirm = vg.paused;
-    events.push_back("confirm audible=" + std::to_string(settings.tapeAudible) +
+    events.push_back("confirm audible=" + std::to_string(vg.config.tapeAudible) +
                      " volume=" + std::to_string(settings.volume));
     return confirmAnswer;
 }
 void After() {
     events.push_back("after line=" + std::to_string(vg.linePeriod) + " ram=" +
-                     std::to_string(settings.ramExtension));
+                     std::to_string(vg.config.ramExtension));
 }
 
 class SettingsApply : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.sdInterface = false;
+        vg.config.sdInterface = false;
         MachineMapMemory();
         SettingsDefaults();
         ColdStart();
@@ -144,11 +145,11 @@ TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(pausedDuringConfirm);
     EXPECT_FALSE(vg.paused);
-    EXPECT_EQ(settings.ramExtension, 0);
+    EXPECT_EQ(vg.config.ramExtension, 0);
     EXPECT_EQ(vg.ramTop, 0x7FFF);
     EXPECT_EQ(vg.cpu.sp, 0x1234);
-    EXPECT_FALSE(settings.tapeWriteProtect);
-    EXPECT_TRUE(settings.tapeActualSpeed);
+    EXPECT_FALSE(vg.config.tapeWriteProtect);
+    EXPECT_TRUE(vg.config.tapeActualSpeed);
     EXPECT_TRUE(settings.typeByCharacter);
     EXPECT_TRUE(settings.smoothScaling);
     EXPECT_EQ(settings.zoomWidthPercent, 1500);
@@ -179,8 +180,8 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
         s.romChoice = c.rom;
         confirmAnswer = true;
         EXPECT_TRUE(SettingsDialogApply(s, hooks));
-        EXPECT_EQ(settings.ramExtension, c.ram);
-        EXPECT_EQ(settings.romChoice, c.rom);
+        EXPECT_EQ(vg.config.ramExtension, c.ram);
+        EXPECT_EQ(vg.config.romChoice, c.rom);
         EXPECT_EQ(vg.ramTop, c.ramTop);
         EXPECT_EQ(MemRead(0x4000), 0) << "the cold start cleared the RAM";
         EXPECT_EQ(vg.cpu.pc, 0);
@@ -194,8 +195,8 @@ TEST_F(SettingsApply, AGroupWithNothingCheckedKeepsItsValue) {
     s.ramExtension = -1;
     s.romChoice = -1;
     EXPECT_FALSE(SettingsDialogApply(s, hooks));
-    EXPECT_EQ(settings.ramExtension, 0);
-    EXPECT_EQ(settings.romChoice, 1);
+    EXPECT_EQ(vg.config.ramExtension, 0);
+    EXPECT_EQ(vg.config.romChoice, 1);
     for (const std::string& e : events) EXPECT_EQ(e.find("confirm"), std::string::npos);
 }
 
@@ -204,7 +205,7 @@ TEST_F(SettingsApply, NoConfirmationHookMeansCancel) {
     s.romChoice = 0;
     SettingsApplyHooks none = {nullptr, nullptr, nullptr, nullptr};
     EXPECT_FALSE(SettingsDialogApply(s, none));
-    EXPECT_EQ(settings.romChoice, 1);
+    EXPECT_EQ(vg.config.romChoice, 1);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ std::vector<uint8_t> WithPaths(std::vector<uint8_t> bytes, const std::string& a,
 class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.sdInterface = false;
+        vg.config.sdInterface = false;
         MachineMapMemory();
         SettingsDefaults();
     }
@@ -55,18 +55,18 @@ protected:
 };
 
 TEST_F(SettingsFile, DefaultsAreTheFirstStartValues) {
-    settings.sdInterface = true;  // not a default: left alone
+    vg.config.sdInterface = true;  // not a default: left alone
     MachineMapMemory();
     settings.volume = 0;
     SettingsDefaults();
     EXPECT_EQ(settings.language, kFrench);
-    EXPECT_EQ(settings.romChoice, 1);
-    EXPECT_EQ(settings.ramExtension, 0);
-    EXPECT_EQ(settings.cpuKHz, 4000);
-    EXPECT_TRUE(settings.tapeWriteProtect);
-    EXPECT_TRUE(settings.tapeAudible);
-    EXPECT_FALSE(settings.tapeActualSpeed);
-    EXPECT_TRUE(settings.sdInterface);
+    EXPECT_EQ(vg.config.romChoice, 1);
+    EXPECT_EQ(vg.config.ramExtension, 0);
+    EXPECT_EQ(vg.config.cpuKHz, 4000);
+    EXPECT_TRUE(vg.config.tapeWriteProtect);
+    EXPECT_TRUE(vg.config.tapeAudible);
+    EXPECT_FALSE(vg.config.tapeActualSpeed);
+    EXPECT_TRUE(vg.config.sdInterface);
     EXPECT_EQ(settings.zoomWidthPercent, 200);
     EXPECT_EQ(settings.zoomHeightPercent, 200);
     EXPECT_EQ(settings.volume, 4);
@@ -99,8 +99,8 @@ TEST_F(SettingsFile, FilesThatAreNotOursAreAFirstStartWithTheDefaults) {
         SettingsDefaults();
         EXPECT_EQ(SettingsRead(path.c_str()), kSettingsFirstStart);
         EXPECT_EQ(settings.language, kFrench);
-        EXPECT_EQ(settings.romChoice, 1);
-        EXPECT_EQ(settings.cpuKHz, 4000);
+        EXPECT_EQ(vg.config.romChoice, 1);
+        EXPECT_EQ(vg.config.cpuKHz, 4000);
         EXPECT_EQ(settings.zoomWidthPercent, 200);
         EXPECT_STREQ(settings.tapePath, "");
     }
@@ -113,13 +113,13 @@ TEST_F(SettingsFile, ExactlyThirtyTwoBytesLoadTheHeaderAndThreeEmptyPaths) {
     WriteBytes(path, ValidHeader());
     ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
     EXPECT_EQ(settings.language, kEnglish);
-    EXPECT_EQ(settings.romChoice, 2);
-    EXPECT_EQ(settings.ramExtension, 2);
-    EXPECT_EQ(settings.cpuKHz, 20000);
-    EXPECT_FALSE(settings.tapeWriteProtect);
-    EXPECT_TRUE(settings.tapeAudible);
-    EXPECT_FALSE(settings.tapeActualSpeed);
-    EXPECT_TRUE(settings.sdInterface);
+    EXPECT_EQ(vg.config.romChoice, 2);
+    EXPECT_EQ(vg.config.ramExtension, 2);
+    EXPECT_EQ(vg.config.cpuKHz, 20000);
+    EXPECT_FALSE(vg.config.tapeWriteProtect);
+    EXPECT_TRUE(vg.config.tapeAudible);
+    EXPECT_FALSE(vg.config.tapeActualSpeed);
+    EXPECT_TRUE(vg.config.sdInterface);
     EXPECT_EQ(settings.zoomWidthPercent, 150);
     EXPECT_EQ(settings.zoomHeightPercent, 300);
     EXPECT_EQ(settings.volume, 7);
@@ -167,9 +167,9 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
         int field = 0, fallback = 0;
         switch (c.offset) {
             case 1: field = settings.language, fallback = 0; break;
-            case 2: field = settings.romChoice, fallback = 1; break;
-            case 3: field = settings.ramExtension, fallback = 0; break;
-            case 4: field = settings.cpuKHz, fallback = 4000; break;
+            case 2: field = vg.config.romChoice, fallback = 1; break;
+            case 3: field = vg.config.ramExtension, fallback = 0; break;
+            case 4: field = vg.config.cpuKHz, fallback = 4000; break;
             case 7: field = settings.zoomWidthPercent, fallback = 200; break;
             case 9: field = settings.zoomHeightPercent, fallback = 200; break;
             case 11: field = settings.volume, fallback = 4; break;
@@ -180,7 +180,7 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
             EXPECT_EQ(settings.volume, 7);
         }
         if (c.offset != 4) {
-            EXPECT_EQ(settings.cpuKHz, 20000);
+            EXPECT_EQ(vg.config.cpuKHz, 20000);
         }
         EXPECT_EQ(settings.debugMemoryAddress, 0xABCD);
         EXPECT_STREQ(settings.keyboardTextPath, "k.txt");
@@ -202,10 +202,10 @@ TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
         bytes[6] = c.flags;
         WriteBytes(path, bytes);
         ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
-        EXPECT_EQ(settings.tapeWriteProtect, c.protect) << int(c.flags);
-        EXPECT_EQ(settings.tapeAudible, c.audible) << int(c.flags);
-        EXPECT_EQ(settings.tapeActualSpeed, c.actual) << int(c.flags);
-        EXPECT_EQ(settings.sdInterface, c.sd) << int(c.flags);
+        EXPECT_EQ(vg.config.tapeWriteProtect, c.protect) << int(c.flags);
+        EXPECT_EQ(vg.config.tapeAudible, c.audible) << int(c.flags);
+        EXPECT_EQ(vg.config.tapeActualSpeed, c.actual) << int(c.flags);
+        EXPECT_EQ(vg.config.sdInterface, c.sd) << int(c.flags);
         EXPECT_EQ(settings.typeByCharacter, c.byCharacter) << int(c.flags);
         EXPECT_EQ(settings.smoothScaling, c.smooth) << int(c.flags);
     }
@@ -245,13 +245,13 @@ TEST_F(SettingsFile, PathsEndAtZeroEndOfFileOrAfter259Characters) {
 
 TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     settings.language = kEnglish;
-    settings.romChoice = 0;
-    settings.ramExtension = 1;
-    settings.cpuKHz = 4000;
-    settings.tapeWriteProtect = true;
-    settings.tapeAudible = false;
-    settings.tapeActualSpeed = true;
-    settings.sdInterface = true;
+    vg.config.romChoice = 0;
+    vg.config.ramExtension = 1;
+    vg.config.cpuKHz = 4000;
+    vg.config.tapeWriteProtect = true;
+    vg.config.tapeAudible = false;
+    vg.config.tapeActualSpeed = true;
+    vg.config.sdInterface = true;
     MachineMapMemory();
     settings.typeByCharacter = true;
     settings.smoothScaling = false;
@@ -275,7 +275,7 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
 
 TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     settings.language = kEnglish;
-    settings.cpuKHz = 12345;
+    vg.config.cpuKHz = 12345;
     settings.zoomWidthPercent = 321;
     settings.debugFillByte = 0x77;
     std::string longPath(kPathSize - 1, 'x');
@@ -285,7 +285,7 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     SettingsDefaults();
     ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
     EXPECT_EQ(settings.language, kEnglish);
-    EXPECT_EQ(settings.cpuKHz, 12345);
+    EXPECT_EQ(vg.config.cpuKHz, 12345);
     EXPECT_EQ(settings.zoomWidthPercent, 321);
     EXPECT_EQ(settings.debugFillByte, 0x77);
     EXPECT_EQ(settings.tapePath, longPath);
@@ -387,7 +387,7 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     EXPECT_EQ(std::string(iniPath), dir.File("home/.config/korvex/korvex.ini"));
 
     UsePlaces(kCurrentDirectoryPlaces);
-    settings.sdInterface = false;
+    vg.config.sdInterface = false;
     MachineMapMemory();
 }
 

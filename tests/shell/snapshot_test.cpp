@@ -1,4 +1,5 @@
 #include "tests/support/rom_copy.h"
+#include "core/shell/cold_start.h"
 #include "core/shell/snapshot.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ struct AtResize {
     bool romIsBasic10;
 } atResize;
 void OnResize() {
-    atResize = {true, settings.language, settings.romChoice, settings.zoomWidthPercent, MemRead(0x4000), vg.cpu.pc,
+    atResize = {true, settings.language, vg.config.romChoice, settings.zoomWidthPercent, MemRead(0x4000), vg.cpu.pc,
                 RomIsCopyOf(basicRom10)};
 }
 int retranslated = 0;
@@ -58,7 +59,7 @@ void OnRetranslate() { ++retranslated; }
 class Snapshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        settings.sdInterface = false;
+        vg.config.sdInterface = false;
         MachineMapMemory();
         SettingsDefaults();
         TapeClear();
@@ -83,11 +84,11 @@ protected:
     // A machine with something in every block.
     void MakeBusyMachine() {
         settings.language = kEnglish;
-        settings.romChoice = 0;
-        settings.cpuKHz = 3000;
+        vg.config.romChoice = 0;
+        vg.config.cpuKHz = 3000;
         settings.zoomWidthPercent = 150;
         settings.zoomHeightPercent = 250;
-        settings.ramExtension = 2;
+        vg.config.ramExtension = 2;
         vg.ramTop = RamTopFor(2);
         MachineMapMemory();
         for (int k = 0; k < kRamSize; ++k) vg.ram[k] = static_cast<uint8_t>(k * 7 + (k >> 8));
@@ -109,8 +110,8 @@ protected:
         tape.assign(3000, 0);
         for (int k = 0; k < 3000; ++k) tape[k] = static_cast<uint8_t>(k % 251);
         ASSERT_TRUE(TapeRestore(tape.data(), 3000, 1234, true, true));
-        settings.tapeWriteProtect = false;
-        settings.tapeAudible = false;
+        vg.config.tapeWriteProtect = false;
+        vg.config.tapeAudible = false;
         std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("jeu.k7").c_str());
         std::snprintf(settings.keyboardTextPath, kPathSize, "listing.txt");
         fullScreenNow = true;
@@ -187,13 +188,13 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
 
     ASSERT_TRUE(SnapshotRead(file.c_str()));
     EXPECT_EQ(settings.language, kEnglish);
-    EXPECT_EQ(settings.romChoice, 0);
+    EXPECT_EQ(vg.config.romChoice, 0);
     EXPECT_TRUE(RomIsCopyOf(basicRom10));
-    EXPECT_EQ(settings.cpuKHz, 3000);
+    EXPECT_EQ(vg.config.cpuKHz, 3000);
     EXPECT_EQ(vg.linePeriod, 3000 * 20 / 31);
     EXPECT_EQ(settings.zoomWidthPercent, 150);
     EXPECT_EQ(settings.zoomHeightPercent, 250);
-    EXPECT_EQ(settings.ramExtension, 2);
+    EXPECT_EQ(vg.config.ramExtension, 2);
     EXPECT_EQ(vg.ramTop, 0xFFFF);
     EXPECT_EQ(std::vector<uint8_t>(vg.ram, vg.ram + kRamSize), ram);
     EXPECT_EQ(std::vector<uint8_t>(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize), video);
@@ -207,8 +208,8 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     EXPECT_EQ(vg.ef9345.status, 0x64);
     EXPECT_EQ(vg.ef9345.dotWidth, 2) << "the display mode is selected again from the registers";
     EXPECT_EQ(std::vector<uint32_t>(vg.palette, vg.palette + 16), colours);
-    EXPECT_FALSE(settings.tapeWriteProtect);
-    EXPECT_FALSE(settings.tapeAudible);
+    EXPECT_FALSE(vg.config.tapeWriteProtect);
+    EXPECT_FALSE(vg.config.tapeAudible);
     EXPECT_EQ(std::string(settings.tapePath), dir.File("jeu.k7"));
     EXPECT_STREQ(settings.keyboardTextPath, "listing.txt");
     EXPECT_TRUE(vg.tapeDeck.loaded);
@@ -366,20 +367,20 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         WriteBytes(file, b);
         ASSERT_TRUE(SnapshotRead(file.c_str()));
         EXPECT_TRUE(settings.language == kFrench || settings.language == kEnglish);
-        EXPECT_GE(settings.romChoice, 0);
-        EXPECT_LE(settings.romChoice, 2);
-        EXPECT_GE(settings.ramExtension, 0);
-        EXPECT_LE(settings.ramExtension, 2);
-        EXPECT_EQ(vg.ramTop, RamTopFor(settings.ramExtension));
+        EXPECT_GE(vg.config.romChoice, 0);
+        EXPECT_LE(vg.config.romChoice, 2);
+        EXPECT_GE(vg.config.ramExtension, 0);
+        EXPECT_LE(vg.config.ramExtension, 2);
+        EXPECT_EQ(vg.ramTop, RamTopFor(vg.config.ramExtension));
         EXPECT_GE(settings.zoomWidthPercent, 1);
         EXPECT_LE(settings.zoomHeightPercent, 999);
         // The field keeps the value it had before the restore (the defaults).
         switch (c.offset) {
             case kSnapLanguage: EXPECT_EQ(settings.language, kFrench); break;
-            case kSnapRomChoice: EXPECT_EQ(settings.romChoice, 1); break;
+            case kSnapRomChoice: EXPECT_EQ(vg.config.romChoice, 1); break;
             case kSnapZoomWidth: EXPECT_EQ(settings.zoomWidthPercent, 200); break;
             case kSnapZoomHeight: EXPECT_EQ(settings.zoomHeightPercent, 200); break;
-            case kSnapRamTop: EXPECT_EQ(settings.ramExtension, 0); break;
+            case kSnapRamTop: EXPECT_EQ(vg.config.ramExtension, 0); break;
         }
     }
     struct Frequency {
@@ -392,7 +393,7 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         Put32(b, kSnapCpuKHz, f.stored);
         WriteBytes(file, b);
         ASSERT_TRUE(SnapshotRead(file.c_str()));
-        EXPECT_EQ(settings.cpuKHz, f.used) << f.stored;
+        EXPECT_EQ(vg.config.cpuKHz, f.used) << f.stored;
         EXPECT_EQ(vg.linePeriod, f.used * 20 / 31);
     }
 }
@@ -434,7 +435,7 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         TapeFlush();
         EXPECT_TRUE(vg.tapeDeck.modified) << "kept in memory";
         // A CSAVE after the restore.
-        settings.tapeWriteProtect = false;
+        vg.config.tapeWriteProtect = false;
         vg.romPatches = kBuiltinRomPatches;
         Z80State s{};
         s.af = 0x55C3;
@@ -537,7 +538,7 @@ protected:
         for (int k = 0; k < calls; ++k) RunCycles(200);
     }
     void Prepare() {
-        settings.cpuKHz = 3000;
+        vg.config.cpuKHz = 3000;
         ApplyLinePeriod();
         ColdStart();
         RunMachine(12345);

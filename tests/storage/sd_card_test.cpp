@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/storage_hooks.h"
 #include "tests/support/temp_dir.h"
@@ -383,8 +384,8 @@ TEST_F(SdCardTest, ColdStartWritesBackReloadsAndResetsTheCard) {
     host.Send(Concat({{0xFE}, Bytes(512, 0x42), {0, 0}}));
     host.Idle(2);
     host.Send({0x51, 0x00});  // leave the card in the middle of a command
-    settings.romChoice = 0;
-    settings.cpuKHz = 4000;
+    vg.config.romChoice = 0;
+    vg.config.cpuKHz = 4000;
     settings.tapePath[0] = 0;
     ColdStart();
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x42));

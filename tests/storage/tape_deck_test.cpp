@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/storage/tape_fixture.h"
+#include "core/shell/cold_start.h"
 
 namespace {
 
@@ -58,14 +59,14 @@ TEST_F(TapeDeckFiles, ADirectoryIsNotATape) {
 TEST_F(TapeDeckFiles, InteractiveLoadProtectsAndSlowsNothing) {
     std::string path = dir.File("chosen.k7");
     TempDir::Write(path, {1, 2, 3});
-    settings.tapeWriteProtect = false;
-    settings.tapeActualSpeed = true;
+    vg.config.tapeWriteProtect = false;
+    vg.config.tapeActualSpeed = true;
     tapeRecorder.dialogChoice = path;
     TapeLoad(true);
     ASSERT_TRUE(vg.tapeDeck.loaded);
     EXPECT_EQ(std::string(settings.tapePath), path);
-    EXPECT_TRUE(settings.tapeWriteProtect);
-    EXPECT_FALSE(settings.tapeActualSpeed);
+    EXPECT_TRUE(vg.config.tapeWriteProtect);
+    EXPECT_FALSE(vg.config.tapeActualSpeed);
     EXPECT_EQ(vg.tapeDeck.length, 3);
 }
 
@@ -94,7 +95,7 @@ TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
         EXPECT_FALSE(vg.tapeDeck.loaded);
         EXPECT_EQ(vg.tapeDeck.length, 0);
         EXPECT_EQ(vg.tapeDeck.position, 0);
-        EXPECT_TRUE(settings.tapeWriteProtect);
+        EXPECT_TRUE(vg.config.tapeWriteProtect);
         EXPECT_STREQ(settings.tapePath, "");
     }
 }
@@ -115,7 +116,7 @@ TEST_F(TapeDeckFiles, FlushWritesTheFileTheUserChose) {
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
         TapeLoad(false);
         ASSERT_TRUE(vg.tapeDeck.loaded);
-        settings.tapeWriteProtect = false;
+        vg.config.tapeWriteProtect = false;
         Write(0x42);
         TapeFlush();
         EXPECT_FALSE(vg.tapeDeck.modified);
@@ -209,9 +210,9 @@ TEST_F(TapeDeckFiles, StatusTextShowsCounterLengthProtectionAndName) {
     EXPECT_EQ(TapeStatusText(), "");
     Load(std::vector<uint8_t>(2600, 0), "games.k7");
     TapeSeek(1100);
-    settings.tapeWriteProtect = true;
+    vg.config.tapeWriteProtect = true;
     EXPECT_EQ(TapeStatusText(), "0002/0005 (R) games.k7");
-    settings.tapeWriteProtect = false;
+    vg.config.tapeWriteProtect = false;
     TapeSeek(511);
     EXPECT_EQ(TapeStatusText(), "0000/0005 (W) games.k7");
 }
@@ -220,17 +221,17 @@ TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
     std::string path = Load({1, 2, 3, 4});
     TapeSeek(2);
     Write(0x55);
-    settings.tapeActualSpeed = true;
-    settings.romChoice = 0;
-    settings.cpuKHz = 4000;
+    vg.config.tapeActualSpeed = true;
+    vg.config.romChoice = 0;
+    vg.config.cpuKHz = 4000;
     settings.sdPath[0] = 0;
     ColdStart();
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 0x55, 4}));
     ASSERT_TRUE(vg.tapeDeck.loaded);
     EXPECT_EQ(vg.tapeDeck.position, 0);
     EXPECT_FALSE(vg.tapeDeck.modified);
-    EXPECT_FALSE(settings.tapeWriteProtect);
-    EXPECT_TRUE(settings.tapeActualSpeed);
+    EXPECT_FALSE(vg.config.tapeWriteProtect);
+    EXPECT_TRUE(vg.config.tapeActualSpeed);
     EXPECT_EQ(vg.bus.trap, &MachineTapeTrap);
 }
 

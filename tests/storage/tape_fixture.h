@@ -30,15 +30,15 @@ protected:
         TapeUnload();
         tapeRecorder = TapeRecorder{};
         vg.romPatches = kBuiltinRomPatches;
-        settings.tapeWriteProtect = false;
-        settings.tapeAudible = false;
-        settings.tapeActualSpeed = false;
+        vg.config.tapeWriteProtect = false;
+        vg.config.tapeAudible = false;
+        vg.config.tapeActualSpeed = false;
         vg.tapeStallCycles = 0;
         frontEnd = FrontEndHooks{};
         frontEnd.postWarning = [](int n) { tapeRecorder.warnings.push_back(n); };
         frontEnd.refreshStatusBar = [] { ++tapeRecorder.statusRefreshes; };
         storageHooks = StorageHooks{};
-        storageHooks.tapeWindowRefreshCounter = [] { ++tapeRecorder.counterRefreshes; };
+        frontEnd.tapeWindowRefreshCounter = [] { ++tapeRecorder.counterRefreshes; };
         storageHooks.tapeWindowRefreshListing = [] { ++tapeRecorder.listingRefreshes; };
         storageHooks.askTapeFile = [](char path[kPathSize]) {
             if (tapeRecorder.dialogChoice.empty()) return false;
@@ -62,7 +62,7 @@ protected:
         TempDir::Write(path, bytes);
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
         TapeLoad(false);
-        settings.tapeWriteProtect = false;
+        vg.config.tapeWriteProtect = false;
         return path;
     }
 

@@ -35,8 +35,8 @@ TEST_F(TapeTraps, RegistersAfterEachTrapWithAndWithoutATape) {
         SCOPED_TRACE(c.what);
         TapeUnload();
         if (c.tape) Load({0x91, 0x92});
-        settings.tapeWriteProtect = false;
-        settings.tapeAudible = c.audible;
+        vg.config.tapeWriteProtect = false;
+        vg.config.tapeAudible = c.audible;
         Z80State s = Trap(c.trap, c.af);
         EXPECT_EQ(s.af, c.wantAf);
         EXPECT_EQ(s.pc, c.wantPc ? c.wantPc : c.trap + 2);
@@ -96,7 +96,7 @@ TEST_F(TapeTraps, BlankTapeWarnsAtTheFirstRead) {
 
 TEST_F(TapeTraps, WriteProtectionWarnsPerByteAndChangesNothing) {
     Load({9, 9, 9});
-    settings.tapeWriteProtect = true;
+    vg.config.tapeWriteProtect = true;
     for (int k = 0; k < 2; ++k) {
         Z80State s = Write(0x41);
         EXPECT_EQ(s.pc, 0x3AAB);
@@ -163,8 +163,8 @@ TEST_F(TapeTraps, ActualSpeedAddsTenMillisecondsPerByteAtEveryFrequency) {
                  {40000, true, false, 800000}};
     for (const Case& c : cases) {
         Load({1, 2, 3});
-        settings.cpuKHz = c.cpuKHz;
-        settings.tapeActualSpeed = c.actualSpeed;
+        vg.config.cpuKHz = c.cpuKHz;
+        vg.config.tapeActualSpeed = c.actualSpeed;
         vg.tapeStallCycles = 0;
         // Two bytes before the pacing loop takes any of the stall: each adds
         // its own 10 ms.
@@ -179,15 +179,15 @@ TEST_F(TapeTraps, ActualSpeedAddsTenMillisecondsPerByteAtEveryFrequency) {
     // Bytes nobody paces (a debugger stepping through a load) saturate the
     // stall instead of overflowing it.
     Load(std::vector<uint8_t>(3, 7));
-    settings.cpuKHz = 40000;
-    settings.tapeActualSpeed = true;
+    vg.config.cpuKHz = 40000;
+    vg.config.tapeActualSpeed = true;
     vg.tapeStallCycles = INT32_MAX - 1000;
     Read();
     EXPECT_EQ(vg.tapeStallCycles, INT32_MAX);
     Read();
     EXPECT_EQ(vg.tapeStallCycles, INT32_MAX);
-    settings.tapeActualSpeed = false;
-    settings.cpuKHz = 4000;
+    vg.config.tapeActualSpeed = false;
+    vg.config.cpuKHz = 4000;
     // The pacing loop takes the stall sample by sample; the last piece is
     // only what is left, so the machine runs the rest of that sample.
     vg.tapeStallCycles = 450;
@@ -247,7 +247,7 @@ TEST_F(TapeTraps, ProgramLoadsAndSavesThroughThePatchedRom) {
     vg.romPatches = kBuiltinRomPatches;
     vg.ramTop = 0x7FFF;
     vg.writeFloor = 0x4000;
-    settings.sdInterface = false;
+    vg.config.sdInterface = false;
     MachineMapMemory();
     std::memset(vg.ram, 0xEE, 0x1000);
     Z80Reset(vg.cpu);

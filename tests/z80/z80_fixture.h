@@ -44,8 +44,8 @@ protected:
         static uint8_t rom[kRomSize];
         std::memset(rom, 0, sizeof rom);
         vg.rom = rom;
-        settings.sdInterface = false;
-        settings.ramExtension = 2;
+        vg.config.sdInterface = false;
+        vg.config.ramExtension = 2;
         vg.ramTop = 0xFFFF;
         vg.writeFloor = 0;
         MachineMapMemory();

@@ -1,22 +1,16 @@
-// The persistent user settings: one record, read from korvex.ini at start-up
-// and written at exit. Other subsystems read its fields directly.
+// The front end's preferences: read from korvex.ini at start-up with the
+// machine's configuration (MachineConfig, core/machine/machine.h) and written
+// back with it at exit.
 #pragma once
 
 #include <cstdint>
 
-constexpr int kPathSize = 260;  // path buffers, terminator included
+#include "core/files/files.h"
 
 enum Language : int { kFrench = 0, kEnglish = 1 };
 
 struct Settings {
     Language language;
-    int romChoice;     // 0 Basic 1.0, 1 Basic 1.1, 2 korvex.rom
-    int ramExtension;  // 0 16K, 1 16K + 16K, 2 16K + 32K
-    int cpuKHz;        // 400 .. 40000
-    bool tapeWriteProtect;
-    bool tapeAudible;
-    bool tapeActualSpeed;
-    bool sdInterface;
     bool typeByCharacter;  // keys type the host's characters, not the VG5000 key at their place
     bool smoothScaling;    // the picture fills the area with filtering, not whole dots
     int zoomWidthPercent;   // 1 .. 999, percent of 336
@@ -33,6 +27,3 @@ struct Settings {
 
 extern Settings settings;
 
-// The data directory of the places in force (UsePlaces), with a trailing
-// separator: home of the printer output and the numbered quick files.
-extern char startDirectory[kPathSize];

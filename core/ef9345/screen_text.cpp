@@ -1,5 +1,5 @@
 // Screen text; see screen_text.h.
-#include "core/host/screen_text.h"
+#include "core/ef9345/screen_text.h"
 
 #include <cstring>
 

@@ -2,13 +2,13 @@
 // trap address + 2. Each handler either completes the ROM routine (sets A, F
 // and a PC on a RET) or leaves everything as it was, in which case the ROM
 // routine goes on after the trap with its own signal code.
+#include "core/machine/tape_trap.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/machine/machine.h"
-#include "core/storage/storage_hooks.h"
-#include "core/storage/tape_deck.h"
 
 // Bytes taken while nothing consumes the stall (the debugger's steps) must
 // not overflow it.
@@ -24,7 +24,7 @@ static void Warn(int message) {
 // Counter and status refresh, every 512th byte only.
 static void RefreshIfCounterStep() {
     if (vg.tapeDeck.position % kTapeCounterUnit != 0) return;
-    if (storageHooks.tapeWindowRefreshCounter) storageHooks.tapeWindowRefreshCounter();
+    if (frontEnd.tapeWindowRefreshCounter) frontEnd.tapeWindowRefreshCounter();
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
 }
 
@@ -47,7 +47,7 @@ static void TapeReadByte(Z80State& s) {
     t.position += 1;
     s.af = static_cast<uint16_t>(byte << 8);
     s.pc = kTapeReadContinue;
-    if (settings.tapeActualSpeed) AddStall();
+    if (vg.config.tapeActualSpeed) AddStall();
     RefreshIfCounterStep();
 }
 
@@ -68,7 +68,7 @@ static bool Reserve(int32_t position) {
 static void TapeWriteByte(Z80State& s) {
     TapeDeck& t = vg.tapeDeck;
     if (!t.loaded) return;
-    if (settings.tapeWriteProtect) {
+    if (vg.config.tapeWriteProtect) {
         Warn(kWarnTapeWriteProtect);
         return;
     }
@@ -79,8 +79,8 @@ static void TapeWriteByte(Z80State& s) {
     t.position += 1;
     if (t.position > t.length) t.length = t.position;
     t.modified = true;
-    if (!settings.tapeAudible) s.pc = kTapeWriteContinue;
-    if (settings.tapeActualSpeed) AddStall();
+    if (!vg.config.tapeAudible) s.pc = kTapeWriteContinue;
+    if (vg.config.tapeActualSpeed) AddStall();
     RefreshIfCounterStep();
 }
 
@@ -95,7 +95,7 @@ void TapeTrap(Z80State& s) {
         TapeReadByte(s);
 }
 
-int32_t TapeStallPerByte() { return settings.cpuKHz * kTapeStallMsPerByte; }
+int32_t TapeStallPerByte() { return vg.config.cpuKHz * kTapeStallMsPerByte; }
 
 int32_t TapeStallTake(int32_t cycles) {
     if (vg.tapeStallCycles <= 0 || cycles <= 0) return 0;

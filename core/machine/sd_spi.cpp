@@ -1,0 +1,201 @@
+// The SD card's SPI side: bit-level receiver, command decoder and responses.
+//
+// A bit is shifted in at each rising clock edge; it is the data bit written
+// together with the previous rising edge (the DOS's routine relies on this
+// one-edge delay). Bytes are framed from the first 0 bit seen while idle.
+#include "core/machine/sd_spi.h"
+
+#include <cstring>
+
+#include "core/machine/machine.h"
+
+// Card registers sent by CMD9 and CMD10.
+static const uint8_t kCsd[16] = {0x00, 0x26, 0x00, 0x32, 0x5F, 0x59, 0x83, 0xC0,
+                                 0xFE, 0xFA, 0x4F, 0xFF, 0x92, 0x40, 0x40, 0xB5};
+static const uint8_t kCid[16] = {0x03, 0x53, 0x44, 0x53, 0x55, 0x31, 0x32, 0x38,
+                                 0x80, 0x00, 0xD4, 0x1D, 0x75, 0x00, 0x7A, 0x17};
+// CMD58 by bytes still to come: R1 0, then OCR 80 FF 80 00.
+static const uint8_t kCmd58[6] = {0xFF, 0x00, 0x80, 0xFF, 0x80, 0x00};
+
+// Response length of each command after the six command bytes.
+static int32_t ResponseLength(int n) {
+    switch (n) {
+        case 0: case 12: case 41: case 55: case 24: return 2;
+        case 8: case 58: return 6;
+        case 9: case 10: return 21;
+        case 17: case 18: return 517;
+        default: return 1;
+    }
+}
+
+void SdResetCard() {
+    SdCard& c = vg.sdCard;
+    c.sdAddress = 0;
+    c.clockLevel = 0;
+    c.mosiLatch = 1;
+    c.shiftIn = 0xFF;
+    c.bitCount = 0;
+    c.waitingForCommand = true;
+    std::memset(c.command, 0, sizeof c.command);
+    c.commandIndex = 0;
+    c.outByte = 0xFF;
+    c.responseCount = 0;
+    c.writePhase = kSdWriteNone;
+}
+
+static uint8_t DataByte() {
+    SdCard& c = vg.sdCard;
+    if (c.sdAddress >= c.sdSize) return 0xFF;
+    return c.sdImage[c.sdAddress++];
+}
+
+// The byte to send with k response bytes still to come after it.
+static uint8_t ResponseByte(int n, int32_t k) {
+    SdCard& c = vg.sdCard;
+    switch (n) {
+        case 0: return k == 1 ? 0x01 : 0xFF;
+        case 12: case 55: case 24: return k == 1 ? 0x00 : 0xFF;
+        case 41: return k == 1 ? (c.sdSize > 0 ? 0x00 : 0x01) : 0xFF;
+        case 8: return k >= 1 ? 0x00 : 0xFF;
+        case 58: return kCmd58[k];
+        case 9:
+        case 10: {
+            const uint8_t* reg = n == 9 ? kCsd : kCid;
+            if (k == 20) return 0x00;
+            if (k == 19) return 0xFE;
+            if (k >= 3) return reg[18 - k];
+            if (k == 2) return n == 9 ? 0xEB : 0x56;
+            if (k == 1) return n == 9 ? 0x37 : 0xA3;
+            return 0xFF;
+        }
+        case 17:
+        case 18:
+            if (k == 516) return 0x00;
+            if (k == 515) return 0xFE;
+            if (k >= 3) return DataByte();
+            if (k == 1 && n == 18) c.responseCount = 516;  // next block, no new R1
+            return 0xFF;
+        default: return 0xFF;
+    }
+}
+
+static void NextResponseByte() {
+    SdCard& c = vg.sdCard;
+    c.responseCount -= 1;
+    int32_t k = c.responseCount;
+    int n = c.command[0] - 0x40;
+    c.outByte = ResponseByte(n, k);
+    if (c.responseCount == 0) {
+        if (n == 24)
+            c.writePhase = kSdWriteToken;  // the data block follows
+        else
+            c.waitingForCommand = true;
+    }
+}
+
+static void CommandComplete() {
+    SdCard& c = vg.sdCard;
+    c.outByte = 0xFF;
+    c.commandIndex = 0;
+    int n = c.command[0] - 0x40;
+    c.responseCount = ResponseLength(n);
+    if (n == 17 || n == 18 || n == 24) {
+        c.sdAddress = static_cast<int32_t>((c.command[1] & 0x7F) << 24 | c.command[2] << 16 |
+                                           c.command[3] << 8 | c.command[4]);
+    }
+}
+
+static void StoreCommandByte() {
+    SdCard& c = vg.sdCard;
+    c.command[c.commandIndex++] = c.shiftIn;
+    if (c.commandIndex == 6) CommandComplete();
+}
+
+// Block write after CMD24: start token, 512 bytes, two CRC bytes (not
+// checked), then the data-response token 0x05 ("accepted") and at once 0xFF
+// (not busy). 0xFF bytes before the token are the gap a host may leave.
+static bool WritePhaseByte() {
+    SdCard& c = vg.sdCard;
+    switch (c.writePhase) {
+        case kSdWriteToken:
+            if (c.shiftIn == 0xFE) {
+                c.writePhase = kSdWriteData;
+                c.responseCount = kSdSectorBytes + 2;
+                return true;
+            }
+            if (c.shiftIn == 0xFF) return true;
+            c.writePhase = kSdWriteNone;  // no data block: take the byte as a command byte
+            return false;
+        case kSdWriteData:
+            c.responseCount -= 1;
+            if (c.responseCount >= 2) {
+                if (c.sdAddress < c.sdSize) c.sdImage[c.sdAddress++] = c.shiftIn;
+            } else if (c.responseCount == 0) {
+                if (c.sdSize > 0) c.sdModified = true;
+                c.outByte = 0x05;
+                c.writePhase = kSdWriteResponse;
+            }
+            return true;
+        case kSdWriteResponse:
+            c.outByte = 0xFF;
+            c.writePhase = kSdWriteNone;
+            c.waitingForCommand = true;
+            return true;
+        case kSdWriteNone: break;
+    }
+    return false;
+}
+
+static void ByteComplete() {
+    SdCard& c = vg.sdCard;
+    c.bitCount = 0;
+    if (c.shiftIn == 0x4C && c.command[0] == 0x52) {
+        // CMD12 during a multiple-block read: the stream stops at once and the
+        // next five bytes complete the stop command, which then answers.
+        c.command[0] = 0x4C;
+        c.commandIndex = 1;
+        c.responseCount = 0;
+        c.outByte = 0xFF;
+        return;
+    }
+    if (c.writePhase != kSdWriteNone && WritePhaseByte()) return;
+    if (c.responseCount > 0) {
+        NextResponseByte();
+        return;
+    }
+    StoreCommandByte();
+}
+
+static void ClockEdge(uint8_t bit) {
+    SdCard& c = vg.sdCard;
+    c.shiftIn = static_cast<uint8_t>(c.shiftIn << 1 | bit);
+    if (c.waitingForCommand) {
+        if (bit == 0) {
+            c.waitingForCommand = false;
+            c.commandIndex = 0;
+            c.bitCount = 1;
+            return;
+        }
+        c.outByte = 0xFF;
+    }
+    c.bitCount += 1;
+    if (c.bitCount <= 7) return;
+    ByteComplete();
+}
+
+void SdPortWrite(uint8_t value) {
+    SdCard& c = vg.sdCard;
+    uint8_t clock = (value >> 1) & 1;
+    if (clock && !c.clockLevel) {
+        ClockEdge(c.mosiLatch);
+        c.mosiLatch = value >> 7;
+    }
+    c.clockLevel = clock;
+}
+
+uint8_t SdPortRead(uint8_t latch) {
+    if (!vg.sdCard.inserted) return latch;
+    const SdCard& c = vg.sdCard;
+    return static_cast<uint8_t>((latch & 0xFE) | ((c.outByte >> (7 - c.bitCount)) & 1));
+}
+
