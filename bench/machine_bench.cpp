@@ -78,9 +78,10 @@ void BM_MachinePrintingDrawn(benchmark::State& state) { Measure(state, kPrinting
 
 void BM_MachineCompute(benchmark::State& state) { Measure(state, "10 A=A*1.0001+SQR(I):I=I+1:GOTO 10\rRUN\r"); }
 
-void BM_MachineColumns80(benchmark::State& state) {
-    Measure(state, "SCREEN 80\r10 PRINT \"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\";I:I=I+1:GOTO 10\rRUN\r");
-}
+const char kColumns80[] = "SCREEN 80\r10 PRINT \"THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG\";I:I=I+1:GOTO 10\rRUN\r";
+
+void BM_MachineColumns80(benchmark::State& state) { Measure(state, kColumns80); }
+void BM_MachineColumns80Drawn(benchmark::State& state) { Measure(state, kColumns80, true); }
 
 // EI, HALT, JR back to EI at 7530h (30000).
 void BM_MachineHaltLoop(benchmark::State& state) {
@@ -94,5 +95,6 @@ BENCHMARK(BM_MachineColumns80);
 BENCHMARK(BM_MachineHaltLoop);
 BENCHMARK(BM_MachineIdleDrawn);
 BENCHMARK(BM_MachinePrintingDrawn);
+BENCHMARK(BM_MachineColumns80Drawn);
 
 }  // namespace

@@ -341,6 +341,12 @@ void PaintCell80(uint8_t code, int attribute, int x, int y) {
     const Ef9345State& e = ef9345;
     uint8_t ink = (attribute & 1) ? (e.dor >> 4) & 7 : e.dor & 7;
     uint8_t paper = e.mat & 7;
+    // Everything the dots come from (the glyphs are a fixed table).
+    const bool hidden = !(code & 0x80) && (attribute & 4) && (e.pat & 0x40) && e.blinkPhase;
+    const uint32_t key = 0x80000000u | code | static_cast<uint32_t>(attribute & 0x0F) << 8 |
+                         static_cast<uint32_t>(ink) << 12 | static_cast<uint32_t>(paper) << 16 |
+                         static_cast<uint32_t>(hidden) << 20;
+    if (PlotCell6Shows(key, x, y)) return;
     uint8_t pixels[60];
     if (code & 0x80) {
         int blocks = (code & 0x7F) | ((attribute >> 1) & 7) << 7;
@@ -350,7 +356,7 @@ void PaintCell80(uint8_t code, int attribute, int x, int y) {
                 pixels[r * 6 + d] = (blocks >> k) & 1 ? ink : paper;
             }
     } else {
-        if ((attribute & 4) && (e.pat & 0x40) && e.blinkPhase) ink = paper;
+        if (hidden) ink = paper;
         if (attribute & 8) {
             uint8_t t = ink;
             ink = paper;
@@ -365,7 +371,7 @@ void PaintCell80(uint8_t code, int attribute, int x, int y) {
         }
         if (attribute & 2) std::memset(pixels + 54, ink, 6);
     }
-    PlotCell6(pixels, x, y);
+    PlotCell6(pixels, x, y, key);
 }
 
 Ef9345Mode Ef9345ShownMode() {

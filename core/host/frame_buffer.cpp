@@ -18,6 +18,7 @@ struct PlottedCells {
     uint8_t cells8[27][42][80];
     uint8_t cells6[27][84][60];
     uint8_t kind[27][84];      // 0 unknown, 8 or 6
+    uint32_t keys6[27][84];    // the key of the last 6-dot plot (0 none)
     uint32_t plotPalette[16];  // the palette the remembered cells were drawn with
     uint32_t takePalette[16];  // as at the last FrameBufferTakeChanges
 };
@@ -88,10 +89,18 @@ void PlotCell8(const uint8_t* pixels, int column, int row) {
     }
 }
 
-void PlotCell6(const uint8_t* pixels, int column, int row) {
+bool PlotCell6Shows(uint32_t key, int column, int row) {
+    if (key == 0 || plotted.keys6[row][column] != key) return false;
+    if (!SamePalette() || plotted.kind[row][column] != 6) return false;
+    const uint32_t* line = frameBuffer.pixels + row * 10 * kFrameWidth + column * 12;
+    return Untouched(line, 9 * kFrameWidth + 11, plotted.cells6[row][column], 59);
+}
+
+void PlotCell6(const uint8_t* pixels, int column, int row, uint32_t key) {
     uint8_t* seen = plotted.cells6[row][column];
     uint8_t& kind = plotted.kind[row][column];
     uint32_t* line = frameBuffer.pixels + row * 10 * kFrameWidth + column * 12;
+    plotted.keys6[row][column] = key;
     bool known = SamePalette() && kind == 6;
     if (known && SameBytes<60>(seen, pixels) && Untouched(line, 9 * kFrameWidth + 11, pixels, 59)) return;
     std::memcpy(seen, pixels, 60);

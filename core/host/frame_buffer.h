@@ -37,8 +37,14 @@ void BuildPalette();
 // pixels: 10 lines of 8 colour indexes (low 4 bits used); column 0-41,
 // row 0-26. No range checks: callers stay inside the grid.
 void PlotCell8(const uint8_t* pixels, int column, int row);
-// pixels: 10 lines of 6 colour indexes; column 0-83, row 0-26.
-void PlotCell6(const uint8_t* pixels, int column, int row);
+// pixels: 10 lines of 6 colour indexes; column 0-83, row 0-26. A painter
+// may name the cell by a key (nonzero) made of everything its dots come
+// from: PlotCell6Shows then says whether the place still shows the cell
+// last plotted there with that key (same palette, nothing plotted over it
+// since, the buffer not written by other means), so that the dots need not
+// be made again. A plot without a key forgets the place's key.
+void PlotCell6(const uint8_t* pixels, int column, int row, uint32_t key = 0);
+bool PlotCell6Shows(uint32_t key, int column, int row);
 
 // The cell rows changed since the last call (bit r: cell row r), then clears
 // them: what a front end that copies only changed rows needs. A palette

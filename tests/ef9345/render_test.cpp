@@ -1,6 +1,7 @@
 // EF9345 rendering, checked on the pixels of the frame buffer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -605,6 +606,55 @@ TEST_F(Ef9345Render, EightyColumnMosaic) {
             EXPECT_EQ(Dot80(2, 2, d, line), kColour[kBlocksLeft[k] ? 6 : 0]) << line << "," << d;
             EXPECT_EQ(Dot80(3, 2, d, line), kColour[kBlocksRight[k] ? 6 : 0]) << line << "," << d;
         }
+}
+
+TEST_F(Ef9345Render, EightyColumnCellsFollowEverythingTheirDotsComeFrom) {
+    // A cell plotted again with what it showed is skipped before its dots
+    // are made: after each change, the next picture must be the one drawn
+    // from nothing.
+    struct Change {
+        const char* name;
+        void (*apply)();
+    };
+    const Change kChanges[] = {
+        {"nothing", [] {}},
+        {"blink phase", [] { vg.ef9345.blinkPhase = 1 - vg.ef9345.blinkPhase; }},
+        {"blink allowed", [] { vg.ef9345.pat ^= 0x40; }},
+        {"inks", [] { SetIndirect(0xC0, 0x04, 0x47, 0x53, 0x08); }},
+        {"paper", [] { SetIndirect(0xC0, 0x06, 0x47, 0x21, 0x08); }},
+        {"a code", [] { vg.ef9345.memory[64 * 9 + 5] = 'Z'; }},
+        {"a mosaic code", [] { vg.ef9345.memory[64 * 10 + 0x800 + 2] = 0x80 | 0x33; }},
+        {"an attribute", [] { vg.ef9345.memory[64 * 9 + 6 + 0x1000] = 0x4A; }},
+        {"the palette", [] { vg.palette[2] = 0x123456; }},
+        {"a 40-column picture between",
+         [] {
+             SetIndirect(0x00, 0x04, 0x47, 0x21, 0x08);
+             Picture();
+             SetIndirect(0xC0, 0x04, 0x47, 0x21, 0x08);
+         }},
+        {"the buffer written over", [] { vg.frameBuffer.pixels[20 * kFrameWidth + 12 * 12] = kUnwritten; }},
+    };
+    for (const Change& c : kChanges) {
+        SCOPED_TRACE(c.name);
+        BuildPalette();
+        FrameBufferForget();
+        SetIndirect(0xC0, 0x04, 0x47, 0x21, 0x08);
+        vg.ef9345.blinkPhase = 0;
+        for (int row = 8; row < 12; ++row)
+            for (int column = 0; column < 20; ++column) {
+                uint8_t left = static_cast<uint8_t>(column & 1 ? 0x80 | (row * 7 + column) : 'A' + column);
+                uint8_t right = static_cast<uint8_t>('a' + row + column);
+                Word(row, column, left, right, static_cast<uint8_t>(row * 16 + column));
+            }
+        Picture();
+        c.apply();
+        Picture();
+        std::vector<uint32_t> again(vg.frameBuffer.pixels, vg.frameBuffer.pixels + kFrameWidth * kFrameHeight);
+        FrameBufferForget();
+        ClearFrame();
+        Picture();
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), vg.frameBuffer.pixels));
+    }
 }
 
 TEST_F(Ef9345Render, FetchesPastTheMemoryWrapToFourteenBits) {
