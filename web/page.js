@@ -238,7 +238,6 @@
 
   // --- Sound ------------------------------------------------------------
   let audio = null;
-  let audioOutput = null;
   let queuedUntil = 0;  // audio clock time the queued sound ends
   function startAudio() {
     if (audio || !window.AudioContext) return;
@@ -248,34 +247,45 @@
       audio = null;
       return;
     }
-    // The one-bit output sits off centre; the filter takes the constant part
-    // away so silence is silent.
-    audioOutput = audio.createBiquadFilter();
-    audioOutput.type = 'highpass';
-    audioOutput.frequency.value = 15;
-    audioOutput.connect(audio.destination);
     audio.resume();
     $('hint').hidden = true;
   }
-  // One beat's sound is gathered here and queued as one buffer.
+  // One beat's sound is gathered here and queued as one buffer. The one-bit
+  // output sits off centre: a first-order high-pass at 15 Hz takes the
+  // constant part away, so silence is silent, and a beat that stays silent
+  // queues nothing (the audio graph then has nothing to play).
+  const HIGH_PASS = 1 / (1 + 2 * Math.PI * 15 / SAMPLE_RATE);
+  const SILENT = 1 / 4096;
   const beatSound = new Float32Array(SAMPLE_RATE / 4);
   let beatSoundLength = 0;
+  let beatLoud = false;
+  let lastIn = null;  // the filter starts from the first sample, without a click
+  let lastOut = 0;
   function gatherSound(pointer, count) {
     count = Math.min(count, beatSound.length - beatSoundLength);
     const samples = K.HEAPU8.subarray(pointer, pointer + count);
-    for (let i = 0; i < count; ++i) beatSound[beatSoundLength + i] = (samples[i] - 128) / 256;
+    if (lastIn === null && count > 0) lastIn = (samples[0] - 128) / 256;
+    for (let i = 0; i < count; ++i) {
+      const x = (samples[i] - 128) / 256;
+      lastOut = HIGH_PASS * (lastOut + x - lastIn);
+      lastIn = x;
+      beatSound[beatSoundLength + i] = lastOut;
+      if (lastOut > SILENT || lastOut < -SILENT) beatLoud = true;
+    }
     beatSoundLength += count;
   }
   function queueSound() {
-    if (beatSoundLength === 0) return;
-    const buffer = audio.createBuffer(1, beatSoundLength, SAMPLE_RATE);
-    buffer.copyToChannel(beatSound.subarray(0, beatSoundLength), 0);
-    const source = audio.createBufferSource();
-    source.buffer = buffer;
-    source.connect(audioOutput);
-    source.start(queuedUntil);
+    if (beatLoud) {
+      const buffer = audio.createBuffer(1, beatSoundLength, SAMPLE_RATE);
+      buffer.copyToChannel(beatSound.subarray(0, beatSoundLength), 0);
+      const source = audio.createBufferSource();
+      source.buffer = buffer;
+      source.connect(audio.destination);
+      source.start(queuedUntil);
+    }
     queuedUntil += beatSoundLength / SAMPLE_RATE;
     beatSoundLength = 0;
+    beatLoud = false;
   }
 
   // --- The clock --------------------------------------------------------
@@ -284,16 +294,23 @@
   // by the time between beats. No animation frames are asked for, so a
   // still screen costs the browser nothing to present. Each korvex_run call
   // is one tick of the machine's run loop.
+  // A running audio context costs the browser some CPU even when silent,
+  // so after a few quiet seconds it is suspended and the timer paces the
+  // machine; the first sound after that resumes it.
   const BEAT_MS = 20;
   const LEAD = 0.1;  // seconds of sound queued ahead
   const MAX_OWED = SAMPLE_RATE / 10;  // a late beat catches up at most this
+  const QUIET_BEFORE_SUSPEND = 3 * SAMPLE_RATE;
   let lastTime = null;
   let owedSamples = 0;
   let speedSamples = 0;
   let speedSince = performance.now();
   let hiddenPause = false;
+  let quietSamples = 0;
+  let suspending = false;
+  let resuming = false;
   function runMachine(now) {
-    if (audio && audio.state === 'running') {
+    if (audio && audio.state === 'running' && !suspending && !resuming) {
       if (queuedUntil < audio.currentTime) queuedUntil = audio.currentTime + 0.02;
       let wanted = Math.ceil((audio.currentTime + LEAD - queuedUntil) * SAMPLE_RATE);
       while (wanted > 0 && beatSoundLength < beatSound.length) {
@@ -303,7 +320,12 @@
         wanted -= written;
         speedSamples += written;
       }
+      quietSamples = beatLoud ? 0 : quietSamples + beatSoundLength;
       queueSound();
+      if (quietSamples >= QUIET_BEFORE_SUSPEND) {
+        suspending = true;
+        audio.suspend().finally(() => { suspending = false; });
+      }
       lastTime = null;
       return;
     }
@@ -315,8 +337,22 @@
         owedSamples = 0;
         break;
       }
+      if (audio) gatherSound(K._korvex_samples(), written);
       owedSamples -= written;
       speedSamples += written;
+    }
+    if (audio && (beatLoud || resuming)) {
+      // Sound again: queued from now while the context wakes up.
+      if (!resuming) {
+        resuming = true;
+        quietSamples = 0;
+        queuedUntil = audio.currentTime + 0.02;
+        audio.resume().finally(() => { resuming = false; });
+      }
+      queueSound();
+    } else {
+      beatSoundLength = 0;
+      beatLoud = false;
     }
   }
   // Only changes reach the document, so a still page is not laid out again.

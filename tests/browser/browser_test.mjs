@@ -225,6 +225,50 @@ try {
       while (Date.now() < until && !lines(await padText()).includes(wanted)) await new Promise((r) => setTimeout(r, 100));
       check(`gamepad: ${c.name}`, lines(await padText()).includes(wanted), `wanted '${wanted}' in\n${await padText()}`);
     }
+
+    // Sound through Web Audio, from the first click: the silent prompt queues
+    // nothing and, after a few quiet seconds, the audio context is suspended
+    // (the timer paces the machine meanwhile); BEEP queues sound again and
+    // wakes the context up.
+    const sound = await browser.newPage();
+    await sound.evaluateOnNewDocument(() => {
+      window.soundLog = { contexts: [], started: 0, peak: 0 };
+      const Context = window.AudioContext;
+      window.AudioContext = function () {
+        const context = new Context();
+        window.soundLog.contexts.push(context);
+        return context;
+      };
+      const start = AudioBufferSourceNode.prototype.start;
+      AudioBufferSourceNode.prototype.start = function (...when) {
+        window.soundLog.started += 1;
+        for (const v of this.buffer.getChannelData(0)) window.soundLog.peak = Math.max(window.soundLog.peak, Math.abs(v));
+        return start.apply(this, when);
+      };
+    });
+    await sound.goto(`${base}?type=CLS%0D`);
+    await sound.waitForFunction(() => document.body.dataset.ready === '1');
+    await new Promise((r) => setTimeout(r, 1500));  // past the boot's typing
+    await sound.click('#screen');
+    const audioState = () => sound.evaluate(() => {
+      const log = window.soundLog;
+      return { contexts: log.contexts.length, state: log.contexts.length ? log.contexts[0].state : 'none',
+        started: log.started, peak: log.peak };
+    });
+    await sound.waitForFunction(() => window.soundLog.contexts.length === 1 &&
+      window.soundLog.contexts[0].state === 'suspended' && window.soundLog.contexts[0].currentTime > 2,
+      { timeout: 15000 }).catch(() => {});
+    const quiet = await audioState();
+    check('sound: the quiet prompt queues nothing and the context is suspended after a few seconds',
+      quiet.contexts === 1 && quiet.state === 'suspended' && quiet.started === 0, JSON.stringify(quiet));
+    const beep = join(textDir, 'beep.txt');
+    writeFileSync(beep, 'BEEP\r');
+    await (await sound.$('#file-input')).uploadFile(beep);
+    await sound.waitForFunction(() => window.soundLog.started > 0 && window.soundLog.contexts[0].state === 'running',
+      { timeout: 5000 }).catch(() => {});
+    const clicked = await audioState();
+    check('sound: BEEP is queued and wakes the context', clicked.state === 'running' &&
+      clicked.started > 0 && clicked.peak > 0.05, JSON.stringify(clicked));
   } finally {
     await browser.close();
   }

@@ -5,7 +5,8 @@
 // time while the machine runs at the prompt in real time (from /proc, so
 // the compositor and the audio-less timer count too), and the .wasm size.
 // With TEXT, it is typed first (through ?type=), e.g. a program that keeps
-// the screen busy: '10 PRINT I;:I=I+1:GOTO 10\rRUN\r'.
+// the screen busy: '10 PRINT I;:I=I+1:GOTO 10\rRUN\r'. With KORVEX_MEASURE_SOUND=1
+// in the environment, the screen is clicked first, which starts the sound.
 import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -55,6 +56,7 @@ try {
   await page.goto(url);
   await page.waitForFunction(() => document.body.dataset.firstPicture, { timeout: 20000 });
   const firstPicture = await page.evaluate(() => Number(document.body.dataset.firstPicture));
+  if (process.env.KORVEX_MEASURE_SOUND === '1') await page.click('#screen');
   await new Promise((r) => setTimeout(r, 3000));  // past the boot
   const pid = browser.process().pid;
   const hz = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }));
