@@ -10,8 +10,8 @@ namespace {
 // Every row visible and every cell a text character with varied colours and
 // attributes.
 void SetUpScreen(uint8_t tgs, uint8_t pat) {
-    Ef9345Reset();
-    BuildPalette();
+    Ef9345Reset(vg.ef9345);
+    BuildPalette(vg.frameBuffer);
     for (int row = 0; row < 32; ++row)
         for (int col = 0; col < 40; ++col) {
             int a = col + 64 * row, v = row * 40 + col;
@@ -24,14 +24,14 @@ void SetUpScreen(uint8_t tgs, uint8_t pat) {
     vg.ef9345.mat = 0x04;
     vg.ef9345.ror = 0x08;
     vg.ef9345.dor = 0x21;
-    Ef9345SelectMode();
+    Ef9345SelectMode(vg.ef9345);
 }
 
 void RenderPicture(benchmark::State& state, uint8_t tgs, uint8_t pat, bool skip) {
     SetUpScreen(tgs, pat);
     vg.ef9345.skipPixels = skip;
     for (auto _ : state) {
-        for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
+        for (int slot = 0; slot <= 30; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
         benchmark::DoNotOptimize(vg.frameBuffer.pixels[kFrameWidth * 135 + 500]);
     }
     vg.ef9345.skipPixels = false;

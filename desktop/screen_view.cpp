@@ -62,7 +62,7 @@ void ScreenView::SettingsChanged() {
 void ScreenView::Present(bool doubleHeight) {
     // Only the cell rows the renderer changed are copied; the buffer rows are
     // whole pictures here, so the copy is never half a frame.
-    uint32_t changes = FrameBufferTakeChanges();
+    uint32_t changes = FrameBufferTakeChanges(vg.frameBuffer);
     presented_ = true;
     if (doubleHeight != doubleHeight_) {
         doubleHeight_ = doubleHeight;

@@ -13,20 +13,20 @@
 #include "core/machine/machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Ef9345Reset();
+    Ef9345Reset(vg.ef9345);
     size_t registers = size < static_cast<size_t>(kEf9345RegisterBytes) ? size : kEf9345RegisterBytes;
-    for (size_t k = 0; k < registers; ++k) Ef9345PokeRegister(static_cast<int>(k), data[k]);
-    Ef9345SelectMode();
+    for (size_t k = 0; k < registers; ++k) Ef9345PokeRegister(vg.ef9345, static_cast<int>(k), data[k]);
+    Ef9345SelectMode(vg.ef9345);
     size_t rest = size - registers;
     if (rest > static_cast<size_t>(kEf9345MemorySize)) rest = kEf9345MemorySize;
     std::memcpy(vg.ef9345.memory, data + registers, rest);
 
-    const size_t width = Ef9345ShownMode() == kMode80Column ? 80 : 40;
+    const size_t width = Ef9345ShownMode(vg.ef9345) == kMode80Column ? 80 : 40;
     for (int row = 0; row < kScreenTextRows; ++row) {
         // Each character is 1 to 5 bytes of UTF-8 (a letter and a mark).
-        std::string text = ScreenTextRow(row);
+        std::string text = ScreenTextRow(vg.ef9345, row);
         if (text.size() < width || text.size() > 5 * width) std::abort();
     }
-    ScreenShowsText("Ok");
+    ScreenShowsText(vg.ef9345, "Ok");
     return 0;
 }

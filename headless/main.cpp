@@ -264,7 +264,7 @@ int main(int argc, char** argv) {
     if (o.screenText) {
         // Rows without their trailing spaces, so that empty rows are empty.
         for (int row = 0; row < kScreenTextRows; ++row) {
-            std::string text = ScreenTextRow(row);
+            std::string text = ScreenTextRow(vg.ef9345, row);
             text.erase(text.find_last_not_of(' ') + 1);
             std::printf("%s\n", text.c_str());
         }

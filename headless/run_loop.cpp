@@ -86,7 +86,7 @@ void OnPresentFrame() {
     run.frames += 1;
     ApplyKeyEvents();
     const HeadlessOptions& o = *run.options;
-    if (o.untilTextGiven && ScreenShowsText(o.untilText)) Stop(kStopUntilText);
+    if (o.untilTextGiven && ScreenShowsText(vg.ef9345, o.untilText)) Stop(kStopUntilText);
     if (o.frames >= 0 && run.frames >= o.frames) Stop(kStopFrames);
     CheckSettle();
 }

@@ -52,7 +52,6 @@ set(OPTIONAL
 # Emulated state still outside the record, to be taken into it.
 set(TRANSITIONAL
   vg                    # the one machine record, until the front ends own theirs
-  plotted               # what the frame buffer last plotted at each cell
   basicRom10            # the built-in images, never written
   basicRom11
   sdDosRom)

@@ -142,7 +142,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_take_frame() {
 EMSCRIPTEN_KEEPALIVE int korvex_update_picture() {
     const int step = vg.ef9345.dotWidth == 2 ? 2 : 3;
     const int width = ScreenshotWidth(vg.ef9345.dotWidth);
-    uint32_t rows = FrameBufferTakeChanges();
+    uint32_t rows = FrameBufferTakeChanges(vg.frameBuffer);
     if (width != page.pictureWidth) rows = kAllCellRows;
     page.pictureWidth = width;
     if (rows == 0) return 0;
@@ -166,7 +166,7 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_picture() { return page.picture; }
 EMSCRIPTEN_KEEPALIVE int korvex_picture_width() { return page.pictureWidth; }
 EMSCRIPTEN_KEEPALIVE int korvex_picture_height() { return kFrameHeight; }
 
-EMSCRIPTEN_KEEPALIVE const char* korvex_screen_text() { return Hand(ScreenText()); }
+EMSCRIPTEN_KEEPALIVE const char* korvex_screen_text() { return Hand(ScreenText(vg.ef9345)); }
 
 // A PC key by its set-1 scan code (0x100 added for the extended keys), to
 // the VG5000 key the key map puts there.

@@ -154,14 +154,14 @@ RegisterTexts DebugRegisterTexts() {
 
 Ef9345Texts DebugEf9345Texts() {
     Ef9345Texts t;
-    for (int k = 0; k < 8; ++k) t.reg[k] = Hex2(Ef9345PeekRegister(k));
-    t.tgs = Hex2(Ef9345PeekRegister(8));
-    t.mat = Hex2(Ef9345PeekRegister(9));
-    t.pat = Hex2(Ef9345PeekRegister(10));
-    t.dor = Hex2(Ef9345PeekRegister(11));
-    t.ror = Hex2(Ef9345PeekRegister(12));
+    for (int k = 0; k < 8; ++k) t.reg[k] = Hex2(Ef9345PeekRegister(vg.ef9345, k));
+    t.tgs = Hex2(Ef9345PeekRegister(vg.ef9345, 8));
+    t.mat = Hex2(Ef9345PeekRegister(vg.ef9345, 9));
+    t.pat = Hex2(Ef9345PeekRegister(vg.ef9345, 10));
+    t.dor = Hex2(Ef9345PeekRegister(vg.ef9345, 11));
+    t.ror = Hex2(Ef9345PeekRegister(vg.ef9345, 12));
     t.status = Hex2(vg.ef9345.status);
-    t.index = Hex4(static_cast<unsigned>(PointerAddress(kMainPointer)));
+    t.index = Hex4(static_cast<unsigned>(PointerAddress(vg.ef9345, kMainPointer)));
     return t;
 }
 

@@ -11,7 +11,7 @@
 
 #include "core/ef9345/ef9345.h"
 
-void Ef9345BuildCharsets() {
+void Ef9345BuildCharsets(Ef9345State& e) {
     // Marks ORed into rows 1, 2, 8 and 9 of every glyph of a 512-byte block.
     static constexpr uint8_t kMarks[16][4] = {
         {0, 0, 0, 0},       {0x1C, 0, 0, 0},    {0x10, 0x08, 0, 0}, {0x04, 0x08, 0, 0},
@@ -21,7 +21,7 @@ void Ef9345BuildCharsets() {
     };
     static constexpr int kMarkRows[4] = {1, 2, 8, 9};
     for (int block = 0; block < 16; ++block) {
-        uint8_t* out = ef9345.accentedSets + block * 512;
+        uint8_t* out = e.accentedSets + block * 512;
         std::memcpy(out, characterRom + 0x600, 512);
         for (int glyph = 0; glyph < 32; ++glyph)
             for (int k = 0; k < 4; ++k)

@@ -27,6 +27,8 @@
 
 #include <cstdint>
 
+#include "core/host/frame_buffer.h"
+
 constexpr int kEf9345MemorySize = 16384;
 constexpr int kEf9345AddressMask = 0x3FFF;
 constexpr int kCharacterRomSize = 8192;
@@ -55,7 +57,8 @@ constexpr int32_t kEf9345SlotBusyCycles = 416;
 //     0x64-0x67: half blocks top, bottom, left, right; the rest blank.
 extern const uint8_t characterRom[kCharacterRomSize];
 
-using Ef9345CellDrawer = void (*)(int column, int row);
+struct Ef9345State;
+using Ef9345CellDrawer = void (*)(Ef9345State& e, FrameBuffer& f, int column, int row);
 
 struct Ef9345State {
     uint8_t memory[kEf9345MemorySize];
@@ -92,62 +95,58 @@ struct Ef9345State {
     bool skipPixels;
 };
 
-// The machine's chip (Vg5000::ef9345), until the chip's functions are
-// handed the state they work on.
-extern Ef9345State& ef9345;
-
 // Ports (called by PortOut / PortIn). address: the byte last written to 0x8F.
-void Ef9345PortWrite(uint8_t address, uint8_t value);
-uint8_t Ef9345PortRead(uint8_t address);
-void Ef9345Reset();
+void Ef9345PortWrite(Ef9345State& e, uint8_t address, uint8_t value);
+uint8_t Ef9345PortRead(Ef9345State& e, uint8_t address);
+void Ef9345Reset(Ef9345State& e);
 
 // Commands and addressing.
 enum Ef9345Pointer { kMainPointer, kAuxPointer };
-void ExecuteCommand(uint8_t code);
-int PointerAddress(Ef9345Pointer pointer);  // 0x0000-0x3FFF
-int RomAddress();                           // 0x0000-0x1FFF
-void IncrementX(Ef9345Pointer pointer);
-void IncrementY();
-void MoveBlock(int planes, Ef9345Pointer source, Ef9345Pointer destination, bool stopAtEnd);
+void ExecuteCommand(Ef9345State& e, uint8_t code);
+int PointerAddress(Ef9345State& e, Ef9345Pointer pointer);  // 0x0000-0x3FFF
+int RomAddress(Ef9345State& e);                           // 0x0000-0x1FFF
+void IncrementX(Ef9345State& e, Ef9345Pointer pointer);
+void IncrementY(Ef9345State& e);
+void MoveBlock(Ef9345State& e, int planes, Ef9345Pointer source, Ef9345Pointer destination, bool stopAtEnd);
 
 // Rendering.
-void Ef9345SelectMode();
-void Ef9345BuildCharsets();
-void Ef9345ToggleBlink();
-void RenderLine(int slot);  // slot 0-30
+void Ef9345SelectMode(Ef9345State& e);
+void Ef9345BuildCharsets(Ef9345State& e);
+void Ef9345ToggleBlink(Ef9345State& e);
+void RenderLine(Ef9345State& e, FrameBuffer& f, int slot);  // slot 0-30
 // Memory row (0-31) that screen row 0-24 shows: row 0 the service row (TGS
 // bit 5), rows 1-24 from ROR's origin through the ring of rows 8-31.
-int Ef9345MemoryRow(int row);
-int RowCellAddress(int column, int row);
-void UpdateSizeState(int column, int type);
+int Ef9345MemoryRow(Ef9345State& e, int row);
+int RowCellAddress(Ef9345State& e, int column, int row);
+void UpdateSizeState(Ef9345State& e, int column, int type);
 void EnlargeCell(uint8_t pixels[80], int mask);
-void DrawCell3Byte(int column, int row);
-void DrawCell2Byte(int column, int row);
-void DrawCell80Column(int column, int row);
+void DrawCell3Byte(Ef9345State& e, FrameBuffer& f, int column, int row);
+void DrawCell2Byte(Ef9345State& e, FrameBuffer& f, int column, int row);
+void DrawCell80Column(Ef9345State& e, FrameBuffer& f, int column, int row);
 // glyph: row 0 of the character's glyph (rows 4 bytes apart).
-void PaintCell40(const uint8_t* glyph, int address, int column, int row, int foreground,
+void PaintCell40(Ef9345State& e, FrameBuffer& f, const uint8_t* glyph, int address, int column, int row, int foreground,
                  int background, bool insert, bool flash, bool conceal, bool negative,
                  bool underline);
-void PaintQuadrichrome(uint8_t c, uint8_t b, uint8_t a, int column, int row);
-void PaintCell80(uint8_t code, int attribute, int x, int y);
+void PaintQuadrichrome(Ef9345State& e, FrameBuffer& f, uint8_t c, uint8_t b, uint8_t a, int column, int row);
+void PaintCell80(Ef9345State& e, FrameBuffer& f, uint8_t code, int attribute, int x, int y);
 
 // ---- Side-effect-free views for the debugger, snapshots and screen readers.
 // Reading R0 through the port runs commands; these never do.
 
 // Memory byte at address & 0x3FFF.
-uint8_t Ef9345PeekMemory(int address);
+uint8_t Ef9345PeekMemory(Ef9345State& e, int address);
 // Register byte by index: 0-7 R0-R7, 8 TGS, 9 MAT, 10 PAT, 11 DOR, 12 ROR
 // (the order snapshots store); other indexes read 0.
-uint8_t Ef9345PeekRegister(int index);
+uint8_t Ef9345PeekRegister(Ef9345State& e, int index);
 // Sets a register byte by the same index without running anything (snapshot
 // restore, debugger); call Ef9345SelectMode afterwards for indexes 8-12.
-void Ef9345PokeRegister(int index, uint8_t value);
+void Ef9345PokeRegister(Ef9345State& e, int index, uint8_t value);
 // The status byte a read would return now; `status` is left alone.
-uint8_t Ef9345PeekStatus();
+uint8_t Ef9345PeekStatus(Ef9345State& e);
 
 enum Ef9345Mode { kMode40ThreeByte, kMode40TwoByte, kMode80Column };
 // The mode the drawer in force draws.
-Ef9345Mode Ef9345ShownMode();
+Ef9345Mode Ef9345ShownMode(Ef9345State& e);
 
 // One character position as the display shows it.
 struct Ef9345ShownCell {
@@ -164,4 +163,4 @@ struct Ef9345ShownCell {
 // 80-column mode. Returns how many were filled, or 0 when PAT switches the
 // row off (margin colour only). A double-width character is reported at its
 // own column; the column it spills onto is reported as stored.
-int Ef9345ShownRow(int row, Ef9345ShownCell cells[80]);
+int Ef9345ShownRow(Ef9345State& e, int row, Ef9345ShownCell cells[80]);

@@ -20,7 +20,7 @@
 
 namespace {
 
-inline uint8_t Fetch(int address) { return ef9345.memory[address & kEf9345AddressMask]; }
+inline uint8_t Fetch(Ef9345State& e, int address) { return e.memory[address & kEf9345AddressMask]; }
 
 // Row 0 of code c in a glyph set; the following rows are 4 bytes apart.
 inline const uint8_t* Glyph(const uint8_t* set, int c) { return set + (c >> 2) * 64 + (c & 3); }
@@ -49,20 +49,19 @@ inline uint64_t Spread(int index) {
     return uint64_t{0x0101010101010101} * static_cast<uint8_t>(index);
 }
 
-void MarginRow(int y) {
-    for (int x = 0; x < 42; ++x) PlotCell8(ef9345.marginCell, x, y);
+void MarginRow(Ef9345State& e, FrameBuffer& f, int y) {
+    for (int x = 0; x < 42; ++x) PlotCell8(f, e.marginCell, x, y);
 }
 
-int CursorAddress() {
-    int yc = ef9345.reg[6] & 0x1F;
+int CursorAddress(Ef9345State& e) {
+    int yc = e.reg[6] & 0x1F;
     if (yc <= 7) yc &= 1;
-    return 64 * yc + (ef9345.reg[7] & 0x3F);
+    return 64 * yc + (e.reg[7] & 0x3F);
 }
 
 }  // namespace
 
-void Ef9345SelectMode() {
-    Ef9345State& e = ef9345;
+void Ef9345SelectMode(Ef9345State& e) {
     int mode = 4 * (e.pat >> 7) + 2 * ((e.tgs >> 7) & 1) + ((e.tgs >> 6) & 1);
     switch (mode) {
         case 0: e.cellDrawer = DrawCell3Byte; e.dotWidth = 3; break;
@@ -83,20 +82,19 @@ void Ef9345SelectMode() {
         0x4000 * ((e.ror >> 7) & 1) + 0x2000 * ((e.ror >> 5) & 1) + 0x1000 * ((e.ror >> 6) & 1);
 }
 
-void Ef9345ToggleBlink() { ef9345.blinkPhase = 1 - ef9345.blinkPhase; }
+void Ef9345ToggleBlink(Ef9345State& e) { e.blinkPhase = 1 - e.blinkPhase; }
 
 // A row nobody will see: the state the cell drawers carry from cell to cell
 // and row to row (size states, cell mask, the two-byte latched background
 // and serial attributes) is left as they would leave it, without painting.
 // The 80-column mode carries nothing.
-static void KeepRowState(int row) {
-    Ef9345State& e = ef9345;
+static void KeepRowState(Ef9345State& e, int row) {
     if (e.cellDrawer == DrawCell3Byte || !e.cellDrawer) {
         // The usual row: no size state pending and no double-size cell, so
         // every state stays 0 (the cell mask too, after a text cell).
         int pending = 0;
         for (int column = 0; column < 40; ++column) pending |= e.sizeState[column];
-        int y = Ef9345MemoryRow(row);
+        int y = Ef9345MemoryRow(e, row);
         int start = (e.displayOrigin + 64 * y + 0x800) & kEf9345AddressMask;
         if (pending == 0 && start + 40 <= kEf9345MemorySize) {
             const uint8_t* b = e.memory + start;
@@ -112,17 +110,17 @@ static void KeepRowState(int row) {
             }
         }
         for (int column = 0; column < 40; ++column) {
-            uint8_t b = Fetch(e.displayOrigin + RowCellAddress(column, row) + 0x800);
+            uint8_t b = Fetch(e, e.displayOrigin + RowCellAddress(e, column, row) + 0x800);
             if ((b & 0xC0) == 0xC0)
                 e.sizeState[column] = 0;
             else
-                UpdateSizeState(column, ((b >> 3) & 1) + 2 * ((b >> 1) & 1));
+                UpdateSizeState(e, column, ((b >> 3) & 1) + 2 * ((b >> 1) & 1));
         }
     } else if (e.cellDrawer == DrawCell2Byte) {
         for (int column = 0; column < 40; ++column) {
-            int word = e.displayOrigin + RowCellAddress(column, row);
-            uint8_t attr = Fetch(word), k = Fetch(word + 0x800);
-            UpdateSizeState(column, (attr & 0x80) ? 0 : ((attr >> 5) & 1) + 2 * ((attr >> 4) & 1));
+            int word = e.displayOrigin + RowCellAddress(e, column, row);
+            uint8_t attr = Fetch(e, word), k = Fetch(e, word + 0x800);
+            UpdateSizeState(e, column, (attr & 0x80) ? 0 : ((attr >> 5) & 1) + 2 * ((attr >> 4) & 1));
             if (k >= 0x80 && k <= 0x9F) {
                 if (column == 0) e.latchedBackground = 0;
                 e.serialConceal = k & 0x01;
@@ -137,40 +135,37 @@ static void KeepRowState(int row) {
     }
 }
 
-void RenderLine(int slot) {
-    Ef9345State& e = ef9345;
+void RenderLine(Ef9345State& e, FrameBuffer& f, int slot) {
     e.slotFlag = slot != 25;
     if (slot < 0 || slot > 24) return;
     e.busyCycles = kEf9345SlotBusyCycles;
     const bool draw = !e.skipPixels;
     Ef9345CellDrawer drawer = e.cellDrawer ? e.cellDrawer : DrawCell3Byte;
     if (draw) {
-        PlotCell8(e.marginCell, 0, slot + 1);
-        PlotCell8(e.marginCell, 41, slot + 1);
+        PlotCell8(f, e.marginCell, 0, slot + 1);
+        PlotCell8(f, e.marginCell, 41, slot + 1);
     }
     int regionBit = slot == 0 ? 0x01 : slot <= 11 ? 0x02 : 0x04;
-    if (slot == 0 && draw) MarginRow(0);
+    if (slot == 0 && draw) MarginRow(e, f, 0);
     if (e.pat & regionBit) {
         if (draw)
-            for (int column = 0; column < 40; ++column) drawer(column, slot);
+            for (int column = 0; column < 40; ++column) drawer(e, f, column, slot);
         else
-            KeepRowState(slot);
+            KeepRowState(e, slot);
     } else if (draw) {
-        MarginRow(slot + 1);
+        MarginRow(e, f, slot + 1);
     }
-    if (slot == 24 && draw) MarginRow(26);
+    if (slot == 24 && draw) MarginRow(e, f, 26);
 }
 
-int Ef9345MemoryRow(int row) {
-    const Ef9345State& e = ef9345;
+int Ef9345MemoryRow(Ef9345State& e, int row) {
     if (row == 0) return (e.tgs >> 5) & 1;
     int y = (e.ror & 0x1F) + row - 1;
     return y > 31 ? y - 24 : y;
 }
 
-int RowCellAddress(int column, int row) {
-    const Ef9345State& e = ef9345;
-    int y = Ef9345MemoryRow(row);
+int RowCellAddress(Ef9345State& e, int column, int row) {
+    int y = Ef9345MemoryRow(e, row);
     if (!(e.tgs & 0x80) && column >= 1) {
         int left = e.sizeState[column - 1];
         if (left == 1 || left == 4 || left == 5) column -= 1;
@@ -178,8 +173,7 @@ int RowCellAddress(int column, int row) {
     return column + 64 * y;
 }
 
-void UpdateSizeState(int column, int type) {
-    Ef9345State& e = ef9345;
+void UpdateSizeState(Ef9345State& e, int column, int type) {
     int result = -1;
     if (column > 0) {
         int left = e.sizeState[column - 1];
@@ -215,10 +209,9 @@ void EnlargeCell(uint8_t pixels[80], int mask) {
         for (int r = 0; r <= 8; ++r) std::memcpy(pixels + r * 8, pixels + (5 + r / 2) * 8, 8);
 }
 
-void PaintCell40(const uint8_t* glyph, int address, int column, int row, int foreground,
+void PaintCell40(Ef9345State& e, FrameBuffer& f, const uint8_t* glyph, int address, int column, int row, int foreground,
                  int background, bool insert, bool flash, bool conceal, bool negative,
                  bool underline) {
-    const Ef9345State& e = ef9345;
     if (flash && (e.pat & 0x40) && e.blinkPhase) foreground = background;
     if (conceal && (e.pat & 0x08)) foreground = background;
     if (negative) {
@@ -233,7 +226,7 @@ void PaintCell40(const uint8_t* glyph, int address, int column, int row, int for
         foreground += 8;
         if (e.pat & 0x30) background += 8;
     }
-    if (CursorAddress() == address) {
+    if (CursorAddress(e) == address) {
         switch ((e.mat >> 4) & 7) {
             case 6:
                 if (!e.blinkPhase) break;
@@ -254,11 +247,10 @@ void PaintCell40(const uint8_t* glyph, int address, int column, int row, int for
     for (int r = 0; r < 10; ++r) FillRow(pixels + r * 8, glyph[r * 4], fg, bg);
     if (underline) std::memset(pixels + 72, foreground, 8);
     if (e.cellMask > 0) EnlargeCell(pixels, e.cellMask);
-    PlotCell8(pixels, column + 1, row + 1);
+    PlotCell8(f, pixels, column + 1, row + 1);
 }
 
-void PaintQuadrichrome(uint8_t c, uint8_t b, uint8_t a, int column, int row) {
-    Ef9345State& e = ef9345;
+void PaintQuadrichrome(Ef9345State& e, FrameBuffer& f, uint8_t c, uint8_t b, uint8_t a, int column, int row) {
     e.sizeState[column] = 0;
     if (e.skipPixels) return;
     uint8_t colours[4] = {7, 7, 7, 7};
@@ -276,35 +268,33 @@ void PaintQuadrichrome(uint8_t c, uint8_t b, uint8_t a, int column, int row) {
         for (int pair = 0; pair < 4; ++pair)
             out[2 * pair] = out[2 * pair + 1] = colours[(v >> (2 * pair)) & 3];
     }
-    PlotCell8(pixels, column + 1, row + 1);
+    PlotCell8(f, pixels, column + 1, row + 1);
 }
 
-void DrawCell3Byte(int column, int row) {
-    Ef9345State& e = ef9345;
-    int a = RowCellAddress(column, row);
+void DrawCell3Byte(Ef9345State& e, FrameBuffer& f, int column, int row) {
+    int a = RowCellAddress(e, column, row);
     int word = e.displayOrigin + a;
-    uint8_t c = Fetch(word), b = Fetch(word + 0x800), attr = Fetch(word + 0x1000);
+    uint8_t c = Fetch(e, word), b = Fetch(e, word + 0x800), attr = Fetch(e, word + 0x1000);
     if ((b & 0xC0) == 0xC0) {
-        PaintQuadrichrome(c, b, attr, column, row);
+        PaintQuadrichrome(e, f, c, b, attr, column, row);
         return;
     }
-    UpdateSizeState(column, ((b >> 3) & 1) + 2 * ((b >> 1) & 1));
+    UpdateSizeState(e, column, ((b >> 3) & 1) + 2 * ((b >> 1) & 1));
     if (e.skipPixels) return;
     int set = b >> 4;
     int foreground = (attr >> 4) & 7, background = attr & 7;
     if (e.f1Held) foreground = 7, background = 0;
     bool underline = (b & 0x10) && (set <= 1 || (set >= 4 && set <= 9));
-    PaintCell40(Glyph(e.setTable[set], c & 0x7F), a, column, row, foreground, background, b & 0x01,
+    PaintCell40(e, f, Glyph(e.setTable[set], c & 0x7F), a, column, row, foreground, background, b & 0x01,
                 attr & 0x08, b & 0x04, attr & 0x80, underline);
 }
 
-void DrawCell2Byte(int column, int row) {
-    Ef9345State& e = ef9345;
-    int a = RowCellAddress(column, row);
+void DrawCell2Byte(Ef9345State& e, FrameBuffer& f, int column, int row) {
+    int a = RowCellAddress(e, column, row);
     int word = e.displayOrigin + a;
-    uint8_t attr = Fetch(word), k = Fetch(word + 0x800);
+    uint8_t attr = Fetch(e, word), k = Fetch(e, word + 0x800);
     int type = (attr & 0x80) ? 0 : ((attr >> 5) & 1) + 2 * ((attr >> 4) & 1);
-    UpdateSizeState(column, type);
+    UpdateSizeState(e, column, type);
     const uint8_t* glyph = Glyph(e.setTable[8 * (k >> 7) + 2 * (attr >> 7)], k & 0x7F);
     if (k >= 0x80 && k <= 0x9F) {
         glyph = Glyph(e.setTable[0], 0x7F);
@@ -324,21 +314,19 @@ void DrawCell2Byte(int column, int row) {
     int foreground = attr & 7, background = e.latchedBackground;
     if (e.f1Held) foreground = 7, background = 0;
     if (e.skipPixels) return;
-    PaintCell40(glyph, a, column, row, foreground, background, e.serialInsert, attr & 0x08,
+    PaintCell40(e, f, glyph, a, column, row, foreground, background, e.serialInsert, attr & 0x08,
                 e.serialConceal, negative, e.serialUnderline);
 }
 
-void DrawCell80Column(int column, int row) {
-    const Ef9345State& e = ef9345;
+void DrawCell80Column(Ef9345State& e, FrameBuffer& f, int column, int row) {
     if (e.skipPixels) return;
-    int word = e.displayOrigin + RowCellAddress(column, row);
-    uint8_t attr = Fetch(word + 0x1000);
-    PaintCell80(Fetch(word), attr >> 4, 2 * column + 2, row + 1);
-    PaintCell80(Fetch(word + 0x800), attr & 0x0F, 2 * column + 3, row + 1);
+    int word = e.displayOrigin + RowCellAddress(e, column, row);
+    uint8_t attr = Fetch(e, word + 0x1000);
+    PaintCell80(e, f, Fetch(e, word), attr >> 4, 2 * column + 2, row + 1);
+    PaintCell80(e, f, Fetch(e, word + 0x800), attr & 0x0F, 2 * column + 3, row + 1);
 }
 
-void PaintCell80(uint8_t code, int attribute, int x, int y) {
-    const Ef9345State& e = ef9345;
+void PaintCell80(Ef9345State& e, FrameBuffer& f, uint8_t code, int attribute, int x, int y) {
     uint8_t ink = (attribute & 1) ? (e.dor >> 4) & 7 : e.dor & 7;
     uint8_t paper = e.mat & 7;
     // Everything the dots come from (the glyphs are a fixed table).
@@ -346,7 +334,7 @@ void PaintCell80(uint8_t code, int attribute, int x, int y) {
     const uint32_t key = 0x80000000u | code | static_cast<uint32_t>(attribute & 0x0F) << 8 |
                          static_cast<uint32_t>(ink) << 12 | static_cast<uint32_t>(paper) << 16 |
                          static_cast<uint32_t>(hidden) << 20;
-    if (PlotCell6Shows(key, x, y)) return;
+    if (PlotCell6Shows(f, key, x, y)) return;
     uint8_t pixels[60];
     if (code & 0x80) {
         int blocks = (code & 0x7F) | ((attribute >> 1) & 7) << 7;
@@ -371,27 +359,26 @@ void PaintCell80(uint8_t code, int attribute, int x, int y) {
         }
         if (attribute & 2) std::memset(pixels + 54, ink, 6);
     }
-    PlotCell6(pixels, x, y, key);
+    PlotCell6(f, pixels, x, y, key);
 }
 
-Ef9345Mode Ef9345ShownMode() {
-    if (ef9345.cellDrawer == DrawCell2Byte) return kMode40TwoByte;
-    if (ef9345.cellDrawer == DrawCell80Column) return kMode80Column;
+Ef9345Mode Ef9345ShownMode(Ef9345State& e) {
+    if (e.cellDrawer == DrawCell2Byte) return kMode40TwoByte;
+    if (e.cellDrawer == DrawCell80Column) return kMode80Column;
     return kMode40ThreeByte;
 }
 
-int Ef9345ShownRow(int row, Ef9345ShownCell cells[80]) {
-    const Ef9345State& e = ef9345;
+int Ef9345ShownRow(Ef9345State& e, int row, Ef9345ShownCell cells[80]) {
     if (row < 0 || row > 24) return 0;
     int regionBit = row == 0 ? 0x01 : row <= 11 ? 0x02 : 0x04;
     if (!(e.pat & regionBit)) return 0;
-    int y = Ef9345MemoryRow(row);
-    Ef9345Mode mode = Ef9345ShownMode();
+    int y = Ef9345MemoryRow(e, row);
+    Ef9345Mode mode = Ef9345ShownMode(e);
     int latched = 0;
     bool conceal = false, insert = false, underline = false;
     for (int column = 0; column < 40; ++column) {
         int word = e.displayOrigin + column + 64 * y;
-        uint8_t p0 = Fetch(word), p1 = Fetch(word + 0x800), p2 = Fetch(word + 0x1000);
+        uint8_t p0 = Fetch(e, word), p1 = Fetch(e, word + 0x800), p2 = Fetch(e, word + 0x1000);
         if (mode == kMode80Column) {
             for (int half = 0; half < 2; ++half) {
                 uint8_t code = half ? p1 : p0;

@@ -73,7 +73,7 @@ std::string AccentedText(int set, int code) {
 
 const char* TextSetCharacter(int code) { return kTextSet[code & 0x7F]; }
 
-std::string ShownCellText(const Ef9345ShownCell& cell, Ef9345Mode mode) {
+std::string ShownCellText(Ef9345State& e, const Ef9345ShownCell& cell, Ef9345Mode mode) {
     const int code = cell.code & 0x7F;
     if (mode == kMode80Column) {
         if (cell.mosaic) {
@@ -86,9 +86,9 @@ std::string ShownCellText(const Ef9345ShownCell& cell, Ef9345Mode mode) {
         return GlyphBlank(characterRom, code, 0x3F) ? " " : TextSetCharacter(code);
     }
     if (cell.delimiter || cell.mosaic) return kScreenTextBlock;
-    const bool concealOn = Ef9345PeekRegister(10) & 0x08;  // PAT bit 3
+    const bool concealOn = Ef9345PeekRegister(e, 10) & 0x08;  // PAT bit 3
     if (cell.conceal && concealOn) return " ";
-    const uint8_t* glyphs = cell.set < 16 ? ef9345.setTable[cell.set] : nullptr;
+    const uint8_t* glyphs = cell.set < 16 ? e.setTable[cell.set] : nullptr;
     if (GlyphBlank(glyphs, code, 0xFF)) return " ";
     switch (cell.set) {
         case 0:
@@ -101,11 +101,11 @@ std::string ShownCellText(const Ef9345ShownCell& cell, Ef9345Mode mode) {
     }
 }
 
-std::string ScreenTextRow(int row) {
+std::string ScreenTextRow(Ef9345State& e, int row) {
     Ef9345ShownCell cells[80];
-    const Ef9345Mode mode = Ef9345ShownMode();
+    const Ef9345Mode mode = Ef9345ShownMode(e);
     const int width = mode == kMode80Column ? 80 : 40;
-    int count = Ef9345ShownRow(row, cells);
+    int count = Ef9345ShownRow(e, row, cells);
     std::string text;
     if (count <= 0) return std::string(static_cast<size_t>(width), ' ');
     bool rightHalf = false;
@@ -116,24 +116,24 @@ std::string ScreenTextRow(int row) {
             rightHalf = false;
             continue;
         }
-        text += ShownCellText(cells[column], mode);
+        text += ShownCellText(e, cells[column], mode);
         rightHalf = mode != kMode80Column && cells[column].doubleWidth && !cells[column].mosaic;
     }
     for (int column = count; column < width; ++column) text += ' ';
     return text;
 }
 
-std::string ScreenText() {
+std::string ScreenText(Ef9345State& e) {
     std::string text;
     for (int row = 0; row < kScreenTextRows; ++row) {
-        text += ScreenTextRow(row);
+        text += ScreenTextRow(e, row);
         text += '\n';
     }
     return text;
 }
 
-bool ScreenShowsText(const std::string& text) {
+bool ScreenShowsText(Ef9345State& e, const std::string& text) {
     for (int row = 0; row < kScreenTextRows; ++row)
-        if (ScreenTextRow(row).find(text) != std::string::npos) return true;
+        if (ScreenTextRow(e, row).find(text) != std::string::npos) return true;
     return false;
 }

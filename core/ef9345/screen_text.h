@@ -19,13 +19,13 @@ constexpr const char* kScreenTextBlock = "\u2588";
 
 // Row 0-24 (0 the service row): 40 characters in the 40-column modes, 80 in
 // the 80-column mode.
-std::string ScreenTextRow(int row);
+std::string ScreenTextRow(Ef9345State& e, int row);
 // The 25 rows, each followed by a line feed.
-std::string ScreenText();
+std::string ScreenText(Ef9345State& e);
 // Whether text appears within one row of the screen.
-bool ScreenShowsText(const std::string& text);
+bool ScreenShowsText(Ef9345State& e, const std::string& text);
 
 // The text of one cell as Ef9345ShownRow reports it (exposed for tests).
-std::string ShownCellText(const Ef9345ShownCell& cell, Ef9345Mode mode);
+std::string ShownCellText(Ef9345State& e, const Ef9345ShownCell& cell, Ef9345Mode mode);
 // The text-set character of a code 0-127, UTF-8 (exposed for tests).
 const char* TextSetCharacter(int code);

@@ -15,43 +15,53 @@ constexpr int kFrameHeight = 270;
 constexpr int kCellRows = 27;
 constexpr uint32_t kAllCellRows = (1u << kCellRows) - 1;
 
+// What was last plotted at each cell position. A plot of the same colour
+// indexes with the same palette writes nothing (most pictures repeat the
+// last one), and the cell rows that did change are marked for the front
+// end. A 24-pixel block holds one 8-dot cell or two 6-dot cells; `kind`
+// (per 12-pixel half) says which plot wrote it last, so that a change of cell
+// width always counts as a change.
+struct PlottedCells {
+    uint8_t cells8[27][42][80];
+    uint8_t cells6[27][84][60];
+    uint8_t kind[27][84];      // 0 unknown, 8 or 6
+    uint32_t keys6[27][84];    // the key of the last 6-dot plot (0 none)
+    uint32_t plotPalette[16];  // the palette the remembered cells were drawn with
+    uint32_t takePalette[16];  // as at the last FrameBufferTakeChanges
+};
+
 struct FrameBuffer {
     uint32_t pixels[kFrameWidth * kFrameHeight];
     // Bit r (0-26) is set when PlotCell8 or PlotCell6 plots into cell row r
     // (buffer rows 10r to 10r+9) other colour indexes, or another cell
     // width, than the last plot at that place.
     uint32_t changedRows;
+    // Index i: bit 0 red, bit 1 green, bit 2 blue; bit 3 (the insert mark)
+    // is not shown, so entries 8-15 repeat 0-7.
+    uint32_t palette[16];
+    PlottedCells plotted;
 };
 
-// The machine's picture (Vg5000::frameBuffer), until the plotting
-// functions are handed the buffer they draw into.
-extern FrameBuffer& frameBuffer;
-
-// Index i: bit 0 red, bit 1 green, bit 2 blue; bit 3 (the insert mark) is
-// not shown, so entries 8-15 repeat 0-7.
-// The machine's (Vg5000::palette).
-extern uint32_t (&palette)[16];
-
-void BuildPalette();
+void BuildPalette(FrameBuffer& f);
 
 // pixels: 10 lines of 8 colour indexes (low 4 bits used); column 0-41,
 // row 0-26. No range checks: callers stay inside the grid.
-void PlotCell8(const uint8_t* pixels, int column, int row);
+void PlotCell8(FrameBuffer& f, const uint8_t* pixels, int column, int row);
 // pixels: 10 lines of 6 colour indexes; column 0-83, row 0-26. A painter
 // may name the cell by a key (nonzero) made of everything its dots come
 // from: PlotCell6Shows then says whether the place still shows the cell
 // last plotted there with that key (same palette, nothing plotted over it
 // since, the buffer not written by other means), so that the dots need not
 // be made again. A plot without a key forgets the place's key.
-void PlotCell6(const uint8_t* pixels, int column, int row, uint32_t key = 0);
-bool PlotCell6Shows(uint32_t key, int column, int row);
+void PlotCell6(FrameBuffer& f, const uint8_t* pixels, int column, int row, uint32_t key = 0);
+bool PlotCell6Shows(FrameBuffer& f, uint32_t key, int column, int row);
 
 // The cell rows changed since the last call (bit r: cell row r), then clears
 // them: what a front end that copies only changed rows needs. A palette
 // unlike the one at the last call counts as every row changed.
-uint32_t FrameBufferTakeChanges();
+uint32_t FrameBufferTakeChanges(FrameBuffer& f);
 
 // Forgets what was plotted where, after the pixels were replaced from
 // elsewhere (a restored state): the next plot of every cell writes it, and
 // every row counts as changed.
-void FrameBufferForget();
+void FrameBufferForget(FrameBuffer& f);

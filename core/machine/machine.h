@@ -113,7 +113,6 @@ struct Vg5000 {
 
     Ef9345State ef9345;
     FrameBuffer frameBuffer;
-    uint32_t palette[16];
 
     TapeDeck tapeDeck;
     // See TapeStallPerByte (core/storage/tape_deck.h).

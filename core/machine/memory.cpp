@@ -15,7 +15,7 @@
 Vg5000 vg;
 Ef9345State& ef9345 = vg.ef9345;
 FrameBuffer& frameBuffer = vg.frameBuffer;
-uint32_t (&palette)[16] = vg.palette;
+uint32_t (&palette)[16] = vg.frameBuffer.palette;
 FrontEndHooks frontEnd;
 
 // What an address with nothing behind it reads, and where writes that
@@ -138,10 +138,10 @@ void ClearRam() {
 
 void MachinePowerOn() {
     Z80Reset(vg.cpu);
-    Ef9345Reset();
+    Ef9345Reset(vg.ef9345);
     vg.ef9345.busyCycles = 0;
     MachineSetPeriods();
-    BuildPalette();
+    BuildPalette(vg.frameBuffer);
     LoadRom();
     ClearRam();
     vg.bus.trap = MachineTapeTrap;

@@ -68,7 +68,7 @@ void PortOut(uint16_t port, uint8_t value) {
     switch (p) {
         case 0x11: PrinterOutput(value); break;
         case 0xAF: MachineSetSoundLevel((value & 0x09) ? 1 : 0); break;
-        case 0xCF: Ef9345PortWrite(vg.portLatch[0x8F], value); break;
+        case 0xCF: Ef9345PortWrite(vg.ef9345, vg.portLatch[0x8F], value); break;
         case 0xF0: SdPortWrite(value); break;
         default: break;
     }
@@ -81,7 +81,7 @@ uint8_t PortIn(uint16_t port) {
         case 0x01: return vg.portLatch[7];
         case 0x07: return vg.portLatch[7];
         case 0x08: return vg.portLatch[8];
-        case 0xCF: return Ef9345PortRead(vg.portLatch[0x8F]);
+        case 0xCF: return Ef9345PortRead(vg.ef9345, vg.portLatch[0x8F]);
         case 0xF0: return SdPortRead(vg.portLatch[0xF0]);
         default: break;
     }

@@ -5,7 +5,7 @@
 void RefreshScreen() {
     bool skip = vg.ef9345.skipPixels;
     vg.ef9345.skipPixels = false;
-    for (int slot = 0; slot <= 24; ++slot) RenderLine(slot);
+    for (int slot = 0; slot <= 24; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
     vg.ef9345.skipPixels = skip;
     if (frontEnd.presentFrame) frontEnd.presentFrame();
 }

@@ -111,7 +111,7 @@ static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
     m.lineCounter += elapsed;
     if (m.lineCounter > m.linePeriod) {
         m.lineCounter -= m.linePeriod;
-        RenderLine(m.lineIndex);
+        RenderLine(vg.ef9345, vg.frameBuffer, m.lineIndex);
         m.lineIndex += 1;
         if (m.lineIndex > 30) {
             m.lineIndex = 0;
@@ -122,7 +122,7 @@ static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
     m.blinkCounter += elapsed;
     if (m.blinkCounter > m.blinkPeriod) {
         m.blinkCounter -= m.blinkPeriod;
-        Ef9345ToggleBlink();
+        Ef9345ToggleBlink(vg.ef9345);
     }
 }
 

@@ -98,7 +98,7 @@ void WriteWhole(Writer& w) {
     w.I32(vg.ramTop);
     w.Bytes(vg.ram, kRamSize);
     w.Bytes(vg.ef9345.memory, kEf9345MemorySize);
-    for (uint32_t c : vg.palette) w.U32(c);
+    for (uint32_t c : vg.frameBuffer.palette) w.U32(c);
 }
 
 void ReadWhole(Reader& r) {
@@ -109,12 +109,12 @@ void ReadWhole(Reader& r) {
     r.I32(vg.ramTop);
     r.Bytes(vg.ram, kRamSize);
     r.Bytes(vg.ef9345.memory, kEf9345MemorySize);
-    for (uint32_t& c : vg.palette) r.U32(c);
+    for (uint32_t& c : vg.frameBuffer.palette) r.U32(c);
     vg.config.romChoice = Clamp(romChoice, 0, 2);
     vg.config.cpuKHz = Clamp(cpuKHz, 400, 40000);
     vg.config.ramExtension = Clamp(ramExtension, 0, 2);
     vg.ramTop = RamTopFor(vg.config.ramExtension);
-    for (uint32_t& c : vg.palette) c &= 0x00FFFFFF;
+    for (uint32_t& c : vg.frameBuffer.palette) c &= 0x00FFFFFF;
 }
 
 // The fields of version 2's "rest", for both directions.
@@ -261,8 +261,8 @@ bool SaveStateRestore(const uint8_t* state, size_t size, uint32_t version, SaveS
     ClampRest();
     vg.rom = vg.romImage;
     MachineMapMemory();
-    Ef9345SelectMode();
-    FrameBufferForget();
+    Ef9345SelectMode(vg.ef9345);
+    FrameBufferForget(vg.frameBuffer);
     return true;
 }
 

@@ -52,9 +52,9 @@ bool SnapshotWrite(const char* path, WriteOutcome* outcome, WriteMode mode) {
     std::memcpy(&b[kSnapRam], vg.ram, kRamSize);
     std::memcpy(&b[kSnapVideoMemory], vg.ef9345.memory, kEf9345MemorySize);
     Z80StoreImage(vg.cpu, &b[kSnapZ80]);
-    for (int k = 0; k < kVideoRegisterCount; ++k) b[kSnapVideoRegisters + k] = Ef9345PeekRegister(k);
+    for (int k = 0; k < kVideoRegisterCount; ++k) b[kSnapVideoRegisters + k] = Ef9345PeekRegister(vg.ef9345, k);
     b[kSnapVideoStatus] = vg.ef9345.status;
-    for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], vg.palette[k]);
+    for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], vg.frameBuffer.palette[k]);
     bool full = snapshotHooks.isFullScreen != nullptr && snapshotHooks.isFullScreen();
     Put32(&b[kSnapFullScreen], full ? 1 : 0);
     Put32(&b[kSnapTapeWriteProtect], vg.config.tapeWriteProtect ? 1 : 0);
@@ -147,11 +147,11 @@ static bool ReadSnapshot(const char* path, bool useBlock) {
         std::memcpy(vg.ef9345.memory, &b[kSnapVideoMemory], kEf9345MemorySize);
     if (has(kSnapZ80, static_cast<int>(kZ80StoredBytes))) Z80LoadImage(vg.cpu, &b[kSnapZ80]);
     if (has(kSnapVideoRegisters, kVideoRegisterCount)) {
-        for (int k = 0; k < kVideoRegisterCount; ++k) Ef9345PokeRegister(k, b[kSnapVideoRegisters + k]);
+        for (int k = 0; k < kVideoRegisterCount; ++k) Ef9345PokeRegister(vg.ef9345, k, b[kSnapVideoRegisters + k]);
     }
     if (has(kSnapVideoStatus, 1)) vg.ef9345.status = b[kSnapVideoStatus];
     if (has(kSnapPalette, 64)) {
-        for (int k = 0; k < 16; ++k) vg.palette[k] = Get32(&b[kSnapPalette + 4 * k]) & 0x00FFFFFF;
+        for (int k = 0; k < 16; ++k) vg.frameBuffer.palette[k] = Get32(&b[kSnapPalette + 4 * k]) & 0x00FFFFFF;
     }
     // The stored full-screen flag is not applied: the window keeps its mode.
     if (has(kSnapTapeWriteProtect, 4)) vg.config.tapeWriteProtect = Get32(&b[kSnapTapeWriteProtect]) != 0;
@@ -159,7 +159,7 @@ static bool ReadSnapshot(const char* path, bool useBlock) {
     if (has(kSnapTapePath, kPathSize)) GetPath(&b[kSnapTapePath], settings.tapePath);
     if (has(kSnapKeyboardTextPath, kPathSize)) GetPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath);
 
-    Ef9345SelectMode();
+    Ef9345SelectMode(vg.ef9345);
 
     if (has(kSnapTapeData, 0)) {
         const int32_t position = GetInt(&b[kSnapTapePosition]);

@@ -132,8 +132,8 @@ TEST_F(Listing, VideoDumpOfTheEf9345Memory) {
 
 TEST_F(Listing, Ef9345FieldsReadWithoutRunningCommands) {
     const uint8_t values[13] = {0x80, 0x11, 0x22, 0x33, 0x24, 0x05, 0x2A, 0x85, 0x10, 0x6F, 0x67, 0x13, 0x08};
-    for (int k = 0; k < 13; ++k) Ef9345PokeRegister(k, values[k]);
-    Ef9345SelectMode();
+    for (int k = 0; k < 13; ++k) Ef9345PokeRegister(vg.ef9345, k, values[k]);
+    Ef9345SelectMode(vg.ef9345);
     vg.ef9345.status = 0x84;
     vg.ef9345.busyCycles = 0;
     uint8_t memoryBefore = vg.ef9345.memory[0];
@@ -149,7 +149,7 @@ TEST_F(Listing, Ef9345FieldsReadWithoutRunningCommands) {
     EXPECT_EQ(t.status, "84");
     EXPECT_EQ(vg.ef9345.status, 0x84);
     char index[8];
-    std::snprintf(index, sizeof index, "%04x", PointerAddress(kMainPointer));
+    std::snprintf(index, sizeof index, "%04x", PointerAddress(vg.ef9345, kMainPointer));
     EXPECT_EQ(t.index, index);
     EXPECT_EQ(vg.ef9345.reg[0], 0x80);
     EXPECT_EQ(vg.ef9345.memory[0], memoryBefore);

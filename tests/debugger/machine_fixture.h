@@ -30,11 +30,11 @@ protected:
         std::memset(vg.ram, 0, sizeof vg.ram);
         std::memset(vg.portLatch, 0, sizeof vg.portLatch);
         ClearSymbols();
-        Ef9345Reset();
+        Ef9345Reset(vg.ef9345);
     }
     void TearDown() override {
         ClearSymbols();
-        Ef9345Reset();
+        Ef9345Reset(vg.ef9345);
     }
 
     // Raw store that ignores writeFloor, for setting up memory.

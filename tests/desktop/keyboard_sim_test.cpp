@@ -29,7 +29,7 @@ bool ScreenShowsWithin(const QString& text, int ms) {
     t.start();
     std::string wanted = text.toStdString();
     while (t.elapsed() < ms) {
-        if (vg.typing.state == 0 && ScreenShowsText(wanted)) return true;
+        if (vg.typing.state == 0 && ScreenShowsText(vg.ef9345, wanted)) return true;
         QTest::qWait(20);
     }
     return false;
@@ -94,7 +94,7 @@ private slots:
         w->button(4)->click();
         QCOMPARE(vg.typing.state, 1);
         QVERIFY(vg.typing.buffer);
-        QVERIFY2(ScreenShowsWithin(QString::fromUtf8("PRINT \"café\" 17"), 10000), ScreenText().c_str());
+        QVERIFY2(ScreenShowsWithin(QString::fromUtf8("PRINT \"café\" 17"), 10000), ScreenText(vg.ef9345).c_str());
         w->RefreshProgress();
         QCOMPARE(w->progressText(), QString::fromUtf8("17 caractères envoyés sur 17"));  // 17 bytes after the conversion
     }
@@ -111,7 +111,7 @@ private slots:
         w->button(1)->click();
         QCOMPARE(QString::fromLocal8Bit(settings.keyboardTextPath), path);
         QVERIFY(ScreenShowsWithin("LIST 456", 15000));
-        QVERIFY(ScreenShowsText("LIST 123"));
+        QVERIFY(ScreenShowsText(vg.ef9345, "LIST 123"));
     }
 
     void browseFillsTheField() {

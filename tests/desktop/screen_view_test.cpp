@@ -12,7 +12,7 @@
 
 namespace {
 void RenderPicture() {
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
 }
 
 // Mismatching widget pixels against the buffer as it stands now: in the
@@ -55,8 +55,8 @@ class ScreenViewTest : public QObject {
     Q_OBJECT
 private slots:
     void showsEveryPresentedPicture() {
-        BuildPalette();
-        Ef9345Reset();
+        BuildPalette(vg.frameBuffer);
+        Ef9345Reset(vg.ef9345);
         for (int y = 0; y < 32; ++y)
             for (int col = 0; col < 40; ++col) {
                 vg.ef9345.memory[col + 64 * y] = static_cast<uint8_t>('A' + (col * 3 + y) % 26);
@@ -65,7 +65,7 @@ private slots:
         vg.ef9345.pat = 0x07;
         vg.ef9345.ror = 0x08;
         vg.ef9345.mat = 0x02;
-        Ef9345SelectMode();
+        Ef9345SelectMode(vg.ef9345);
         ScreenView view;
         view.resize(701, 487);
         RenderPicture();
@@ -133,11 +133,11 @@ private slots:
         if (smooth) return;
         // Shown: whole dots (each buffer pixel the same number of pixels) and
         // the border's colour around.
-        BuildPalette();
-        Ef9345Reset();
+        BuildPalette(vg.frameBuffer);
+        Ef9345Reset(vg.ef9345);
         for (int col = 0; col < 40; ++col) vg.ef9345.memory[col + 64 * 10] = static_cast<uint8_t>('A' + col % 26);
         vg.ef9345.mat = 0x02 | 0x05;  // a coloured margin
-        Ef9345SelectMode();
+        Ef9345SelectMode(vg.ef9345);
         ScreenView view;
         view.resize(area);
         RenderPicture();

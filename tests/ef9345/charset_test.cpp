@@ -148,7 +148,7 @@ TEST(CharacterRom, LineDrawingSet) {
 }
 
 TEST(AccentedSets, MarksOverTheLetters) {
-    Ef9345Reset();
+    Ef9345Reset(vg.ef9345);
     struct Case {
         int entry, code;
         uint8_t row1, row2, row8, row9;  // bits added to the letter's rows
@@ -176,7 +176,7 @@ TEST(AccentedSets, MarksOverTheLetters) {
 
 TEST(AccentedSets, MarksStandClearOfVowels) {
     // An accented a, e, o, u or c keeps its letter intact and its mark apart.
-    Ef9345Reset();
+    Ef9345Reset(vg.ef9345);
     for (char c : std::string("aeouc"))
         for (int entry = 4; entry < 8; ++entry)
             for (int kind = 0; kind < 4; ++kind) {
@@ -189,7 +189,7 @@ TEST(AccentedSets, MarksStandClearOfVowels) {
 // Preview of the eight sets (four ROM sets, four accented sets) for a
 // person to look at: build/font-preview.pgm, 2 x 4 panels of 16 x 8 glyphs.
 TEST(FontPreview, WritesAllEightSets) {
-    Ef9345Reset();
+    Ef9345Reset(vg.ef9345);
     const int kScale = 2, kCellW = 9, kCellH = 11;
     const int panelW = 16 * kCellW + 1, panelH = 8 * kCellH + 1;
     const int width = (2 * panelW + 4) * kScale, height = (4 * panelH + 6) * kScale;

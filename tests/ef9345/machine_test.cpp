@@ -12,7 +12,7 @@
 namespace {
 
 TEST(Ef9345Machine, PortsReachTheChipThroughTheAddressLatch) {
-    Ef9345Reset();
+    Ef9345Reset(vg.ef9345);
     vg.ef9345.busyCycles = 0;
     PortOut(0x8F, 0x21);
     PortOut(0xCF, 0x12);
@@ -42,15 +42,15 @@ TEST(Ef9345Machine, ColdStartResetsTheChipAndBuildsThePalette) {
     vg.ef9345.memory[0x1234] = 9;
     vg.ef9345.busyCycles = 500;
     vg.ef9345.f1Held = true;
-    for (uint32_t& p : vg.palette) p = 0x123456;
+    for (uint32_t& p : vg.frameBuffer.palette) p = 0x123456;
     ColdStart();
-    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(i), 0) << i;
+    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, i), 0) << i;
     EXPECT_EQ(vg.ef9345.memory[0x1234], 0);
     EXPECT_EQ(vg.ef9345.busyCycles, 0);
     EXPECT_FALSE(vg.ef9345.f1Held);
-    EXPECT_EQ(vg.palette[0], 0x000000u);
-    EXPECT_EQ(vg.palette[7], 0xFFFFFFu);
-    EXPECT_EQ(vg.palette[12], 0x0000FFu);
+    EXPECT_EQ(vg.frameBuffer.palette[0], 0x000000u);
+    EXPECT_EQ(vg.frameBuffer.palette[7], 0xFFFFFFu);
+    EXPECT_EQ(vg.frameBuffer.palette[12], 0x0000FFu);
 }
 
 // A Z80 program writing a character through the ports: the row slots that

@@ -13,7 +13,7 @@ namespace {
 class Ef9345Registers : public ::testing::Test {
 protected:
     void SetUp() override {
-        Ef9345Reset();
+        Ef9345Reset(vg.ef9345);
         vg.ef9345.busyCycles = 0;
     }
     // A recognisable memory pattern, so that stray writes show.
@@ -27,7 +27,7 @@ protected:
         vg.ef9345.reg[6] = r6;
         vg.ef9345.reg[7] = r7;
     }
-    static void Run(uint8_t code) { Ef9345PortWrite(0x28, code); }
+    static void Run(uint8_t code) { Ef9345PortWrite(vg.ef9345, 0x28, code); }
 };
 
 struct Write {
@@ -88,7 +88,7 @@ TEST_F(Ef9345Registers, PointerCommands) {
     };
     for (const CommandCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        Ef9345Reset();
+        Ef9345Reset(vg.ef9345);
         FillPattern();
         std::vector<uint8_t> expected(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
         for (const Write& w : c.writes) expected[w.address] = w.value;
@@ -103,7 +103,7 @@ TEST_F(Ef9345Registers, PointerCommands) {
         EXPECT_EQ(vg.ef9345.reg[0], c.code);
         for (int i = 0; i < kEf9345MemorySize; ++i)
             ASSERT_EQ(vg.ef9345.memory[i], expected[i]) << "address " << i;
-        EXPECT_EQ(Ef9345PortRead(0x20) & 0x70, c.statusBits);
+        EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x70, c.statusBits);
         EXPECT_EQ(vg.ef9345.busyCycles, c.busy);
     }
 }
@@ -121,8 +121,8 @@ TEST_F(Ef9345Registers, PointerAddressForms) {
     };
     for (const Case& c : kCases) {
         SetRegs(c.high, c.low, c.high, c.low);
-        EXPECT_EQ(PointerAddress(kMainPointer), c.address) << std::hex << int(c.high) << " " << int(c.low);
-        EXPECT_EQ(PointerAddress(kAuxPointer), c.address) << std::hex << int(c.high) << " " << int(c.low);
+        EXPECT_EQ(PointerAddress(vg.ef9345, kMainPointer), c.address) << std::hex << int(c.high) << " " << int(c.low);
+        EXPECT_EQ(PointerAddress(vg.ef9345, kAuxPointer), c.address) << std::hex << int(c.high) << " " << int(c.low);
     }
 }
 
@@ -134,8 +134,8 @@ TEST_F(Ef9345Registers, IncrementXAndY) {
                         {0x3F, 0x18}, {0xE7, 0xC0}, {0x45, 0x46}, {0x28, 0x01}};
     for (const XCase& c : kX) {
         SetRegs(0, c.before, 0, c.before);
-        IncrementX(kMainPointer);
-        IncrementX(kAuxPointer);
+        IncrementX(vg.ef9345, kMainPointer);
+        IncrementX(vg.ef9345, kAuxPointer);
         EXPECT_EQ(vg.ef9345.reg[7], c.after) << std::hex << int(c.before);
         EXPECT_EQ(vg.ef9345.reg[5], c.after) << std::hex << int(c.before);
         EXPECT_FALSE(vg.ef9345.wrapped);
@@ -147,7 +147,7 @@ TEST_F(Ef9345Registers, IncrementXAndY) {
                         {0x3F, 0x28}, {0xFF, 0xE8}, {0x10, 0x11}, {0x00, 0x01}};
     for (const YCase& c : kY) {
         SetRegs(0x11, 0, c.before, 0);
-        IncrementY();
+        IncrementY(vg.ef9345);
         EXPECT_EQ(vg.ef9345.reg[6], c.after) << std::hex << int(c.before);
         EXPECT_EQ(vg.ef9345.reg[4], 0x11);  // INY moves the main pointer only
     }
@@ -210,13 +210,13 @@ TEST_F(Ef9345Registers, MoveBlockStopRules) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        Ef9345Reset();
+        Ef9345Reset(vg.ef9345);
         SetRegs(0x0A, c.r5, 0x08, c.r7);
         Run(c.code);
         EXPECT_EQ(vg.ef9345.busyCycles, 8 + c.perMove * c.moves);
         EXPECT_EQ(vg.ef9345.reg[5], c.xr5);
         EXPECT_EQ(vg.ef9345.reg[7], c.xr7);
-        EXPECT_EQ(Ef9345PortRead(0x20) & 0x70, 0) << "a move never sets the end flags";
+        EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x70, 0) << "a move never sets the end flags";
     }
 }
 
@@ -238,16 +238,16 @@ TEST_F(Ef9345Registers, MoveBlockCopiesPlanesAndWrapsAtTheTop) {
 void MoveBlockStepwise(int planes, Ef9345Pointer source, Ef9345Pointer destination, bool stopAtEnd) {
     vg.ef9345.busyCycles = 8;
     for (int n = 0; n < 32 * 40; ++n) {
-        int s = PointerAddress(source), d = PointerAddress(destination);
+        int s = PointerAddress(vg.ef9345, source), d = PointerAddress(vg.ef9345, destination);
         vg.ef9345.busyCycles += 16 * planes;
         for (int plane = 0; plane < planes; ++plane)
             vg.ef9345.memory[(d + 0x800 * plane) & 0x3FFF] = vg.ef9345.memory[(s + 0x800 * plane) & 0x3FFF];
-        IncrementX(source);
-        IncrementX(destination);
+        IncrementX(vg.ef9345, source);
+        IncrementX(vg.ef9345, destination);
         if (stopAtEnd && (vg.ef9345.reg[5] & 0x3F) == 0) return;
         if ((vg.ef9345.reg[7] & 0x3F) == 0) {
             if (stopAtEnd) return;
-            IncrementY();
+            IncrementY(vg.ef9345);
         }
     }
 }
@@ -288,7 +288,7 @@ TEST_F(Ef9345Registers, MoveBlockInRunsGivesWhatTheStepsGive) {
         int32_t wantBusy = vg.ef9345.busyCycles;
         bool wantWrapped = vg.ef9345.wrapped;
         prime();
-        MoveBlock(planes, src, dst, stop);
+        MoveBlock(vg.ef9345, planes, src, dst, stop);
         ASSERT_TRUE(std::equal(want.begin(), want.end(), vg.ef9345.memory));
         for (int k = 0; k < 4; ++k) ASSERT_EQ(vg.ef9345.reg[4 + k], wantRegs[k]) << k;
         ASSERT_EQ(vg.ef9345.busyCycles, wantBusy);
@@ -323,7 +323,7 @@ TEST_F(Ef9345Registers, IndirectRegistersAndRomRead) {
                             {0x03, 0x01, 0x0041}, {0x0A, 0xC2, 0x1A82}};
     for (const RomCase& c : kRom) {
         SetRegs(0, 0, c.r6, c.r7);
-        EXPECT_EQ(RomAddress(), c.address);
+        EXPECT_EQ(RomAddress(vg.ef9345), c.address);
         Run(0x88);
         EXPECT_EQ(vg.ef9345.reg[1], characterRom[c.address]);
         EXPECT_EQ(vg.ef9345.busyCycles, 14);
@@ -331,31 +331,31 @@ TEST_F(Ef9345Registers, IndirectRegistersAndRomRead) {
 }
 
 TEST_F(Ef9345Registers, PortSequenceLoadsAndRunsIndWrite) {
-    Ef9345PortWrite(0x21, 0xC0);  // R1 = 0xC0: 80 columns
-    Ef9345PortWrite(0x28, 0x81);  // R0 = 0x81 and run: TGS <- R1
+    Ef9345PortWrite(vg.ef9345, 0x21, 0xC0);  // R1 = 0xC0: 80 columns
+    Ef9345PortWrite(vg.ef9345, 0x28, 0x81);  // R0 = 0x81 and run: TGS <- R1
     EXPECT_EQ(vg.ef9345.tgs, 0xC0);
     EXPECT_EQ(vg.ef9345.cellDrawer, &DrawCell80Column);
     EXPECT_EQ(vg.ef9345.dotWidth, 2);
     // Reading at 0x28 returns the status (busy: 8 cycles left) and runs the
     // command once more, now with a new R1.
-    Ef9345PortWrite(0x21, 0x12);
+    Ef9345PortWrite(vg.ef9345, 0x21, 0x12);
     EXPECT_EQ(vg.ef9345.tgs, 0xC0) << "0x21 has no execute bit";
-    uint8_t status = Ef9345PortRead(0x28);
+    uint8_t status = Ef9345PortRead(vg.ef9345, 0x28);
     EXPECT_EQ(status & 0x80, 0x80);
     EXPECT_EQ(status, vg.ef9345.status);
     EXPECT_EQ(vg.ef9345.tgs, 0x12);
     EXPECT_EQ(vg.ef9345.cellDrawer, &DrawCell3Byte);
     // Not busy once the countdown is used up.
     vg.ef9345.busyCycles -= 8;
-    EXPECT_EQ(Ef9345PortRead(0x20) & 0x80, 0);
+    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x80, 0);
     // 0x29 loads R1 and runs the command already in R0.
-    Ef9345PortWrite(0x29, 0x40);
+    Ef9345PortWrite(vg.ef9345, 0x29, 0x40);
     EXPECT_EQ(vg.ef9345.tgs, 0x40);
     EXPECT_EQ(vg.ef9345.cellDrawer, &DrawCell3Byte) << "mode 1 keeps the drawer";
     // R1-R7 read back as written; R0 reads as the status.
-    Ef9345PortWrite(0x26, 0x33);
-    EXPECT_EQ(Ef9345PortRead(0x26), 0x33);
-    EXPECT_EQ(Ef9345PortRead(0x21), 0x40);
+    Ef9345PortWrite(vg.ef9345, 0x26, 0x33);
+    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x26), 0x33);
+    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x21), 0x40);
 }
 
 TEST_F(Ef9345Registers, AddressesOutsideTheChipAreIgnored) {
@@ -367,8 +367,8 @@ TEST_F(Ef9345Registers, AddressesOutsideTheChipAreIgnored) {
     uint8_t regs[8];
     std::memcpy(regs, vg.ef9345.reg, 8);
     for (uint8_t address : {0x30, 0x10, 0x00, 0x38, 0xA8, 0xFF, 0x1F}) {
-        Ef9345PortWrite(address, 0x55);
-        EXPECT_EQ(Ef9345PortRead(address), 0x80) << int(address);
+        Ef9345PortWrite(vg.ef9345, address, 0x55);
+        EXPECT_EQ(Ef9345PortRead(vg.ef9345, address), 0x80) << int(address);
     }
     EXPECT_EQ(std::memcmp(regs, vg.ef9345.reg, 8), 0);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), vg.ef9345.memory));
@@ -408,10 +408,10 @@ TEST_F(Ef9345Registers, UnmodelledCodesOnlyTouchTheEndFlags) {
 TEST_F(Ef9345Registers, Command05ClearsTheFlagsOfTheLastCommand) {
     SetRegs(0x08, 0x27, 0x08, 0x00);
     Run(0x35);  // aux at 39: auxAtEnd and wrapped
-    EXPECT_EQ(Ef9345PortRead(0x20) & 0x70, 0x50);
+    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x70, 0x50);
     int32_t busy = vg.ef9345.busyCycles;
     Run(0x05);
-    EXPECT_EQ(Ef9345PortRead(0x20) & 0x70, 0x00);
+    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x70, 0x00);
     EXPECT_EQ(vg.ef9345.busyCycles, busy);
     EXPECT_EQ(vg.ef9345.reg[5], 0x00);
     EXPECT_EQ(vg.ef9345.reg[7], 0x00);
@@ -429,13 +429,13 @@ TEST_F(Ef9345Registers, BusyTimeIsReplacedNotAdded) {
 }
 
 TEST_F(Ef9345Registers, StatusSlotFlagAndStoredStatus) {
-    RenderLine(26);
-    EXPECT_EQ(Ef9345PortRead(0x20) & 0x04, 0x04);
-    RenderLine(25);
-    EXPECT_EQ(Ef9345PeekStatus() & 0x04, 0);
+    RenderLine(vg.ef9345, vg.frameBuffer, 26);
+    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x04, 0x04);
+    RenderLine(vg.ef9345, vg.frameBuffer, 25);
+    EXPECT_EQ(Ef9345PeekStatus(vg.ef9345) & 0x04, 0);
     uint8_t stored = vg.ef9345.status;
     EXPECT_EQ(stored & 0x04, 0x04) << "peeking does not store";
-    EXPECT_EQ(Ef9345PortRead(0x23) , vg.ef9345.reg[3]);
+    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x23) , vg.ef9345.reg[3]);
     EXPECT_EQ(vg.ef9345.status & 0x04, 0) << "every register read stores the status";
 }
 
@@ -443,37 +443,37 @@ TEST_F(Ef9345Registers, ResetClearsRegistersButNotBlinkPhaseOrStatus) {
     vg.ef9345.reg[3] = 9;
     vg.ef9345.tgs = 0xC0;
     vg.ef9345.pat = 0xFF;
-    Ef9345SelectMode();
+    Ef9345SelectMode(vg.ef9345);
     vg.ef9345.memory[100] = 5;
     vg.ef9345.blinkPhase = 1;
     vg.ef9345.status = 0x44;
     vg.ef9345.f1Held = true;
     vg.ef9345.wrapped = vg.ef9345.slotFlag = true;
-    Ef9345Reset();
-    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(i), 0) << i;
+    Ef9345Reset(vg.ef9345);
+    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, i), 0) << i;
     EXPECT_EQ(vg.ef9345.memory[100], 0);
     EXPECT_EQ(vg.ef9345.blinkPhase, 1);
     EXPECT_EQ(vg.ef9345.status, 0x44);
     EXPECT_FALSE(vg.ef9345.f1Held);
     EXPECT_FALSE(vg.ef9345.wrapped);
     EXPECT_FALSE(vg.ef9345.slotFlag);
-    EXPECT_EQ(Ef9345ShownMode(), kMode40ThreeByte);
+    EXPECT_EQ(Ef9345ShownMode(vg.ef9345), kMode40ThreeByte);
 }
 
 TEST_F(Ef9345Registers, PeekAndPokeRegistersRunNothing) {
-    for (int i = 0; i < kEf9345RegisterBytes; ++i) Ef9345PokeRegister(i, static_cast<uint8_t>(0x10 + i));
+    for (int i = 0; i < kEf9345RegisterBytes; ++i) Ef9345PokeRegister(vg.ef9345, i, static_cast<uint8_t>(0x10 + i));
     EXPECT_EQ(vg.ef9345.reg[0], 0x10);
     EXPECT_EQ(vg.ef9345.reg[7], 0x17);
     EXPECT_EQ(vg.ef9345.tgs, 0x18);
     EXPECT_EQ(vg.ef9345.ror, 0x1C);
-    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(i), 0x10 + i);
-    EXPECT_EQ(Ef9345PeekRegister(13), 0);
-    EXPECT_EQ(Ef9345PeekRegister(-1), 0);
-    Ef9345PokeRegister(13, 1);  // ignored
+    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, i), 0x10 + i);
+    EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, 13), 0);
+    EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, -1), 0);
+    Ef9345PokeRegister(vg.ef9345, 13, 1);  // ignored
     EXPECT_EQ(vg.ef9345.busyCycles, 0);
     vg.ef9345.memory[0x3FFF] = 0xAB;
-    EXPECT_EQ(Ef9345PeekMemory(0x3FFF), 0xAB);
-    EXPECT_EQ(Ef9345PeekMemory(0x7FFF), 0xAB);
+    EXPECT_EQ(Ef9345PeekMemory(vg.ef9345, 0x3FFF), 0xAB);
+    EXPECT_EQ(Ef9345PeekMemory(vg.ef9345, 0x7FFF), 0xAB);
 }
 
 }  // namespace

@@ -25,21 +25,21 @@ uint8_t GlyphRow(const uint8_t* set, int code, int row) {
 class Ef9345Render : public ::testing::Test {
 protected:
     void SetUp() override {
-        Ef9345Reset();
+        Ef9345Reset(vg.ef9345);
         vg.ef9345.busyCycles = 0;
         vg.ef9345.blinkPhase = 0;
-        BuildPalette();
+        BuildPalette(vg.frameBuffer);
         ClearFrame();
     }
     void TearDown() override {
-        BuildPalette();
+        BuildPalette(vg.frameBuffer);
         vg.ef9345.skipPixels = false;
     }
     static void ClearFrame() {
         for (uint32_t& p : vg.frameBuffer.pixels) p = kUnwritten;
     }
     static void TagInsertMark() {
-        for (int i = 8; i < 16; ++i) vg.palette[i] |= kMarkTag;
+        for (int i = 8; i < 16; ++i) vg.frameBuffer.palette[i] |= kMarkTag;
     }
     static void SetIndirect(uint8_t tgs, uint8_t mat, uint8_t pat, uint8_t dor, uint8_t ror) {
         vg.ef9345.tgs = tgs;
@@ -47,7 +47,7 @@ protected:
         vg.ef9345.pat = pat;
         vg.ef9345.dor = dor;
         vg.ef9345.ror = ror;
-        Ef9345SelectMode();
+        Ef9345SelectMode(vg.ef9345);
     }
     // A character word at a memory row and column.
     static void Word(int row, int column, uint8_t p0, uint8_t p1, uint8_t p2 = 0) {
@@ -57,7 +57,7 @@ protected:
         vg.ef9345.memory[a + 0x1000] = p2;
     }
     static void Picture() {
-        for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
+        for (int slot = 0; slot <= 30; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
     }
     static uint32_t Pixel(int x, int y) { return vg.frameBuffer.pixels[y * kFrameWidth + x]; }
     // Colour of dot d, line l of a 40-column cell; all 3 pixels must agree.
@@ -126,12 +126,12 @@ TEST_F(Ef9345Render, SlotsPastTwentyFourDrawNothingAndSetTheFlag) {
     SetIndirect(0, 0x03, 0x07, 0, 0x08);
     for (int slot = 25; slot <= 30; ++slot) {
         vg.ef9345.busyCycles = 0;
-        RenderLine(slot);
+        RenderLine(vg.ef9345, vg.frameBuffer, slot);
         EXPECT_EQ(vg.ef9345.slotFlag, slot != 25) << slot;
         EXPECT_EQ(vg.ef9345.busyCycles, 0) << slot;
     }
     for (uint32_t p : vg.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
-    RenderLine(3);
+    RenderLine(vg.ef9345, vg.frameBuffer, 3);
     EXPECT_EQ(vg.ef9345.busyCycles, kEf9345SlotBusyCycles);
     EXPECT_TRUE(vg.ef9345.slotFlag);
 }
@@ -146,7 +146,7 @@ TEST_F(Ef9345Render, RegionSwitchesChooseRowsOrMargin) {
                            {0x06, false, true, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(int(c.pat));
-        Ef9345Reset();
+        Ef9345Reset(vg.ef9345);
         ClearFrame();
         // Every word: a solid block in green on blue; the margin is red.
         for (int row = 0; row < 32; ++row)
@@ -178,7 +178,7 @@ TEST_F(Ef9345Render, RowCellAddressFollowsRorAndTgs) {
     };
     for (const Case& c : kCases) {
         SetIndirect(c.tgs, 0, 0, 0, c.ror);
-        EXPECT_EQ(RowCellAddress(c.column, c.row), c.address) << c.row << " " << c.column;
+        EXPECT_EQ(RowCellAddress(vg.ef9345, c.column, c.row), c.address) << c.row << " " << c.column;
     }
 }
 
@@ -199,16 +199,16 @@ TEST_F(Ef9345Render, ScreenRowsScrollThroughTheRingOfRows8To31) {
     };
     for (const Case& c : kCases) {
         SetIndirect(c.tgs, 0, 0, 0, c.ror);
-        EXPECT_EQ(Ef9345MemoryRow(c.row), c.memoryRow) << "ror " << int(c.ror) << " row " << c.row;
+        EXPECT_EQ(Ef9345MemoryRow(vg.ef9345, c.row), c.memoryRow) << "ror " << int(c.ror) << " row " << c.row;
     }
     // Every origin: rows stay within 0-31; from 8 up the 24 rows are 8-31 once each.
     for (int origin = 0; origin < 32; ++origin) {
         SetIndirect(0, 0, 0, 0, static_cast<uint8_t>(origin));
         uint32_t seen = 0;
         for (int row = 1; row <= 24; ++row) {
-            int y = Ef9345MemoryRow(row);
+            int y = Ef9345MemoryRow(vg.ef9345, row);
             ASSERT_TRUE(y >= 0 && y <= 31) << origin << " " << row;
-            EXPECT_EQ(RowCellAddress(0, row), 64 * y);
+            EXPECT_EQ(RowCellAddress(vg.ef9345, 0, row), 64 * y);
             seen |= uint32_t{1} << y;
         }
         if (origin >= 8) {
@@ -233,7 +233,7 @@ TEST_F(Ef9345Render, ScrolledOriginIsDrawnAndReportedAlike) {
                 EXPECT_EQ(Cell40(1, row + 1, kColour[7], kColour[0]), Expected(characterRom, expected))
                     << row;
             }
-            ASSERT_GT(Ef9345ShownRow(row, cells), 0);
+            ASSERT_GT(Ef9345ShownRow(vg.ef9345, row, cells), 0);
             EXPECT_EQ(cells[0].code, expected) << row;
         }
     }
@@ -316,13 +316,13 @@ TEST_F(Ef9345Render, ThreeByteAttributes) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        Ef9345Reset();
+        Ef9345Reset(vg.ef9345);
         ClearFrame();
         Word(8, 4, 0x65, c.b, c.a);
         SetIndirect(0, 0, c.pat, 0, 0x08);
         vg.ef9345.blinkPhase = c.blink;
         vg.ef9345.f1Held = c.f1;
-        RenderLine(1);
+        RenderLine(vg.ef9345, vg.frameBuffer, 1);
         std::vector<std::string> want = Expected(vg.ef9345.setTable[c.set], 0x65);
         if (c.underline) want[9] = std::string(8, 'f');
         if (c.fg == c.bg) want = Solid('f');
@@ -343,7 +343,7 @@ TEST_F(Ef9345Render, CursorForms) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(int(c.mat) * 10 + c.blink);
-        Ef9345Reset();
+        Ef9345Reset(vg.ef9345);
         ClearFrame();
         Word(8, 0, 'H', 0x00, 0x41);  // blue on red
         Word(8, 1, 'H', 0x00, 0x41);
@@ -351,7 +351,7 @@ TEST_F(Ef9345Render, CursorForms) {
         vg.ef9345.reg[6] = 0x08;
         vg.ef9345.reg[7] = 0x00;
         vg.ef9345.blinkPhase = c.blink;
-        RenderLine(1);
+        RenderLine(vg.ef9345, vg.frameBuffer, 1);
         std::vector<std::string> want = Expected(characterRom, 'H');
         if (c.underline) want[9] = std::string(8, 'f');
         uint32_t fg = kColour[c.complement ? 4 ^ 7 : 4], bg = kColour[c.complement ? 1 ^ 7 : 1];
@@ -366,7 +366,7 @@ TEST_F(Ef9345Render, CursorRowFoldsLikePointers) {
     SetIndirect(0x20, 0x40, 0x77, 0, 0x08);
     vg.ef9345.reg[6] = 0x05;
     vg.ef9345.reg[7] = 0x03;
-    RenderLine(0);
+    RenderLine(vg.ef9345, vg.frameBuffer, 0);
     EXPECT_EQ(Cell40(4, 1, kColour[0], kColour[7]), Expected(characterRom, 'Q'));
 }
 
@@ -389,9 +389,9 @@ TEST_F(Ef9345Render, DoubleWidthHeightAndSize) {
     Word(8, 30, 'R', 0x08, 0x70);  // double width at 30, again at 31 (ignored)
     Word(8, 31, 'S', 0x08, 0x70);
     Word(8, 32, 'T', 0x08, 0x70);
-    RenderLine(1);
-    RenderLine(2);
-    RenderLine(3);
+    RenderLine(vg.ef9345, vg.frameBuffer, 1);
+    RenderLine(vg.ef9345, vg.frameBuffer, 2);
+    RenderLine(vg.ef9345, vg.frameBuffer, 3);
     const uint32_t fg = kColour[7], bg = kColour[0];
     struct Case {
         int cx, cy;
@@ -429,7 +429,7 @@ TEST_F(Ef9345Render, SizeStateSequences) {
         std::memset(vg.ef9345.sizeState, 0, sizeof vg.ef9345.sizeState);
         for (size_t r = 0; r < c.types.size(); ++r)
             for (size_t col = 0; col < c.types[r].size(); ++col) {
-                UpdateSizeState(static_cast<int>(col), c.types[r][col]);
+                UpdateSizeState(vg.ef9345, static_cast<int>(col), c.types[r][col]);
                 EXPECT_EQ(vg.ef9345.cellMask, c.masks[r][col]) << "row " << r << " column " << col;
                 EXPECT_EQ(vg.ef9345.sizeState[col], c.masks[r][col]);
             }
@@ -482,7 +482,7 @@ TEST_F(Ef9345Render, QuadrichromeCells) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(int(c.b) * 256 + c.a);
-        Ef9345Reset();
+        Ef9345Reset(vg.ef9345);
         ClearFrame();
         SetIndirect(0, 0x40, 0x77, 0, 0x08);  // a cursor on the cell: not applied
         vg.ef9345.reg[6] = 0x08;
@@ -493,7 +493,7 @@ TEST_F(Ef9345Render, QuadrichromeCells) {
         uint8_t* set = vg.ef9345.memory + 0x800 * c.setIndex;
         for (int r = 0; r < 10; ++r) set[(code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x1B * (r + 1));
         Word(8, 2, code, c.b, c.a);
-        RenderLine(1);
+        RenderLine(vg.ef9345, vg.frameBuffer, 1);
         EXPECT_EQ(vg.ef9345.sizeState[2], 0);
         for (int line = 0; line < 10; ++line) {
             int glyphRow = c.doubleHeight ? c.start + line / 2 : line;
@@ -507,7 +507,7 @@ TEST_F(Ef9345Render, QuadrichromeCells) {
 TEST_F(Ef9345Render, TwoByteModeRowState) {
     // PAT bit 7: two bytes per character. E at plane 0, K at plane 1.
     SetIndirect(0, 0x00, 0xF7, 0, 0x08);
-    ASSERT_EQ(Ef9345ShownMode(), kMode40TwoByte);
+    ASSERT_EQ(Ef9345ShownMode(vg.ef9345), kMode40TwoByte);
     for (int col = 0; col < 40; ++col) {
         Word(8, col, 0x03, 'a');  // yellow on the latched background
         Word(9, col, 0x03, 'a');
@@ -515,8 +515,8 @@ TEST_F(Ef9345Render, TwoByteModeRowState) {
     Word(8, 5, 0xD3, 'b');        // second set bit: background 5 latched from here
     Word(8, 10, 0x06, 0x84);      // delimiter: underline from here on, solid cyan block
     Word(8, 20, 0x43, 'c');       // negative
-    RenderLine(1);
-    RenderLine(2);
+    RenderLine(vg.ef9345, vg.frameBuffer, 1);
+    RenderLine(vg.ef9345, vg.frameBuffer, 2);
     const uint32_t yellow = kColour[3];
     for (int col = 0; col < 40; ++col) {
         SCOPED_TRACE(col);
@@ -544,7 +544,7 @@ TEST_F(Ef9345Render, TwoByteDelimiterAtColumnZeroAndConceal) {
     Word(8, 1, 0x04, 'x');
     Word(8, 2, 0x04, 0x80);  // delimiter clearing the conceal
     Word(8, 3, 0x04, 'x');
-    RenderLine(1);
+    RenderLine(vg.ef9345, vg.frameBuffer, 1);
     EXPECT_TRUE(CellIs(1, 2, kColour[2])) << "the delimiter conceals itself too";
     EXPECT_TRUE(CellIs(2, 2, kColour[2])) << "concealed: background only";
     EXPECT_TRUE(CellIs(3, 2, kColour[4]));
@@ -553,7 +553,7 @@ TEST_F(Ef9345Render, TwoByteDelimiterAtColumnZeroAndConceal) {
 
 TEST_F(Ef9345Render, EightyColumnText) {
     SetIndirect(0xC0, 0x04, 0x47, 0x21, 0x08);  // margin blue; inks: DOR low 1 red, high 2 green
-    ASSERT_EQ(Ef9345ShownMode(), kMode80Column);
+    ASSERT_EQ(Ef9345ShownMode(vg.ef9345), kMode80Column);
     ASSERT_EQ(vg.ef9345.dotWidth, 2);
     struct Case {
         uint8_t code;
@@ -574,7 +574,7 @@ TEST_F(Ef9345Render, EightyColumnText) {
         // Left character at column 3, right character at column 7.
         Word(8, 3, c.code, ' ', static_cast<uint8_t>(c.attribute << 4));
         Word(8, 7, ' ', c.code, static_cast<uint8_t>(c.attribute));
-        RenderLine(1);
+        RenderLine(vg.ef9345, vg.frameBuffer, 1);
         for (int cx : {2 * 3 + 2, 2 * 7 + 3})
             for (int line = 0; line < 10; ++line)
                 for (int d = 0; d < 6; ++d) {
@@ -592,7 +592,7 @@ TEST_F(Ef9345Render, EightyColumnMosaic) {
     SetIndirect(0xC0, 0x00, 0x47, 0x60, 0x08);  // ink 0 or 6, paper 0
     // Blocks 0-6 from code bits 0-6, 7-9 from attribute bits 1-3.
     Word(8, 0, 0x80 | 0x55, 0x80 | 0x2A, 0xB5);  // left attr 0xB, right attr 0x5
-    RenderLine(1);
+    RenderLine(vg.ef9345, vg.frameBuffer, 1);
     const int left = 0x55 | (0xB >> 1) << 7, right = 0x2A | (0x5 >> 1) << 7;
     const int kBlocksLeft[10] = {1, 0, 1, 0, 1, 0, 1, 1, 0, 1};
     const int kBlocksRight[10] = {0, 1, 0, 1, 0, 1, 0, 0, 1, 0};
@@ -625,7 +625,7 @@ TEST_F(Ef9345Render, EightyColumnCellsFollowEverythingTheirDotsComeFrom) {
         {"a code", [] { vg.ef9345.memory[64 * 9 + 5] = 'Z'; }},
         {"a mosaic code", [] { vg.ef9345.memory[64 * 10 + 0x800 + 2] = 0x80 | 0x33; }},
         {"an attribute", [] { vg.ef9345.memory[64 * 9 + 6 + 0x1000] = 0x4A; }},
-        {"the palette", [] { vg.palette[2] = 0x123456; }},
+        {"the palette", [] { vg.frameBuffer.palette[2] = 0x123456; }},
         {"a 40-column picture between",
          [] {
              SetIndirect(0x00, 0x04, 0x47, 0x21, 0x08);
@@ -636,8 +636,8 @@ TEST_F(Ef9345Render, EightyColumnCellsFollowEverythingTheirDotsComeFrom) {
     };
     for (const Change& c : kChanges) {
         SCOPED_TRACE(c.name);
-        BuildPalette();
-        FrameBufferForget();
+        BuildPalette(vg.frameBuffer);
+        FrameBufferForget(vg.frameBuffer);
         SetIndirect(0xC0, 0x04, 0x47, 0x21, 0x08);
         vg.ef9345.blinkPhase = 0;
         for (int row = 8; row < 12; ++row)
@@ -650,7 +650,7 @@ TEST_F(Ef9345Render, EightyColumnCellsFollowEverythingTheirDotsComeFrom) {
         c.apply();
         Picture();
         std::vector<uint32_t> again(vg.frameBuffer.pixels, vg.frameBuffer.pixels + kFrameWidth * kFrameHeight);
-        FrameBufferForget();
+        FrameBufferForget(vg.frameBuffer);
         ClearFrame();
         Picture();
         EXPECT_TRUE(std::equal(again.begin(), again.end(), vg.frameBuffer.pixels));
@@ -694,7 +694,7 @@ TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
         std::vector<uint32_t> reference;
         Ef9345State drawnState{}, afterSkipped{};
         for (bool skip : {false, true}) {
-            Ef9345Reset();
+            Ef9345Reset(vg.ef9345);
             // Not reset by Ef9345Reset: start both runs alike.
             vg.ef9345.blinkPhase = 0;
             std::memset(vg.ef9345.sizeState, 0, sizeof vg.ef9345.sizeState);
@@ -705,7 +705,7 @@ TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
             SetIndirect(m.tgs, 0x43, m.pat, 0x21, m.ror);
             for (int picture = 0; picture < 4; ++picture) {
                 vg.ef9345.skipPixels = skip && picture < 3;
-                if (picture == 2) Ef9345ToggleBlink();
+                if (picture == 2) Ef9345ToggleBlink(vg.ef9345);
                 Picture();
                 if (picture == 2) {
                     if (!skip) afterSkipped = vg.ef9345;
@@ -751,13 +751,13 @@ TEST_F(Ef9345Render, ShownRowDescribesWhatIsDisplayed) {
     SetIndirect(0, 0, 0x05, 0, 0x08);
     Word(8, 0, 'K', 0x3B, 0xF1);
     Word(0, 2, 'S', 0xC0, 0x00);
-    ASSERT_EQ(Ef9345ShownRow(1, cells), 0) << "rows 1-11 are off";
-    ASSERT_EQ(Ef9345ShownRow(12, cells), 40);
-    ASSERT_EQ(Ef9345ShownRow(0, cells), 40);
+    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 1, cells), 0) << "rows 1-11 are off";
+    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 12, cells), 40);
+    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 0, cells), 40);
     EXPECT_EQ(cells[2].code, 'S');
     EXPECT_TRUE(cells[2].mosaic);
     SetIndirect(0, 0, 0x07, 0, 0x08);
-    ASSERT_EQ(Ef9345ShownRow(1, cells), 40);
+    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 1, cells), 40);
     EXPECT_EQ(cells[0].code, 'K');
     EXPECT_EQ(cells[0].set, 3);
     EXPECT_EQ(cells[0].foreground, 7);
@@ -770,7 +770,7 @@ TEST_F(Ef9345Render, ShownRowDescribesWhatIsDisplayed) {
     Word(8, 1, 0xC1, 'b');
     Word(8, 2, 0x05, 0x84);
     Word(8, 3, 0x05, 'c');
-    ASSERT_EQ(Ef9345ShownRow(1, cells), 40);
+    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 1, cells), 40);
     EXPECT_EQ(cells[0].background, 0);
     EXPECT_EQ(cells[1].set, 2);
     EXPECT_EQ(cells[1].background, 4);
@@ -782,7 +782,7 @@ TEST_F(Ef9345Render, ShownRowDescribesWhatIsDisplayed) {
     // 80 columns: two characters per word.
     SetIndirect(0xC0, 0x03, 0x07, 0x52, 0x08);
     Word(8, 0, 'L', 0x80 | 'R', 0x92);
-    ASSERT_EQ(Ef9345ShownRow(1, cells), 80);
+    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 1, cells), 80);
     EXPECT_EQ(cells[0].code, 'L');
     EXPECT_FALSE(cells[0].mosaic);
     EXPECT_EQ(cells[0].foreground, 5);
@@ -794,7 +794,7 @@ TEST_F(Ef9345Render, ShownRowDescribesWhatIsDisplayed) {
     EXPECT_TRUE(cells[1].underline);
     // Reading changed nothing.
     EXPECT_EQ(vg.ef9345.busyCycles, 0);
-    EXPECT_EQ(Ef9345ShownRow(25, cells), 0);
+    EXPECT_EQ(Ef9345ShownRow(vg.ef9345, 25, cells), 0);
 }
 
 TEST_F(Ef9345Render, SelectModeFromTgsAndPat) {
@@ -844,11 +844,11 @@ TEST_F(Ef9345Render, GlyphSetsInMemoryFollowDor) {
     const int code = 0x2A;
     for (int r = 0; r < 10; ++r) vg.ef9345.memory[0x2800 + (code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x81 << (r % 4));
     Word(8, 0, code, 0x80, 0x70);
-    RenderLine(1);
+    RenderLine(vg.ef9345, vg.frameBuffer, 1);
     EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(vg.ef9345.memory + 0x2800, code));
     SetIndirect(0, 0, 0xF7, 0x05, 0x08);
     Word(8, 0, 0x07, 0x80 | code);
-    RenderLine(1);
+    RenderLine(vg.ef9345, vg.frameBuffer, 1);
     EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(vg.ef9345.memory + 0x2800, code));
 }
 

@@ -247,7 +247,7 @@ TEST_F(Dos, DirOnEmptyDisks) {
         Boot();
         CallResult r = Call(kDir);
         EXPECT_DOS(r, kOk);
-        EXPECT_TRUE(ScreenShowsText(c.summary)) << c.what << "\n" << ScreenText();
+        EXPECT_TRUE(ScreenShowsText(vg.ef9345, c.summary)) << c.what << "\n" << ScreenText(vg.ef9345);
         EXPECT_FALSE(vg.sdCard.sdModified) << c.what << ": DIR writes nothing";
     }
 }
@@ -314,9 +314,9 @@ TEST_F(Dos, TwoFilesKillAndTheFreedPlaceIsUsedAgain) {
     EXPECT_DOS(Save("A", 0x8000, 600), kOk);
     EXPECT_DOS(Save("B", 0x9000, 100), kOk);
     EXPECT_DOS(Call(kDir), kOk);
-    EXPECT_TRUE(ScreenShowsText("A         BIN   600")) << ScreenText();
-    EXPECT_TRUE(ScreenShowsText("B         BIN   100")) << ScreenText();
-    EXPECT_TRUE(ScreenShowsText("2 files")) << ScreenText();
+    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "A         BIN   600")) << ScreenText(vg.ef9345);
+    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "B         BIN   100")) << ScreenText(vg.ef9345);
+    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "2 files")) << ScreenText(vg.ef9345);
 
     EXPECT_DOS(Kill("A"), kOk);
     EXPECT_DOS(Find("A"), kNotFound);

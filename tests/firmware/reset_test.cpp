@@ -69,7 +69,7 @@ protected:
 
 TEST_F(Machine, ProgramResetFromAnyStateReturnsToThePromptWithRamKept) {
     RunSeconds(0.3);
-    ASSERT_EQ(ScreenTextRow(3).substr(0, 2), "Ok");
+    ASSERT_EQ(ScreenTextRow(vg.ef9345, 3).substr(0, 2), "Ok");
     MemWrite(0x6000, 0x42);
     // Whatever the program was doing: a stack in the ROM, interrupts off.
     vg.cpu.sp = 0x0123;
@@ -77,8 +77,8 @@ TEST_F(Machine, ProgramResetFromAnyStateReturnsToThePromptWithRamKept) {
     InitProgram();
     EXPECT_EQ(vg.cpu.pc, 0x0033);
     RunSeconds(0.5);
-    EXPECT_EQ(ScreenTextRow(0).substr(0, 2), "Ok");
-    EXPECT_EQ(ScreenTextRow(1).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(ScreenTextRow(vg.ef9345, 0).substr(0, 2), "Ok");
+    EXPECT_EQ(ScreenTextRow(vg.ef9345, 1).find_first_not_of(' '), std::string::npos);
     EXPECT_EQ(MemRead(0x6000), 0x42);
     EXPECT_EQ(vg.cpu.pc >= 0x0200 && vg.cpu.pc < 0x0300, true) << std::hex << vg.cpu.pc;  // in the key wait
     EXPECT_GT(vg.cpu.sp, 0x7F00);  // the stack back at the top of RAM
@@ -93,8 +93,8 @@ TEST_F(Machine, DeltaBreaksSafelyWhateverTheStackAndRamTop) {
     KeyEvent(11, 0);  // DELTA
     KeyEvent(11, 1);
     RunSeconds(0.3);
-    EXPECT_EQ(ScreenTextRow(4).substr(0, 5), "Break");
-    EXPECT_EQ(ScreenTextRow(5).substr(0, 2), "Ok");
+    EXPECT_EQ(ScreenTextRow(vg.ef9345, 4).substr(0, 5), "Break");
+    EXPECT_EQ(ScreenTextRow(vg.ef9345, 5).substr(0, 2), "Ok");
     EXPECT_EQ(MemRead(0x4000) | MemRead(0x4001) << 8, 0x7FFF);  // measured again
     EXPECT_GT(vg.cpu.sp, 0x7F00);
 }
@@ -114,7 +114,7 @@ TEST_P(HeldKey, RepeatsAfterTheDelay) {
     RunSeconds(GetParam().seconds);
     KeyEvent(22, 1);
     RunSeconds(0.1);
-    std::string row = ScreenTextRow(4);
+    std::string row = ScreenTextRow(vg.ef9345, 4);
     int count = static_cast<int>(row.find_first_not_of('A'));
     EXPECT_GE(count, GetParam().lowest) << row;
     EXPECT_LE(count, GetParam().highest) << row;

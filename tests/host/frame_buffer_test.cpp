@@ -14,7 +14,7 @@ constexpr uint32_t kUnwritten = 0xABCDEF;
 class FrameBufferTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        BuildPalette();
+        BuildPalette(vg.frameBuffer);
         for (uint32_t& p : vg.frameBuffer.pixels) p = kUnwritten;
     }
     static uint32_t Pixel(int x, int y) { return vg.frameBuffer.pixels[y * kFrameWidth + x]; }
@@ -28,14 +28,14 @@ protected:
 TEST_F(FrameBufferTest, PaletteColours) {
     const uint32_t kExpected[8] = {0x000000, 0xFF0000, 0x00FF00, 0xFFFF00,
                                    0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(vg.palette[i], kExpected[i & 7]) << i;
-    EXPECT_EQ(vg.palette[9], 0xFF0000u) << "index 9 draws red, like 1";
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(vg.frameBuffer.palette[i], kExpected[i & 7]) << i;
+    EXPECT_EQ(vg.frameBuffer.palette[9], 0xFF0000u) << "index 9 draws red, like 1";
 }
 
 TEST_F(FrameBufferTest, PlotCell8WritesOnlyItsCell) {
     uint8_t white[80];
     for (uint8_t& p : white) p = 7;
-    PlotCell8(white, 0, 0);
+    PlotCell8(vg.frameBuffer, white, 0, 0);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 24; ++x) EXPECT_EQ(Pixel(x, y), 0xFFFFFFu) << x << "," << y;
     EXPECT_EQ(CountWritten(), 240);
@@ -44,25 +44,25 @@ TEST_F(FrameBufferTest, PlotCell8WritesOnlyItsCell) {
 TEST_F(FrameBufferTest, PlotCell8DotsAreThreePixelsWideAndHighBitsIgnored) {
     uint8_t pixels[80];
     for (int i = 0; i < 80; ++i) pixels[i] = static_cast<uint8_t>(0xF0 | (i % 8 + i / 8) % 8);
-    PlotCell8(pixels, 41, 26);  // last cell: buffer columns 984-1007, rows 260-269
+    PlotCell8(vg.frameBuffer, pixels, 41, 26);  // last cell: buffer columns 984-1007, rows 260-269
     for (int line = 0; line < 10; ++line)
         for (int p = 0; p < 8; ++p)
             for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(Pixel(984 + 3 * p + k, 260 + line), vg.palette[(p + line) % 8]) << line << "," << p;
+                ASSERT_EQ(Pixel(984 + 3 * p + k, 260 + line), vg.frameBuffer.palette[(p + line) % 8]) << line << "," << p;
     EXPECT_EQ(CountWritten(), 240);
 }
 
 TEST_F(FrameBufferTest, PlotCell6LastCellAndDotWidth) {
     uint8_t pixels[60];
     for (int i = 0; i < 60; ++i) pixels[i] = static_cast<uint8_t>(i % 6 + 1);
-    PlotCell6(pixels, 83, 26);  // the buffer's last 12 pixels of the last 10 rows
+    PlotCell6(vg.frameBuffer, pixels, 83, 26);  // the buffer's last 12 pixels of the last 10 rows
     for (int line = 0; line < 10; ++line)
-        for (int x = 0; x < 12; ++x) ASSERT_EQ(Pixel(996 + x, 260 + line), vg.palette[x / 2 + 1]) << line << "," << x;
+        for (int x = 0; x < 12; ++x) ASSERT_EQ(Pixel(996 + x, 260 + line), vg.frameBuffer.palette[x / 2 + 1]) << line << "," << x;
     EXPECT_EQ(CountWritten(), 120);
-    PlotCell6(pixels, 2, 1);  // 80-column text starts at pixel 24, row 10
-    EXPECT_EQ(Pixel(24, 10), vg.palette[1]);
+    PlotCell6(vg.frameBuffer, pixels, 2, 1);  // 80-column text starts at pixel 24, row 10
+    EXPECT_EQ(Pixel(24, 10), vg.frameBuffer.palette[1]);
     EXPECT_EQ(Pixel(23, 10), kUnwritten);
-    EXPECT_EQ(Pixel(35, 19), vg.palette[6]);
+    EXPECT_EQ(Pixel(35, 19), vg.frameBuffer.palette[6]);
     EXPECT_EQ(Pixel(36, 19), kUnwritten);
 }
 
@@ -70,9 +70,9 @@ int presented = 0;
 void CountPresent() { ++presented; }
 
 TEST_F(FrameBufferTest, RefreshScreenDrawsSlotsZeroToTwentyFourThenPresents) {
-    Ef9345Reset();
+    Ef9345Reset(vg.ef9345);
     vg.ef9345.mat = 0x06;
-    Ef9345SelectMode();
+    Ef9345SelectMode(vg.ef9345);
     presented = 0;
     FrontEndHooks saved = frontEnd;
     frontEnd.presentFrame = CountPresent;
@@ -94,33 +94,33 @@ TEST_F(FrameBufferTest, RepeatedPlotsStillShowTheLastPlot) {
     auto check = [&](const char* what) {
         for (int line = 0; line < 10; ++line)
             for (int x = 0; x < 24; ++x)
-                ASSERT_EQ(Pixel(240 + x, 30 + line), vg.palette[cell[line * 8 + x / 3] & 15])
+                ASSERT_EQ(Pixel(240 + x, 30 + line), vg.frameBuffer.palette[cell[line * 8 + x / 3] & 15])
                     << what << " " << x << "," << line;
     };
-    PlotCell8(cell, 10, 3);
-    PlotCell8(cell, 10, 3);
+    PlotCell8(vg.frameBuffer, cell, 10, 3);
+    PlotCell8(vg.frameBuffer, cell, 10, 3);
     check("repeated");
-    vg.palette[cell[0]] = 0x123456;
-    vg.palette[cell[45]] = 0x654321;
-    PlotCell8(cell, 10, 3);
+    vg.frameBuffer.palette[cell[0]] = 0x123456;
+    vg.frameBuffer.palette[cell[45]] = 0x654321;
+    PlotCell8(vg.frameBuffer, cell, 10, 3);
     check("another palette");
-    BuildPalette();
-    PlotCell6(half, 20, 3);
-    PlotCell6(half, 21, 3);
-    PlotCell8(cell, 10, 3);
+    BuildPalette(vg.frameBuffer);
+    PlotCell6(vg.frameBuffer, half, 20, 3);
+    PlotCell6(vg.frameBuffer, half, 21, 3);
+    PlotCell8(vg.frameBuffer, cell, 10, 3);
     check("after 6-dot cells");
-    PlotCell6(half, 21, 3);
-    PlotCell8(cell, 10, 3);
+    PlotCell6(vg.frameBuffer, half, 21, 3);
+    PlotCell8(vg.frameBuffer, cell, 10, 3);
     check("after the right 6-dot cell");
     for (uint32_t& p : vg.frameBuffer.pixels) p = kUnwritten;
-    PlotCell8(cell, 10, 3);
+    PlotCell8(vg.frameBuffer, cell, 10, 3);
     check("after a fill");
-    PlotCell6(half, 20, 3);
+    PlotCell6(vg.frameBuffer, half, 20, 3);
     for (uint32_t& p : vg.frameBuffer.pixels) p = kUnwritten;
-    PlotCell6(half, 20, 3);
+    PlotCell6(vg.frameBuffer, half, 20, 3);
     for (int line = 0; line < 10; ++line)
         for (int x = 0; x < 12; ++x)
-            ASSERT_EQ(Pixel(240 + x, 30 + line), vg.palette[half[line * 6 + x / 2]]) << x << "," << line;
+            ASSERT_EQ(Pixel(240 + x, 30 + line), vg.frameBuffer.palette[half[line * 6 + x / 2]]) << x << "," << line;
 }
 
 // Which cell rows a front end is told about: exactly those whose plotted
@@ -128,31 +128,31 @@ TEST_F(FrameBufferTest, RepeatedPlotsStillShowTheLastPlot) {
 TEST_F(FrameBufferTest, ChangedRowsFollowWhatIsPlotted) {
     uint8_t a[80], b[80];
     for (int i = 0; i < 80; ++i) a[i] = static_cast<uint8_t>(i % 8), b[i] = static_cast<uint8_t>((i + 1) % 8);
-    PlotCell8(a, 3, 4);
-    PlotCell8(b, 5, 26);
-    EXPECT_EQ(FrameBufferTakeChanges() & ((1u << 4) | (1u << 26)), (1u << 4) | (1u << 26));
-    PlotCell8(a, 3, 4);
-    PlotCell8(b, 5, 26);
-    EXPECT_EQ(FrameBufferTakeChanges(), 0u) << "the same plots again";
+    PlotCell8(vg.frameBuffer, a, 3, 4);
+    PlotCell8(vg.frameBuffer, b, 5, 26);
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer) & ((1u << 4) | (1u << 26)), (1u << 4) | (1u << 26));
+    PlotCell8(vg.frameBuffer, a, 3, 4);
+    PlotCell8(vg.frameBuffer, b, 5, 26);
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer), 0u) << "the same plots again";
     b[79] = 1;
-    PlotCell8(b, 5, 26);
-    EXPECT_EQ(FrameBufferTakeChanges(), 1u << 26) << "one dot differs";
+    PlotCell8(vg.frameBuffer, b, 5, 26);
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer), 1u << 26) << "one dot differs";
     // The same bytes as 6-dot cells over the block, then as an 8-dot cell.
-    PlotCell6(a, 6, 4);
-    EXPECT_EQ(FrameBufferTakeChanges(), 1u << 4);
-    PlotCell6(a, 6, 4);
-    EXPECT_EQ(FrameBufferTakeChanges(), 0u);
-    PlotCell8(a, 3, 4);
-    EXPECT_EQ(FrameBufferTakeChanges(), 1u << 4) << "a width change is a change";
-    PlotCell6(a, 7, 4);
-    EXPECT_EQ(FrameBufferTakeChanges(), 1u << 4) << "the right half of the block";
-    vg.palette[2] = 0x123456;
-    EXPECT_EQ(FrameBufferTakeChanges(), kAllCellRows) << "another palette";
-    EXPECT_EQ(FrameBufferTakeChanges(), 0u);
+    PlotCell6(vg.frameBuffer, a, 6, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer), 1u << 4);
+    PlotCell6(vg.frameBuffer, a, 6, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer), 0u);
+    PlotCell8(vg.frameBuffer, a, 3, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer), 1u << 4) << "a width change is a change";
+    PlotCell6(vg.frameBuffer, a, 7, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer), 1u << 4) << "the right half of the block";
+    vg.frameBuffer.palette[2] = 0x123456;
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer), kAllCellRows) << "another palette";
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer), 0u);
 }
 
 TEST_F(FrameBufferTest, ARepeatedPictureChangesNoRowAndOneCellChangesOneRow) {
-    Ef9345Reset();
+    Ef9345Reset(vg.ef9345);
     for (int col = 0; col < 40; ++col)
         for (int y = 0; y < 32; ++y) {
             vg.ef9345.memory[col + 64 * y] = static_cast<uint8_t>('A' + (col + y) % 26);
@@ -160,19 +160,19 @@ TEST_F(FrameBufferTest, ARepeatedPictureChangesNoRowAndOneCellChangesOneRow) {
         }
     vg.ef9345.pat = 0x07;
     vg.ef9345.ror = 0x08;
-    Ef9345SelectMode();
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
-    FrameBufferTakeChanges();
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
-    EXPECT_EQ(FrameBufferTakeChanges(), 0u);
+    Ef9345SelectMode(vg.ef9345);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
+    FrameBufferTakeChanges(vg.frameBuffer);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer), 0u);
     // Screen row 3 shows memory row 8 + 3 - 1; it is cell row 4.
     vg.ef9345.memory[10 + 64 * 10] = '#';
     vg.ef9345.skipPixels = true;
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
     vg.ef9345.skipPixels = false;
-    EXPECT_EQ(FrameBufferTakeChanges(), 0u) << "nothing plotted";
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(slot);
-    EXPECT_EQ(FrameBufferTakeChanges(), 1u << 4);
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer), 0u) << "nothing plotted";
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
+    EXPECT_EQ(FrameBufferTakeChanges(vg.frameBuffer), 1u << 4);
 }
 
 }  // namespace

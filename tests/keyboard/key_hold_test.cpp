@@ -188,10 +188,10 @@ TEST_F(KeyHoldFirmware, TapsShorterThanAFrameAllArrive) {
     for (const char* k : keys) Tap(KeyIndexByName(k));
     Run(60);
     EXPECT_FALSE(KeyHoldBusy(hold));
-    EXPECT_TRUE(ScreenShowsText("PRINT 2+2")) << ScreenText();
-    EXPECT_TRUE(ScreenShowsText(" 4")) << ScreenText();
+    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "PRINT 2+2")) << ScreenText(vg.ef9345);
+    EXPECT_TRUE(ScreenShowsText(vg.ef9345, " 4")) << ScreenText(vg.ef9345);
     // None repeats: the line is typed once.
-    std::string text = ScreenText();
+    std::string text = ScreenText(vg.ef9345);
     EXPECT_EQ(text.find("PRINT 2+2"), text.rfind("PRINT 2+2")) << text;
     EXPECT_EQ(text.find("PP"), std::string::npos) << text;
 }
@@ -206,8 +206,8 @@ TEST_F(KeyHoldFirmware, CharactersTypeThroughTheirChords) {
     }
     Tap(KeyIndexByName("RET"));
     Run(120);
-    EXPECT_TRUE(ScreenShowsText("PRINT \"!@#\u00e9\",2*3")) << ScreenText();
-    EXPECT_TRUE(ScreenShowsText("!@#\u00e9")) << ScreenText();
+    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "PRINT \"!@#\u00e9\",2*3")) << ScreenText(vg.ef9345);
+    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "!@#\u00e9")) << ScreenText(vg.ef9345);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
     // Let BASIC run the line and draw a few frames.
     for (int i = 0; i < 2000000 && vg.cpu.pc != kKeyWaitPoint; ++i) RunCycles(1);
     for (int i = 0; i < 400000; ++i) RunCycles(1);
-    EXPECT_TRUE(ScreenShowsText("10 REM \u00E9t\u00E9 \u00E0 \u00A3")) << ScreenText();
+    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "10 REM \u00E9t\u00E9 \u00E0 \u00A3")) << ScreenText(vg.ef9345);
 }
 
 }  // namespace

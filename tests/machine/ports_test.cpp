@@ -78,7 +78,7 @@ TEST_F(MachinePorts, OutToAKeyboardRowChangesItsRead) {
 }
 
 TEST_F(MachinePorts, Ef9345ThroughTheAddressLatch) {
-    Ef9345Reset();
+    Ef9345Reset(vg.ef9345);
     PortOut(0x8F, 0x21);
     PortOut(0xCF, 0x55);
     EXPECT_EQ(vg.ef9345.reg[1], 0x55);

@@ -17,7 +17,7 @@ protected:
         MachineMapMemory();
         std::memset(vg.ram, 0, sizeof vg.ram);
         Z80Reset(vg.cpu);
-        Ef9345Reset();
+        Ef9345Reset(vg.ef9345);
         vg.ef9345.busyCycles = 0;
         vg.framePeriod = 80000;
         vg.blinkPeriod = 2000000;

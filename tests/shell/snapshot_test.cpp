@@ -103,10 +103,10 @@ protected:
         vg.cpu.i = 0x3F, vg.cpu.r = 0x55;
         const uint8_t registers[13] = {0x91, 0x22, 0x33, 0x44, 0x05, 0x66, 0x08, 0x27,
                                        0xC0, 0x0E, 0x03, 0x13, 0x08};  // TGS 0xC0: 80 columns
-        for (int k = 0; k < 13; ++k) Ef9345PokeRegister(k, registers[k]);
-        Ef9345SelectMode();
+        for (int k = 0; k < 13; ++k) Ef9345PokeRegister(vg.ef9345, k, registers[k]);
+        Ef9345SelectMode(vg.ef9345);
         vg.ef9345.status = 0x64;
-        for (int k = 0; k < 16; ++k) vg.palette[k] = 0x010203u * static_cast<uint32_t>(k + 1);
+        for (int k = 0; k < 16; ++k) vg.frameBuffer.palette[k] = 0x010203u * static_cast<uint32_t>(k + 1);
         tape.assign(3000, 0);
         for (int k = 0; k < 3000; ++k) tape[k] = static_cast<uint8_t>(k % 251);
         ASSERT_TRUE(TapeRestore(tape.data(), 3000, 1234, true, true));
@@ -175,7 +175,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     std::vector<uint8_t> video(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
     uint8_t z80[kZ80StoredBytes];
     Z80StoreImage(vg.cpu, z80);
-    std::vector<uint32_t> colours(vg.palette, vg.palette + 16);
+    std::vector<uint32_t> colours(vg.frameBuffer.palette, vg.frameBuffer.palette + 16);
 
     // Another machine in between: defaults, a cold start, no tape.
     TapeClear();
@@ -203,11 +203,11 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     EXPECT_EQ(std::memcmp(z80, z80After, sizeof z80), 0);
     EXPECT_TRUE(vg.cpu.halted);
     EXPECT_EQ(vg.cpu.pc, 0x789B);
-    EXPECT_EQ(Ef9345PeekRegister(8), 0xC0);
-    EXPECT_EQ(Ef9345PeekRegister(12), 0x08);
+    EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, 8), 0xC0);
+    EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, 12), 0x08);
     EXPECT_EQ(vg.ef9345.status, 0x64);
     EXPECT_EQ(vg.ef9345.dotWidth, 2) << "the display mode is selected again from the registers";
-    EXPECT_EQ(std::vector<uint32_t>(vg.palette, vg.palette + 16), colours);
+    EXPECT_EQ(std::vector<uint32_t>(vg.frameBuffer.palette, vg.frameBuffer.palette + 16), colours);
     EXPECT_FALSE(vg.config.tapeWriteProtect);
     EXPECT_FALSE(vg.config.tapeAudible);
     EXPECT_EQ(std::string(settings.tapePath), dir.File("jeu.k7"));
@@ -519,8 +519,8 @@ TEST_F(Snapshot, QuickScreenshotWritesTheNextBitmap) {
     ASSERT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), dir.File("korvex01.bmp"));
     EXPECT_EQ(ReadBytes(dir.File("korvex01.bmp")).size(), 362934u);
-    Ef9345PokeRegister(8, 0xC0);  // 80 columns
-    Ef9345SelectMode();
+    Ef9345PokeRegister(vg.ef9345, 8, 0xC0);  // 80 columns
+    Ef9345SelectMode(vg.ef9345);
     o = QuickScreenshot(nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(ReadBytes(dir.File("korvex02.bmp")).size(), 544374u);
