@@ -52,14 +52,14 @@ bool RunTypedProgram(const char* text) {
     vg.ramTop = RamTopFor(vg.config.ramExtension);
     ColdStart();
     RunFrames(50);
-    MemWrite(kResult, 0);
+    MemWrite(vg, kResult, 0);
     LoadTypingText(text);
     vg.typing.batch = 256;
     typingRefreshScreen = nullptr;
     vg.typing.state = 1;
     for (int guard = 0; vg.typing.state > 0 && guard < 100000; ++guard) RunFrames(1);
-    for (int frame = 0; MemRead(kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(1);
-    return MemRead(kResult) == 1;
+    for (int frame = 0; MemRead(vg, kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(1);
+    return MemRead(vg, kResult) == 1;
 }
 
 void BM_BasicSieveAndSin(benchmark::State& state) {
@@ -71,9 +71,9 @@ void BM_BasicSieveAndSin(benchmark::State& state) {
             state.SkipWithError("the program did not finish");
             break;
         }
-        sieveSeconds = (MemRead(kResult + 1) | MemRead(kResult + 2) << 8) / 50.0;
-        sinSeconds = (MemRead(kResult + 3) | MemRead(kResult + 4) << 8) / 50.0;
-        primes = MemRead(kResult + 5);
+        sieveSeconds = (MemRead(vg, kResult + 1) | MemRead(vg, kResult + 2) << 8) / 50.0;
+        sinSeconds = (MemRead(vg, kResult + 3) | MemRead(vg, kResult + 4) << 8) / 50.0;
+        primes = MemRead(vg, kResult + 5);
     }
     state.counters["sieve_emulated_s"] = sieveSeconds;
     state.counters["sin_emulated_s"] = sinSeconds;
@@ -127,7 +127,7 @@ void BM_BasicClassic(benchmark::State& state) {
             state.SkipWithError("the program did not finish");
             break;
         }
-        seconds = (MemRead(kResult + 1) | MemRead(kResult + 2) << 8) / 50.0;
+        seconds = (MemRead(vg, kResult + 1) | MemRead(vg, kResult + 2) << 8) / 50.0;
     }
     state.SetLabel(p.name);
     state.counters["emulated_s"] = seconds;

@@ -26,7 +26,7 @@ static void BM_CodeListing4K(benchmark::State& state) {
     vg.config.sdInterface = false;
     vg.rom = vg.externalRom;
     vg.ramTop = 0xFFFF;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     for (int k = 0; k < kRomSize; ++k) vg.externalRom[k] = static_cast<uint8_t>(k * 37 + (k >> 8));
     for (auto _ : state) benchmark::DoNotOptimize(CodeListing(0x0000));
 }

@@ -24,7 +24,7 @@ namespace {
 uint8_t samples[kSoundBufferSamples];
 
 void RunBuffers(int count) {
-    for (int i = 0; i < count; ++i) SoundFillBuffer(samples, kSoundBufferSamples, settings.volume);
+    for (int i = 0; i < count; ++i) SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume);
 }
 
 // A cold-started machine at the prompt with `program` typed in and left
@@ -49,7 +49,7 @@ void Boot(const char* program) {
         typingRefreshScreen = nullptr;
         vg.typing.state = 1;
         for (int guard = 0; vg.typing.state > 0 && guard < 10000; ++guard) {
-            if (vg.typing.state == 1) TypingStep();
+            if (vg.typing.state == 1) TypingStep(vg);
             RunBuffers(1);
         }
     }
@@ -61,7 +61,7 @@ void Measure(benchmark::State& state, const char* program, bool drawn = false) {
     vg.ef9345.skipPixels = !drawn;
     int64_t filled = 0;
     for (auto _ : state) {
-        filled += SoundFillBuffer(samples, kSoundBufferSamples, settings.volume);
+        filled += SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume);
     }
     state.counters["times_real_time"] =
         benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);

@@ -25,7 +25,7 @@ static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
     for (auto _ : state) {
         for (int filled = 0; filled < kSoundSampleRate; filled += kSoundBufferSamples) {
             int count = kSoundSampleRate - filled < kSoundBufferSamples ? kSoundSampleRate - filled : kSoundBufferSamples;
-            SoundFillBuffer(buffer, count, settings.volume);
+            SoundFillBuffer(vg, buffer, count, settings.volume);
         }
         benchmark::DoNotOptimize(buffer[0]);
     }

@@ -15,9 +15,9 @@ static uint8_t SdTransfer(uint8_t out) {
     uint8_t in = 0;
     for (int bit = 7; bit >= 0; --bit) {
         uint8_t d = static_cast<uint8_t>(((out >> bit) & 1) << 7);
-        PortOut(0xF0, d);
-        PortOut(0xF0, d | 0x02);
-        in = static_cast<uint8_t>(in << 1 | (PortIn(0xF0) & 1));
+        PortOut(vg, 0xF0, d);
+        PortOut(vg, 0xF0, d | 0x02);
+        in = static_cast<uint8_t>(in << 1 | (PortIn(vg, 0xF0) & 1));
     }
     return in;
 }
@@ -50,7 +50,7 @@ static void BM_TapeReadTrap(benchmark::State& state) {
     for (auto _ : state) {
         if (vg.tapeDeck.position >= vg.tapeDeck.length) vg.tapeDeck.position = 0;
         s.pc = kBuiltinRomPatches.tapeReadTrap + 2;
-        TapeTrap(s);
+        TapeTrap(vg, s);
         benchmark::DoNotOptimize(s.af);
     }
     state.SetItemsProcessed(state.iterations());

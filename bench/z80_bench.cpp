@@ -1,5 +1,5 @@
 // Z80 speed: the processor alone, one Z80Execute(cpu, bus, 1) per instruction as
-// the scheduler calls it, and the whole machine through RunCycles(200) at
+// the scheduler calls it, and the whole machine through RunCycles(vg, 200) at
 // 4,000 kHz with the frame interrupt taken.
 #include <benchmark/benchmark.h>
 
@@ -47,7 +47,7 @@ std::vector<uint8_t> LoopProgram(uint16_t base, uint16_t data, uint16_t copy) {
 }
 
 void Place(uint16_t address, const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) MemWrite(address++, b);
+    for (uint8_t b : bytes) MemWrite(vg, address++, b);
 }
 
 void BM_Z80Alone(benchmark::State& state) {
@@ -57,7 +57,7 @@ void BM_Z80Alone(benchmark::State& state) {
     vg.config.ramExtension = 2;
     vg.ramTop = 0xFFFF;
     vg.writeFloor = 0x4000;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     std::memset(vg.ram, 0, sizeof vg.ram);
     Place(0x8000, LoopProgram(0x8000, 0x9000, 0xA000));
     Z80Reset(vg.cpu);
@@ -78,7 +78,7 @@ void BM_MachineRunCycles(benchmark::State& state) {
     vg.ramTop = RamTopFor(vg.config.ramExtension);
     ColdStart();
     vg.writeFloor = 0x4000;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     // Interrupt mode 2 through a table entry in RAM: the handler counts
     // frames at 0x7000 and returns with EI / RETI.
     const uint16_t handler = 0x5200;
@@ -91,10 +91,10 @@ void BM_MachineRunCycles(benchmark::State& state) {
     vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode2;
     int64_t cycles = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 1000; ++k) RunCycles(200);
+        for (int k = 0; k < 1000; ++k) RunCycles(vg, 200);
         cycles += 200 * 1000;
     }
-    int frames = MemRead(0x7000) | MemRead(0x7001) << 8;
+    int frames = MemRead(vg, 0x7000) | MemRead(vg, 0x7001) << 8;
     state.counters["times_real_time"] =
         benchmark::Counter(static_cast<double>(cycles) / (vg.config.cpuKHz * 1000.0), benchmark::Counter::kIsRate);
     state.counters["interrupts_taken"] = frames;

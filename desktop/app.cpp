@@ -308,7 +308,7 @@ void RunMenuCommand(int id) {
         case kCommandQuickSnapshot: QuickSnapshotCommand(); break;
         case kCommandQuickRestore: QuickRestoreCommand(); break;
         case 9020: if (mainWindow) mainWindow->SetUserPause(!vg.paused); break;
-        case 9021: InitProgram(); break;
+        case 9021: InitProgram(vg); break;
         case 9022: ColdStart(); break;
         case 9023: if (mainWindow) mainWindow->Rewind(); break;
         case 9099: if (mainWindow) mainWindow->close(); break;

@@ -225,7 +225,7 @@ void MainWindow::ShowPendingWarning(int messageNumber) {
 
 void MainWindow::SetUserPause(bool on) {
     if (vg.pauseLocked) return;
-    SetPause(on);
+    SetPause(vg, on);
 }
 
 void MainWindow::SetWarp(bool on) {
@@ -344,7 +344,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     if (e->modifiers() & Qt::AltModifier) return false;  // left to the menus
     switch (e->key()) {
         case Qt::Key_Pause: SetUserPause(!vg.paused); return true;
-        case Qt::Key_Escape: InitProgram(); return true;
+        case Qt::Key_Escape: InitProgram(vg); return true;
         case Qt::Key_PageUp: SetFullScreen(true); return true;
         case Qt::Key_PageDown: SetFullScreen(false); return true;
         case Qt::Key_F1: vg.ef9345.f1Held = true; return true;

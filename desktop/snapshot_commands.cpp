@@ -30,7 +30,7 @@ void ScratchStart(const char* name) {
 }
 
 void AfterRestore() {
-    RefreshScreen();
+    RefreshScreen(vg);
     // The restored machine has its own tape: the tape window shows it.
     if (TapeWindow* tape = tapeWindow()) {
         tape->RefreshCounter();

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vg.config.ramExtension = 2;
     vg.ramTop = RamTopFor(2);
     vg.writeFloor = 0x4000;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     std::memset(vg.ram, 0, sizeof vg.ram);
     long long loaded = DebugLoadBinaryFile(path.c_str(), address);
     FUZZ_CHECK(loaded == static_cast<long long>(size - 2));

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int k = 0; k < 4; ++k) RunFor(vg, 5000, mute);
     FUZZ_CHECK(vg.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
     FUZZ_CHECK(vg.sdCard.bitCount <= 7 && vg.sdCard.commandIndex <= 6);
-    TypingRelease();
+    TypingRelease(vg);
     vg.typing.state = 0;
     vg.sdCard.sdModified = false;  // never write the fuzz image back
     return 0;

@@ -26,7 +26,7 @@ inline bool FuzzRestoreSnapshot(const uint8_t* data, size_t size) {
     settings.sdPath[0] = 0;
     SettingsDefaults();
     vg.ramTop = RamTopFor(vg.config.ramExtension);
-    MachineMapMemory();
+    MachineMapMemory(vg);
     if (SnapshotRead(path.c_str())) return true;
     // Refused whole: cut short, or a tape longer than the file holds.
     FUZZ_CHECK(!snapshotReadError.empty());

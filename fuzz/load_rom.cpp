@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWriteFile("korvex.rom", data, size);
     std::memset(vg.externalRom, 0, sizeof vg.externalRom);
     vg.config.romChoice = 2;
-    LoadRom();
+    LoadRom(vg);
     FUZZ_CHECK(vg.rom == vg.romImage);
     const RomPatches& p = vg.romPatches;
     if (size < static_cast<size_t>(kRomSize) + 2) FUZZ_CHECK(p.tapeReadTrap == 0);

@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         uint8_t v = data[i];
         int repeat = (v & 0x0C) == 0x0C ? 64 : 1;
         for (int r = 0; r < repeat; ++r) {
-            PortOut(0xF0, static_cast<uint8_t>(v & ~0x02));
-            PortOut(0xF0, v);
-            if (v & 1) FUZZ_CHECK((PortIn(0xF0) & 0xFE) == (v & 0xFE));
+            PortOut(vg, 0xF0, static_cast<uint8_t>(v & ~0x02));
+            PortOut(vg, 0xF0, v);
+            if (v & 1) FUZZ_CHECK((PortIn(vg, 0xF0) & 0xFE) == (v & 0xFE));
         }
         FUZZ_CHECK(vg.sdCard.bitCount <= 7 && vg.sdCard.commandIndex <= 6);
     }

@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t i = 0; i <= size + 2; ++i) {
         Z80State s{};
         s.pc = kBuiltinRomPatches.tapeReadTrap + 2;
-        TapeTrap(s);
+        TapeTrap(vg, s);
         if (i < size) {
             FUZZ_CHECK(s.pc == kTapeReadContinue && (s.af >> 8) == data[i]);
         } else {

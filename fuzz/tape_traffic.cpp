@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 4: vg.config.tapeWriteProtect = arg & 1; continue;
             case 5: vg.cpu.pc = arg; break;  // a PC that is no trap
         }
-        TapeTrap(vg.cpu);
+        TapeTrap(vg, vg.cpu);
         CheckDeck();
     }
     const int32_t length = vg.tapeDeck.length;

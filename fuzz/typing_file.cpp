@@ -13,6 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::snprintf(settings.keyboardTextPath, kPathSize, "%s", path.c_str());
     LoadTextFile();
     if (vg.typing.buffer) FUZZ_CHECK(std::strlen(reinterpret_cast<const char*>(vg.typing.buffer)) <= size);
-    TypingRelease();
+    TypingRelease(vg);
     return 0;
 }

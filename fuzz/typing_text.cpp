@@ -19,6 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         FUZZ_CHECK(expected == 0);
     }
-    TypingRelease();
+    TypingRelease(vg);
     return 0;
 }

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vg.ramTop = RamTopFor(vg.config.ramExtension);
     vg.writeFloor = (data[0] & 8) ? 0 : 0x4000;
     vg.rom = fuzzRom;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     std::memset(fuzzRom, 0, sizeof fuzzRom);
     std::memset(vg.ram, 0, sizeof vg.ram);
     Z80Reset(vg.cpu);
@@ -38,10 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     uint16_t at = vg.cpu.pc;
     int saved = vg.writeFloor;
     vg.writeFloor = 0;
-    MachineMapMemory();
-    for (size_t k = 0; k < 0x10000; ++k) MemWrite(static_cast<uint16_t>(at + k), code[k % codeSize]);
+    MachineMapMemory(vg);
+    for (size_t k = 0; k < 0x10000; ++k) MemWrite(vg, static_cast<uint16_t>(at + k), code[k % codeSize]);
     vg.writeFloor = saved;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     for (int call = 0; call < 4000; ++call) {
         int32_t result = Z80Execute(vg.cpu, vg.bus, 1);
         if (result > 0 || (vg.cpu.iff & 0x70)) std::abort();

@@ -91,7 +91,7 @@ bool ApplySettings(const HeadlessOptions& o) {
     ApplyLinePeriod();
     vg.writeFloor = 0x4000;
     vg.ramTop = RamTopFor(vg.config.ramExtension);
-    MachineMapMemory();
+    MachineMapMemory(vg);
     return true;
 }
 

@@ -71,7 +71,7 @@ static std::string traceBuffer;
 // Formats the line for the instruction at PC into line (160 bytes).
 static void FormatTraceLine(char line[160]) {
     uint8_t bytes[4];
-    for (int k = 0; k < 4; ++k) bytes[k] = MemRead(static_cast<uint16_t>(vg.cpu.pc + k));
+    for (int k = 0; k < 4; ++k) bytes[k] = MemRead(vg, static_cast<uint16_t>(vg.cpu.pc + k));
     char mnemonic[kZ80TextSize];
     int length = Z80Disassemble(mnemonic, bytes);
     char hex[16] = "";

@@ -92,9 +92,9 @@ void OnPresentFrame() {
 }
 
 // The typing's screen refresh after each batch, as the window's.
-void RefreshAfterTyping() {
+void RefreshAfterTyping(Vg5000& m) {
     run.refreshing = true;
-    RefreshScreen();
+    RefreshScreen(m);
     run.refreshing = false;
 }
 
@@ -316,7 +316,7 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
     }
     result.frames = run.frames;
     result.samples = samples;
-    TypingRelease();
+    TypingRelease(vg);
     vg.typing.state = 0;
 
     frontEnd.presentFrame = nullptr;

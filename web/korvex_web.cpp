@@ -210,7 +210,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_type_by_character() { return settings.typeByChar
 
 // Joystick 0 or 1: x and y 0-65535 (32767 centred), as the desktop's pads.
 EMSCRIPTEN_KEEPALIVE void korvex_joystick(int joystick, int x, int y, int fire) {
-    SetJoystickPosition(joystick, x, y);
+    SetJoystickPosition(vg, joystick, x, y);
     SetJoystickFire(joystick, fire != 0);
 }
 
@@ -223,7 +223,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_type(const char* text) {
     LoadTypingText(text);
     if (!all.empty()) {
         std::string added = vg.typing.buffer ? reinterpret_cast<const char*>(vg.typing.buffer) : "";
-        TypingRelease();
+        TypingRelease(vg);
         std::string joined = all + added;
         vg.typing.buffer = static_cast<uint8_t*>(std::malloc(joined.size() + 1));
         if (vg.typing.buffer) std::memcpy(vg.typing.buffer, joined.c_str(), joined.size() + 1);
@@ -288,19 +288,19 @@ EMSCRIPTEN_KEEPALIVE int korvex_sd_flush() {
 }
 
 EMSCRIPTEN_KEEPALIVE void korvex_reset() {
-    TypingStop();
+    TypingStop(vg);
     KeyHoldReleaseAll(page.keys, vg);
     ColdStart();
 }
 EMSCRIPTEN_KEEPALIVE void korvex_program_reset() {
-    TypingStop();
+    TypingStop(vg);
     KeyHoldReleaseAll(page.keys, vg);
-    InitProgram();
+    InitProgram(vg);
 }
 
 EMSCRIPTEN_KEEPALIVE void korvex_set_pause(int paused) {
     KeyHoldReleaseAll(page.keys, vg);
-    SetPause(paused != 0);
+    SetPause(vg, paused != 0);
 }
 EMSCRIPTEN_KEEPALIVE int korvex_paused() { return vg.paused; }
 

@@ -3,7 +3,7 @@
 // leave in the machine and calls them from its buttons and its timer.
 //
 // While the debugger is open the emulation is paused and advances only
-// through DebugStep and DebugTick, one RunCycles(1) at a time; the check
+// through DebugStep and DebugTick, one RunCycles(vg, 1) at a time; the check
 // after each one sees an interrupt that RunCycles accepted at its end.
 #pragma once
 
@@ -61,7 +61,7 @@ int NextLineAddress(uint16_t address);
 // Recomputes nextLineAddress for pc (the window then rebuilds its code list).
 void DebugRefreshCode();
 
-// One instruction: stops a run, RunCycles(1), DebugRefreshCode. The window
+// One instruction: stops a run, RunCycles(vg, 1), DebugRefreshCode. The window
 // then refreshes its fields and the screen.
 void DebugStep();
 

@@ -25,7 +25,7 @@ static std::string Hex2(unsigned v) {
 
 CodeLine DisassemblyLine(uint16_t address) {
     uint8_t bytes[4];
-    for (int k = 0; k < 4; ++k) bytes[k] = MemRead(static_cast<uint16_t>(address + k));
+    for (int k = 0; k < 4; ++k) bytes[k] = MemRead(vg, static_cast<uint16_t>(address + k));
     char mnemonic[kZ80TextSize];
     Z80Operand operand;
     int length = Z80Disassemble(mnemonic, bytes, &operand);
@@ -68,7 +68,7 @@ static std::string DumpText(unsigned address, const uint8_t bytes[16]) {
 
 std::string DumpLine(uint16_t address) {
     uint8_t bytes[16];
-    for (int k = 0; k < 16; ++k) bytes[k] = MemRead(static_cast<uint16_t>(address + k));
+    for (int k = 0; k < 16; ++k) bytes[k] = MemRead(vg, static_cast<uint16_t>(address + k));
     return DumpText(address, bytes);
 }
 
@@ -168,7 +168,7 @@ Ef9345Texts DebugEf9345Texts() {
 MemoryFieldTexts DebugMemoryFieldTexts() {
     MemoryFieldTexts t;
     t.address = Hex4(settings.debugMemoryAddress);
-    t.value = Hex2(MemRead(settings.debugMemoryAddress));
+    t.value = Hex2(MemRead(vg, settings.debugMemoryAddress));
     t.loadAddress = Hex4(settings.debugLoadAddress);
     t.fillByte = Hex2(settings.debugFillByte);
     return t;

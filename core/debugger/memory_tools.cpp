@@ -12,10 +12,10 @@
 uint16_t DebugPatch(uint16_t address, uint8_t value) {
     int floor = vg.writeFloor;
     vg.writeFloor = 0;
-    MachineMapMemory();
-    MemWrite(address, value);
+    MachineMapMemory(vg);
+    MemWrite(vg, address, value);
     vg.writeFloor = floor;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     return static_cast<uint16_t>(address + 1);
 }
 
@@ -29,10 +29,10 @@ void DebugLoadBytes(uint16_t address, const uint8_t* data, size_t size) {
     if (!data) return;
     int floor = vg.writeFloor;
     vg.writeFloor = 0;
-    MachineMapMemory();
-    for (size_t k = 0; k < size; ++k) MemWrite(static_cast<uint16_t>(address + k), data[k]);
+    MachineMapMemory(vg);
+    for (size_t k = 0; k < size; ++k) MemWrite(vg, static_cast<uint16_t>(address + k), data[k]);
     vg.writeFloor = floor;
-    MachineMapMemory();
+    MachineMapMemory(vg);
 }
 
 long long DebugLoadBinaryFile(const char* path, uint16_t address) {
@@ -57,7 +57,7 @@ long long DebugLoadBinary(const char* loadAddressField, const char* path) {
 }
 
 void DebugFill(uint16_t address, uint8_t value) {
-    for (int k = 0; k < kFillBytes; ++k) MemWrite(static_cast<uint16_t>(address + k), value);
+    for (int k = 0; k < kFillBytes; ++k) MemWrite(vg, static_cast<uint16_t>(address + k), value);
 }
 
 void DebugFillFromFields(const char* loadAddressField, const char* fillByteField) {

@@ -14,7 +14,7 @@ bool DebuggerOpen() {
     if (debugger.open) return false;
     // Pause first, then lock: pause requests are inert while it is open.
     debugger.savedPause = vg.paused;
-    SetPause(true);
+    SetPause(vg, true);
     vg.pauseLocked = true;
     debugger.open = true;
     debugger.runMode = kRunNextStep;
@@ -33,7 +33,7 @@ void DebuggerClose(const char* memoryAddressField, const char* loadAddressField,
     debugger.running = false;
     debugger.open = false;
     vg.pauseLocked = false;
-    SetPause(debugger.savedPause);
+    SetPause(vg, debugger.savedPause);
 }
 
 int NextLineAddress(uint16_t address) {
@@ -47,7 +47,7 @@ void DebugRefreshCode() { debugger.nextLineAddress = NextLineAddress(vg.cpu.pc);
 
 void DebugStep() {
     debugger.running = false;
-    RunCycles(1);
+    RunCycles(vg, 1);
     DebugRefreshCode();
 }
 
@@ -84,13 +84,13 @@ void DebugExec(int mode, const char* breakpointField, const char* watchField) {
 // True when the instruction at address returns (RET, RET cc, RETI, RETN),
 // prefixes skipped.
 static bool IsReturnAt(uint16_t address) {
-    uint8_t op = MemRead(address);
+    uint8_t op = MemRead(vg, address);
     for (int k = 0; k < 4 && (op == 0xDD || op == 0xFD); ++k) {
         address = static_cast<uint16_t>(address + 1);
-        op = MemRead(address);
+        op = MemRead(vg, address);
     }
     if (op == 0xC9 || (op & 0xC7) == 0xC0) return true;
-    if (op == 0xED) return (MemRead(static_cast<uint16_t>(address + 1)) & 0xC7) == 0x45;
+    if (op == 0xED) return (MemRead(vg, static_cast<uint16_t>(address + 1)) & 0xC7) == 0x45;
     return false;
 }
 
@@ -100,15 +100,15 @@ int DebugTick() {
     int count = 0;
     while (count < kTickInstructions) {
         bool returning = mode == kRunStepOut && IsReturnAt(vg.cpu.pc);
-        uint8_t watched = mode == kRunWatch ? MemRead(debugger.watchAddress) : 0;
-        RunCycles(1);
+        uint8_t watched = mode == kRunWatch ? MemRead(vg, debugger.watchAddress) : 0;
+        RunCycles(vg, 1);
         ++count;
         int reason = kStopNone;
         // A return that takes sp above where the step out began leaves the
         // current routine; returns of nested calls and interrupts do not.
         if (returning && static_cast<int16_t>(vg.cpu.sp - debugger.stepOutSp) > 0)
             reason = kStopReturn;
-        else if (mode == kRunWatch && MemRead(debugger.watchAddress) != watched)
+        else if (mode == kRunWatch && MemRead(vg, debugger.watchAddress) != watched)
             reason = kStopWatch;
         else if (mode > kRunInactive && vg.cpu.pc == debugger.activeBreak && !vg.cpu.halted)
             reason = kStopBreakpoint;

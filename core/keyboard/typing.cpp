@@ -107,7 +107,7 @@ static void StoreText(const char* text, size_t length) {
 }
 
 void LoadTextFile() {
-    TypingRelease();
+    TypingRelease(vg);
     // Never a FIFO or a device, never more than a text anyone types.
     std::string bytes, reason;
     if (!ReadWholeFile(settings.keyboardTextPath, kMaxTypingFileBytes, bytes, reason)) return;
@@ -116,16 +116,16 @@ void LoadTextFile() {
             if (c == 0) c = 0x20;
         StoreText(bytes.data(), bytes.size());
     } catch (const std::bad_alloc&) {
-        TypingRelease();  // too large: nothing to type
+        TypingRelease(vg);  // too large: nothing to type
     }
 }
 
 void LoadTypingText(const char* text) {
-    TypingRelease();
+    TypingRelease(vg);
     if (!text || !*text) return;
     try {
         StoreText(text, std::strlen(text));
     } catch (const std::bad_alloc&) {
-        TypingRelease();
+        TypingRelease(vg);
     }
 }

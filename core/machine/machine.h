@@ -69,14 +69,14 @@ struct Vg5000 {
     RomPatches romPatches;
     // The processor's view of the map above, and of the ports and the trap;
     // MemRead and MemWrite go through it too. MachineMapMemory refills the
-    // pages whenever rom, ramTop, writeFloor or vg.config.sdInterface change.
+    // pages whenever rom, ramTop, writeFloor or m.config.sdInterface change.
     Z80Bus bus;
 
     // Last byte written to each port; also the keyboard rows (0x80-0x87)
     // and the joystick bytes (7 and 8), 0 bits meaning pressed.
     uint8_t portLatch[256];
 
-    // Scheduler, in Z80 cycles. The periods follow vg.config.cpuKHz: the
+    // Scheduler, in Z80 cycles. The periods follow m.config.cpuKHz: the
     // frame (50 a second) cpuKHz x 20, the row slot a 31st of it, the blink
     // cpuKHz x 500; periodsKHz is the frequency they were made for.
     int32_t frameCounter;
@@ -127,12 +127,12 @@ extern Vg5000 vg;
 
 // What the core needs of the front end. Any hook may be null.
 struct FrontEndHooks {
-    void (*pauseChanged)(bool paused);     // after SetPause changed vg.paused
+    void (*pauseChanged)(bool paused);     // after SetPause changed m.paused
     void (*refreshStatusBar)();            // the status texts changed
     void (*presentFrame)();                // a whole picture is in the frame buffer
     void (*postWarning)(int messageNumber);  // deferred warning box
     // Called by RunCycles before each instruction, the CPU about to run the
-    // one at vg.cpu.pc (tracing, stop addresses). Returning true ends that
+    // one at m.cpu.pc (tracing, stop addresses). Returning true ends that
     // RunCycles call before the instruction; the cycles already run still
     // drive the events. Null costs the loop nothing.
     bool (*beforeInstruction)();
@@ -148,37 +148,40 @@ constexpr int kWarnTapeWriteError = 23;     // "The K7 file could not be written
 constexpr int kWarnTapeWriteProtect = 24;   // "K7 is write protected"
 
 // Memory map, through the bus pages.
-inline uint8_t MemRead(uint16_t address) { return Z80BusRead(vg.bus, address); }
-inline void MemWrite(uint16_t address, uint8_t value) { Z80BusWrite(vg.bus, address, value); }
+inline uint8_t MemRead(Vg5000& m, uint16_t address) { return Z80BusRead(m.bus, address); }
+inline void MemWrite(Vg5000& m, uint16_t address, uint8_t value) { Z80BusWrite(m.bus, address, value); }
 
-// Fills vg.bus's pages from rom, ramTop, writeFloor and
-// vg.config.sdInterface; called after any of them changes.
-void MachineMapMemory();
+// Fills m.bus's pages from rom, ramTop, writeFloor and
+// m.config.sdInterface; called after any of them changes.
+void MachineMapMemory(Vg5000& m);
+// A new record's bus: the ports and the map of the standard machine (see
+// Vg5000), so that it can run before its first cold start.
+void MachineInit(Vg5000& m);
 // The bus trap: the tape deck's dispatcher.
 void MachineTapeTrap(void* context, Z80State& s);
 
-void LoadRom();
+void LoadRom(Vg5000& m);
 // What the last LoadRom has to say about an external ROM file that could not
 // be read or is shorter than 16 KB (it still loads); empty otherwise.
 const char* RomLoadNote();
 // File read for ROM choice 2; null or empty: "korvex.rom" in the current
 // directory (the window's only choice; the headless runner names another).
 void SetExternalRomPath(const char* path);
-void ClearRam();
+void ClearRam(Vg5000& m);
 // The power-on part of a cold start (core/shell/cold_start.h): processor,
 // video processor, periods, palette, ROM, RAM and the tape trap.
-void MachinePowerOn();
-void InitProgram();
+void MachinePowerOn(Vg5000& m);
+void InitProgram(Vg5000& m);
 // Pause flag of the emulation (inert while pauseLocked); the front end is
 // told through pauseChanged.
-void SetPause(bool paused);
-// ramTop from vg.config.ramExtension.
+void SetPause(Vg5000& m, bool paused);
+// ramTop from m.config.ramExtension.
 int RamTopFor(int ramExtension);
 
 // Ports (low 8 bits decide).
-void PortOut(uint16_t port, uint8_t value);
-uint8_t PortIn(uint16_t port);
-void SetJoystickPosition(int joystick, int x, int y);
+void PortOut(Vg5000& m, uint16_t port, uint8_t value);
+uint8_t PortIn(Vg5000& m, uint16_t port);
+void SetJoystickPosition(Vg5000& m, int joystick, int x, int y);
 void PrinterOutput(uint8_t value);
 // Closes the printer file if a line is still open (program exit).
 void PrinterClose();
@@ -188,18 +191,18 @@ void PrinterSetPath(const char* path);
 // Draws row slots 0-24 and presents the picture (frontEnd.presentFrame).
 // Used outside the scheduler (debugger steps, snapshot restore, typing), so
 // it draws even while the render-skip switch is on.
-void RefreshScreen();
+void RefreshScreen(Vg5000& m);
 
 // Scheduler: runs at least one instruction and at least budget cycles (fewer
 // only when frontEnd.beforeInstruction asks to stop, or when a tape stall
 // begins at actual speed), then the events that fell due. Returns the cycles
 // run. Without a hook the CPU runs the call in one Z80Execute.
-int RunCycles(int budget);
-// Periods for vg.config.cpuKHz, each counter keeping its phase as a fraction
+int RunCycles(Vg5000& m, int budget);
+// Periods for m.config.cpuKHz, each counter keeping its phase as a fraction
 // of its period (RunCycles does it when the frequency changed).
-void MachineSetPeriods();
+void MachineSetPeriods(Vg5000& m);
 // The sound bit written through port AFh, counted from its exact cycle.
-void MachineSetSoundLevel(int32_t level);
+void MachineSetSoundLevel(Vg5000& m, int32_t level);
 // Reference switch: false makes RunCycles call the CPU one instruction at a
 // time, as with a hook, and the sound pacing run one RunCycles per sample;
 // the fast paths must give the same results.
@@ -213,5 +216,5 @@ extern bool machineSliceRuns;
 // after the last sample. Returns the samples made (at least one). Only when
 // MachineSliceFits: no hook, stop address, typing batch, tape stall or tape
 // at actual speed, reference switch on, periods up to date.
-bool MachineSliceFits();
-int MachineRunSlice(uint8_t* samples, int count, int32_t cyclesPerSample, int volume);
+bool MachineSliceFits(Vg5000& m);
+int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSample, int volume);

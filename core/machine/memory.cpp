@@ -13,9 +13,6 @@
 #include "core/z80/z80.h"
 
 Vg5000 vg;
-Ef9345State& ef9345 = vg.ef9345;
-FrameBuffer& frameBuffer = vg.frameBuffer;
-uint32_t (&palette)[16] = vg.frameBuffer.palette;
 FrontEndHooks frontEnd;
 
 // What an address with nothing behind it reads, and where writes that
@@ -23,50 +20,53 @@ FrontEndHooks frontEnd;
 static const uint8_t zeroPage[kZ80PageSize] = {};
 static uint8_t sinkPage[kZ80PageSize];
 
-void MachineMapMemory() {
-    Z80Bus& bus = vg.bus;
+void MachineMapMemory(Vg5000& m) {
+    Z80Bus& bus = m.bus;
     for (int page = 0; page < kZ80Pages; ++page) {
         int address = page << kZ80PageShift;
         const uint8_t* read = zeroPage;
         uint8_t* write = sinkPage;
         if (address < 0x4000) {
-            read = vg.rom + address;
-            if (address >= vg.writeFloor) write = vg.rom + address;
-        } else if (vg.config.sdInterface && address == 0xE000) {
+            read = m.rom + address;
+            if (address >= m.writeFloor) write = m.rom + address;
+        } else if (m.config.sdInterface && address == 0xE000) {
             read = sdDosRom;
-        } else if (vg.config.sdInterface || address + kZ80PageSize - 1 <= vg.ramTop) {
-            read = write = vg.ram + (address - 0x4000);
+        } else if (m.config.sdInterface || address + kZ80PageSize - 1 <= m.ramTop) {
+            read = write = m.ram + (address - 0x4000);
         }
         bus.readPage[page] = read;
         bus.writePage[page] = write;
     }
 }
 
-static uint8_t BusPortIn(void*, uint16_t port) { return PortIn(port); }
-static void BusPortOut(void*, uint16_t port, uint8_t value) { PortOut(port, value); }
-void MachineTapeTrap(void*, Z80State& s) { TapeTrap(s); }
+static uint8_t BusPortIn(void* context, uint16_t port) { return PortIn(*static_cast<Vg5000*>(context), port); }
+static void BusPortOut(void* context, uint16_t port, uint8_t value) { PortOut(*static_cast<Vg5000*>(context), port, value); }
+void MachineTapeTrap(void* context, Z80State& s) { TapeTrap(*static_cast<Vg5000*>(context), s); }
 
-// The map of the standard machine from the start (see Machine), the ports
-// always the machine's.
+void MachineInit(Vg5000& m) {
+    m.bus.context = &m;
+    m.bus.in = BusPortIn;
+    m.bus.out = BusPortOut;
+    m.bus.trap = nullptr;
+    MachineMapMemory(m);
+}
+
+// The one machine has its map and ports from the start.
 [[maybe_unused]] static const bool busReady = [] {
-    vg.bus.context = nullptr;
-    vg.bus.in = BusPortIn;
-    vg.bus.out = BusPortOut;
-    vg.bus.trap = nullptr;
-    MachineMapMemory();
+    MachineInit(vg);
     return true;
 }();
 
 int RamTopFor(int ramExtension) { return 0x7FFF + 0x4000 * ramExtension; }
 
-void SetPause(bool paused) {
-    if (vg.pauseLocked) return;
-    vg.paused = paused;
+void SetPause(Vg5000& m, bool paused) {
+    if (m.pauseLocked) return;
+    m.paused = paused;
     if (frontEnd.pauseChanged) frontEnd.pauseChanged(paused);
 }
 
-static void WriteRomByte(int address, uint8_t value) {
-    if (address < kRomSize) vg.rom[address] = value;
+static void WriteRomByte(Vg5000& m, int address, uint8_t value) {
+    if (address < kRomSize) m.rom[address] = value;
 }
 
 static std::string externalRomPath = "korvex.rom";
@@ -77,12 +77,12 @@ static std::string romLoadNote;
 
 const char* RomLoadNote() { return romLoadNote.c_str(); }
 
-void LoadRom() {
+void LoadRom(Vg5000& m) {
     romLoadNote.clear();
-    RomPatches& p = vg.romPatches;
-    vg.rom = vg.romImage;
-    if (vg.config.romChoice == 0 || vg.config.romChoice == 1) {
-        std::memcpy(vg.romImage, vg.config.romChoice == 0 ? basicRom10 : basicRom11, kRomSize);
+    RomPatches& p = m.romPatches;
+    m.rom = m.romImage;
+    if (m.config.romChoice == 0 || m.config.romChoice == 1) {
+        std::memcpy(m.romImage, m.config.romChoice == 0 ? basicRom10 : basicRom11, kRomSize);
         p = kBuiltinRomPatches;
     } else {
         p = RomPatches{0, 0, 0, 0, 0};
@@ -94,7 +94,7 @@ void LoadRom() {
             romLoadNote = externalRomPath + ": " + reason;
         } else {
             size_t got = std::min(file.size(), static_cast<size_t>(kRomSize));
-            if (got > 0) std::memcpy(vg.externalRom, file.data(), got);  // an empty file has no data()
+            if (got > 0) std::memcpy(m.externalRom, file.data(), got);  // an empty file has no data()
             if (got < static_cast<size_t>(kRomSize))
                 romLoadNote = externalRomPath + ": " + std::to_string(got) + " bytes, less than the " +
                               std::to_string(kRomSize) + " of a ROM";
@@ -111,7 +111,7 @@ void LoadRom() {
                 }
             }
         }
-        std::memcpy(vg.romImage, vg.externalRom, kRomSize);
+        std::memcpy(m.romImage, m.externalRom, kRomSize);
     }
     // A patch at the top of the address range would spill past the ROM; a
     // byte beyond 0x3FFF is dropped (addresses are not wrapped, so a patch
@@ -119,43 +119,44 @@ void LoadRom() {
     const uint16_t traps[3] = {p.tapeWriteTrap, p.tapeStartTrap, p.tapeReadTrap};
     for (uint16_t a : traps) {
         if (a > 0) {
-            WriteRomByte(a, 0xED);
-            WriteRomByte(a + 1, 0xFE);
+            WriteRomByte(m, a, 0xED);
+            WriteRomByte(m, a + 1, 0xFE);
         }
     }
     if (p.jumpPatch > 0) {
-        WriteRomByte(p.jumpPatch, 0xAF);
-        WriteRomByte(p.jumpPatch + 1, 0x1F);
+        WriteRomByte(m, p.jumpPatch, 0xAF);
+        WriteRomByte(m, p.jumpPatch + 1, 0x1F);
     }
-    if (p.retPatch > 0) WriteRomByte(p.retPatch, 0xC9);
-    MachineMapMemory();
+    if (p.retPatch > 0) WriteRomByte(m, p.retPatch, 0xC9);
+    MachineMapMemory(m);
 }
 
-void ClearRam() {
-    std::memset(vg.ram, 0, sizeof vg.ram);
-    if (vg.config.sdInterface) std::memcpy(vg.ram + (0xE000 - 0x4000), sdDosRom, kDosRomSize);
+void ClearRam(Vg5000& m) {
+    std::memset(m.ram, 0, sizeof m.ram);
+    if (m.config.sdInterface) std::memcpy(m.ram + (0xE000 - 0x4000), sdDosRom, kDosRomSize);
 }
 
-void MachinePowerOn() {
-    Z80Reset(vg.cpu);
-    Ef9345Reset(vg.ef9345);
-    vg.ef9345.busyCycles = 0;
-    MachineSetPeriods();
-    BuildPalette(vg.frameBuffer);
-    LoadRom();
-    ClearRam();
-    vg.bus.trap = MachineTapeTrap;
+void MachinePowerOn(Vg5000& m) {
+    Z80Reset(m.cpu);
+    Ef9345Reset(m.ef9345);
+    m.ef9345.busyCycles = 0;
+    MachineSetPeriods(m);
+    BuildPalette(m.frameBuffer);
+    LoadRom(m);
+    ClearRam(m);
+    m.bus.context = &m;
+    m.bus.trap = MachineTapeTrap;
 }
 
-void InitProgram() {
-    vg.frameCounter = 0;
-    vg.blinkCounter = 0;
-    vg.lineCounter = 0;
-    vg.lineIndex = 0;
-    vg.soundLevel = 0;
-    vg.cycleDebt = 0;
-    vg.portLatch[7] = 0xFF;
-    vg.portLatch[8] = 0xFF;
-    for (int row = 0x80; row <= 0x87; ++row) vg.portLatch[row] = 0xFF;
-    vg.cpu.pc = 0x0033;
+void InitProgram(Vg5000& m) {
+    m.frameCounter = 0;
+    m.blinkCounter = 0;
+    m.lineCounter = 0;
+    m.lineIndex = 0;
+    m.soundLevel = 0;
+    m.cycleDebt = 0;
+    m.portLatch[7] = 0xFF;
+    m.portLatch[8] = 0xFF;
+    for (int row = 0x80; row <= 0x87; ++row) m.portLatch[row] = 0xFF;
+    m.cpu.pc = 0x0033;
 }

@@ -62,36 +62,36 @@ void PrinterOutput(uint8_t value) {
     }
 }
 
-void PortOut(uint16_t port, uint8_t value) {
+void PortOut(Vg5000& m, uint16_t port, uint8_t value) {
     uint8_t p = static_cast<uint8_t>(port);
-    vg.portLatch[p] = value;
+    m.portLatch[p] = value;
     switch (p) {
         case 0x11: PrinterOutput(value); break;
-        case 0xAF: MachineSetSoundLevel((value & 0x09) ? 1 : 0); break;
-        case 0xCF: Ef9345PortWrite(vg.ef9345, vg.portLatch[0x8F], value); break;
-        case 0xF0: SdPortWrite(value); break;
+        case 0xAF: MachineSetSoundLevel(m, (value & 0x09) ? 1 : 0); break;
+        case 0xCF: Ef9345PortWrite(m.ef9345, m.portLatch[0x8F], value); break;
+        case 0xF0: SdPortWrite(m, value); break;
         default: break;
     }
 }
 
-uint8_t PortIn(uint16_t port) {
+uint8_t PortIn(Vg5000& m, uint16_t port) {
     uint8_t p = static_cast<uint8_t>(port);
     switch (p) {
-        case 0x00: return vg.portLatch[8];
-        case 0x01: return vg.portLatch[7];
-        case 0x07: return vg.portLatch[7];
-        case 0x08: return vg.portLatch[8];
-        case 0xCF: return Ef9345PortRead(vg.ef9345, vg.portLatch[0x8F]);
-        case 0xF0: return SdPortRead(vg.portLatch[0xF0]);
+        case 0x00: return m.portLatch[8];
+        case 0x01: return m.portLatch[7];
+        case 0x07: return m.portLatch[7];
+        case 0x08: return m.portLatch[8];
+        case 0xCF: return Ef9345PortRead(m.ef9345, m.portLatch[0x8F]);
+        case 0xF0: return SdPortRead(m, m.portLatch[0xF0]);
         default: break;
     }
-    if (p >= 0x80 && p <= 0x87) return vg.portLatch[p];
+    if (p >= 0x80 && p <= 0x87) return m.portLatch[p];
     return 0;
 }
 
-void SetJoystickPosition(int joystick, int x, int y) {
+void SetJoystickPosition(Vg5000& m, int joystick, int x, int y) {
     if (joystick < 0 || joystick > 1) return;
-    uint8_t& b = vg.portLatch[7 + joystick];
+    uint8_t& b = m.portLatch[7 + joystick];
     auto put = [&b](uint8_t mask, bool active) { b = active ? (b & ~mask) : (b | mask); };
     put(0x01, y <= 27767);
     put(0x08, x <= 27767);

@@ -2,10 +2,10 @@
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
 
-void RefreshScreen() {
-    bool skip = vg.ef9345.skipPixels;
-    vg.ef9345.skipPixels = false;
-    for (int slot = 0; slot <= 24; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
-    vg.ef9345.skipPixels = skip;
+void RefreshScreen(Vg5000& m) {
+    bool skip = m.ef9345.skipPixels;
+    m.ef9345.skipPixels = false;
+    for (int slot = 0; slot <= 24; ++slot) RenderLine(m.ef9345, m.frameBuffer, slot);
+    m.ef9345.skipPixels = skip;
     if (frontEnd.presentFrame) frontEnd.presentFrame();
 }

@@ -10,8 +10,8 @@
 
 // Settings outside 400-40000 kHz never reach here through the settings
 // file, but a divisor of 0 must not be possible whatever the record holds.
-static int CyclesPerSample() {
-    int cycles = vg.config.cpuKHz / 20;
+static int CyclesPerSample(Vg5000& m) {
+    int cycles = m.config.cpuKHz / 20;
     return cycles > 0 ? cycles : 1;
 }
 
@@ -28,7 +28,7 @@ static uint8_t SampleFrom(int32_t high, int32_t cycles, int volume) {
 
 uint8_t SoundSampleFrom(int32_t high, int32_t cycles, int volume) { return SampleFrom(high, cycles, volume); }
 
-uint8_t SoundSampleValue(int32_t accumulator, int volume) { return SampleFrom(accumulator, CyclesPerSample(), volume); }
+uint8_t SoundSampleValue(Vg5000& m, int32_t accumulator, int volume) { return SampleFrom(accumulator, CyclesPerSample(m), volume); }
 
 // One sample: the part a tape stall takes (no instruction runs, the output
 // held at its level), then the machine for the rest less what the last
@@ -36,9 +36,8 @@ uint8_t SoundSampleValue(int32_t accumulator, int volume) { return SampleFrom(ac
 // cyclesPerSample each. Where the run stops early, a stall that began takes
 // the rest, or the typing takes its character at the key-wait point and the
 // run goes on; a front end's hook ends the sample there.
-static uint8_t RunSample(int32_t cyclesPerSample, int volume) {
-    Vg5000& m = vg;
-    int32_t stalled = vg.tapeStallCycles > 0 ? TapeStallTake(cyclesPerSample) : 0;
+static uint8_t RunSample(Vg5000& m, int32_t cyclesPerSample, int volume) {
+    int32_t stalled = m.tapeStallCycles > 0 ? TapeStallTake(m, cyclesPerSample) : 0;
     int32_t high = stalled * m.soundLevel, cycles = stalled;
     int32_t left = cyclesPerSample - stalled - m.cycleDebt;
     if (left <= 0) {
@@ -48,22 +47,22 @@ static uint8_t RunSample(int32_t cyclesPerSample, int volume) {
     }
     m.cycleDebt = 0;
     while (left > 0) {
-        int32_t ran = RunCycles(left);
+        int32_t ran = RunCycles(m, left);
         high += m.soundAccumulator;
         cycles += ran;
-        if (vg.typing.state == 2) TypingRan(ran);
+        if (m.typing.state == 2) TypingRan(m, ran);
         if (ran >= left) {
             m.cycleDebt = ran - left;
             break;
         }
         left -= ran;
-        if (vg.tapeStallCycles > 0) {
-            int32_t more = TapeStallTake(left);
+        if (m.tapeStallCycles > 0) {
+            int32_t more = TapeStallTake(m, left);
             high += more * m.soundLevel;
             cycles += more;
             left -= more;
-        } else if (m.stopPc >= 0 && vg.cpu.pc == m.stopPc) {
-            TypingAtKeyWait();
+        } else if (m.stopPc >= 0 && m.cpu.pc == m.stopPc) {
+            TypingAtKeyWait(m);
         } else {
             break;
         }
@@ -71,9 +70,9 @@ static uint8_t RunSample(int32_t cyclesPerSample, int volume) {
     return SampleFrom(high, cycles, volume);
 }
 
-int SoundFillBuffer(uint8_t* samples, int count, int volume) {
+int SoundFillBuffer(Vg5000& m, uint8_t* samples, int count, int volume) {
     if (count <= 0) return 0;
-    if (vg.paused) {
+    if (m.paused) {
         std::memset(samples, kSoundSilence, static_cast<size_t>(count));
         sound.pausePresentCountdown -= 1;
         if (sound.pausePresentCountdown < 0) {
@@ -82,30 +81,30 @@ int SoundFillBuffer(uint8_t* samples, int count, int volume) {
         }
         return count;
     }
-    const int32_t cyclesPerSample = CyclesPerSample();
+    const int32_t cyclesPerSample = CyclesPerSample(m);
     int written = 0;
     while (written < count && !sound.stopRequested) {
-        if (MachineSliceFits()) written += MachineRunSlice(samples + written, count - written, cyclesPerSample, volume);
-        else samples[written++] = RunSample(cyclesPerSample, volume);
+        if (MachineSliceFits(m)) written += MachineRunSlice(m, samples + written, count - written, cyclesPerSample, volume);
+        else samples[written++] = RunSample(m, cyclesPerSample, volume);
     }
     return written;
 }
 
-RunOutcome RunFor(Vg5000&, int samples, const RunSink& sink) {
+RunOutcome RunFor(Vg5000& m, int samples, const RunSink& sink) {
     RunOutcome outcome{false, 0};
-    if (vg.typing.state == 1) {
-        TypingStep();
+    if (m.typing.state == 1) {
+        TypingStep(m);
         outcome.typed = true;
     }
     uint8_t piece[kSoundBufferSamples];
     while (outcome.samples < samples) {
         int count = std::min(samples - outcome.samples, kSoundBufferSamples);
-        int written = SoundFillBuffer(piece, count, sink.volume);
+        int written = SoundFillBuffer(m, piece, count, sink.volume);
         if (written > 0 && sink.samples) sink.samples(sink.context, piece, written);
         outcome.samples += written;
         if (written < count) break;  // a stop request
     }
-    TypingTickEnd();
+    TypingTickEnd(m);
     return outcome;
 }
 
@@ -130,9 +129,9 @@ uint8_t* RunIntoSoundRing(Vg5000& m, int volume) {
     return area;
 }
 
-uint8_t* SoundFillNextBuffer(int volume) {
+uint8_t* SoundFillNextBuffer(Vg5000& m, int volume) {
     uint8_t* area = SoundClaimBuffer();
     if (!area) return nullptr;
-    SoundQueueClaimed(SoundFillBuffer(area, kSoundBufferSamples, volume));
+    SoundQueueClaimed(SoundFillBuffer(m, area, kSoundBufferSamples, volume));
     return area;
 }

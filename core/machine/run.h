@@ -4,11 +4,11 @@
 // a buffer, on the wall clock, or as fast as the host allows. Pacing is the
 // caller's; everything that happens in emulated time is here, the same for
 // every caller:
-//   1. When text is being typed and a batch is due (vg.typing.state 1), a
+//   1. When text is being typed and a batch is due (m.typing.state 1), a
 //      typing batch opens (TypingStep): during the samples that follow, the
 //      characters go in each time the ROM reaches its key-wait point; the
 //      batch ends with the call at the latest.
-//   2. Then `samples` sound samples of vg.config.cpuKHz / 20 cycles each, so
+//   2. Then `samples` sound samples of m.config.cpuKHz / 20 cycles each, so
 //      20,000 samples are one emulated second, typing or not. They reach
 //      the sink in pieces of at most kSoundBufferSamples. Pictures reach
 //      the front end through frontEnd.presentFrame as the scheduler
@@ -46,7 +46,7 @@ uint8_t* RunIntoSoundRing(Vg5000& m, int volume);
 
 // The sample a RunCycles call gives, from its soundAccumulator, at the
 // frequency of the configuration and the given volume.
-uint8_t SoundSampleValue(int32_t accumulator, int volume);
+uint8_t SoundSampleValue(Vg5000& m, int32_t accumulator, int volume);
 // The sample of `cycles` cycles of which `high` had the output high.
 uint8_t SoundSampleFrom(int32_t high, int32_t cycles, int volume);
 
@@ -54,6 +54,6 @@ uint8_t SoundSampleFrom(int32_t high, int32_t cycles, int volume);
 // the whole area with silence and presents the picture on the first paused
 // buffer and every eleventh after). Returns the number of samples written:
 // count, or fewer when stopRequested was set during the fill.
-int SoundFillBuffer(uint8_t* samples, int count, int volume);
+int SoundFillBuffer(Vg5000& m, uint8_t* samples, int count, int volume);
 // Claim, SoundFillBuffer and queue in one: the ring without typing.
-uint8_t* SoundFillNextBuffer(int volume);
+uint8_t* SoundFillNextBuffer(Vg5000& m, int volume);

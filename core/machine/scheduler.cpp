@@ -27,14 +27,13 @@ int32_t Rescaled(int32_t counter, int32_t oldPeriod, int32_t newPeriod) {
 inline int32_t Slice(Vg5000& m, int32_t elapsed, int32_t budget) {
     m.sliceStart = elapsed;
     m.sliceBudget = budget;
-    return budget - Z80Execute(vg.cpu, m.bus, budget);
+    return budget - Z80Execute(m.cpu, m.bus, budget);
 }
 
 }  // namespace
 
-void MachineSetPeriods() {
-    Vg5000& m = vg;
-    int32_t kHz = vg.config.cpuKHz > 0 ? vg.config.cpuKHz : 1;
+void MachineSetPeriods(Vg5000& m) {
+    int32_t kHz = m.config.cpuKHz > 0 ? m.config.cpuKHz : 1;
     int32_t frame = kHz * 20, line = kHz * 20 / 31, blink = kHz * 500;
     if (line < 1) line = 1;
     m.frameCounter = Rescaled(m.frameCounter, m.framePeriod, frame);
@@ -43,13 +42,12 @@ void MachineSetPeriods() {
     m.framePeriod = frame;
     m.linePeriod = line;
     m.blinkPeriod = blink;
-    m.periodsKHz = vg.config.cpuKHz;
+    m.periodsKHz = m.config.cpuKHz;
 }
 
-void MachineSetSoundLevel(int32_t level) {
-    Vg5000& m = vg;
+void MachineSetSoundLevel(Vg5000& m, int32_t level) {
     if (m.sliceBudget > 0) {
-        int32_t at = m.sliceStart + Z80CyclesRun(vg.cpu, m.sliceBudget);
+        int32_t at = m.sliceStart + Z80CyclesRun(m.cpu, m.sliceBudget);
         m.soundAccumulator += (at - m.soundMark) * m.soundLevel;
         m.soundMark = at;
     }
@@ -71,11 +69,11 @@ static inline void EndRun(Vg5000& m, int32_t elapsed) {
     // cleared so a snapshot is the same whichever way the call ran.
     m.sliceBudget = 0;
     m.sliceStart = 0;
-    vg.cpu.cycleCount = 0;
+    m.cpu.cycleCount = 0;
     m.soundAccumulator += (elapsed - m.soundMark) * m.soundLevel;
 
-    vg.elapsedCycles += elapsed;
-    if (vg.ef9345.busyCycles > 0) vg.ef9345.busyCycles -= elapsed;
+    m.elapsedCycles += elapsed;
+    if (m.ef9345.busyCycles > 0) m.ef9345.busyCycles -= elapsed;
 }
 
 // The CPU for `budget` cycles at least, without looking at the events.
@@ -86,11 +84,11 @@ static int32_t RunCpu(Vg5000& m, int32_t budget) {
     bool (*hook)() = frontEnd.beforeInstruction;
     // At actual tape speed a stall must start at the byte's cycle: the call
     // ends after the instruction that began it.
-    const bool stallStops = vg.config.tapeActualSpeed && vg.tapeDeck.loaded;
+    const bool stallStops = m.config.tapeActualSpeed && m.tapeDeck.loaded;
     if (hook || stallStops || m.stopPc >= 0 || !machineSliceRuns) {
-        while (elapsed < budget && vg.cpu.pc != m.stopPc && !(hook && hook())) {
+        while (elapsed < budget && m.cpu.pc != m.stopPc && !(hook && hook())) {
             elapsed += Slice(m, elapsed, 1);
-            if (stallStops && vg.tapeStallCycles > 0) break;
+            if (stallStops && m.tapeStallCycles > 0) break;
         }
     } else {
         elapsed = RunWhole(m, budget);
@@ -105,13 +103,13 @@ static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
     if (m.frameCounter > m.framePeriod) {
         m.frameCounter -= m.framePeriod;
         ++m.frameInterrupts;
-        Z80Interrupt(vg.cpu, m.bus, 0xFF);
+        Z80Interrupt(m.cpu, m.bus, 0xFF);
     }
 
     m.lineCounter += elapsed;
     if (m.lineCounter > m.linePeriod) {
         m.lineCounter -= m.linePeriod;
-        RenderLine(vg.ef9345, vg.frameBuffer, m.lineIndex);
+        RenderLine(m.ef9345, m.frameBuffer, m.lineIndex);
         m.lineIndex += 1;
         if (m.lineIndex > 30) {
             m.lineIndex = 0;
@@ -122,27 +120,24 @@ static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
     m.blinkCounter += elapsed;
     if (m.blinkCounter > m.blinkPeriod) {
         m.blinkCounter -= m.blinkPeriod;
-        Ef9345ToggleBlink(vg.ef9345);
+        Ef9345ToggleBlink(m.ef9345);
     }
 }
 
-int RunCycles(int budget) {
-    Vg5000& m = vg;
-    if (m.periodsKHz != vg.config.cpuKHz) MachineSetPeriods();
+int RunCycles(Vg5000& m, int budget) {
+    if (m.periodsKHz != m.config.cpuKHz) MachineSetPeriods(m);
     int32_t elapsed = RunCpu(m, budget);
     AdvanceEvents(m, elapsed);
     return elapsed;
 }
 
-bool MachineSliceFits() {
-    const Vg5000& m = vg;
+bool MachineSliceFits(Vg5000& m) {
     return machineSliceRuns && !frontEnd.beforeInstruction && m.stopPc < 0 && m.typing.state != 2 &&
-           !(vg.config.tapeActualSpeed && m.tapeDeck.loaded) && m.tapeStallCycles == 0 &&
-           m.periodsKHz == vg.config.cpuKHz;
+           !(m.config.tapeActualSpeed && m.tapeDeck.loaded) && m.tapeStallCycles == 0 &&
+           m.periodsKHz == m.config.cpuKHz;
 }
 
-int MachineRunSlice(uint8_t* samples, int count, int32_t cyclesPerSample, int volume) {
-    Vg5000& m = vg;
+int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSample, int volume) {
     // An event falls due once the cycles run pass the room left before it.
     int32_t room = m.framePeriod - m.frameCounter;
     if (m.linePeriod - m.lineCounter < room) room = m.linePeriod - m.lineCounter;
@@ -164,7 +159,7 @@ int MachineRunSlice(uint8_t* samples, int count, int32_t cyclesPerSample, int vo
         m.cycleDebt = ran - left;
         samples[n++] = SoundSampleFrom(m.soundAccumulator, ran, volume);
         since += ran;
-        if (since > room || sound.stopRequested || !MachineSliceFits()) break;
+        if (since > room || sound.stopRequested || !MachineSliceFits(m)) break;
     }
     AdvanceEvents(m, since);
     return n;

@@ -28,8 +28,8 @@ static int32_t ResponseLength(int n) {
     }
 }
 
-void SdResetCard() {
-    SdCard& c = vg.sdCard;
+void SdResetCard(Vg5000& m) {
+    SdCard& c = m.sdCard;
     c.sdAddress = 0;
     c.clockLevel = 0;
     c.mosiLatch = 1;
@@ -43,15 +43,15 @@ void SdResetCard() {
     c.writePhase = kSdWriteNone;
 }
 
-static uint8_t DataByte() {
-    SdCard& c = vg.sdCard;
+static uint8_t DataByte(Vg5000& m) {
+    SdCard& c = m.sdCard;
     if (c.sdAddress >= c.sdSize) return 0xFF;
     return c.sdImage[c.sdAddress++];
 }
 
 // The byte to send with k response bytes still to come after it.
-static uint8_t ResponseByte(int n, int32_t k) {
-    SdCard& c = vg.sdCard;
+static uint8_t ResponseByte(Vg5000& m, int n, int32_t k) {
+    SdCard& c = m.sdCard;
     switch (n) {
         case 0: return k == 1 ? 0x01 : 0xFF;
         case 12: case 55: case 24: return k == 1 ? 0x00 : 0xFF;
@@ -72,19 +72,19 @@ static uint8_t ResponseByte(int n, int32_t k) {
         case 18:
             if (k == 516) return 0x00;
             if (k == 515) return 0xFE;
-            if (k >= 3) return DataByte();
+            if (k >= 3) return DataByte(m);
             if (k == 1 && n == 18) c.responseCount = 516;  // next block, no new R1
             return 0xFF;
         default: return 0xFF;
     }
 }
 
-static void NextResponseByte() {
-    SdCard& c = vg.sdCard;
+static void NextResponseByte(Vg5000& m) {
+    SdCard& c = m.sdCard;
     c.responseCount -= 1;
     int32_t k = c.responseCount;
     int n = c.command[0] - 0x40;
-    c.outByte = ResponseByte(n, k);
+    c.outByte = ResponseByte(m, n, k);
     if (c.responseCount == 0) {
         if (n == 24)
             c.writePhase = kSdWriteToken;  // the data block follows
@@ -93,8 +93,8 @@ static void NextResponseByte() {
     }
 }
 
-static void CommandComplete() {
-    SdCard& c = vg.sdCard;
+static void CommandComplete(Vg5000& m) {
+    SdCard& c = m.sdCard;
     c.outByte = 0xFF;
     c.commandIndex = 0;
     int n = c.command[0] - 0x40;
@@ -105,17 +105,17 @@ static void CommandComplete() {
     }
 }
 
-static void StoreCommandByte() {
-    SdCard& c = vg.sdCard;
+static void StoreCommandByte(Vg5000& m) {
+    SdCard& c = m.sdCard;
     c.command[c.commandIndex++] = c.shiftIn;
-    if (c.commandIndex == 6) CommandComplete();
+    if (c.commandIndex == 6) CommandComplete(m);
 }
 
 // Block write after CMD24: start token, 512 bytes, two CRC bytes (not
 // checked), then the data-response token 0x05 ("accepted") and at once 0xFF
 // (not busy). 0xFF bytes before the token are the gap a host may leave.
-static bool WritePhaseByte() {
-    SdCard& c = vg.sdCard;
+static bool WritePhaseByte(Vg5000& m) {
+    SdCard& c = m.sdCard;
     switch (c.writePhase) {
         case kSdWriteToken:
             if (c.shiftIn == 0xFE) {
@@ -146,8 +146,8 @@ static bool WritePhaseByte() {
     return false;
 }
 
-static void ByteComplete() {
-    SdCard& c = vg.sdCard;
+static void ByteComplete(Vg5000& m) {
+    SdCard& c = m.sdCard;
     c.bitCount = 0;
     if (c.shiftIn == 0x4C && c.command[0] == 0x52) {
         // CMD12 during a multiple-block read: the stream stops at once and the
@@ -158,16 +158,16 @@ static void ByteComplete() {
         c.outByte = 0xFF;
         return;
     }
-    if (c.writePhase != kSdWriteNone && WritePhaseByte()) return;
+    if (c.writePhase != kSdWriteNone && WritePhaseByte(m)) return;
     if (c.responseCount > 0) {
-        NextResponseByte();
+        NextResponseByte(m);
         return;
     }
-    StoreCommandByte();
+    StoreCommandByte(m);
 }
 
-static void ClockEdge(uint8_t bit) {
-    SdCard& c = vg.sdCard;
+static void ClockEdge(Vg5000& m, uint8_t bit) {
+    SdCard& c = m.sdCard;
     c.shiftIn = static_cast<uint8_t>(c.shiftIn << 1 | bit);
     if (c.waitingForCommand) {
         if (bit == 0) {
@@ -180,22 +180,22 @@ static void ClockEdge(uint8_t bit) {
     }
     c.bitCount += 1;
     if (c.bitCount <= 7) return;
-    ByteComplete();
+    ByteComplete(m);
 }
 
-void SdPortWrite(uint8_t value) {
-    SdCard& c = vg.sdCard;
+void SdPortWrite(Vg5000& m, uint8_t value) {
+    SdCard& c = m.sdCard;
     uint8_t clock = (value >> 1) & 1;
     if (clock && !c.clockLevel) {
-        ClockEdge(c.mosiLatch);
+        ClockEdge(m, c.mosiLatch);
         c.mosiLatch = value >> 7;
     }
     c.clockLevel = clock;
 }
 
-uint8_t SdPortRead(uint8_t latch) {
-    if (!vg.sdCard.inserted) return latch;
-    const SdCard& c = vg.sdCard;
+uint8_t SdPortRead(Vg5000& m, uint8_t latch) {
+    if (!m.sdCard.inserted) return latch;
+    const SdCard& c = m.sdCard;
     return static_cast<uint8_t>((latch & 0xFE) | ((c.outByte >> (7 - c.bitCount)) & 1));
 }
 

@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
-void SdPortWrite(uint8_t value);
+struct Vg5000;
+
+void SdPortWrite(Vg5000& m, uint8_t value);
 // Without a card in the slot (SdCard::inserted) a read gives latch back.
-uint8_t SdPortRead(uint8_t latch);
+uint8_t SdPortRead(Vg5000& m, uint8_t latch);
 // The protocol state back to idle (a fresh card, the same bytes).
-void SdResetCard();
+void SdResetCard(Vg5000& m);

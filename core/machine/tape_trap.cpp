@@ -12,9 +12,9 @@
 
 // Bytes taken while nothing consumes the stall (the debugger's steps) must
 // not overflow it.
-static void AddStall() {
-    int32_t per = TapeStallPerByte();
-    vg.tapeStallCycles = vg.tapeStallCycles > INT32_MAX - per ? INT32_MAX : vg.tapeStallCycles + per;
+static void AddStall(Vg5000& m) {
+    int32_t per = TapeStallPerByte(m);
+    m.tapeStallCycles = m.tapeStallCycles > INT32_MAX - per ? INT32_MAX : m.tapeStallCycles + per;
 }
 
 static void Warn(int message) {
@@ -22,8 +22,8 @@ static void Warn(int message) {
 }
 
 // Counter and status refresh, every 512th byte only.
-static void RefreshIfCounterStep() {
-    if (vg.tapeDeck.position % kTapeCounterUnit != 0) return;
+static void RefreshIfCounterStep(Vg5000& m) {
+    if (m.tapeDeck.position % kTapeCounterUnit != 0) return;
     if (frontEnd.tapeWindowRefreshCounter) frontEnd.tapeWindowRefreshCounter();
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
 }
@@ -34,8 +34,8 @@ static void TapeStartRead(Z80State& s) {
     s.pc = kTapeStartContinue;
 }
 
-static void TapeReadByte(Z80State& s) {
-    TapeDeck& t = vg.tapeDeck;
+static void TapeReadByte(Vg5000& m, Z80State& s) {
+    TapeDeck& t = m.tapeDeck;
     if (!t.loaded) return;
     if (t.position == t.length) {
         // Warn once: further reads find position > length and stay silent.
@@ -47,13 +47,13 @@ static void TapeReadByte(Z80State& s) {
     t.position += 1;
     s.af = static_cast<uint16_t>(byte << 8);
     s.pc = kTapeReadContinue;
-    if (vg.config.tapeActualSpeed) AddStall();
-    RefreshIfCounterStep();
+    if (m.config.tapeActualSpeed) AddStall(m);
+    RefreshIfCounterStep(m);
 }
 
 // Makes room for index position; false when the buffer cannot grow.
-static bool Reserve(int32_t position) {
-    TapeDeck& t = vg.tapeDeck;
+static bool Reserve(Vg5000& m, int32_t position) {
+    TapeDeck& t = m.tapeDeck;
     if (position < t.capacity) return true;
     int64_t wanted = t.capacity > 0 ? t.capacity : 4096;
     while (wanted <= position) wanted *= 2;
@@ -65,43 +65,43 @@ static bool Reserve(int32_t position) {
     return true;
 }
 
-static void TapeWriteByte(Z80State& s) {
-    TapeDeck& t = vg.tapeDeck;
+static void TapeWriteByte(Vg5000& m, Z80State& s) {
+    TapeDeck& t = m.tapeDeck;
     if (!t.loaded) return;
-    if (vg.config.tapeWriteProtect) {
+    if (m.config.tapeWriteProtect) {
         Warn(kWarnTapeWriteProtect);
         return;
     }
-    if (!Reserve(t.position)) return;  // byte dropped, deck unchanged
+    if (!Reserve(m, t.position)) return;  // byte dropped, deck unchanged
     // A write after reading past the end leaves a gap byte at index length.
     if (t.position > t.length) t.data[t.length] = 0;
     t.data[t.position] = Hi(s.af);
     t.position += 1;
     if (t.position > t.length) t.length = t.position;
     t.modified = true;
-    if (!vg.config.tapeAudible) s.pc = kTapeWriteContinue;
-    if (vg.config.tapeActualSpeed) AddStall();
-    RefreshIfCounterStep();
+    if (!m.config.tapeAudible) s.pc = kTapeWriteContinue;
+    if (m.config.tapeActualSpeed) AddStall(m);
+    RefreshIfCounterStep(m);
 }
 
-void TapeTrap(Z80State& s) {
-    const RomPatches& p = vg.romPatches;
+void TapeTrap(Vg5000& m, Z80State& s) {
+    const RomPatches& p = m.romPatches;
     auto at = [&s](uint16_t trap) { return trap != 0 && s.pc == static_cast<uint16_t>(trap + 2); };
     if (at(p.tapeWriteTrap))
-        TapeWriteByte(s);
+        TapeWriteByte(m, s);
     else if (at(p.tapeStartTrap))
         TapeStartRead(s);
     else if (at(p.tapeReadTrap))
-        TapeReadByte(s);
+        TapeReadByte(m, s);
 }
 
-int32_t TapeStallPerByte() { return vg.config.cpuKHz * kTapeStallMsPerByte; }
+int32_t TapeStallPerByte(Vg5000& m) { return m.config.cpuKHz * kTapeStallMsPerByte; }
 
-int32_t TapeStallTake(int32_t cycles) {
-    if (vg.tapeStallCycles <= 0 || cycles <= 0) return 0;
-    int32_t taken = vg.tapeStallCycles < cycles ? vg.tapeStallCycles : cycles;
-    vg.tapeStallCycles -= taken;
+int32_t TapeStallTake(Vg5000& m, int32_t cycles) {
+    if (m.tapeStallCycles <= 0 || cycles <= 0) return 0;
+    int32_t taken = m.tapeStallCycles < cycles ? m.tapeStallCycles : cycles;
+    m.tapeStallCycles -= taken;
     return taken;
 }
 
-void TapeStallClear() { vg.tapeStallCycles = 0; }
+void TapeStallClear(Vg5000& m) { m.tapeStallCycles = 0; }

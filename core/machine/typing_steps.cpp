@@ -6,97 +6,97 @@
 #include "core/machine/machine.h"
 #include "core/z80/z80.h"
 
-void (*typingRefreshScreen)() = RefreshScreen;
+void (*typingRefreshScreen)(Vg5000& m) = RefreshScreen;
 
-static void CloseBatch();
+static void CloseBatch(Vg5000& m);
 
-void TypingRelease() {
-    CloseBatch();
-    std::free(vg.typing.buffer);
-    vg.typing.buffer = nullptr;
+void TypingRelease(Vg5000& m) {
+    CloseBatch(m);
+    std::free(m.typing.buffer);
+    m.typing.buffer = nullptr;
 }
 
-void TypingStop() {
-    TypingRelease();
-    vg.typing.state = 0;
+void TypingStop(Vg5000& m) {
+    TypingRelease(m);
+    m.typing.state = 0;
 }
 
-static uint8_t& HeldByte() { return vg.ram[kTypingHeldByte - 0x4000]; }
+static uint8_t& HeldByte(Vg5000& m) { return m.ram[kTypingHeldByte - 0x4000]; }
 
-static void CloseBatch() {
-    vg.stopPc = -1;
-    if (vg.typing.holding) HeldByte() = vg.typing.heldSaved;
-    vg.typing.holding = false;
+static void CloseBatch(Vg5000& m) {
+    m.stopPc = -1;
+    if (m.typing.holding) HeldByte(m) = m.typing.heldSaved;
+    m.typing.holding = false;
 }
 
 // Skips control bytes and untranslated high bytes; the next character to
 // type, 0 at the end of the text.
-static uint8_t NextCharacter() {
+static uint8_t NextCharacter(Vg5000& m) {
     for (;;) {
-        uint8_t c = vg.typing.buffer[vg.typing.pos];
+        uint8_t c = m.typing.buffer[m.typing.pos];
         if (c == 0 || c == 0x0D || static_cast<int8_t>(c) > 16) return c;
-        ++vg.typing.pos;
+        ++m.typing.pos;
     }
 }
 
-static void EndOfText() {
-    TypingRelease();
-    vg.typing.state = 0;
+static void EndOfText(Vg5000& m) {
+    TypingRelease(m);
+    m.typing.state = 0;
 }
 
 // The batch is over: the rest waits for the next tick.
-static void EndBatch() {
-    if (typingRefreshScreen) typingRefreshScreen();
-    vg.typing.state = 1;
-    CloseBatch();
+static void EndBatch(Vg5000& m) {
+    if (typingRefreshScreen) typingRefreshScreen(m);
+    m.typing.state = 1;
+    CloseBatch(m);
 }
 
-void TypingStep() {
-    if (!vg.typing.buffer) {
-        vg.typing.state = 0;
+void TypingStep(Vg5000& m) {
+    if (!m.typing.buffer) {
+        m.typing.state = 0;
         return;
     }
-    if (NextCharacter() == 0) {
-        EndOfText();
+    if (NextCharacter(m) == 0) {
+        EndOfText(m);
         return;
     }
-    vg.typing.state = 2;
-    vg.typing.heldSaved = HeldByte();
-    HeldByte() = 0;
-    vg.typing.holding = true;
-    vg.typing.batchCount = 0;
-    vg.typing.batchWaited = 0;
-    vg.stopPc = kKeyWaitPoint;
+    m.typing.state = 2;
+    m.typing.heldSaved = HeldByte(m);
+    HeldByte(m) = 0;
+    m.typing.holding = true;
+    m.typing.batchCount = 0;
+    m.typing.batchWaited = 0;
+    m.stopPc = kKeyWaitPoint;
 }
 
-void TypingAtKeyWait() {
-    if (vg.typing.state != 2 || !vg.typing.buffer) {
-        CloseBatch();
+void TypingAtKeyWait(Vg5000& m) {
+    if (m.typing.state != 2 || !m.typing.buffer) {
+        CloseBatch(m);
         return;
     }
-    uint8_t c = NextCharacter();
+    uint8_t c = NextCharacter(m);
     if (c == 0) {
-        EndOfText();
+        EndOfText(m);
         return;
     }
-    ++vg.typing.pos;
-    vg.cpu.af = static_cast<uint16_t>(c << 8 | Lo(vg.cpu.af));
-    vg.cpu.pc = kKeyResumePoint;
-    HeldByte() = 0;  // the ROM may have set it meanwhile (a cold start does)
-    vg.typing.batchWaited = 0;
-    if (c == 0x0D || ++vg.typing.batchCount >= vg.typing.batch) {
-        EndBatch();
-    } else if (NextCharacter() == 0) {
-        EndOfText();
+    ++m.typing.pos;
+    m.cpu.af = static_cast<uint16_t>(c << 8 | Lo(m.cpu.af));
+    m.cpu.pc = kKeyResumePoint;
+    HeldByte(m) = 0;  // the ROM may have set it meanwhile (a cold start does)
+    m.typing.batchWaited = 0;
+    if (c == 0x0D || ++m.typing.batchCount >= m.typing.batch) {
+        EndBatch(m);
+    } else if (NextCharacter(m) == 0) {
+        EndOfText(m);
     }
 }
 
-void TypingTickEnd() {
-    if (vg.typing.state == 2) EndBatch();
+void TypingTickEnd(Vg5000& m) {
+    if (m.typing.state == 2) EndBatch(m);
 }
 
-void TypingRan(int32_t cycles) {
-    if (vg.typing.state != 2) return;
-    vg.typing.batchWaited += cycles;
-    if (vg.typing.batchWaited >= kTypingWaitCycles) EndBatch();  // the character waits for the next tick
+void TypingRan(Vg5000& m, int32_t cycles) {
+    if (m.typing.state != 2) return;
+    m.typing.batchWaited += cycles;
+    if (m.typing.batchWaited >= kTypingWaitCycles) EndBatch(m);  // the character waits for the next tick
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct Vg5000;
+
 constexpr uint16_t kKeyWaitPoint = 0x02A7;
 constexpr uint16_t kKeyResumePoint = 0x02EE;
 constexpr uint16_t kTypingHeldByte = 0x47FE;
@@ -14,18 +16,18 @@ constexpr int32_t kTypingWaitInstructions = 1000000;
 constexpr int32_t kTypingWaitCycles = 4 * kTypingWaitInstructions;
 
 // Redraws the whole screen after a batch: RefreshScreen, replaceable for tests.
-extern void (*typingRefreshScreen)();
+extern void (*typingRefreshScreen)(Vg5000& m);
 
-void TypingRelease();
+void TypingRelease(Vg5000& m);
 // The window closes: typing stops at once, the machine stays where it is.
-void TypingStop();
-// One timer tick while vg.typing.state is 1: opens a batch (or finds the text
+void TypingStop(Vg5000& m);
+// One timer tick while m.typing.state is 1: opens a batch (or finds the text
 // ended). Runs nothing.
-void TypingStep();
+void TypingStep(Vg5000& m);
 // The CPU is about to run the key-wait point during a batch: the next
 // character goes in (or the batch or the text ends).
-void TypingAtKeyWait();
+void TypingAtKeyWait(Vg5000& m);
 // Cycles the machine ran during a batch, for its bound.
-void TypingRan(int32_t cycles);
+void TypingRan(Vg5000& m, int32_t cycles);
 // The tick's run is over: a batch still open ends there.
-void TypingTickEnd();
+void TypingTickEnd(Vg5000& m);

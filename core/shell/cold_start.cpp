@@ -7,13 +7,13 @@
 
 void ColdStart() {
     bool wasPaused = vg.paused;
-    SetPause(true);
-    MachinePowerOn();
+    SetPause(vg, true);
+    MachinePowerOn(vg);
     LoadKeyMap();
     TapeLoad(false);
     SdLoad(false);
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
-    InitProgram();
+    InitProgram(vg);
     vg.cpu.pc = 0x0000;
-    SetPause(wasPaused);
+    SetPause(vg, wasPaused);
 }

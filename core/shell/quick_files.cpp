@@ -53,7 +53,7 @@ bool HighestNumberedName(const char* extension, char out[kPathSize]) {
 QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show) {
     QuickOutcome outcome = {};
     bool wasPaused = vg.paused;
-    SetPause(true);
+    SetPause(vg, true);
     char path[kPathSize];
     WriteOutcome written = {};
     bool ok = false;
@@ -78,7 +78,7 @@ QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show) {
         std::snprintf(outcome.text, sizeof outcome.text, "%s", path);
     }
     if (show) show(outcome.title, outcome.text);
-    SetPause(wasPaused);
+    SetPause(vg, wasPaused);
     return outcome;
 }
 
@@ -102,7 +102,7 @@ QuickOutcome QuickSnapshot(QuickShowBox show) {
 
 bool RestoreSnapshotFile(const char* path) {
     if (!SnapshotRead(path)) return false;
-    RefreshScreen();
+    RefreshScreen(vg);
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
     return true;
 }
@@ -110,8 +110,8 @@ bool RestoreSnapshotFile(const char* path) {
 bool QuickRestore() {
     if (lastQuickSnapshot[0] == 0 && !HighestNumberedName(".mrx", lastQuickSnapshot)) return false;
     bool wasPaused = vg.paused;
-    SetPause(true);
+    SetPause(vg, true);
     bool restored = RestoreSnapshotFile(lastQuickSnapshot);
-    SetPause(wasPaused);
+    SetPause(vg, wasPaused);
     return restored;
 }

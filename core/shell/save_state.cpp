@@ -220,7 +220,7 @@ void ReadTyping(Reader& r) {
     int32_t left = -1;
     r.I32(left);
     if (!r.ok) return;
-    TypingRelease();
+    TypingRelease(vg);
     vg.typing.pos = 0;
     if (left < 0) return;
     if (static_cast<size_t>(left) > r.left) {
@@ -260,7 +260,7 @@ bool SaveStateRestore(const uint8_t* state, size_t size, uint32_t version, SaveS
     if (!r.ok) return false;
     ClampRest();
     vg.rom = vg.romImage;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     Ef9345SelectMode(vg.ef9345);
     FrameBufferForget(vg.frameBuffer);
     return true;

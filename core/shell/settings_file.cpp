@@ -129,7 +129,7 @@ void SettingsFilePath(char out[kPathSize]) {
     std::snprintf(out, kPathSize, "%s", filePlaces.settingsFile.c_str());
 }
 
-void ApplyLinePeriod() { MachineSetPeriods(); }
+void ApplyLinePeriod() { MachineSetPeriods(vg); }
 
 SettingsReadOutcome SettingsInit(const FilePlaces& places) {
     UsePlaces(places);
@@ -140,7 +140,7 @@ SettingsReadOutcome SettingsInit(const FilePlaces& places) {
     ApplyLinePeriod();
     vg.writeFloor = 0x4000;
     vg.ramTop = RamTopFor(vg.config.ramExtension);
-    MachineMapMemory();
+    MachineMapMemory(vg);
     return outcome;
 }
 
@@ -250,7 +250,7 @@ bool SettingsDialogApply(const SettingsDialogState& s, const SettingsApplyHooks&
     vg.config.tapeWriteProtect = !s.writeEnabled;
     vg.config.tapeActualSpeed = s.actualSpeed;
     vg.config.sdInterface = s.sdInterface;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     settings.typeByCharacter = s.typeByCharacter;
     settings.smoothScaling = s.smoothScaling;
     settings.volume = s.pendingVolume < 0 ? 0 : (s.pendingVolume > 9 ? 9 : s.pendingVolume);
@@ -260,9 +260,9 @@ bool SettingsDialogApply(const SettingsDialogState& s, const SettingsApplyHooks&
     bool restarted = false;
     if (ram != vg.config.ramExtension || rom != vg.config.romChoice) {
         bool wasPaused = vg.paused;
-        SetPause(true);
+        SetPause(vg, true);
         bool ok = hooks.confirmRestart != nullptr && hooks.confirmRestart();
-        SetPause(wasPaused);
+        SetPause(vg, wasPaused);
         if (ok) {
             vg.config.ramExtension = ram;
             vg.config.romChoice = rom;

@@ -135,7 +135,7 @@ static bool ReadSnapshot(const char* path, bool useBlock) {
         int64_t extension = (static_cast<int64_t>(GetInt(&b[kSnapRamTop])) - 0x7FFF) / 0x4000;
         if (extension >= 0 && extension <= 2) vg.config.ramExtension = static_cast<int>(extension);
         vg.ramTop = RamTopFor(vg.config.ramExtension);
-        MachineMapMemory();
+        MachineMapMemory(vg);
     }
 
     if (!exact) ColdStart();

@@ -63,7 +63,7 @@ static void LoadImage(bool interactive) {
     if (!interactive && vg.sdCard.sdModified && vg.sdCard.sdImage) {
         // Written sectors that could not be saved: re-reading the file would
         // lose them, so the cold start only resets the card.
-        SdResetCard();
+        SdResetCard(vg);
         Notify();
         return;
     }
@@ -116,7 +116,7 @@ static void LoadImage(bool interactive) {
     SdBuildVolume(image);
     vg.sdCard.sdImage = image;
     vg.sdCard.sdSize = kSdVolumeBytes + static_cast<int32_t>(f.size);
-    SdResetCard();
+    SdResetCard(vg);
     vg.sdCard.sdModified = false;
     Notify();
 }

@@ -60,7 +60,7 @@ void PollJoysticks() {
         int x = SDL_JoystickGetAxis(p, 0) + 32768;
         int y = SDL_JoystickGetAxis(p, 1) + 32768;
         if (x != lastPosition[slot][0] || y != lastPosition[slot][1]) {
-            SetJoystickPosition(slot, x, y);
+            SetJoystickPosition(vg, slot, x, y);
             lastPosition[slot][0] = x;
             lastPosition[slot][1] = y;
         }

@@ -43,10 +43,10 @@ void ShowFatal(int messageNumber, int errorCode) {
 
 bool AskConfirmation(int messageNumber) {
     bool wasPaused = vg.paused;
-    SetPause(true);
+    SetPause(vg, true);
     int answer = RunBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgConfirmTitle)),
                         QString::fromUtf8(MessageText(messageNumber)), QMessageBox::Ok | QMessageBox::Cancel);
-    SetPause(wasPaused);
+    SetPause(vg, wasPaused);
     return answer == QMessageBox::Ok;
 }
 

@@ -459,7 +459,7 @@ void DebuggerWindow::AfterStep() {
     RefreshRegisters();
     RefreshCode();
     ShowStopReason();
-    RefreshScreen();
+    RefreshScreen(vg);
 }
 
 void DebuggerWindow::Exec() {

@@ -108,7 +108,7 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
 
 KeyboardSimWindow::~KeyboardSimWindow() {
     // However the window goes, the typing stops with it.
-    TypingStop();
+    TypingStop(vg);
     SetCommandsEnabled(true);
 }
 
@@ -173,7 +173,7 @@ void KeyboardSimWindow::RefreshProgress() {
 QString KeyboardSimWindow::progressText() const { return progressLabel_->text(); }
 
 void KeyboardSimWindow::closeEvent(QCloseEvent* e) {
-    TypingStop();
+    TypingStop(vg);
     SetCommandsEnabled(true);
     poll_.stop();
     e->accept();  // not QDialog's, which would come back through reject()

@@ -88,18 +88,18 @@ TEST_F(Listing, DumpLineWrapsAtTheTopOfMemory) {
 TEST_F(Listing, DumpLineReadsAsTheMachineDoes) {
     // Above the RAM top reads give 0; with the SD interface the DOS ROM shows at E000.
     vg.ramTop = 0x7FFF;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     Poke(0x8000, {0x55});
     EXPECT_EQ(DumpLine(0x8000).substr(0, 8), "8000\t00\t");
     vg.ramTop = 0xFFFF;
     vg.config.sdInterface = true;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     Poke(0xE000, {static_cast<uint8_t>(sdDosRom[0] ^ 0xFF)});
     char expected[16];
     std::snprintf(expected, sizeof expected, "e000\t%02x\t", sdDosRom[0]);
     EXPECT_EQ(DumpLine(0xE000).substr(0, 8), expected);
     vg.config.sdInterface = false;
-    MachineMapMemory();
+    MachineMapMemory(vg);
 }
 
 TEST_F(Listing, VideoDumpLineOverAMemoryBlock) {
@@ -263,7 +263,7 @@ TEST_F(Listing, MemoryFieldTextsFollowTheSettings) {
     EXPECT_EQ(DebugBreakpointText(), "0abc");
     // The value is what MemRead returns: above the RAM top, 0.
     vg.ramTop = 0x7FFF;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     Poke(0x9000, {0x77});
     settings.debugMemoryAddress = 0x9000;
     EXPECT_EQ(DebugMemoryFieldTexts().value, "00");

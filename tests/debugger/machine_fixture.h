@@ -25,7 +25,7 @@ protected:
         vg.rom = vg.externalRom;
         vg.ramTop = 0xFFFF;
         vg.writeFloor = 0x4000;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         std::memset(vg.externalRom, 0, sizeof vg.externalRom);
         std::memset(vg.ram, 0, sizeof vg.ram);
         std::memset(vg.portLatch, 0, sizeof vg.portLatch);

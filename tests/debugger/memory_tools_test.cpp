@@ -18,16 +18,16 @@ TEST_F(MemoryTools, PatchReachesTheRomAndRestoresTheFloor) {
     EXPECT_EQ(vg.externalRom[0], 0xC9);
     EXPECT_EQ(vg.writeFloor, 0x4000);
     // The normal path still refuses the ROM afterwards.
-    MemWrite(0x0001, 0x77);
+    MemWrite(vg, 0x0001, 0x77);
     EXPECT_EQ(vg.externalRom[1], 0x00);
 }
 
 TEST_F(MemoryTools, PatchAtFfffWrapsToZero) {
     EXPECT_EQ(DebugPatch(0xFFFF, 0x5A), 0x0000);
-    EXPECT_EQ(MemRead(0xFFFF), 0x5A);
+    EXPECT_EQ(MemRead(vg, 0xFFFF), 0x5A);
 
     DebugModify("ffff", "a5");
-    EXPECT_EQ(MemRead(0xFFFF), 0xA5);
+    EXPECT_EQ(MemRead(vg, 0xFFFF), 0xA5);
     EXPECT_EQ(settings.debugMemoryAddress, 0x0000);
     // Repeated Modify patches consecutive bytes from there.
     DebugModify("0", "c9");
@@ -40,16 +40,16 @@ TEST_F(MemoryTools, PatchAtFfffWrapsToZero) {
 
 TEST_F(MemoryTools, PatchKeepsTheMemoryMapRefusals) {
     vg.config.sdInterface = true;
-    MachineMapMemory();
-    uint8_t before = MemRead(0xE000);
+    MachineMapMemory(vg);
+    uint8_t before = MemRead(vg, 0xE000);
     DebugPatch(0xE000, static_cast<uint8_t>(before ^ 0xFF));
-    EXPECT_EQ(MemRead(0xE000), before);
+    EXPECT_EQ(MemRead(vg, 0xE000), before);
     EXPECT_EQ(vg.ram[0xE000 - 0x4000], 0x00);
     vg.config.sdInterface = false;
-    MachineMapMemory();
+    MachineMapMemory(vg);
 
     vg.ramTop = 0x7FFF;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     DebugPatch(0x8000, 0x42);
     EXPECT_EQ(vg.ram[0x8000 - 0x4000], 0x00);
     EXPECT_EQ(vg.writeFloor, 0x4000);
@@ -62,7 +62,7 @@ TEST_F(MemoryTools, FillFrom3800WritesOnly4000To47ff) {
     EXPECT_EQ(settings.debugFillByte, 0x00);
     for (int a = 0; a < 0x10000; ++a) {
         uint8_t expected = a >= 0x4000 && a <= 0x47FF ? 0x00 : 0xAA;
-        ASSERT_EQ(MemRead(static_cast<uint16_t>(a)), expected) << std::hex << a;
+        ASSERT_EQ(MemRead(vg, static_cast<uint16_t>(a)), expected) << std::hex << a;
     }
 }
 
@@ -71,7 +71,7 @@ TEST_F(MemoryTools, FillWrapsAt16BitsAndSkipsTheRom) {
     DebugFill(0xF800, 0x11);
     for (int a = 0; a < 0x10000; ++a) {
         uint8_t expected = a >= 0xF800 ? 0x11 : 0xAA;
-        ASSERT_EQ(MemRead(static_cast<uint16_t>(a)), expected) << std::hex << a;
+        ASSERT_EQ(MemRead(vg, static_cast<uint16_t>(a)), expected) << std::hex << a;
     }
 }
 
@@ -98,9 +98,9 @@ TEST_F(MemoryTools, A70000ByteFileWrapsIntoTheRomAndGoesOn) {
     EXPECT_EQ(DebugLoadBinary("4000", path.c_str()), 70000);
     EXPECT_EQ(settings.debugLoadAddress, 0x4000);
     EXPECT_EQ(vg.writeFloor, 0x4000);
-    for (int a = 0; a < 0x10000; ++a) ASSERT_EQ(MemRead(static_cast<uint16_t>(a)), expected[a]) << std::hex << a;
+    for (int a = 0; a < 0x10000; ++a) ASSERT_EQ(MemRead(vg, static_cast<uint16_t>(a)), expected[a]) << std::hex << a;
     // The wrap went past 0x3FFF back into RAM: 0x4000 holds byte 65536.
-    EXPECT_EQ(MemRead(0x4000), data[65536]);
+    EXPECT_EQ(MemRead(vg, 0x4000), data[65536]);
     std::remove(path.c_str());
 }
 
@@ -111,17 +111,17 @@ TEST_F(MemoryTools, LoadOfMissingOrEmptyFiles) {
     EXPECT_EQ(DebugLoadBinaryFile(nullptr, 0x4000), -1);
     std::string empty = WriteTempFile("debugger_load_empty.bin", {});
     EXPECT_EQ(DebugLoadBinaryFile(empty.c_str(), 0x4000), 0);
-    for (int a = 0; a < 0x10000; ++a) ASSERT_EQ(MemRead(static_cast<uint16_t>(a)), 0x33);
+    for (int a = 0; a < 0x10000; ++a) ASSERT_EQ(MemRead(vg, static_cast<uint16_t>(a)), 0x33);
     EXPECT_EQ(vg.writeFloor, 0x4000);
     std::remove(empty.c_str());
 }
 
 TEST_F(MemoryTools, LoadBytesDropsWhatTheMapRefuses) {
     vg.ramTop = 0x7FFF;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     std::vector<uint8_t> data(0x10, 0x99);
     DebugLoadBytes(0x7FF8, data.data(), data.size());
-    EXPECT_EQ(MemRead(0x7FFF), 0x99);
+    EXPECT_EQ(MemRead(vg, 0x7FFF), 0x99);
     EXPECT_EQ(vg.ram[0x8000 - 0x4000], 0x00);
     EXPECT_EQ(vg.ram[0x8007 - 0x4000], 0x00);
 }

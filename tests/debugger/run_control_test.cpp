@@ -45,7 +45,7 @@ TEST_F(RunControl, OpeningPausesAndClosingRestores) {
     EXPECT_TRUE(vg.paused);
     EXPECT_EQ(debugger.runMode, kRunNextStep);
     EXPECT_FALSE(DebuggerOpen());  // a second opening does nothing
-    SetPause(false);               // pause requests are ignored while open
+    SetPause(vg, false);               // pause requests are ignored while open
     EXPECT_TRUE(vg.paused);
     DebuggerClose("12X4", "", "-1");
     EXPECT_FALSE(vg.paused);
@@ -55,11 +55,11 @@ TEST_F(RunControl, OpeningPausesAndClosingRestores) {
     EXPECT_EQ(settings.debugFillByte, 0xFF);
 
     // Opened while paused: still paused after closing.
-    SetPause(true);
+    SetPause(vg, true);
     ASSERT_TRUE(DebuggerOpen());
     DebuggerClose(nullptr, nullptr, nullptr);
     EXPECT_TRUE(vg.paused);
-    SetPause(false);
+    SetPause(vg, false);
     EXPECT_FALSE(vg.paused);
     ASSERT_TRUE(DebuggerOpen());  // for TearDown
 }
@@ -132,7 +132,7 @@ TEST_F(RunControl, StaticStopsRightAfterTheFrameInterrupt) {
     EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
     // The return address of the interrupt is on the stack.
     EXPECT_EQ(vg.cpu.sp, 0xEFFE);
-    EXPECT_EQ(MemRead(0xEFFE) | MemRead(0xEFFF) << 8, 0x4000);
+    EXPECT_EQ(MemRead(vg, 0xEFFE) | MemRead(vg, 0xEFFF) << 8, 0x4000);
 }
 
 TEST_F(RunControl, ATickRunsAtMost5000Instructions) {
@@ -230,7 +230,7 @@ TEST_F(RunControl, WatchStopsAfterTheWriteThatChangesTheByte) {
     EXPECT_EQ(DebugTick(), 4);
     EXPECT_EQ(debugger.stopReason, kStopWatch);
     EXPECT_EQ(vg.cpu.pc, 0x4009);
-    EXPECT_EQ(MemRead(0x5000), 0x01);
+    EXPECT_EQ(MemRead(vg, 0x5000), 0x01);
 }
 
 TEST_F(RunControl, WatchSeesABlockCopyAndStackWrites) {
@@ -240,8 +240,8 @@ TEST_F(RunControl, WatchSeesABlockCopyAndStackWrites) {
     Poke(0x4000, {0x21, 0x00, 0x50, 0x11, 0x00, 0x60, 0x01, 0x03, 0x00, 0xED, 0xB0, 0x18, 0xFE});
     DebugExec(kRunWatch, "", "6001");
     ASSERT_TRUE(TickUntilStopped(1));
-    EXPECT_EQ(MemRead(0x6001), 0x22);
-    EXPECT_EQ(MemRead(0x6002), 0x00);
+    EXPECT_EQ(MemRead(vg, 0x6001), 0x22);
+    EXPECT_EQ(MemRead(vg, 0x6002), 0x00);
     EXPECT_EQ(vg.cpu.bc, 1);
 
     // A PUSH writing the watched stack byte.
@@ -251,7 +251,7 @@ TEST_F(RunControl, WatchSeesABlockCopyAndStackWrites) {
     DebugExec(kRunWatch, "", "EFFF");
     ASSERT_TRUE(TickUntilStopped(1));
     EXPECT_EQ(vg.cpu.pc, 0x4102);
-    EXPECT_EQ(MemRead(0xEFFF), 0x12);
+    EXPECT_EQ(MemRead(vg, 0xEFFF), 0x12);
     // The watch address stays when the field is not given.
     DebugExec(kRunWatch, "", nullptr);
     EXPECT_EQ(debugger.watchAddress, 0xEFFF);

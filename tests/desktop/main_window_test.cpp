@@ -71,7 +71,7 @@ private slots:
         KeyMapSetDefaults();
         for (int r = 0; r < 8; ++r) vg.portLatch[0x80 + r] = 0xFF;
         vg.pauseLocked = false;
-        SetPause(false);
+        SetPause(vg, false);
         // Keys just lifted take their next press only once the scan has seen them up.
         uint32_t lifted = vg.frameInterrupts;
         QTRY_VERIFY(vg.frameInterrupts - lifted >= uint32_t(kKeyHoldFrames));
@@ -87,14 +87,14 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(RewindDepth(mainWindow->rewindRing()) >= 2, 10000);
         const int64_t newest = mainWindow->rewindRing().entries.back().cycle;
         QTRY_VERIFY_WITH_TIMEOUT(vg.elapsedCycles - newest > second / 2, 5000);
-        SetPause(true);  // so that the landing place stays to be looked at
+        SetPause(vg, true);  // so that the landing place stays to be looked at
         rewind->trigger();
         QCOMPARE(vg.elapsedCycles, newest);
         rewind->trigger();  // a second more
         QVERIFY(newest - vg.elapsedCycles >= second - 1000);
         QVERIFY(newest - vg.elapsedCycles <= 2 * second);
         const int64_t landed = vg.elapsedCycles;
-        SetPause(false);
+        SetPause(vg, false);
         QTRY_VERIFY_WITH_TIMEOUT(vg.elapsedCycles > landed + second / 10, 5000);
     }
 
@@ -240,7 +240,7 @@ private slots:
         // The key-up that comes later, once back, changes nothing.
         SendKey(Qt::Key_Return, 28, false);
         QVERIFY(!MatrixDown("RET"));
-        SetPause(false);
+        SetPause(vg, false);
     }
 
     void typingByCharacter_data() {
@@ -331,11 +331,11 @@ private slots:
         CloseToolWindows();  // F9 opens the debugger
         QApplication::processEvents();
         if (QMenuBar* bar = mainWindow->menuBar()) bar->setActiveAction(nullptr);  // F10 opens the menu
-        SetPause(false);
+        SetPause(vg, false);
     }
 
     void f10OpensTheMenuAndLeavesThePause() {
-        SetPause(true);
+        SetPause(vg, true);
         SendKey(Qt::Key_F10, 68, true);
         SendKey(Qt::Key_F10, 68, false);
         QVERIFY(vg.paused);
@@ -343,7 +343,7 @@ private slots:
         QCOMPARE(mainWindow->menuBar()->activeAction()->text(), QString::fromUtf8(Text(menuPopups[0])));
         mainWindow->menuBar()->setActiveAction(nullptr);
         QApplication::processEvents();
-        SetPause(false);
+        SetPause(vg, false);
     }
 
     void menuShortcutsComeFromTheActions() {
@@ -382,7 +382,7 @@ private slots:
         QString tape = TestDirectory() + "a-tape-with-a-rather-long-name.k7";
         WriteTape(tape, QByteArray(3000, '\x55'));
         OpenDroppedFile(tape);
-        SetPause(true);
+        SetPause(vg, true);
         mainWindow->ApplyLanguage();
         mainWindow->RefreshStatusBar();
         mainWindow->ResizeWindow();
@@ -401,7 +401,7 @@ private slots:
         }
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
         TapeUnload();
-        SetPause(false);
+        SetPause(vg, false);
         settings.language = kFrench;
         settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
         mainWindow->ApplyLanguage();
@@ -409,11 +409,11 @@ private slots:
     }
 
     void statusBarSignsPauseAndMaximumSpeed() {
-        SetPause(false);
+        SetPause(vg, false);
         QCOMPARE(mainWindow->statusText(3), QString());
-        SetPause(true);
+        SetPause(vg, true);
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
-        SetPause(false);
+        SetPause(vg, false);
         QCOMPARE(mainWindow->statusText(3), QString());
         mainWindow->action(kCommandWarp)->setChecked(true);
         QVERIFY(mainWindow->statusText(3).startsWith("Vitesse maximale "));
@@ -519,7 +519,7 @@ private slots:
         QFETCH(bool, locked);
         QFETCH(bool, pausedBefore);
         QFETCH(bool, pausedAfter);
-        SetPause(pausedBefore);
+        SetPause(vg, pausedBefore);
         QCOMPARE(mainWindow->action(9020)->isChecked(), pausedBefore);
         vg.pauseLocked = locked;
         RunMenuCommand(9020);
@@ -534,7 +534,7 @@ private slots:
     }
 
     void aKeyPressEndsThePause() {
-        SetPause(true);
+        SetPause(vg, true);
         SendKey(Qt::Key_A, 30, true);
         QVERIFY(!vg.paused);
         QVERIFY(!mainWindow->action(9020)->isChecked());

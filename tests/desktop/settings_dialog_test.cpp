@@ -42,7 +42,7 @@ private slots:
         vg.config.romChoice = 1;
         vg.config.ramExtension = 0;
         vg.ramTop = RamTopFor(0);
-        MachineMapMemory();
+        MachineMapMemory(vg);
         mainWindow->ApplyLanguage();
         vg.paused = false;
         vg.pauseLocked = false;
@@ -127,7 +127,7 @@ private slots:
         vg.config.tapeWriteProtect = false;
         vg.config.tapeActualSpeed = true;
         vg.config.sdInterface = true;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         vg.config.cpuKHz = 1234;
         settings.volume = 2;
         SettingsDialog d(mainWindow);
@@ -184,7 +184,7 @@ private slots:
         vg.config.tapeWriteProtect = false;
         vg.config.tapeActualSpeed = true;
         vg.config.sdInterface = true;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         vg.config.cpuKHz = 8000;
         settings.typeByCharacter = true;
         settings.smoothScaling = true;
@@ -295,7 +295,7 @@ private slots:
         QFETCH(bool, startPaused);
         QFETCH(int, ramExtension);
         QFETCH(bool, ramKept);
-        SetPause(startPaused);
+        SetPause(vg, startPaused);
         vg.ram[0x0100] = 0x5A;  // 0x4100: cleared only by a cold start
         SettingsDialog d(mainWindow);
         d.button(617)->click();
@@ -315,7 +315,7 @@ private slots:
         QCOMPARE(vg.config.cpuKHz, 5000);
         QCOMPARE(settings.language, kEnglish);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  %1K  5000kHz").arg((ramExtension + 1) * 16));
-        SetPause(false);
+        SetPause(vg, false);
     }
 
     void theConfirmationBelongsToTheDialogAndIsDrawn() {

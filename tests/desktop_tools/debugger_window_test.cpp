@@ -20,7 +20,7 @@ namespace {
 int presentedFrames = 0;
 
 void Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes) MemWrite(address++, b);
+    for (uint8_t b : bytes) MemWrite(vg, address++, b);
 }
 
 QString FirstLine(QListWidget* list) { return list && list->count() ? list->item(0)->text() : QString(); }
@@ -67,10 +67,10 @@ private slots:
     }
     void OpeningPausesAndClosingRestores() {
         QFETCH(bool, pausedBefore);
-        SetPause(pausedBefore);
+        SetPause(vg, pausedBefore);
         Open();
         QVERIFY(vg.paused);
-        SetPause(false);  // the pause menu has no effect while the window is open
+        SetPause(vg, false);  // the pause menu has no effect while the window is open
         QVERIFY(vg.paused);
         DebuggerWindow* first = w;
         OpenDebuggerWindow();  // a second F9 does nothing
@@ -154,7 +154,7 @@ private slots:
         QVERIFY(w->timerRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 20000);
         QCOMPARE(vg.cpu.pc, uint16_t(0x0038));
-        QCOMPARE(MemRead(vg.cpu.sp) | MemRead(vg.cpu.sp + 1) << 8, 0x4001);  // taken from the loop
+        QCOMPARE(MemRead(vg, vg.cpu.sp) | MemRead(vg, vg.cpu.sp + 1) << 8, 0x4001);  // taken from the loop
         QCOMPARE(Field(911), QString("0038"));
         QVERIFY(FirstLine(w->list(971)).startsWith("0038"));
         QCOMPARE(settings.debugBreakpoint, uint16_t(0x0038));
@@ -192,7 +192,7 @@ private slots:
         Poke(0x4010, {0x00, 0xCD, 0x20, 0x40, 0xC9});        // NOP; CALL 4020h; RET
         Poke(0x4020, {0x00, 0xC9});                          // NOP; RET
         Poke(0x4030, {0x00, 0x00, 0x3E, 0x07, 0x32, 0x00, 0x50, 0x18, 0xFE});  // ...; LD (5000h),A; JR $
-        MemWrite(0x5000, 0);
+        MemWrite(vg, 0x5000, 0);
         // As if 4010 had been called from 4000.
         vg.cpu.sp = 0x7EFE;
         Poke(0x7EFE, {0x03, 0x40});
@@ -246,20 +246,20 @@ private slots:
         QCOMPARE(settings.debugMemoryAddress, uint16_t(next.toUInt(nullptr, 16)));
         QVERIFY(FirstLine(w->list(941)).startsWith(next));
         QVERIFY(FirstLine(w->list(942)).startsWith(next.toLower()));
-        QCOMPARE(Field(947), QString::asprintf("%02X", MemRead(static_cast<uint16_t>(at + 1))));
+        QCOMPARE(Field(947), QString::asprintf("%02X", MemRead(vg, static_cast<uint16_t>(at + 1))));
         if (at < 0x4000) QCOMPARE(vg.rom[at], uint8_t(0xC9));  // the ROM image is patched
-        if (at == 0x4000) QCOMPARE(MemRead(at), uint8_t(0xC9));
+        if (at == 0x4000) QCOMPARE(MemRead(vg, at), uint8_t(0xC9));
     }
 
     void FillWritesOnlyFromRamOn() {
         Open();
         Type(950, "3800");
         Type(953, "00");
-        const uint8_t romByte = MemRead(0x3900);
+        const uint8_t romByte = MemRead(vg, 0x3900);
         Poke(0x4100, {0x55});
         Click(954);
-        QCOMPARE(MemRead(0x3900), romByte);
-        QCOMPARE(MemRead(0x4100), uint8_t(0));
+        QCOMPARE(MemRead(vg, 0x3900), romByte);
+        QCOMPARE(MemRead(vg, 0x4100), uint8_t(0));
         QCOMPARE(settings.debugLoadAddress, uint16_t(0x3800));
         QCOMPARE(settings.debugFillByte, uint8_t(0));
     }
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(*seen);
         QCOMPARE(settings.debugLoadAddress, uint16_t(0x5000));  // read before the dialog
         const uint8_t expected[3] = {uint8_t(choose ? 0x3E : 0), uint8_t(choose ? 0x2A : 0), uint8_t(choose ? 0xC9 : 0)};
-        for (int k = 0; k < 3; ++k) QCOMPARE(MemRead(static_cast<uint16_t>(0x5000 + k)), expected[k]);
+        for (int k = 0; k < 3; ++k) QCOMPARE(MemRead(vg, static_cast<uint16_t>(0x5000 + k)), expected[k]);
     }
 
     void ClosingSavesMemoryFields() {
@@ -311,7 +311,7 @@ private slots:
     }
     void CopyDumpLines() {
         QFETCH(bool, confirm);
-        for (int k = 0; k < 48; ++k) MemWrite(static_cast<uint16_t>(0x4000 + k), static_cast<uint8_t>('A' + k % 26));
+        for (int k = 0; k < 48; ++k) MemWrite(vg, static_cast<uint16_t>(0x4000 + k), static_cast<uint8_t>('A' + k % 26));
         settings.debugMemoryAddress = 0x4000;
         Open();
         QGuiApplication::clipboard()->setText("before");

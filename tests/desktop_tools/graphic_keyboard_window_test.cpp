@@ -136,7 +136,7 @@ private slots:
         QTest::mousePress(Key(kKeyDelta), Qt::LeftButton);
         QCOMPARE(vg.cpu.pc, uint16_t(0x0066));
         QCOMPARE(vg.cpu.sp, uint16_t(0x7EFE));
-        QCOMPARE(MemRead(0x7EFE) | MemRead(0x7EFF) << 8, 0x4000);
+        QCOMPARE(MemRead(vg, 0x7EFE) | MemRead(vg, 0x7EFF) << 8, 0x4000);
         QTest::mouseRelease(Key(kKeyDelta), Qt::LeftButton);
         QCOMPARE(vg.cpu.pc, uint16_t(0x0066));  // the release does nothing
         QCOMPARE(vg.cpu.sp, uint16_t(0x7EFE));

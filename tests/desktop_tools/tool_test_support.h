@@ -132,11 +132,11 @@ struct ToolTestMachine {
         settings.language = language;
         vg.ramTop = RamTopFor(vg.config.ramExtension);
         vg.writeFloor = 0x4000;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         window = new MainWindow();
         window->ApplyLanguage();
         ColdStart();
-        SetPause(false);
+        SetPause(vg, false);
     }
     void TearDown() {
         CancelBoxAnswers();

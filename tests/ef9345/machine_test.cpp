@@ -14,25 +14,25 @@ namespace {
 TEST(Ef9345Machine, PortsReachTheChipThroughTheAddressLatch) {
     Ef9345Reset(vg.ef9345);
     vg.ef9345.busyCycles = 0;
-    PortOut(0x8F, 0x21);
-    PortOut(0xCF, 0x12);
-    PortOut(0x8F, 0x28);
-    PortOut(0xCF, 0x81);
+    PortOut(vg, 0x8F, 0x21);
+    PortOut(vg, 0xCF, 0x12);
+    PortOut(vg, 0x8F, 0x28);
+    PortOut(vg, 0xCF, 0x81);
     EXPECT_EQ(vg.ef9345.tgs, 0x12);
     EXPECT_EQ(vg.ef9345.busyCycles, 8);
     // An IN from 0xCF with the address still 0x28 reads the status and runs
     // the command again; the high byte of the port address plays no part.
-    PortOut(0x8F, 0x21);
-    PortOut(0x12CF, 0x40);
-    PortOut(0x8F, 0x28);
+    PortOut(vg, 0x8F, 0x21);
+    PortOut(vg, 0x12CF, 0x40);
+    PortOut(vg, 0x8F, 0x28);
     vg.ef9345.busyCycles = 0;
-    EXPECT_EQ(PortIn(0xABCF) & 0x80, 0x00);
+    EXPECT_EQ(PortIn(vg, 0xABCF) & 0x80, 0x00);
     EXPECT_EQ(vg.ef9345.tgs, 0x40);
     EXPECT_EQ(vg.ef9345.busyCycles, 8);
     // Outside 0x20-0x2F the chip is not reached.
-    PortOut(0x8F, 0x30);
-    EXPECT_EQ(PortIn(0xCF), 0x80);
-    PortOut(0xCF, 0x99);
+    PortOut(vg, 0x8F, 0x30);
+    EXPECT_EQ(PortIn(vg, 0xCF), 0x80);
+    PortOut(vg, 0xCF, 0x99);
     EXPECT_EQ(vg.ef9345.reg[0], 0x81);
 }
 
@@ -83,7 +83,7 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
     for (size_t i = 0; i < program.size(); ++i) vg.ram[0x100 + i] = program[i];
     vg.cpu.pc = 0x4100;
     for (uint32_t& p : vg.frameBuffer.pixels) p = 0x123456;
-    for (int i = 0; i < 500; ++i) RunCycles(200);  // over one picture
+    for (int i = 0; i < 500; ++i) RunCycles(vg, 200);  // over one picture
     EXPECT_EQ(vg.ram[0x1000], 0x02) << "R7 after two writes with increment";
     EXPECT_EQ(vg.ef9345.memory[0x200], 'K');
     EXPECT_EQ(vg.ef9345.memory[0x1200], 0x70);
@@ -112,7 +112,7 @@ TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
     ColdStart();
     vg.ram[0x100] = 0x76;  // HALT: every later step is one cycle
     vg.cpu.pc = 0x4100;
-    RunCycles(10);
+    RunCycles(vg, 10);
     struct Case {
         int32_t busyBefore;
         int32_t lineIndex;  // slot due in this call, or -1 for none
@@ -130,16 +130,16 @@ TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
         vg.ef9345.slotFlag = true;
         vg.lineCounter = c.lineIndex >= 0 ? vg.linePeriod : 0;
         vg.lineIndex = c.lineIndex >= 0 ? c.lineIndex : 3;
-        RunCycles(200);
+        RunCycles(vg, 200);
         EXPECT_EQ(vg.ef9345.busyCycles, c.busyAfter);
         EXPECT_EQ(vg.ef9345.slotFlag, c.slotFlag);
         EXPECT_EQ(vg.lineIndex, c.lineIndex >= 0 ? c.lineIndex + 1 : 3);
     }
     int phase = vg.ef9345.blinkPhase;
     vg.blinkCounter = vg.blinkPeriod - 100;
-    RunCycles(200);
+    RunCycles(vg, 200);
     EXPECT_EQ(vg.ef9345.blinkPhase, 1 - phase);
-    RunCycles(200);
+    RunCycles(vg, 200);
     EXPECT_EQ(vg.ef9345.blinkPhase, 1 - phase);
 }
 
@@ -190,7 +190,7 @@ TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
         program.push_back(0x76);  // HALT
         for (size_t i = 0; i < program.size(); ++i) vg.ram[0x100 + i] = program[i];
         vg.cpu.pc = 0x4100;
-        for (int i = 0; i < 500; ++i) RunCycles(200);
+        for (int i = 0; i < 500; ++i) RunCycles(vg, 200);
         for (const Shown& s : c.shown) {
             int dots = s.eighty ? 6 : 8, width = s.eighty ? 2 : 3;
             for (int line = 0; line < 10; ++line) {

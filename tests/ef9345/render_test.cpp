@@ -740,7 +740,7 @@ TEST_F(Ef9345Render, SkipSwitchWritesNoPixelButKeepsRowState) {
     for (uint32_t p : vg.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
     EXPECT_EQ(vg.ef9345.busyCycles, kEf9345SlotBusyCycles);
     // RefreshScreen draws even with the switch on, and leaves it on.
-    RefreshScreen();
+    RefreshScreen(vg);
     EXPECT_TRUE(vg.ef9345.skipPixels);
     EXPECT_TRUE(CellIs(0, 0, kColour[2]));
 }

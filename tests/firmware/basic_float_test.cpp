@@ -70,22 +70,22 @@ protected:
         vg.writeFloor = 0x4000;
         vg.ramTop = RamTopFor(0);
         ColdStart();
-        for (int i = 0; i < 50; ++i) RunCycles(80000);  // the ROM and BASIC set up
+        for (int i = 0; i < 50; ++i) RunCycles(vg, 80000);  // the ROM and BASIC set up
     }
 
     // FAC := routine(BCDE = a, FAC = b); false if it did not return
     static bool Call(uint16_t routine, const Packed& a, const Packed& b, Packed& out) {
-        for (int i = 0; i < 4; ++i) MemWrite(static_cast<uint16_t>(kFac + i), b.b[i]);
+        for (int i = 0; i < 4; ++i) MemWrite(vg, static_cast<uint16_t>(kFac + i), b.b[i]);
         vg.cpu.bc = static_cast<uint16_t>(a.b[3] << 8 | a.b[2]);
         vg.cpu.de = static_cast<uint16_t>(a.b[1] << 8 | a.b[0]);
         vg.cpu.sp = kStack;
-        MemWrite(static_cast<uint16_t>(kStack - 2), kReturn & 0xFF);
-        MemWrite(static_cast<uint16_t>(kStack - 1), kReturn >> 8);
+        MemWrite(vg, static_cast<uint16_t>(kStack - 2), kReturn & 0xFF);
+        MemWrite(vg, static_cast<uint16_t>(kStack - 1), kReturn >> 8);
         vg.cpu.sp = kStack - 2;
         vg.cpu.pc = routine;
         vg.cpu.iff = static_cast<uint8_t>(vg.cpu.iff & ~kIffIff1);  // no frame interrupt in the middle
-        for (int n = 0; n < 200000 && vg.cpu.pc != kReturn; ++n) RunCycles(1);
-        for (int i = 0; i < 4; ++i) out.b[i] = MemRead(static_cast<uint16_t>(kFac + i));
+        for (int n = 0; n < 200000 && vg.cpu.pc != kReturn; ++n) RunCycles(vg, 1);
+        for (int i = 0; i < 4; ++i) out.b[i] = MemRead(vg, static_cast<uint16_t>(kFac + i));
         return vg.cpu.pc == kReturn;
     }
 };

@@ -52,7 +52,7 @@ protected:
         callLimit = kCycleLimit;
         SdUnload();
         vg.config.sdInterface = false;
-        MachineMapMemory();
+        MachineMapMemory(vg);
     }
 
     static void WriteFile(const std::string& path, const std::string& bytes) {
@@ -73,22 +73,22 @@ protected:
         vg.config.romChoice = 1;
         vg.config.ramExtension = 2;
         vg.config.sdInterface = true;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         settings.tapePath[0] = 0;
         std::snprintf(settings.sdPath, kPathSize, "%s", withImage ? image.c_str() : "");
         vg.ramTop = RamTopFor(vg.config.ramExtension);
         vg.writeFloor = 0x4000;
         ColdStart();
         KeyEvent(0, 0);  // CTRL held at start: the ROM's own command line
-        for (int n = 0; n < 4000; ++n) RunCycles(200);
+        for (int n = 0; n < 4000; ++n) RunCycles(vg, 200);
         KeyEvent(0, 1);
-        for (int n = 0; n < 2000; ++n) RunCycles(200);
-        MemWrite(kReturn, 0x18);
-        MemWrite(kReturn + 1, 0xFE);
+        for (int n = 0; n < 2000; ++n) RunCycles(vg, 200);
+        MemWrite(vg, kReturn, 0x18);
+        MemWrite(vg, kReturn + 1, 0xFE);
     }
 
     static void PutName(const std::string& name) {
-        for (size_t i = 0; i <= name.size(); ++i) MemWrite(static_cast<uint16_t>(kName + i), i < name.size() ? name[i] : 0);
+        for (size_t i = 0; i <= name.size(); ++i) MemWrite(vg, static_cast<uint16_t>(kName + i), i < name.size() ? name[i] : 0);
     }
 
     // Calls a DOS entry with the registers given, as CALL would, and runs
@@ -96,8 +96,8 @@ protected:
     static CallResult Call(uint16_t entry, uint8_t a = 0, uint16_t hl = 0, uint16_t de = 0, uint16_t bc = 0,
                            uint16_t ix = kName, uint16_t iy = 0x5A5A) {
         vg.cpu.sp = kStack - 2;
-        MemWrite(vg.cpu.sp, Lo(kReturn));
-        MemWrite(static_cast<uint16_t>(vg.cpu.sp + 1), Hi(kReturn));
+        MemWrite(vg, vg.cpu.sp, Lo(kReturn));
+        MemWrite(vg, static_cast<uint16_t>(vg.cpu.sp + 1), Hi(kReturn));
         vg.cpu.af = static_cast<uint16_t>(a << 8);
         vg.cpu.hl = hl;
         vg.cpu.de = de;
@@ -107,7 +107,7 @@ protected:
         vg.cpu.pc = entry;
         CallResult r;
         while (r.cycles < callLimit) {
-            RunCycles(2000);  // at least 2000 cycles, at most one instruction more
+            RunCycles(vg, 2000);  // at least 2000 cycles, at most one instruction more
             r.cycles += 2000;
             if (vg.cpu.pc == kReturn && vg.cpu.sp == kStack) {
                 r.returned = true;
@@ -125,11 +125,11 @@ protected:
     }
 
     static void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
-        for (size_t i = 0; i < bytes.size(); ++i) MemWrite(static_cast<uint16_t>(address + i), bytes[i]);
+        for (size_t i = 0; i < bytes.size(); ++i) MemWrite(vg, static_cast<uint16_t>(address + i), bytes[i]);
     }
     static std::vector<uint8_t> Peek(uint16_t address, size_t count) {
         std::vector<uint8_t> out(count);
-        for (size_t i = 0; i < count; ++i) out[i] = MemRead(static_cast<uint16_t>(address + i));
+        for (size_t i = 0; i < count; ++i) out[i] = MemRead(vg, static_cast<uint16_t>(address + i));
         return out;
     }
     // A recognisable block: no two neighbouring sectors alike, no zero run.
@@ -170,7 +170,7 @@ protected:
     static std::string MessageFor(int code) {
         CallResult r = Call(kErrMsg, static_cast<uint8_t>(code));
         std::string text;
-        for (uint16_t p = r.hl; MemRead(p) != 0 && text.size() < 40; ++p) text += static_cast<char>(MemRead(p));
+        for (uint16_t p = r.hl; MemRead(vg, p) != 0 && text.size() < 40; ++p) text += static_cast<char>(MemRead(vg, p));
         return text;
     }
 };
@@ -270,7 +270,7 @@ TEST_F(Dos, SaveFindLoadRoundTripReachesTheFile) {
     EXPECT_EQ(l.hl, 0x9000);
     EXPECT_EQ(l.de, 1300);
     EXPECT_EQ(Peek(0x9000, 1300), data);
-    EXPECT_NE(MemRead(0x9000 + 1300), data[1299] + 7) << "nothing past the length";
+    EXPECT_NE(MemRead(vg, 0x9000 + 1300), data[1299] + 7) << "nothing past the length";
 
     // FFFFh: back to where it was saved from.
     Poke(0x8000, std::vector<uint8_t>(1300, 0));
@@ -462,7 +462,7 @@ TEST_F(Dos, RawSectorsAtEveryDistance) {
     // Sector 0 is the catalogue the host tool wrote.
     EXPECT_DOS(Call(kRead, 0, 0x9000, 0), kOk);
     EXPECT_EQ(std::memcmp(Peek(0x9000, 8).data(), kSdDiskMagic, 8), 0);
-    EXPECT_EQ(MemRead(0x9008) | MemRead(0x9009) << 8, 512);
+    EXPECT_EQ(MemRead(vg, 0x9008) | MemRead(vg, 0x9009) << 8, 512);
     // Past the end of the image the card keeps nothing.
     EXPECT_DOS(Call(kWrite, 0, 0x8000, 512), kFull);
 }
@@ -521,8 +521,8 @@ TEST_F(Dos, ACallCutShortLeavesTheNextOneWorking) {
 // Bits sent to the card by the host side of this test, as the DOS sends them.
 void SendBit(int bit) {
     uint8_t data = bit ? 0x80 : 0x00;
-    PortOut(0xF0, data);
-    PortOut(0xF0, data | 0x02);
+    PortOut(vg, 0xF0, data);
+    PortOut(vg, 0xF0, data | 0x02);
 }
 void SendByte(uint8_t value) {
     for (int i = 7; i >= 0; --i) SendBit(value >> i & 1);

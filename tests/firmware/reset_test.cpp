@@ -44,7 +44,7 @@ protected:
         vg.config.romChoice = 1;
         vg.config.ramExtension = 0;
         vg.config.sdInterface = false;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
         vg.ramTop = RamTopFor(vg.config.ramExtension);
@@ -52,7 +52,7 @@ protected:
         ColdStart();
     }
     static void RunSeconds(double seconds) {
-        for (int n = static_cast<int>(seconds * 20000); n > 0; --n) RunCycles(200);
+        for (int n = static_cast<int>(seconds * 20000); n > 0; --n) RunCycles(vg, 200);
     }
 };
 
@@ -70,16 +70,16 @@ protected:
 TEST_F(Machine, ProgramResetFromAnyStateReturnsToThePromptWithRamKept) {
     RunSeconds(0.3);
     ASSERT_EQ(ScreenTextRow(vg.ef9345, 3).substr(0, 2), "Ok");
-    MemWrite(0x6000, 0x42);
+    MemWrite(vg, 0x6000, 0x42);
     // Whatever the program was doing: a stack in the ROM, interrupts off.
     vg.cpu.sp = 0x0123;
     vg.cpu.iff = 0;  // interrupts off, mode 0
-    InitProgram();
+    InitProgram(vg);
     EXPECT_EQ(vg.cpu.pc, 0x0033);
     RunSeconds(0.5);
     EXPECT_EQ(ScreenTextRow(vg.ef9345, 0).substr(0, 2), "Ok");
     EXPECT_EQ(ScreenTextRow(vg.ef9345, 1).find_first_not_of(' '), std::string::npos);
-    EXPECT_EQ(MemRead(0x6000), 0x42);
+    EXPECT_EQ(MemRead(vg, 0x6000), 0x42);
     EXPECT_EQ(vg.cpu.pc >= 0x0200 && vg.cpu.pc < 0x0300, true) << std::hex << vg.cpu.pc;  // in the key wait
     EXPECT_GT(vg.cpu.sp, 0x7F00);  // the stack back at the top of RAM
     EXPECT_EQ(vg.cpu.iff & (kIffIff1 | kIffMode1 | kIffMode2), kIffIff1 | kIffMode1);
@@ -87,15 +87,15 @@ TEST_F(Machine, ProgramResetFromAnyStateReturnsToThePromptWithRamKept) {
 
 TEST_F(Machine, DeltaBreaksSafelyWhateverTheStackAndRamTop) {
     RunSeconds(0.3);
-    MemWrite(0x4000, 0x34);  // SYS_RAMTOP spoiled by a program
-    MemWrite(0x4001, 0x12);
+    MemWrite(vg, 0x4000, 0x34);  // SYS_RAMTOP spoiled by a program
+    MemWrite(vg, 0x4001, 0x12);
     vg.cpu.sp = 0x0010;  // and the stack in the ROM
     KeyEvent(11, 0);  // DELTA
     KeyEvent(11, 1);
     RunSeconds(0.3);
     EXPECT_EQ(ScreenTextRow(vg.ef9345, 4).substr(0, 5), "Break");
     EXPECT_EQ(ScreenTextRow(vg.ef9345, 5).substr(0, 2), "Ok");
-    EXPECT_EQ(MemRead(0x4000) | MemRead(0x4001) << 8, 0x7FFF);  // measured again
+    EXPECT_EQ(MemRead(vg, 0x4000) | MemRead(vg, 0x4001) << 8, 0x7FFF);  // measured again
     EXPECT_GT(vg.cpu.sp, 0x7F00);
 }
 
@@ -129,18 +129,18 @@ TEST_P(Patches, TheEmulatorsPatchesLandOnOurInstructions) {
     vg.config.romChoice = GetParam();
     ColdStart();  // reloads the image and patches it
     // JP at 1DFFh with the operand turned into 1FAFh.
-    EXPECT_EQ(MemRead(0x1DFF), 0xC3);
-    EXPECT_EQ(MemRead(0x1E00), 0xAF);
-    EXPECT_EQ(MemRead(0x1E01), 0x1F);
-    EXPECT_EQ(MemRead(0x3A81), 0xC9);  // the leader writer returns at once
+    EXPECT_EQ(MemRead(vg, 0x1DFF), 0xC3);
+    EXPECT_EQ(MemRead(vg, 0x1E00), 0xAF);
+    EXPECT_EQ(MemRead(vg, 0x1E01), 0x1F);
+    EXPECT_EQ(MemRead(vg, 0x3A81), 0xC9);  // the leader writer returns at once
     for (int trap : {0x3AA9, 0x3AF3, 0x3B48}) {
-        EXPECT_EQ(MemRead(static_cast<uint16_t>(trap)), 0xED) << std::hex << trap;
-        EXPECT_EQ(MemRead(static_cast<uint16_t>(trap + 1)), 0xFE) << std::hex << trap;
+        EXPECT_EQ(MemRead(vg, static_cast<uint16_t>(trap)), 0xED) << std::hex << trap;
+        EXPECT_EQ(MemRead(vg, static_cast<uint16_t>(trap + 1)), 0xFE) << std::hex << trap;
     }
-    for (int ret : {0x3ACF, 0x3B47, 0x3B8D}) EXPECT_EQ(MemRead(static_cast<uint16_t>(ret)), 0xC9) << std::hex << ret;
+    for (int ret : {0x3ACF, 0x3B47, 0x3B8D}) EXPECT_EQ(MemRead(vg, static_cast<uint16_t>(ret)), 0xC9) << std::hex << ret;
     // The block end reached through the jump: LD A,FFh then the write routine.
-    EXPECT_EQ(MemRead(0x1FAF), 0x3E);
-    EXPECT_EQ(MemRead(0x1FB0), 0xFF);
+    EXPECT_EQ(MemRead(vg, 0x1FAF), 0x3E);
+    EXPECT_EQ(MemRead(vg, 0x1FB0), 0xFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, Patches, testing::Values(0, 1));

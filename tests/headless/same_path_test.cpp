@@ -66,7 +66,7 @@ std::string WindowSamples(const uint8_t* program, size_t size, const char* typed
             SoundBufferDone();
         }
     }
-    TypingStop();
+    TypingStop(vg);
     return ring;
 }
 

@@ -76,7 +76,7 @@ TEST_F(FrameBufferTest, RefreshScreenDrawsSlotsZeroToTwentyFourThenPresents) {
     presented = 0;
     FrontEndHooks saved = frontEnd;
     frontEnd.presentFrame = CountPresent;
-    RefreshScreen();
+    RefreshScreen(vg);
     frontEnd = saved;
     EXPECT_EQ(presented, 1);
     EXPECT_EQ(CountWritten(), kFrameWidth * kFrameHeight);

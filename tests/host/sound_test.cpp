@@ -29,13 +29,13 @@ protected:
         vg.rom = testRom;
         vg.ramTop = 0x7FFF;
         vg.writeFloor = 0x4000;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         vg.framePeriod = 80000;
         vg.blinkPeriod = 2000000;
         vg.linePeriod = vg.config.cpuKHz * 20 / 31;
         vg.paused = false;
         Z80Reset(vg.cpu);
-        InitProgram();
+        InitProgram(vg);
         vg.cpu.pc = 0;
         vg.tapeStallCycles = 0;
         presentCount = 0;
@@ -67,17 +67,17 @@ TEST(SoundSample, LevelsGrowWithTheVolumeFromSilenceAndNeverWrap) {
         for (int volume = 0; volume <= 9; ++volume) {
             settings.volume = volume;
             SCOPED_TRACE(testing::Message() << kHz << " kHz, volume " << volume);
-            EXPECT_EQ(SoundSampleValue(0, settings.volume), 0x80);
-            int full = SoundSampleValue(cycles, settings.volume);
+            EXPECT_EQ(SoundSampleValue(vg, 0, settings.volume), 0x80);
+            int full = SoundSampleValue(vg, cycles, settings.volume);
             EXPECT_EQ(full, 0x80 + 14 * volume);
             if (volume > 0) EXPECT_GT(full, lastFull);
             lastFull = full;
-            int half = SoundSampleValue(cycles / 2, settings.volume);
+            int half = SoundSampleValue(vg, cycles / 2, settings.volume);
             EXPECT_EQ(half, 0x80 + 7 * volume);
-            EXPECT_EQ(SoundSampleValue(cycles + 23, settings.volume), full);
+            EXPECT_EQ(SoundSampleValue(vg, cycles + 23, settings.volume), full);
             for (int32_t high = 0; high <= cycles; high += cycles / 10) {
-                ASSERT_GE(SoundSampleValue(high, settings.volume), 0x80);
-                ASSERT_LE(SoundSampleValue(high, settings.volume), full);
+                ASSERT_GE(SoundSampleValue(vg, high, settings.volume), 0x80);
+                ASSERT_LE(SoundSampleValue(vg, high, settings.volume), full);
             }
         }
         EXPECT_EQ(lastFull, 0xFE);
@@ -87,14 +87,14 @@ TEST(SoundSample, LevelsGrowWithTheVolumeFromSilenceAndNeverWrap) {
 TEST(SoundSample, OutOfRangeRecordsStayWithinTheLevels) {
     vg.config.cpuKHz = 10;  // 0 cycles per sample by the plain formula
     settings.volume = 4;
-    EXPECT_EQ(SoundSampleValue(0, settings.volume), 0x80);
+    EXPECT_EQ(SoundSampleValue(vg, 0, settings.volume), 0x80);
     vg.config.cpuKHz = 4000;
     settings.volume = 12;  // not reachable through the settings file
-    EXPECT_EQ(SoundSampleValue(200, settings.volume), 0xFE);
+    EXPECT_EQ(SoundSampleValue(vg, 200, settings.volume), 0xFE);
     settings.volume = -3;
-    EXPECT_EQ(SoundSampleValue(200, settings.volume), 0x80);
+    EXPECT_EQ(SoundSampleValue(vg, 200, settings.volume), 0x80);
     settings.volume = 9;
-    EXPECT_EQ(SoundSampleValue(-50, settings.volume), 0x80);
+    EXPECT_EQ(SoundSampleValue(vg, -50, settings.volume), 0x80);
 }
 
 TEST_F(SoundFill, OutputHighGivesFullSamplesAtEachVolume) {
@@ -107,7 +107,7 @@ TEST_F(SoundFill, OutputHighGivesFullSamplesAtEachVolume) {
         settings.volume = c.volume;
         SoundLevelProgram(0x08);
         uint8_t samples[kSoundBufferSamples];
-        ASSERT_EQ(SoundFillBuffer(samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
+        ASSERT_EQ(SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
         SCOPED_TRACE(c.volume);
         // The first sample counts the set-up at the old level (0).
         EXPECT_NE(samples[0], c.full);
@@ -120,7 +120,7 @@ TEST_F(SoundFill, OutputLowOrMaskedBitsGiveSilence) {
         SetUp();
         SoundLevelProgram(level);
         uint8_t samples[kSoundBufferSamples];
-        SoundFillBuffer(samples, kSoundBufferSamples, settings.volume);
+        SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume);
         for (int i = 0; i < kSoundBufferSamples; ++i) ASSERT_EQ(samples[i], 0x80) << int(level) << " " << i;
     }
 }
@@ -133,7 +133,7 @@ TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
     SoundLevelProgram(0x00);
     frontEnd.presentFrame = CountPresent;
     uint8_t samples[kSoundBufferSamples];
-    SoundFillBuffer(samples, kSoundBufferSamples, settings.volume);
+    SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume);
     EXPECT_EQ(vg.frameCounter, 102402 - 80000);
     EXPECT_EQ(presentCount, 1);
     EXPECT_EQ(vg.lineIndex, 8);
@@ -142,18 +142,18 @@ TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
 TEST_F(SoundFill, StalledSamplesRunNothingAndRepeatTheLastValue) {
     SoundLevelProgram(0x08);
     uint8_t first[4];
-    SoundFillBuffer(first, 4, settings.volume);  // output on and looping
+    SoundFillBuffer(vg, first, 4, settings.volume);  // output on and looping
     vg.tapeStallCycles = 1000;     // five samples of 200 cycles
     uint16_t pc = vg.cpu.pc;
     int32_t frame = vg.frameCounter;
     uint8_t stalled[5];
-    SoundFillBuffer(stalled, 5, settings.volume);
+    SoundFillBuffer(vg, stalled, 5, settings.volume);
     EXPECT_EQ(vg.cpu.pc, pc);
     EXPECT_EQ(vg.frameCounter, frame);
     EXPECT_LE(vg.tapeStallCycles, 0);
     for (uint8_t s : stalled) EXPECT_EQ(s, first[3]);
     uint8_t after[1];
-    SoundFillBuffer(after, 1, settings.volume);
+    SoundFillBuffer(vg, after, 1, settings.volume);
     EXPECT_GT(vg.frameCounter, frame);  // the machine runs again
 }
 
@@ -173,18 +173,18 @@ TEST_F(SoundFill, FiftyFramesAndTwoBlinksInEachEmulatedSecondAtEveryFrequency) {
                  0x18, 0xFC});      // JR loop
         const uint8_t handler[] = {0xE5, 0x2A, 0x00, 0x70, 0x23, 0x22, 0x00, 0x70, 0xE1, 0xFB, 0xC9};
         std::memcpy(testRom + 0x38, handler, sizeof handler);
-        MemWrite(0x7000, 0);
-        MemWrite(0x7001, 0);
+        MemWrite(vg, 0x7000, 0);
+        MemWrite(vg, 0x7001, 0);
         int toggles = 0;
         int phase = vg.ef9345.blinkPhase;
         uint8_t samples[201];
         for (int chunk = 0; chunk < 200; ++chunk) {
-            ASSERT_EQ(SoundFillBuffer(samples, 201, settings.volume), 201);
+            ASSERT_EQ(SoundFillBuffer(vg, samples, 201, settings.volume), 201);
             if (vg.ef9345.blinkPhase != phase) ++toggles;
             phase = vg.ef9345.blinkPhase;
         }
         SCOPED_TRACE(kHz);
-        int interrupts = MemRead(0x7000) | MemRead(0x7001) << 8;
+        int interrupts = MemRead(vg, 0x7000) | MemRead(vg, 0x7001) << 8;
         EXPECT_EQ(interrupts, 100);
         EXPECT_EQ(toggles, 4);
         EXPECT_EQ(vg.framePeriod, kHz * 20);
@@ -214,7 +214,7 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
         std::vector<uint8_t> tape(400, 0x55);
         ASSERT_TRUE(TapeRestore(tape.data(), static_cast<int32_t>(tape.size()), 0, true, false));
         std::vector<uint8_t> samples(kSoundSampleRate);  // one emulated second
-        SoundFillBuffer(samples.data(), kSoundSampleRate, settings.volume);
+        SoundFillBuffer(vg, samples.data(), kSoundSampleRate, settings.volume);
         SCOPED_TRACE(kHz);
         double perByte = 10.0 + 50.0 / kHz;  // ms, the first byte at once
         EXPECT_NEAR(vg.tapeDeck.position, 1.0 + 1000.0 / perByte, 1.0);
@@ -233,7 +233,7 @@ TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
         uint8_t samples[kSoundBufferSamples];
         std::memset(samples, 0x11, sizeof samples);
         int before = presentCount;
-        ASSERT_EQ(SoundFillBuffer(samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
+        ASSERT_EQ(SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
         for (uint8_t s : samples) ASSERT_EQ(s, 0x80);
         if (presentCount != before) presentedAt.push_back(buffer);
     }
@@ -246,13 +246,13 @@ TEST_F(SoundFill, PauseResumeAndACutBufferStayAtTheQuietLevel) {
     // request: every byte the device gets is the same, so nothing clicks.
     SoundLevelProgram(0x00);
     uint8_t before[kSoundBufferSamples], paused[kSoundBufferSamples], after[kSoundBufferSamples];
-    SoundFillBuffer(before, kSoundBufferSamples, settings.volume);
+    SoundFillBuffer(vg, before, kSoundBufferSamples, settings.volume);
     vg.paused = true;
-    SoundFillBuffer(paused, kSoundBufferSamples, settings.volume);
+    SoundFillBuffer(vg, paused, kSoundBufferSamples, settings.volume);
     vg.paused = false;
-    SoundFillBuffer(after, kSoundBufferSamples, settings.volume);
+    SoundFillBuffer(vg, after, kSoundBufferSamples, settings.volume);
     frontEnd.presentFrame = [] { sound.stopRequested = true; };
-    uint8_t* cut = SoundFillNextBuffer(settings.volume);
+    uint8_t* cut = SoundFillNextBuffer(vg, settings.volume);
     ASSERT_NE(cut, nullptr);
     for (int i = 0; i < kSoundBufferSamples; ++i) {
         ASSERT_EQ(before[i], kSoundSilence) << i;
@@ -267,19 +267,19 @@ TEST_F(SoundFill, StopRequestEndsTheFillAfterTheCurrentSample) {
     SoundLevelProgram(0x00);
     frontEnd.presentFrame = [] { sound.stopRequested = true; };
     uint8_t samples[kSoundBufferSamples * 2];
-    int written = SoundFillBuffer(samples, kSoundBufferSamples * 2, settings.volume);
+    int written = SoundFillBuffer(vg, samples, kSoundBufferSamples * 2, settings.volume);
     // The first picture ends after 31 row slots of 2,580 cycles: sample 400.
     // The 31st row slot (the first picture) is due once the cycles pass
     // 31 x 2,580 = 79,980: after sample 400 (202 + 399 x 200 = 80,002).
     EXPECT_EQ(written, 400);
     EXPECT_TRUE(sound.stopRequested);
-    EXPECT_EQ(SoundFillBuffer(samples, 10, settings.volume), 0);
+    EXPECT_EQ(SoundFillBuffer(vg, samples, 10, settings.volume), 0);
 }
 
 TEST_F(SoundFill, RingFillsOnlyFreeBuffersInOrder) {
     SoundLevelProgram(0x08);
     std::vector<uint8_t*> filled;
-    while (uint8_t* area = SoundFillNextBuffer(settings.volume)) filled.push_back(area);
+    while (uint8_t* area = SoundFillNextBuffer(vg, settings.volume)) filled.push_back(area);
     ASSERT_EQ(filled.size(), static_cast<size_t>(kSoundBufferCount));
     for (int i = 0; i < kSoundBufferCount; ++i) EXPECT_EQ(filled[i], sound.waveBuffers[i]);
     EXPECT_EQ(sound.nextBuffer, 0);  // wrapped from 7
@@ -287,12 +287,12 @@ TEST_F(SoundFill, RingFillsOnlyFreeBuffersInOrder) {
     // No buffer free: nothing runs.
     uint16_t pc = vg.cpu.pc;
     int32_t frame = vg.frameCounter;
-    EXPECT_EQ(SoundFillNextBuffer(settings.volume), nullptr);
+    EXPECT_EQ(SoundFillNextBuffer(vg, settings.volume), nullptr);
     EXPECT_EQ(vg.cpu.pc, pc);
     EXPECT_EQ(vg.frameCounter, frame);
 
     SoundBufferDone();
-    EXPECT_EQ(SoundFillNextBuffer(settings.volume), sound.waveBuffers[0]);
+    EXPECT_EQ(SoundFillNextBuffer(vg, settings.volume), sound.waveBuffers[0]);
     EXPECT_EQ(sound.nextBuffer, 1);
     EXPECT_EQ(sound.freeBuffers, 0);
 }

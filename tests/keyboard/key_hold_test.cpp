@@ -157,7 +157,7 @@ protected:
         vg.config.sdInterface = false;
         settings.tapePath[0] = settings.sdPath[0] = 0;
         vg.ramTop = RamTopFor(0);
-        MachineMapMemory();
+        MachineMapMemory(vg);
         frontEnd = FrontEndHooks{};
         KeyMapSetDefaults();
         ColdStart();

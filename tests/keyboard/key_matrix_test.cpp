@@ -56,38 +56,38 @@ TEST_F(KeyMatrix, PressClearsOneBitOnItsPortAndReleaseRestoresIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PcKeyEvent(c.keyData, 0);
-        EXPECT_EQ(PortIn(c.port), c.pressed);
+        EXPECT_EQ(PortIn(vg, c.port), c.pressed);
         PcKeyEvent(c.keyData, 1);
-        EXPECT_EQ(PortIn(c.port), 0xFF);
+        EXPECT_EQ(PortIn(vg, c.port), 0xFF);
     }
 }
 
 TEST_F(KeyMatrix, ExtendedFlagSeparatesKeysWithTheSameScanCode) {
     PcKeyEvent(0x01C, 0);  // main Enter: RET
-    EXPECT_EQ(PortIn(0x81), 0xDF);
-    EXPECT_EQ(PortIn(0x07), 0xFF);
+    EXPECT_EQ(PortIn(vg, 0x81), 0xDF);
+    EXPECT_EQ(PortIn(vg, 0x07), 0xFF);
     PcKeyEvent(0x01C, 1);
     PcKeyEvent(0x11C, 0);  // keypad Enter: fire
-    EXPECT_EQ(PortIn(0x81), 0xFF);
-    EXPECT_EQ(PortIn(0x07), 0xEF);
+    EXPECT_EQ(PortIn(vg, 0x81), 0xFF);
+    EXPECT_EQ(PortIn(vg, 0x07), 0xEF);
 }
 
 TEST_F(KeyMatrix, SharedShiftPositionIsReleasedByEitherKey) {
     PcKeyEvent(0x02A, 0);
     PcKeyEvent(0x036, 0);
-    EXPECT_EQ(PortIn(0x80), 0xFB);
+    EXPECT_EQ(PortIn(vg, 0x80), 0xFB);
     PcKeyEvent(0x036, 1);  // left Shift still held, but presses are not counted
-    EXPECT_EQ(PortIn(0x80), 0xFF);
+    EXPECT_EQ(PortIn(vg, 0x80), 0xFF);
 }
 
 TEST_F(KeyMatrix, SeveralKeysDownAtOnceCombineOnARow) {
     PcKeyEvent(0x02A, 0);  // row 0 bit 2
     PcKeyEvent(0x01D, 0);  // row 0 bit 6
     PcKeyEvent(0x010, 0);  // row 1 bit 7
-    EXPECT_EQ(PortIn(0x80), 0xBB);
-    EXPECT_EQ(PortIn(0x81), 0x7F);
+    EXPECT_EQ(PortIn(vg, 0x80), 0xBB);
+    EXPECT_EQ(PortIn(vg, 0x81), 0x7F);
     PcKeyEvent(0x02A, 1);
-    EXPECT_EQ(PortIn(0x80), 0xBF);
+    EXPECT_EQ(PortIn(vg, 0x80), 0xBF);
 }
 
 TEST_F(KeyMatrix, UnmappedCodesAndCodeZeroChangeNothing) {
@@ -103,8 +103,8 @@ TEST_F(KeyMatrix, UnmappedCodesAndCodeZeroChangeNothing) {
 TEST_F(KeyMatrix, LowestIndexWinsWhenAPcKeyIsMappedTwice) {
     keyMap[22] = 0x02A;  // "A" also on left Shift; 22 < 58
     PcKeyEvent(0x02A, 0);
-    EXPECT_EQ(PortIn(0x81), 0x7F);
-    EXPECT_EQ(PortIn(0x80), 0xFF);
+    EXPECT_EQ(PortIn(vg, 0x81), 0x7F);
+    EXPECT_EQ(PortIn(vg, 0x80), 0xFF);
 }
 
 TEST_F(KeyMatrix, JoystickKeysDriveTheirBitAndSecondButtonOnlyThroughKeys) {
@@ -118,9 +118,9 @@ TEST_F(KeyMatrix, JoystickKeysDriveTheirBitAndSecondButtonOnlyThroughKeys) {
         EXPECT_EQ(vg.portLatch[7 + joystick], 0xFF) << index;
     }
     SetJoystickFire(1, true);
-    EXPECT_EQ(PortIn(0x00), 0xEF);
+    EXPECT_EQ(PortIn(vg, 0x00), 0xEF);
     SetJoystickFire(1, false);
-    EXPECT_EQ(PortIn(0x00), 0xFF);
+    EXPECT_EQ(PortIn(vg, 0x00), 0xFF);
 }
 
 TEST_F(KeyMatrix, OutOfRangeIndexesAreIgnored) {
@@ -135,15 +135,15 @@ TEST_F(KeyMatrix, DeltaRaisesOneNmiPerPressAndNothingOnRelease) {
     vg.ramTop = 0x7FFF;
     vg.config.sdInterface = false;
     vg.writeFloor = 0x4000;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     vg.cpu.pc = 0x1234;
     vg.cpu.sp = 0x5000;
     vg.cpu.iff = 0;  // maskable interrupts off: an NMI is taken regardless
     PcKeyEvent(0x00E, 0);
     EXPECT_EQ(vg.cpu.pc, 0x0066);
     EXPECT_EQ(vg.cpu.sp, 0x4FFE);
-    EXPECT_EQ(MemRead(0x4FFE), 0x34);
-    EXPECT_EQ(MemRead(0x4FFF), 0x12);
+    EXPECT_EQ(MemRead(vg, 0x4FFE), 0x34);
+    EXPECT_EQ(MemRead(vg, 0x4FFF), 0x12);
     PcKeyEvent(0x00E, 1);
     EXPECT_EQ(vg.cpu.pc, 0x0066);
     EXPECT_EQ(vg.cpu.sp, 0x4FFE);

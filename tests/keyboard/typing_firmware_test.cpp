@@ -21,17 +21,17 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
     vg.config.ramExtension = 0;
     vg.config.cpuKHz = 4000;
     vg.config.sdInterface = false;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
     vg.ramTop = RamTopFor(0);
-    MachineMapMemory();
+    MachineMapMemory(vg);
     frontEnd = FrontEndHooks{};
     ColdStart();
     // Start-up until the firmware first waits for a key (a bounded run).
     int instructions = 0;
     while (vg.cpu.pc != kKeyWaitPoint && instructions < 20000000) {
-        RunCycles(1);
+        RunCycles(vg, 1);
         ++instructions;
     }
     ASSERT_EQ(vg.cpu.pc, kKeyWaitPoint);
@@ -41,8 +41,8 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
     for (int tick = 0; tick < 50 && vg.typing.state > 0; ++tick) RunFor(vg, kSoundBufferSamples, RunSink{nullptr, nullptr});
     EXPECT_EQ(vg.typing.state, 0);
     // Let BASIC run the line and draw a few frames.
-    for (int i = 0; i < 2000000 && vg.cpu.pc != kKeyWaitPoint; ++i) RunCycles(1);
-    for (int i = 0; i < 400000; ++i) RunCycles(1);
+    for (int i = 0; i < 2000000 && vg.cpu.pc != kKeyWaitPoint; ++i) RunCycles(vg, 1);
+    for (int i = 0; i < 400000; ++i) RunCycles(vg, 1);
     EXPECT_TRUE(ScreenShowsText(vg.ef9345, "10 REM \u00E9t\u00E9 \u00E0 \u00A3")) << ScreenText(vg.ef9345);
 }
 

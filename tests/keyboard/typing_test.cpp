@@ -69,7 +69,7 @@ TEST(TypingTranslation, Utf8AndWindows1252Input) {
         {"\xC2\x81", {}, "C1 control without a Windows-1252 byte"},
     };
     for (const Case& c : cases) EXPECT_EQ(Translated(c.text), c.want) << c.what;
-    TypingRelease();
+    TypingRelease(vg);
 }
 
 // A 16 KB ROM image for the tests: the "keyboard routine" waits at 0x02A7,
@@ -100,7 +100,7 @@ struct TypingMachine {
         vg.rom = rom;
         vg.ramTop = 0x7FFF;
         vg.writeFloor = 0x4000;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         vg.framePeriod = 80000;
         vg.linePeriod = 2580;
         vg.blinkPeriod = 2000000;
@@ -108,7 +108,7 @@ struct TypingMachine {
         Z80Reset(vg.cpu);
         frontEnd = FrontEndHooks{};
         refreshCount = 0;
-        typingRefreshScreen = [] { ++refreshCount; };
+        typingRefreshScreen = [](Vg5000&) { ++refreshCount; };
         vg.typing.batch = 256;
         vg.typing.state = 0;
     }
@@ -139,11 +139,11 @@ protected:
     // buffer runs; returns the samples made.
     static int Tick() { return RunFor(vg, kSoundBufferSamples, RunSink{nullptr, nullptr}).samples; }
     void TearDown() override {
-        TypingRelease();
+        TypingRelease(vg);
         vg.typing.state = 0;
         typingRefreshScreen = RefreshScreen;
         vg.rom = basicRom10;
-        MachineMapMemory();
+        MachineMapMemory(vg);
     }
 };
 
@@ -241,7 +241,7 @@ TEST_F(Typing, WaitIsBoundedWhenTheKeyWaitPointIsNeverReached) {
     static int64_t endedAt;
     endedAt = -1;
     vg.elapsedCycles = 0;
-    typingRefreshScreen = [] { endedAt = vg.elapsedCycles; };
+    typingRefreshScreen = [](Vg5000& m) { endedAt = m.elapsedCycles; };
     EXPECT_EQ(RunFor(vg, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr}).samples, 40 * kSoundBufferSamples);
     EXPECT_GE(endedAt, kTypingWaitCycles);
     EXPECT_LE(endedAt, kTypingWaitCycles + 200);  // at the end of that sample
@@ -276,7 +276,7 @@ TEST_F(Typing, NothingToTypeEndsAtTheNextTick) {
         LoadTypingText(text);
         EXPECT_EQ(vg.typing.buffer, nullptr);
         vg.typing.state = 1;
-        TypingStep();
+        TypingStep(vg);
         EXPECT_EQ(vg.typing.state, 0);
     }
     EXPECT_EQ(TypingMachine::refreshCount, 0);
@@ -289,11 +289,11 @@ TEST_F(Typing, StoppingMidTextLeavesTheMachineWhereItWas) {
     vg.typing.state = 1;
     Tick();
     uint16_t pc = vg.cpu.pc;
-    TypingStop();
+    TypingStop(vg);
     EXPECT_EQ(vg.typing.state, 0);
     EXPECT_EQ(vg.typing.buffer, nullptr);
     EXPECT_EQ(vg.cpu.pc, pc);
-    TypingStep();  // a stray tick types nothing
+    TypingStep(vg);  // a stray tick types nothing
     EXPECT_EQ(typist.Keys(), "ONE\r");
 }
 

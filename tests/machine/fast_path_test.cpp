@@ -56,7 +56,7 @@ Outputs RunProgram(const Program& p, bool fast, const TempDir& dir) {
     ColdStart();
     // Not reset by a cold start: both runs start alike.
     vg.ef9345.blinkPhase = 0;
-    TapeStallClear();
+    TapeStallClear(vg);
     vg.elapsedCycles = 0;
     vg.frameInterrupts = 0;
     TapeClear();
@@ -87,7 +87,7 @@ Outputs RunProgram(const Program& p, bool fast, const TempDir& dir) {
     s << in.rdbuf();
     out.snapshot = s.str();
     if (vg.tapeDeck.data) out.tape = Bytes(vg.tapeDeck.data, static_cast<size_t>(vg.tapeDeck.length));
-    TypingStop();
+    TypingStop(vg);
     TapeClear();
     vg.config.tapeActualSpeed = false;
     return out;

@@ -26,13 +26,13 @@ protected:
         vg.config.romChoice = 1;
         vg.config.ramExtension = 0;
         vg.config.sdInterface = false;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         vg.config.cpuKHz = 4000;
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
         vg.ramTop = RamTopFor(vg.config.ramExtension);
         vg.writeFloor = 0x4000;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         frontEnd = FrontEndHooks{};
         std::memset(vg.portLatch, 0, sizeof vg.portLatch);
     }
@@ -43,6 +43,6 @@ protected:
     }
 
     static void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
-        for (uint8_t b : bytes) MemWrite(address++, b);
+        for (uint8_t b : bytes) MemWrite(vg, address++, b);
     }
 };

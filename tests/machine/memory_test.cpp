@@ -30,10 +30,10 @@ TEST_F(MachineMemory, MapPerConfiguration) {
         vg.config.ramExtension = c.ramExtension;
         vg.config.sdInterface = c.sd;
         vg.ramTop = RamTopFor(c.ramExtension);
-        MachineMapMemory();
+        MachineMapMemory(vg);
         std::memset(vg.ram, 0x33, sizeof vg.ram);  // bytes never mapped still hold 0x33
-        MemWrite(c.address, 0x55);
-        EXPECT_EQ(MemRead(c.address), c.writable ? 0x55 : 0x00);
+        MemWrite(vg, c.address, 0x55);
+        EXPECT_EQ(MemRead(vg, c.address), c.writable ? 0x55 : 0x00);
         EXPECT_EQ(vg.ram[c.address - 0x4000], c.writable ? 0x55 : 0x33) << "no write behind the map";
     }
 }
@@ -48,50 +48,50 @@ TEST_F(MachineMemory, DosRomWindowWithTheSdInterface) {
     vg.config.sdInterface = true;
     vg.config.ramExtension = 1;
     vg.ramTop = RamTopFor(1);
-    MachineMapMemory();
+    MachineMapMemory(vg);
     std::memset(vg.ram, 0, sizeof vg.ram);
     for (uint16_t a : {0xE000, 0xE800, 0xEFFF}) {
         uint8_t before = sdDosRom[a - 0xE000];
-        EXPECT_EQ(MemRead(a), before);
-        MemWrite(a, static_cast<uint8_t>(before ^ 0xFF));
-        EXPECT_EQ(MemRead(a), before);
+        EXPECT_EQ(MemRead(vg, a), before);
+        MemWrite(vg, a, static_cast<uint8_t>(before ^ 0xFF));
+        EXPECT_EQ(MemRead(vg, a), before);
         EXPECT_EQ(sdDosRom[a - 0xE000], before);
         EXPECT_EQ(vg.ram[a - 0x4000], 0) << "the write is dropped, not stored behind the window";
     }
     // Switching the interface off changes the map at once.
     vg.config.sdInterface = false;
-    MachineMapMemory();
-    EXPECT_EQ(MemRead(0xE000), 0);
-    MemWrite(0xC000, 1);
-    EXPECT_EQ(MemRead(0xC000), 0);
+    MachineMapMemory(vg);
+    EXPECT_EQ(MemRead(vg, 0xE000), 0);
+    MemWrite(vg, 0xC000, 1);
+    EXPECT_EQ(MemRead(vg, 0xC000), 0);
 }
 
 TEST_F(MachineMemory, WriteFloorGuardsTheRom) {
-    LoadRom();
+    LoadRom(vg);
     uint8_t original = vg.rom[0x1000];
     uint8_t top = vg.rom[0x3FFF];
-    MemWrite(0x1000, static_cast<uint8_t>(original ^ 0x5A));
-    EXPECT_EQ(MemRead(0x1000), original);
-    MemWrite(0x3FFF, static_cast<uint8_t>(top ^ 0x12));
-    EXPECT_EQ(MemRead(0x3FFF), top);
+    MemWrite(vg, 0x1000, static_cast<uint8_t>(original ^ 0x5A));
+    EXPECT_EQ(MemRead(vg, 0x1000), original);
+    MemWrite(vg, 0x3FFF, static_cast<uint8_t>(top ^ 0x12));
+    EXPECT_EQ(MemRead(vg, 0x3FFF), top);
 
     vg.writeFloor = 0;
-    MachineMapMemory();
-    MemWrite(0x1000, static_cast<uint8_t>(original ^ 0x5A));
-    EXPECT_EQ(MemRead(0x1000), original ^ 0x5A);
+    MachineMapMemory(vg);
+    MemWrite(vg, 0x1000, static_cast<uint8_t>(original ^ 0x5A));
+    EXPECT_EQ(MemRead(vg, 0x1000), original ^ 0x5A);
     EXPECT_EQ(basicRom11[0x1000], original) << "the machine's copy is written, not the built-in image";
     vg.writeFloor = 0x4000;
-    MachineMapMemory();
+    MachineMapMemory(vg);
 
     // A ColdStart takes a fresh copy, patches included.
     uint8_t trap = vg.rom[0x3AA9];
     vg.writeFloor = 0;
-    MachineMapMemory();
-    MemWrite(0x3AA9, 0x00);
+    MachineMapMemory(vg);
+    MemWrite(vg, 0x3AA9, 0x00);
     vg.writeFloor = 0x4000;
     ColdStart();
-    EXPECT_EQ(MemRead(0x1000), original);
-    EXPECT_EQ(MemRead(0x3AA9), 0xED);
+    EXPECT_EQ(MemRead(vg, 0x1000), original);
+    EXPECT_EQ(MemRead(vg, 0x3AA9), 0xED);
     EXPECT_EQ(trap, 0xED);
 }
 
@@ -99,7 +99,7 @@ TEST_F(MachineMemory, BuiltinRomsCarryThePatches) {
     for (int choice : {0, 1}) {
         SCOPED_TRACE(choice);
         vg.config.romChoice = choice;
-        LoadRom();
+        LoadRom(vg);
         EXPECT_TRUE(RomIsCopyOf(choice == 0 ? basicRom10 : basicRom11));
         const RomPatches& p = vg.romPatches;
         EXPECT_EQ(p.tapeWriteTrap, 0x3AA9);
@@ -108,12 +108,12 @@ TEST_F(MachineMemory, BuiltinRomsCarryThePatches) {
         EXPECT_EQ(p.jumpPatch, 0x1E00);
         EXPECT_EQ(p.retPatch, 0x3A81);
         for (uint16_t a : {0x3AA9, 0x3AF3, 0x3B48}) {
-            EXPECT_EQ(MemRead(a), 0xED);
-            EXPECT_EQ(MemRead(static_cast<uint16_t>(a + 1)), 0xFE);
+            EXPECT_EQ(MemRead(vg, a), 0xED);
+            EXPECT_EQ(MemRead(vg, static_cast<uint16_t>(a + 1)), 0xFE);
         }
-        EXPECT_EQ(MemRead(0x1E00), 0xAF);
-        EXPECT_EQ(MemRead(0x1E01), 0x1F);
-        EXPECT_EQ(MemRead(0x3A81), 0xC9);
+        EXPECT_EQ(MemRead(vg, 0x1E00), 0xAF);
+        EXPECT_EQ(MemRead(vg, 0x1E01), 0x1F);
+        EXPECT_EQ(MemRead(vg, 0x3A81), 0xC9);
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
         std::vector<uint8_t> file = RomFile(length, addresses);
         TempDir::Write(dir.File("korvex.rom"), file);
         vg.config.romChoice = 2;
-        LoadRom();
+        LoadRom(vg);
         ASSERT_EQ(vg.rom, vg.romImage);
         if (length < static_cast<size_t>(kRomSize))
             EXPECT_EQ(std::string(RomLoadNote()),
@@ -168,7 +168,7 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
 TEST_F(MachineMemory, MissingRomFileKeepsThePreviousImage) {
     std::memset(vg.externalRom, 0x3C, sizeof vg.externalRom);
     vg.config.romChoice = 2;
-    LoadRom();
+    LoadRom(vg);
     EXPECT_EQ(vg.rom, vg.romImage);
     EXPECT_EQ(vg.romPatches.tapeReadTrap, 0);
     for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(vg.romImage[a], 0x3C) << a;
@@ -181,7 +181,7 @@ TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
     TempDir::Write(dir.File("korvex.rom"), RomFile(16394, addresses));
     std::memset(vg.ram, 0, sizeof vg.ram);
     vg.config.romChoice = 2;
-    LoadRom();
+    LoadRom(vg);
     EXPECT_EQ(vg.romImage[0x3FFF], 0xED);
     for (int k = 0; k < kRamSize; ++k) ASSERT_EQ(vg.ram[k], 0) << "RAM byte " << k;
 }
@@ -189,9 +189,9 @@ TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
 TEST_F(MachineMemory, ClearRamCopiesTheDosRomWithTheInterface) {
     for (bool sd : {false, true}) {
         vg.config.sdInterface = sd;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         std::memset(vg.ram, 0x77, sizeof vg.ram);
-        ClearRam();
+        ClearRam(vg);
         for (int a = 0x4000; a <= 0xFFFF; ++a) {
             uint8_t expected = sd && a >= 0xE000 && a < 0xF000 ? sdDosRom[a - 0xE000] : 0;
             ASSERT_EQ(vg.ram[a - 0x4000], expected) << "sd " << sd << " address " << a;
@@ -211,7 +211,7 @@ TEST_F(MachineMemory, InitProgramRestartsAt0033AndTouchesNothingElse) {
     vg.portLatch[7] = 0x00; vg.portLatch[8] = 0x00; vg.portLatch[0x83] = 0x00;
     vg.portLatch[0x8F] = 0x21;
     vg.ef9345.reg[1] = 0x42;
-    InitProgram();
+    InitProgram(vg);
     EXPECT_EQ(vg.cpu.pc, 0x0033);
     EXPECT_EQ(vg.cpu.sp, 0x6000);
     EXPECT_EQ(vg.cpu.iff, kIffIff1 | kIffIff2 | kIffMode1);
@@ -237,7 +237,7 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         SCOPED_TRACE(kHz);
         vg.config.cpuKHz = kHz;
         vg.config.sdInterface = true;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         std::memset(vg.ram, 0x77, sizeof vg.ram);
         vg.cpu.sp = 0x1234; vg.cpu.iff = kIffIff1; vg.cpu.halted = 1; vg.cpu.af = 0xFFFF;
         vg.frameCounter = 99;

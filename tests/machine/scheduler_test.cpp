@@ -14,7 +14,7 @@ protected:
         vg.rom = rom;
         vg.config.ramExtension = 2;
         vg.ramTop = 0xFFFF;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         std::memset(vg.ram, 0, sizeof vg.ram);
         Z80Reset(vg.cpu);
         Ef9345Reset(vg.ef9345);
@@ -22,7 +22,7 @@ protected:
         vg.framePeriod = 80000;
         vg.blinkPeriod = 2000000;
         vg.linePeriod = vg.config.cpuKHz * 20 / 31;
-        InitProgram();
+        InitProgram(vg);
         vg.cpu.pc = 0x4000;
         presents = 0;
         frontEnd.presentFrame = CountPresent;
@@ -42,11 +42,11 @@ TEST_F(MachineScheduler, FrameInterruptAfterMoreThan80000Cycles) {
     // NOPs and a budget of 200: every call runs exactly 200 cycles.
     vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
     vg.cpu.sp = 0xF000;
-    for (int call = 1; call <= 400; ++call) RunCycles(200);
+    for (int call = 1; call <= 400; ++call) RunCycles(vg, 200);
     EXPECT_EQ(vg.frameCounter, 80000);
     EXPECT_TRUE(vg.cpu.iff & kIffIff1) << "80,000 cycles are not yet more than the period";
     EXPECT_EQ(vg.cpu.sp, 0xF000);
-    RunCycles(200);
+    RunCycles(vg, 200);
     EXPECT_EQ(vg.frameCounter, 200) << "the surplus carries over";
     EXPECT_FALSE(vg.cpu.iff & kIffIff1);
     EXPECT_EQ(vg.cpu.pc, 0x0038);
@@ -61,7 +61,7 @@ TEST_F(MachineScheduler, RowSlotsDriftAgainstTheFrameInterrupt) {
     int lastPresents = 0;
     int32_t lastFrame = vg.frameCounter;
     for (int64_t t = 4; t <= 4 * 80000 + 40; t += 4) {
-        RunCycles(1);
+        RunCycles(vg, 1);
         if (presents != lastPresents) presentTimes.push_back(t);
         if (vg.frameCounter < lastFrame) interruptTimes.push_back(t);
         lastPresents = presents;
@@ -81,12 +81,12 @@ TEST_F(MachineScheduler, SoundAccumulatorCountsCyclesAfterTheOut) {
     // LD A,08h (7); OUT (0AFh),A (11); NOP (4) x3: the OUT itself counts at
     // the old level.
     Poke(0x4000, {0x3E, 0x08, 0xD3, 0xAF, 0x00, 0x00, 0x00});
-    RunCycles(30);
+    RunCycles(vg, 30);
     EXPECT_EQ(vg.soundLevel, 1);
     EXPECT_EQ(vg.soundAccumulator, 12);
     // Next call: LD A,06h (7) at level 1, OUT (11) at level 1, NOP at 0.
     Poke(0x4007, {0x3E, 0x06, 0xD3, 0xAF, 0x00});
-    RunCycles(19);
+    RunCycles(vg, 19);
     EXPECT_EQ(vg.soundLevel, 0);
     EXPECT_EQ(vg.soundAccumulator, 18) << "reset at each call, then 7 + 11";
     EXPECT_EQ(vg.cpu.pc, 0x400C);
@@ -122,12 +122,12 @@ TEST_F(MachineScheduler, SoundLevelChangesCountFromTheirCycleInOneCallOrPerInstr
             SCOPED_TRACE(testing::Message() << c.name << (slices ? ", one call" : ", per instruction"));
             std::memset(vg.ram, 0, sizeof vg.ram);
             Z80Reset(vg.cpu);
-            InitProgram();
+            InitProgram(vg);
             vg.cpu.pc = 0x4000;
             Poke(0x4000, c.program);
             Poke(0x4100, {0x08, 0x00, 0x08});
             machineSliceRuns = slices;
-            int ran = RunCycles(c.budget);
+            int ran = RunCycles(vg, c.budget);
             machineSliceRuns = true;
             EXPECT_EQ(ran, c.ran);
             EXPECT_EQ(vg.soundAccumulator, c.accumulator);
@@ -140,12 +140,12 @@ TEST_F(MachineScheduler, FrequencyChangeKeepsEachCounterAtItsPhase) {
     // double and the counters follow, so the next events come half a period
     // of the new clock later.
     vg.config.cpuKHz = 4000;
-    MachineSetPeriods();
+    MachineSetPeriods(vg);
     vg.frameCounter = 40000;
     vg.lineCounter = 1290;
     vg.blinkCounter = 1000000;
     vg.config.cpuKHz = 8000;
-    RunCycles(1);  // one NOP
+    RunCycles(vg, 1);  // one NOP
     EXPECT_EQ(vg.framePeriod, 160000);
     EXPECT_EQ(vg.linePeriod, 5161);
     EXPECT_EQ(vg.blinkPeriod, 4000000);
@@ -162,7 +162,7 @@ TEST_F(MachineScheduler, FrequencyChangeKeepsEachCounterAtItsPhase) {
 TEST_F(MachineScheduler, AtLeastOneInstructionAndBudgetOverrun) {
     Poke(0x4000, {0xCD, 0x00, 0x50});  // CALL 5000h: 17 cycles
     vg.cpu.sp = 0x9000;
-    EXPECT_EQ(RunCycles(1), 17) << "the cycles run";
+    EXPECT_EQ(RunCycles(vg, 1), 17) << "the cycles run";
     EXPECT_EQ(vg.cpu.pc, 0x5000);
     EXPECT_EQ(vg.frameCounter, 17);
     EXPECT_EQ(vg.lineCounter, 17);
@@ -171,11 +171,11 @@ TEST_F(MachineScheduler, AtLeastOneInstructionAndBudgetOverrun) {
 
 TEST_F(MachineScheduler, RunCyclesOfOneRunsEiAlone) {
     Poke(0x4000, {0xFB, 0x01, 0x34, 0x12, 0x00});
-    RunCycles(1);
+    RunCycles(vg, 1);
     EXPECT_EQ(vg.cpu.pc, 0x4001);
     EXPECT_EQ(vg.frameCounter, 4);
     EXPECT_TRUE(vg.cpu.iff & kIffIff1);
-    RunCycles(1);
+    RunCycles(vg, 1);
     EXPECT_EQ(vg.cpu.pc, 0x4004);
     EXPECT_EQ(vg.cpu.bc, 0x1234);
     EXPECT_EQ(vg.frameCounter, 14);
@@ -189,7 +189,7 @@ TEST_F(MachineScheduler, RunCyclesOfOneCanFireEveryEvent) {
     vg.lineIndex = 30;
     vg.blinkCounter = 2000000;
     int phase = vg.ef9345.blinkPhase;
-    RunCycles(1);  // one NOP
+    RunCycles(vg, 1);  // one NOP
     EXPECT_EQ(vg.cpu.pc, 0x0038) << "frame interrupt";
     EXPECT_EQ(vg.frameCounter, 4);
     EXPECT_EQ(vg.lineCounter, 4);
@@ -205,11 +205,11 @@ TEST_F(MachineScheduler, EventsAreDueOnlyAboveTheirPeriod) {
     vg.blinkCounter = 2000000 - 4;
     vg.cpu.iff = kIffIff1 | kIffMode1;
     int phase = vg.ef9345.blinkPhase;
-    RunCycles(1);  // brings every counter exactly to its period
+    RunCycles(vg, 1);  // brings every counter exactly to its period
     EXPECT_EQ(vg.cpu.pc, 0x4001);
     EXPECT_EQ(vg.lineIndex, 0);
     EXPECT_EQ(vg.ef9345.blinkPhase, phase);
-    RunCycles(1);
+    RunCycles(vg, 1);
     EXPECT_EQ(vg.cpu.pc, 0x0038);
     EXPECT_EQ(vg.lineIndex, 1);
     EXPECT_NE(vg.ef9345.blinkPhase, phase);
@@ -220,14 +220,14 @@ TEST_F(MachineScheduler, BusyCountdown) {
     for (auto [before, after] : cases) {
         vg.cpu.pc = 0x4000;
         vg.ef9345.busyCycles = before;
-        RunCycles(1);  // one NOP
+        RunCycles(vg, 1);  // one NOP
         EXPECT_EQ(vg.ef9345.busyCycles, after) << before;
     }
 }
 
 TEST_F(MachineScheduler, HaltedCpuRunsHaltCyclesOfFour) {
     FillWithHalts();
-    RunCycles(200);
+    RunCycles(vg, 200);
     EXPECT_EQ(vg.frameCounter, 200);
     EXPECT_EQ(vg.cpu.pc, 0x4001);
     EXPECT_TRUE(vg.cpu.halted);

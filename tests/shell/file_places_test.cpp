@@ -123,7 +123,7 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     UsePlaces(places);
     EXPECT_EQ(std::string(startDirectory), places.dataDirectory);
     vg.config.romChoice = 2;
-    LoadRom();
+    LoadRom(vg);
     EXPECT_EQ(vg.externalRom[0], 0x5E);
     EXPECT_EQ(vg.externalRom[kRomSize - 1], 0x5E);
 

@@ -101,11 +101,11 @@ class SettingsApply : public ::testing::Test {
 protected:
     void SetUp() override {
         vg.config.sdInterface = false;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         SettingsDefaults();
         ColdStart();
         vg.ramTop = RamTopFor(0);
-        MachineMapMemory();
+        MachineMapMemory(vg);
         vg.paused = false;
         events.clear();
         confirmAnswer = false;
@@ -173,7 +173,7 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
     for (const Case& c : cases) {
         SetUp();
         vg.paused = true;  // the previous pause state comes back
-        MemWrite(0x4000, 0x99);
+        MemWrite(vg, 0x4000, 0x99);
         vg.cpu.pc = 0x1234;
         SettingsDialogState s = SettingsDialogFromSettings();
         s.ramExtension = c.ram;
@@ -183,7 +183,7 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
         EXPECT_EQ(vg.config.ramExtension, c.ram);
         EXPECT_EQ(vg.config.romChoice, c.rom);
         EXPECT_EQ(vg.ramTop, c.ramTop);
-        EXPECT_EQ(MemRead(0x4000), 0) << "the cold start cleared the RAM";
+        EXPECT_EQ(MemRead(vg, 0x4000), 0) << "the cold start cleared the RAM";
         EXPECT_EQ(vg.cpu.pc, 0);
         EXPECT_TRUE(RomIsCopyOf(c.rom == 0 ? basicRom10 : basicRom11));
         EXPECT_TRUE(vg.paused);

@@ -47,7 +47,7 @@ class SettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
         vg.config.sdInterface = false;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         SettingsDefaults();
     }
     TempDir dir;
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(SettingsFile, DefaultsAreTheFirstStartValues) {
     vg.config.sdInterface = true;  // not a default: left alone
-    MachineMapMemory();
+    MachineMapMemory(vg);
     settings.volume = 0;
     SettingsDefaults();
     EXPECT_EQ(settings.language, kFrench);
@@ -252,7 +252,7 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     vg.config.tapeAudible = false;
     vg.config.tapeActualSpeed = true;
     vg.config.sdInterface = true;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     settings.typeByCharacter = true;
     settings.smoothScaling = false;
     settings.zoomWidthPercent = 999;
@@ -388,7 +388,7 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
 
     UsePlaces(kCurrentDirectoryPlaces);
     vg.config.sdInterface = false;
-    MachineMapMemory();
+    MachineMapMemory(vg);
 }
 
 TEST(SettingsZoom, WindowSizeGivesTheNearestPercent) {

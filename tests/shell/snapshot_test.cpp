@@ -50,7 +50,7 @@ struct AtResize {
     bool romIsBasic10;
 } atResize;
 void OnResize() {
-    atResize = {true, settings.language, vg.config.romChoice, settings.zoomWidthPercent, MemRead(0x4000), vg.cpu.pc,
+    atResize = {true, settings.language, vg.config.romChoice, settings.zoomWidthPercent, MemRead(vg, 0x4000), vg.cpu.pc,
                 RomIsCopyOf(basicRom10)};
 }
 int retranslated = 0;
@@ -60,11 +60,11 @@ class Snapshot : public ::testing::Test {
 protected:
     void SetUp() override {
         vg.config.sdInterface = false;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         SettingsDefaults();
         TapeClear();
         vg.ramTop = RamTopFor(0);
-        MachineMapMemory();
+        MachineMapMemory(vg);
         vg.paused = false;
         ColdStart();
         snapshotHooks = {IsFullScreen, OnResize, OnRetranslate};
@@ -90,7 +90,7 @@ protected:
         settings.zoomHeightPercent = 250;
         vg.config.ramExtension = 2;
         vg.ramTop = RamTopFor(2);
-        MachineMapMemory();
+        MachineMapMemory(vg);
         for (int k = 0; k < kRamSize; ++k) vg.ram[k] = static_cast<uint8_t>(k * 7 + (k >> 8));
         for (int k = 0; k < kEf9345MemorySize; ++k) vg.ef9345.memory[k] = static_cast<uint8_t>(k * 13 + 1);
         vg.cpu.af = 0x1234, vg.cpu.bc = 0x2345, vg.cpu.de = 0x3456, vg.cpu.hl = 0x4567;
@@ -259,10 +259,10 @@ TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
 
 TEST_F(Snapshot, AMissingFileChangesNothing) {
     settings.language = kEnglish;
-    MemWrite(0x4000, 0x42);
+    MemWrite(vg, 0x4000, 0x42);
     EXPECT_FALSE(SnapshotRead(dir.File("absent.mrx").c_str()));
     EXPECT_EQ(settings.language, kEnglish);
-    EXPECT_EQ(MemRead(0x4000), 0x42);
+    EXPECT_EQ(MemRead(vg, 0x4000), 0x42);
     EXPECT_FALSE(atResize.called);
 }
 
@@ -440,7 +440,7 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         Z80State s{};
         s.af = 0x55C3;
         s.pc = static_cast<uint16_t>(kBuiltinRomPatches.tapeWriteTrap + 2);
-        TapeTrap(s);
+        TapeTrap(vg, s);
         ASSERT_EQ(vg.tapeDeck.data[0], 0x55);
         TapeFlush();
         TapeUnload();
@@ -457,43 +457,43 @@ TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     // A higher-numbered quick snapshot from an earlier run.
     lastQuickSnapshot[0] = 0;
     ASSERT_TRUE(SnapshotWrite(dir.File("korvex50.mrx").c_str()));
-    MemWrite(0x4000, 0x77);
+    MemWrite(vg, 0x4000, 0x77);
     QuickOutcome o = QuickSnapshot(nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex01.mrx"));
     EXPECT_STREQ(o.title, "New snapshot saved");
-    MemWrite(0x4000, 0x00);
+    MemWrite(vg, 0x4000, 0x00);
     ASSERT_TRUE(QuickRestore());
-    EXPECT_EQ(MemRead(0x4000), 0x77) << "F8 restores what F11 wrote, not korvex50";
+    EXPECT_EQ(MemRead(vg, 0x4000), 0x77) << "F8 restores what F11 wrote, not korvex50";
     EXPECT_FALSE(vg.paused);
 }
 
 TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
     lastQuickSnapshot[0] = 0;
     EXPECT_FALSE(QuickRestore()) << "nothing to restore";
-    MemWrite(0x4000, 0x11);
+    MemWrite(vg, 0x4000, 0x11);
     ASSERT_TRUE(SnapshotWrite(dir.File("korvex03.mrx").c_str()));
-    MemWrite(0x4000, 0x22);
+    MemWrite(vg, 0x4000, 0x22);
     ASSERT_TRUE(SnapshotWrite(dir.File("korvex12.mrx").c_str()));
-    MemWrite(0x4000, 0x00);
+    MemWrite(vg, 0x4000, 0x00);
     ASSERT_TRUE(QuickRestore());
-    EXPECT_EQ(MemRead(0x4000), 0x22);
+    EXPECT_EQ(MemRead(vg, 0x4000), 0x22);
     EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex12.mrx"));
 }
 
 int presented = 0;
 int statusRefreshed = 0;
 TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
-    MemWrite(0x4000, 0x31);
+    MemWrite(vg, 0x4000, 0x31);
     ASSERT_TRUE(SnapshotWrite(file.c_str()));
-    MemWrite(0x4000, 0);
+    MemWrite(vg, 0x4000, 0);
     presented = statusRefreshed = 0;
     frontEnd.presentFrame = [] { ++presented; };
     frontEnd.refreshStatusBar = [] { ++statusRefreshed; };
     EXPECT_FALSE(RestoreSnapshotFile(dir.File("absent.mrx").c_str()));
     EXPECT_EQ(presented, 0);
     ASSERT_TRUE(RestoreSnapshotFile(file.c_str()));
-    EXPECT_EQ(MemRead(0x4000), 0x31);
+    EXPECT_EQ(MemRead(vg, 0x4000), 0x31);
     EXPECT_EQ(presented, 1) << "one picture after the restore";
     EXPECT_GE(statusRefreshed, 1);
     frontEnd.presentFrame = nullptr;
@@ -535,7 +535,7 @@ protected:
     // RAM by the firmware, the scheduler's counters and the EF9345's busy
     // time somewhere inside their periods.
     void RunMachine(int calls) {
-        for (int k = 0; k < calls; ++k) RunCycles(200);
+        for (int k = 0; k < calls; ++k) RunCycles(vg, 200);
     }
     void Prepare() {
         vg.config.cpuKHz = 3000;

@@ -32,9 +32,9 @@ struct SdHost {
         uint8_t in = 0;
         for (int bit = 7; bit >= 0; --bit) {
             uint8_t d = static_cast<uint8_t>(((out >> bit) & 1) << 7 | lowBits);
-            PortOut(0xF0, d);
-            PortOut(0xF0, d | 0x02);
-            in = static_cast<uint8_t>(in << 1 | (PortIn(0xF0) & 1));
+            PortOut(vg, 0xF0, d);
+            PortOut(vg, 0xF0, d | 0x02);
+            in = static_cast<uint8_t>(in << 1 | (PortIn(vg, 0xF0) & 1));
         }
         return in;
     }
@@ -279,8 +279,8 @@ TEST_F(SdCardTest, WriteWithoutADataBlockReturnsToCommands) {
 TEST_F(SdCardTest, WithoutAnImageReadsEchoTheLatch) {
     ASSERT_STREQ(settings.sdPath, "");
     for (uint8_t v : {0x00, 0x81, 0x82, 0xFF, 0x5A}) {
-        PortOut(0xF0, v);
-        EXPECT_EQ(PortIn(0xF0), v);
+        PortOut(vg, 0xF0, v);
+        EXPECT_EQ(PortIn(vg, 0xF0), v);
     }
     // CMD41 is never answered: every bit read is the host's own bit 0,
     // whatever data it sends.
@@ -295,13 +295,13 @@ TEST_F(SdCardTest, WithoutAnImageReadsEchoTheLatch) {
 TEST_F(SdCardTest, ClockRuleShiftsTheBitOfThePreviousRisingEdge) {
     LoadImage(512);
     ASSERT_TRUE(vg.sdCard.waitingForCommand);
-    PortOut(0xF0, 0x80);  // clock low
-    PortOut(0xF0, 0x02);  // rising edge with data 0: shifts the latched 1
+    PortOut(vg, 0xF0, 0x80);  // clock low
+    PortOut(vg, 0xF0, 0x02);  // rising edge with data 0: shifts the latched 1
     EXPECT_TRUE(vg.sdCard.waitingForCommand);
-    PortOut(0xF0, 0x82);  // clock still high: no edge, nothing shifted
+    PortOut(vg, 0xF0, 0x82);  // clock still high: no edge, nothing shifted
     EXPECT_EQ(vg.sdCard.mosiLatch, 0);
-    PortOut(0xF0, 0x80);
-    PortOut(0xF0, 0x82);  // this edge shifts the 0 written two writes ago
+    PortOut(vg, 0xF0, 0x80);
+    PortOut(vg, 0xF0, 0x82);  // this edge shifts the 0 written two writes ago
     EXPECT_FALSE(vg.sdCard.waitingForCommand);
     EXPECT_EQ(vg.sdCard.bitCount, 1);
     EXPECT_EQ(vg.sdCard.mosiLatch, 1);
@@ -309,10 +309,10 @@ TEST_F(SdCardTest, ClockRuleShiftsTheBitOfThePreviousRisingEdge) {
 
 TEST_F(SdCardTest, ReadBitsCarryTheLatchAboveBitZero) {
     LoadImage(512);
-    PortOut(0xF0, 0xFE);
-    EXPECT_EQ(PortIn(0xF0), 0xFF);  // outByte 0xFF, bit 7 first
-    PortOut(0xF0, 0x00);
-    EXPECT_EQ(PortIn(0xF0), 0x01);
+    PortOut(vg, 0xF0, 0xFE);
+    EXPECT_EQ(PortIn(vg, 0xF0), 0xFF);  // outByte 0xFF, bit 7 first
+    PortOut(vg, 0xF0, 0x00);
+    EXPECT_EQ(PortIn(vg, 0xF0), 0x01);
 }
 
 TEST_F(SdCardTest, MissingImageFileOrADirectoryEmptiesThePath) {
@@ -325,7 +325,7 @@ TEST_F(SdCardTest, MissingImageFileOrADirectoryEmptiesThePath) {
         EXPECT_STREQ(settings.sdPath, "") << path;
         EXPECT_EQ(vg.sdCard.sdSize, 0);
         EXPECT_EQ(SdStatusText(), "");
-        EXPECT_EQ(PortIn(0xF0), vg.portLatch[0xF0]);
+        EXPECT_EQ(PortIn(vg, 0xF0), vg.portLatch[0xF0]);
     }
 }
 

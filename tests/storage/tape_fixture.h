@@ -75,7 +75,7 @@ protected:
         Z80State s{};
         s.af = af;
         s.pc = static_cast<uint16_t>(trap + 2);
-        TapeTrap(s);
+        TapeTrap(vg, s);
         return s;
     }
     static Z80State Read() { return Trap(kBuiltinRomPatches.tapeReadTrap); }

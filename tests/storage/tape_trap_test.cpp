@@ -192,12 +192,12 @@ TEST_F(TapeTraps, ActualSpeedAddsTenMillisecondsPerByteAtEveryFrequency) {
     // only what is left, so the machine runs the rest of that sample.
     vg.tapeStallCycles = 450;
     std::vector<int32_t> taken;
-    while (int32_t t = TapeStallTake(200)) taken.push_back(t);
+    while (int32_t t = TapeStallTake(vg, 200)) taken.push_back(t);
     EXPECT_EQ(taken, (std::vector<int32_t>{200, 200, 50}));
     EXPECT_EQ(vg.tapeStallCycles, 0);
     vg.tapeStallCycles = 100;
-    TapeStallClear();
-    EXPECT_EQ(TapeStallTake(200), 0);
+    TapeStallClear(vg);
+    EXPECT_EQ(TapeStallTake(vg, 200), 0);
 }
 
 TEST_F(TapeTraps, CounterAndStatusRefreshEvery512thByte) {
@@ -243,24 +243,24 @@ TEST_F(TapeTraps, ProgramLoadsAndSavesThroughThePatchedRom) {
     std::memcpy(rom, program, sizeof program);
     Load({0x31, 0x32, 0x33});
     vg.rom = rom;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     vg.romPatches = kBuiltinRomPatches;
     vg.ramTop = 0x7FFF;
     vg.writeFloor = 0x4000;
     vg.config.sdInterface = false;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     std::memset(vg.ram, 0xEE, 0x1000);
     Z80Reset(vg.cpu);
     vg.frameCounter = 0;  // no frame interrupt to wake the HALT early
     vg.framePeriod = 80000;
     vg.bus.trap = MachineTapeTrap;
-    for (int i = 0; i < 100 && !vg.cpu.halted; ++i) RunCycles(1);
+    for (int i = 0; i < 100 && !vg.cpu.halted; ++i) RunCycles(vg, 1);
     vg.rom = basicRom10;
-    MachineMapMemory();
+    MachineMapMemory(vg);
     ASSERT_TRUE(vg.cpu.halted) << std::hex << vg.cpu.pc << " sp " << vg.cpu.sp;
-    EXPECT_EQ(MemRead(0x5002), 0x00);
-    EXPECT_EQ(MemRead(0x5000), 0x31);
-    EXPECT_EQ(MemRead(0x5001), 0x32);
+    EXPECT_EQ(MemRead(vg, 0x5002), 0x00);
+    EXPECT_EQ(MemRead(vg, 0x5000), 0x31);
+    EXPECT_EQ(MemRead(vg, 0x5001), 0x32);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{0x31, 0x32, 0x77}));
     EXPECT_EQ(vg.cpu.sp, 0x7000);
 }

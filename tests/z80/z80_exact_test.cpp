@@ -34,9 +34,9 @@ void RunCase(const ExactCase& c) {
     Z80Reset(vg.cpu);
     portRecorder = PortRecorder{};
     portRecorder.inputs = c.inputs;
-    for (const MemByte& m : c.memIn) MemWrite(m.address, m.value);
+    for (const MemByte& m : c.memIn) MemWrite(vg, m.address, m.value);
     uint16_t at = c.in.pc < 0 ? 0x8000 : static_cast<uint16_t>(c.in.pc);
-    for (size_t k = 0; k < c.code.size(); ++k) MemWrite(static_cast<uint16_t>(at + k), c.code[k]);
+    for (size_t k = 0; k < c.code.size(); ++k) MemWrite(vg, static_cast<uint16_t>(at + k), c.code[k]);
     auto set = [](int v, auto& field) {
         if (v >= 0) field = static_cast<std::remove_reference_t<decltype(field)>>(v);
     };
@@ -54,7 +54,7 @@ void RunCase(const ExactCase& c) {
     check(c.out.hl, vg.cpu.hl, "hl"); check(c.out.ix, vg.cpu.ix, "ix"); check(c.out.iy, vg.cpu.iy, "iy");
     check(c.out.sp, vg.cpu.sp, "sp"); check(c.out.wz, vg.cpu.wz, "wz"); check(c.out.r, vg.cpu.r, "r");
     check(c.out.iff, vg.cpu.iff, "iff");
-    for (const MemByte& m : c.memOut) EXPECT_EQ(MemRead(m.address), m.value) << "memory " << m.address;
+    for (const MemByte& m : c.memOut) EXPECT_EQ(MemRead(vg, m.address), m.value) << "memory " << m.address;
     if (!c.inputs.empty()) EXPECT_EQ(portRecorder.reads, c.reads) << "port reads";
     EXPECT_EQ(portRecorder.writes, c.writes) << "port writes";
 }

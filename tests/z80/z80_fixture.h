@@ -48,7 +48,7 @@ protected:
         vg.config.ramExtension = 2;
         vg.ramTop = 0xFFFF;
         vg.writeFloor = 0;
-        MachineMapMemory();
+        MachineMapMemory(vg);
         std::memset(vg.ram, 0, sizeof vg.ram);
         Z80Reset(vg.cpu);
         portRecorder = PortRecorder{};
@@ -67,19 +67,19 @@ protected:
     Z80Bus machineBus;
 
     static void Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
-        for (uint8_t b : bytes) MemWrite(address++, b);
+        for (uint8_t b : bytes) MemWrite(vg, address++, b);
     }
     static void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
-        for (uint8_t b : bytes) MemWrite(address++, b);
+        for (uint8_t b : bytes) MemWrite(vg, address++, b);
     }
     static int32_t RunAt(uint16_t address, const std::vector<uint8_t>& code, int32_t budget = 1) {
         Poke(address, code);
         vg.cpu.pc = address;
         return Z80Execute(vg.cpu, vg.bus, budget);
     }
-    static uint8_t Peek(uint16_t address) { return MemRead(address); }
+    static uint8_t Peek(uint16_t address) { return MemRead(vg, address); }
     static uint16_t PeekWord(uint16_t address) {
-        return static_cast<uint16_t>(MemRead(address) | MemRead(static_cast<uint16_t>(address + 1)) << 8);
+        return static_cast<uint16_t>(MemRead(vg, address) | MemRead(vg, static_cast<uint16_t>(address + 1)) << 8);
     }
 
     // Puts code at `address`, points pc at it and runs one call with the budget.
@@ -120,9 +120,9 @@ inline void RunOpCase(const OpCase& c) {
     SCOPED_TRACE(c.name);
     std::memset(vg.ram, 0, sizeof vg.ram);
     Z80Reset(vg.cpu);
-    for (const MemByte& m : c.memIn) MemWrite(m.address, m.value);
+    for (const MemByte& m : c.memIn) MemWrite(vg, m.address, m.value);
     uint16_t at = 0x8000;
-    for (size_t k = 0; k < c.code.size(); ++k) MemWrite(static_cast<uint16_t>(at + k), c.code[k]);
+    for (size_t k = 0; k < c.code.size(); ++k) MemWrite(vg, static_cast<uint16_t>(at + k), c.code[k]);
     auto in = [](int v) { return static_cast<uint16_t>(v < 0 ? 0 : v); };
     vg.cpu.af = in(c.in.af); vg.cpu.bc = in(c.in.bc); vg.cpu.de = in(c.in.de); vg.cpu.hl = in(c.in.hl);
     vg.cpu.ix = in(c.in.ix); vg.cpu.iy = in(c.in.iy);
@@ -141,7 +141,7 @@ inline void RunOpCase(const OpCase& c) {
     EXPECT_EQ(vg.cpu.ix, out(c.out.ix, before.ix)) << "ix";
     EXPECT_EQ(vg.cpu.iy, out(c.out.iy, before.iy)) << "iy";
     EXPECT_EQ(vg.cpu.sp, out(c.out.sp, before.sp)) << "sp";
-    for (const MemByte& m : c.memOut) EXPECT_EQ(MemRead(m.address), m.value) << "memory at " << m.address;
+    for (const MemByte& m : c.memOut) EXPECT_EQ(MemRead(vg, m.address), m.value) << "memory at " << m.address;
 }
 
 inline void RunOpCases(const std::vector<OpCase>& cases) {

@@ -351,7 +351,7 @@ TEST_F(Z80Loop, PrefixesAndUndefinedOpcodesCostTheirCycles) {
     };
     for (const PrefixRunCase& c : cases) {
         SetUp();
-        for (int a = 0; a < 0x10000; ++a) MemWrite(static_cast<uint16_t>(a), c.pattern[a % c.pattern.size()]);
+        for (int a = 0; a < 0x10000; ++a) MemWrite(vg, static_cast<uint16_t>(a), c.pattern[a % c.pattern.size()]);
         vg.cpu.iff = c.iff;
         vg.cpu.pc = 0x0000;
         EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), c.firstResult) << c.name;
