@@ -16,12 +16,21 @@
 #else
 #define KORVEX_Z80_THREADED 0
 #endif
+// Clang (the fuzzing build) takes minutes over the loops with every page
+// inlined under the sanitizers: there every call runs in place and the
+// pages after a prefix are called.
+#if defined(__clang__) && !defined(__EMSCRIPTEN__)
+#define KORVEX_Z80_COPY 0
+#else
+#define KORVEX_Z80_COPY 1
+#endif
+constexpr bool kPagesInline = KORVEX_Z80_COPY != 0;
 
 [[gnu::always_inline]] static inline void ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode) {
     switch (opcode) {
 #define KORVEX_BASE_CASE(n)               \
     case n:                               \
-        BaseOp<(n), false>(s, bus, s.hl); \
+        BaseOp<(n), false, kPagesInline>(s, bus, s.hl); \
         break;
         Z80_X256(KORVEX_BASE_CASE)
 #undef KORVEX_BASE_CASE
@@ -41,6 +50,7 @@ static int32_t Finish(Z80State& s) {
     return left;
 }
 
+#if KORVEX_Z80_COPY
 // Below this budget (a few instructions, as with a hook or the debugger)
 // the loop runs on the caller's record in place; from it, RunCopy runs on a
 // copy of the record, which the compiler may keep in host registers:
@@ -95,6 +105,8 @@ done:
     return home.cycleCount;
 }
 
+#endif
+
 int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
     s.cycleCount = budget;
     uint32_t work;
@@ -112,7 +124,9 @@ int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
         charge = s.ackCycles != 0;
     }
     bus.home = &s;
+#if KORVEX_Z80_COPY
     if (budget >= kCopyBudget) return RunCopy(s, bus, charge);
+#endif
     while (s.cycleCount > 0) {
         uint8_t opcode = FetchOpcode(s, bus);
         s.lastQ = s.q;

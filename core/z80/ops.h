@@ -316,7 +316,8 @@ constexpr bool UsesHL(int op) {
 // One instruction of the base page. With `indexed`, `hl` is IX or IY and
 // the opcode is one that UsesHL: (HL) becomes (XY+d), in which case a
 // register H or L stays H or L; otherwise H and L are the halves of XY.
-template <int op, bool indexed>
+// With pagesInline the pages after a prefix are inlined, otherwise called.
+template <int op, bool indexed, bool pagesInline = true>
 Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
     constexpr int x = op >> 6, y = (op >> 3) & 7, z = op & 7, p = y >> 1, q = y & 1;
     if constexpr (x == 1) {
@@ -469,7 +470,8 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
             if constexpr (y == 0) {
                 s.pc = s.wz = Fetch16(s, bus);
             } else if constexpr (y == 1) {
-                CbPage(s, bus);
+                if constexpr (pagesInline) CbPage(s, bus);
+                else Z80ExecCB(s, bus);
             } else if constexpr (y == 2) {
                 uint8_t n = Fetch8(s, bus);
                 BusOut(s, bus, Word(RegA(s), n), RegA(s));
@@ -507,11 +509,14 @@ Z80_INLINE void BaseOp(Z80State& s, Z80Bus& bus, uint16_t& hl) {
                 Push16(s, bus, s.pc);
                 s.pc = s.wz = target;
             } else if constexpr (p == 1) {
-                IndexedPage(s, bus, s.ix);
+                if constexpr (pagesInline) IndexedPage(s, bus, s.ix);
+                else Z80ExecIndexed(s, bus, s.ix);
             } else if constexpr (p == 2) {
-                EdPage(s, bus);
+                if constexpr (pagesInline) EdPage(s, bus);
+                else Z80ExecED(s, bus);
             } else {
-                IndexedPage(s, bus, s.iy);
+                if constexpr (pagesInline) IndexedPage(s, bus, s.iy);
+                else Z80ExecIndexed(s, bus, s.iy);
             }
         } else if constexpr (z == 6) {
             Alu8<y>(s, Fetch8(s, bus));
