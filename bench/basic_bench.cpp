@@ -43,17 +43,17 @@ void RunFrames(int frames) {
 // Cold start at 4,000 kHz with 16 KB, then `text` typed; true once the
 // program has set its result flag (its figures follow it at kResult + 1).
 bool RunTypedProgram(const char* text) {
-    SettingsDefaults();
+    SettingsDefaults(vg);
     vg.config.romChoice = 1;
     vg.config.ramExtension = 0;
     vg.config.cpuKHz = 4000;
-    ApplyLinePeriod();
+    ApplyLinePeriod(vg);
     vg.writeFloor = 0x4000;
     vg.ramTop = RamTopFor(vg.config.ramExtension);
-    ColdStart();
+    ColdStart(vg);
     RunFrames(50);
     MemWrite(vg, kResult, 0);
-    LoadTypingText(text);
+    LoadTypingText(vg, text);
     vg.typing.batch = 256;
     typingRefreshScreen = nullptr;
     vg.typing.state = 1;

@@ -28,6 +28,6 @@ static void BM_CodeListing4K(benchmark::State& state) {
     vg.ramTop = 0xFFFF;
     MachineMapMemory(vg);
     for (int k = 0; k < kRomSize; ++k) vg.externalRom[k] = static_cast<uint8_t>(k * 37 + (k >> 8));
-    for (auto _ : state) benchmark::DoNotOptimize(CodeListing(0x0000));
+    for (auto _ : state) benchmark::DoNotOptimize(CodeListing(vg, 0x0000));
 }
 BENCHMARK(BM_CodeListing4K);

@@ -30,21 +30,21 @@ void RunBuffers(int count) {
 // A cold-started machine at the prompt with `program` typed in and left
 // running for a second.
 void Boot(const char* program) {
-    SettingsDefaults();
+    SettingsDefaults(vg);
     vg.config.romChoice = 1;
     vg.config.ramExtension = 0;
     vg.config.cpuKHz = 4000;
     settings.volume = 5;
-    ApplyLinePeriod();
+    ApplyLinePeriod(vg);
     vg.writeFloor = 0x4000;
     vg.ramTop = RamTopFor(vg.config.ramExtension);
-    ColdStart();
+    ColdStart(vg);
     InitSound();
     frontEnd = FrontEndHooks{};
     vg.paused = false;
     RunBuffers(80);
     if (*program) {
-        LoadTypingText(program);
+        LoadTypingText(vg, program);
         vg.typing.batch = 256;
         typingRefreshScreen = nullptr;
         vg.typing.state = 1;

@@ -13,12 +13,12 @@
 #include "core/shell/settings_file.h"
 
 static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
-    SettingsDefaults();
+    SettingsDefaults(vg);
     vg.config.romChoice = 1;
-    ApplyLinePeriod();
+    ApplyLinePeriod(vg);
     vg.writeFloor = 0x4000;
     vg.ramTop = RamTopFor(vg.config.ramExtension);
-    ColdStart();
+    ColdStart(vg);
     vg.ef9345.skipPixels = state.range(0) != 0;
     InitSound();
     uint8_t buffer[kSoundBufferSamples];

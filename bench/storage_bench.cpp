@@ -44,7 +44,7 @@ BENCHMARK(BM_SdBlockReadThroughPort);
 
 static void BM_TapeReadTrap(benchmark::State& state) {
     static uint8_t bytes[65536];
-    TapeRestore(bytes, sizeof bytes, 0, true, false);
+    TapeRestore(vg, bytes, sizeof bytes, 0, true, false);
     vg.romPatches = kBuiltinRomPatches;
     Z80State s{};
     for (auto _ : state) {
@@ -54,6 +54,6 @@ static void BM_TapeReadTrap(benchmark::State& state) {
         benchmark::DoNotOptimize(s.af);
     }
     state.SetItemsProcessed(state.iterations());
-    TapeRestore(nullptr, 0, 0, false, false);
+    TapeRestore(vg, nullptr, 0, 0, false, false);
 }
 BENCHMARK(BM_TapeReadTrap);

@@ -76,7 +76,7 @@ void BM_MachineRunCycles(benchmark::State& state) {
     vg.config.ramExtension = 0;
     vg.config.sdInterface = false;
     vg.ramTop = RamTopFor(vg.config.ramExtension);
-    ColdStart();
+    ColdStart(vg);
     vg.writeFloor = 0x4000;
     MachineMapMemory(vg);
     // Interrupt mode 2 through a table entry in RAM: the handler counts

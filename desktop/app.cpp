@@ -237,7 +237,7 @@ void StartUp(const QString& file) {
     // An installed copy keeps its files in the XDG directories, made now so
     // the first start leaves them ready and the files folder can be opened.
     FilePlaces places = WindowPlaces(ProcessEnvironment());
-    SettingsReadOutcome outcome = SettingsInit(places);
+    SettingsReadOutcome outcome = SettingsInit(vg, places);
     if (!places.portable) {
         MakeDirectories(places.configDirectory);
         MakeDirectories(places.dataDirectory);
@@ -257,7 +257,7 @@ void StartUp(const QString& file) {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
-    ColdStart();
+    ColdStart(vg);
     window->UpdateMenuState();
     window->Start();
     if (!soundOk)
@@ -281,8 +281,8 @@ void ShutDown() {
     char path[kPathSize];
     SettingsFilePath(path);
     if (!filePlaces.portable) MakeDirectories(filePlaces.configDirectory);
-    SettingsWrite(path);
-    StorageFlushAtExit();
+    SettingsWrite(vg, path);
+    StorageFlushAtExit(vg);
     PrinterClose();
 }
 
@@ -296,10 +296,10 @@ void AfterMediaChange() {
 
 void RunMenuCommand(int id) {
     switch (id) {
-        case 9001: TapeLoad(true); AfterMediaChange(); break;
-        case 9002: TapeUnload(); AfterMediaChange(); break;
-        case 9003: SdLoad(true); AfterMediaChange(); break;
-        case 9004: SdUnload(); AfterMediaChange(); break;
+        case 9001: TapeLoad(vg, true); AfterMediaChange(); break;
+        case 9002: TapeUnload(vg); AfterMediaChange(); break;
+        case 9003: SdLoad(vg, true); AfterMediaChange(); break;
+        case 9004: SdUnload(vg); AfterMediaChange(); break;
         case 9010: MenuScreenshot(); break;
         case 9011: MenuSnapshot(); break;
         case 9012: MenuRestore(); break;
@@ -309,7 +309,7 @@ void RunMenuCommand(int id) {
         case kCommandQuickRestore: QuickRestoreCommand(); break;
         case 9020: if (mainWindow) mainWindow->SetUserPause(!vg.paused); break;
         case 9021: InitProgram(vg); break;
-        case 9022: ColdStart(); break;
+        case 9022: ColdStart(vg); break;
         case 9023: if (mainWindow) mainWindow->Rewind(); break;
         case 9099: if (mainWindow) mainWindow->close(); break;
         default: OpenToolWindow(id); break;
@@ -326,15 +326,15 @@ void OpenDroppedFile(const QString& path) {
     if (suffix == "k7") {
         // The dropped tape replaces the current one, which is written back
         // and forgotten first, so its bytes never reach the new file.
-        if (vg.tapeDeck.loaded) TapeUnload();
+        if (vg.tapeDeck.loaded) TapeUnload(vg);
         CopyPath(settings.tapePath, path);
         vg.config.tapeWriteProtect = true;
-        TapeLoad(false);
+        TapeLoad(vg, false);
         AfterMediaChange();
     } else if (suffix == "sd") {
-        SdUnload();
+        SdUnload(vg);
         CopyPath(settings.sdPath, path);
-        SdLoad(false);
+        SdLoad(vg, false);
         AfterMediaChange();
     } else if (suffix == "mrx") {
         char name[kPathSize];
@@ -342,7 +342,7 @@ void OpenDroppedFile(const QString& path) {
         RestoreSnapshotFrom(name, true);
     } else if (suffix == "txt") {
         CopyPath(settings.keyboardTextPath, path);
-        LoadTextFile();
+        LoadTextFile(vg);
         vg.typing.state = 1;
     } else {
         ShowPlainBox(QFile::encodeName(path).constData(),

@@ -127,8 +127,8 @@ void MainWindow::RefreshStatusBar() {
     std::snprintf(text, sizeof text, "VG5000 v1.%i  %iK  %ikHz", vg.config.romChoice,
                   (vg.config.ramExtension + 1) * 16, vg.config.cpuKHz);
     statusParts_[0]->setText(QString::fromLocal8Bit(text));
-    statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText().c_str()));
-    statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText().c_str()));
+    statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText(vg).c_str()));
+    statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText(vg).c_str()));
     RefreshSpeedSign();
 }
 
@@ -280,7 +280,7 @@ void MainWindow::OnTick() {
         do KeyHoldPump(keys_, vg);
         while (RunIntoSoundRing(vg, settings.volume));
     }
-    RewindTick(rewind_);  // a state each emulated second
+    RewindTick(vg, rewind_);  // a state each emulated second
     // Busy work comes back at once; real time waits for the next picture.
     int interval = warp_ && !vg.paused ? 0 : kTickMs;
     if (timer_.interval() != interval) timer_.setInterval(interval);
@@ -289,7 +289,7 @@ void MainWindow::OnTick() {
 void MainWindow::Rewind() {
     if (vg.pauseLocked) return;  // the debugger runs the machine
     ReleaseKeys();
-    RewindBack(rewind_);
+    RewindBack(vg, rewind_);
 }
 
 bool MainWindow::event(QEvent* e) {

@@ -48,13 +48,13 @@ void MenuScreenshot() {
     ScratchStart("korvex.bmp");
     if (!AskFileName(kFileScreenshot, scratchPath, kDialogSave)) return;
     // The name's extension chooses BMP or PNG.
-    if (ScreenshotSave(scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
+    if (ScreenshotSave(vg, scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
 }
 
 void MenuSnapshot() {
     ScratchStart("korvex.mrx");
     if (!AskFileName(kFileSnapshot, scratchPath, kDialogSave)) return;
-    if (SnapshotWrite(scratchPath)) ShowPlainBox(scratchPath, Text(kSnapshotSavedTitle));
+    if (SnapshotWrite(vg, scratchPath)) ShowPlainBox(scratchPath, Text(kSnapshotSavedTitle));
 }
 
 void MenuRestore() {
@@ -64,7 +64,7 @@ void MenuRestore() {
 }
 
 bool RestoreSnapshotFrom(const char* path, bool confirm) {
-    if (!SnapshotRead(path)) {
+    if (!SnapshotRead(vg, path)) {
         // Nothing was restored; the box says why.
         std::string text = std::string(path) + "\n" + snapshotReadError;
         ShowPlainBox(text.c_str(), Text(kSnapshotErrorTitle));
@@ -75,8 +75,8 @@ bool RestoreSnapshotFrom(const char* path, bool confirm) {
     return true;
 }
 
-void QuickScreenshotCommand() { QuickScreenshot(QuickBoxFor()); }
-void QuickSnapshotCommand() { QuickSnapshot(QuickBoxFor()); }
+void QuickScreenshotCommand() { QuickScreenshot(vg, QuickBoxFor()); }
+void QuickSnapshotCommand() { QuickSnapshot(vg, QuickBoxFor()); }
 void QuickRestoreCommand() {
-    if (QuickRestore()) AfterRestore();
+    if (QuickRestore(vg)) AfterRestore();
 }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     vg.writeFloor = 0x4000;
     MachineMapMemory(vg);
     std::memset(vg.ram, 0, sizeof vg.ram);
-    long long loaded = DebugLoadBinaryFile(path.c_str(), address);
+    long long loaded = DebugLoadBinaryFile(vg, path.c_str(), address);
     FUZZ_CHECK(loaded == static_cast<long long>(size - 2));
     FUZZ_CHECK(vg.writeFloor == 0x4000);
     // The last byte that landed in RAM at each address is there.

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(moved);
     std::string path = FuzzWriteFile("disk.sd", data, size);
     vg.sdCard.sdModified = false;
-    SettingsDefaults();
+    SettingsDefaults(vg);
     vg.paused = false;
     vg.config.sdInterface = true;
     vg.config.ramExtension = 2;
@@ -29,9 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.tapePath[0] = 0;
     vg.ramTop = RamTopFor(2);
     std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
-    ColdStart();
+    ColdStart(vg);
     FUZZ_CHECK(vg.sdCard.sdImage != nullptr && vg.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
-    LoadTypingText("DIR\rDLOAD \"A\"\r");
+    LoadTypingText(vg, "DIR\rDLOAD \"A\"\r");
     vg.typing.state = 1;
     RunSink mute = {nullptr, nullptr};
     for (int k = 0; k < 4; ++k) RunFor(vg, 5000, mute);

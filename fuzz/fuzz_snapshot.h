@@ -21,13 +21,13 @@ inline bool FuzzRestoreSnapshot(const uint8_t* data, size_t size) {
     FUZZ_CHECK(moved);
     std::string path = FuzzWriteFile("state.mrx", data, size);
     // The previous input's tape path must not become this cold start's tape.
-    TapeClear();
+    TapeClear(vg);
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
-    SettingsDefaults();
+    SettingsDefaults(vg);
     vg.ramTop = RamTopFor(vg.config.ramExtension);
     MachineMapMemory(vg);
-    if (SnapshotRead(path.c_str())) return true;
+    if (SnapshotRead(vg, path.c_str())) return true;
     // Refused whole: cut short, or a tape longer than the file holds.
     FUZZ_CHECK(!snapshotReadError.empty());
     return false;

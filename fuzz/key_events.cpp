@@ -17,15 +17,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(moved);
     const size_t mapBytes = size < static_cast<size_t>(kKeyMapFileBytes) ? size : kKeyMapFileBytes;
     FuzzWriteFile(kKeyMapFile, data, mapBytes);
-    LoadKeyMap();
+    LoadKeyMap(vg);
     for (int r = 0x80; r <= 0x87; ++r) FUZZ_CHECK(vg.portLatch[r] == 0xFF);
 
     // Key traffic with codes taken from the input.
     uint8_t before[256];
     std::memcpy(before, vg.portLatch, sizeof before);
     for (size_t k = mapBytes; k + 2 < size && k < mapBytes + 600; k += 3) {
-        PcKeyEvent(static_cast<uint32_t>(data[k] | data[k + 1] << 8), data[k + 2] & 1);
-        KeyEvent(static_cast<int8_t>(data[k + 2]), data[k] & 1);  // any index, negative ones too
+        PcKeyEvent(vg, static_cast<uint32_t>(data[k] | data[k + 1] << 8), data[k + 2] & 1);
+        KeyEvent(vg, static_cast<int8_t>(data[k + 2]), data[k] & 1);  // any index, negative ones too
     }
     for (int p = 0; p < 256; ++p) {
         if (p == 7 || p == 8 || (p >= 0x80 && p <= 0x87)) continue;

@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = FuzzWriteFile("card.sd", image, data[0] * 4u);
     std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
     vg.sdCard.sdModified = false;
-    SdLoad(false);
+    SdLoad(vg, false);
     FUZZ_CHECK(vg.sdCard.sdSize == 3072 + data[0] * 4);
     // Each input byte is one write; bit 0 asks for a read after it, so long
     // command streams come from few bytes when combined with repeats.

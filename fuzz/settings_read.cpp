@@ -7,8 +7,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = FuzzWriteFile("korvex.ini", data, size);
-    SettingsDefaults();
-    SettingsReadOutcome outcome = SettingsRead(path.c_str());
+    SettingsDefaults(vg);
+    SettingsReadOutcome outcome = SettingsRead(vg, path.c_str());
     FUZZ_CHECK(outcome == kSettingsLoaded || outcome == kSettingsFirstStart);
     FUZZ_CHECK(settings.language == kFrench || settings.language == kEnglish);
     FUZZ_CHECK(vg.config.romChoice >= 0 && vg.config.romChoice <= 2);
@@ -25,8 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Settings before = settings;
         MachineConfig config = vg.config;
         std::string again = FuzzDirectory() + "again.ini";
-        FUZZ_CHECK(SettingsWrite(again.c_str()));
-        FUZZ_CHECK(SettingsRead(again.c_str()) == kSettingsLoaded);
+        FUZZ_CHECK(SettingsWrite(vg, again.c_str()));
+        FUZZ_CHECK(SettingsRead(vg, again.c_str()) == kSettingsLoaded);
         FUZZ_CHECK(std::memcmp(&before, &settings, sizeof settings) == 0);
         FUZZ_CHECK(std::memcmp(&config, &vg.config, sizeof config) == 0);
     }

@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(vg.tapeDeck.capacity == vg.tapeDeck.length + 256);
         if (vg.tapeDeck.length > 0) FUZZ_CHECK(std::memcmp(vg.tapeDeck.data, data + kSnapshotFixedSize, vg.tapeDeck.length) == 0);
     }
-    TapeClear();
+    TapeClear(vg);
     settings.tapePath[0] = 0;
     return 0;
 }

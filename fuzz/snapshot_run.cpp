@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(vg.tapeDeck.position >= 0 && vg.tapeDeck.position <= vg.tapeDeck.length + 1);
     FUZZ_CHECK(vg.tapeDeck.length <= vg.tapeDeck.capacity || vg.tapeDeck.data == nullptr);
     vg.tapeDeck.modified = false;  // nothing goes to a file
-    TapeClear();
+    TapeClear(vg);
     settings.tapePath[0] = 0;
     return 0;
 }

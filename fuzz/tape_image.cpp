@@ -15,9 +15,9 @@ static int warnings;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = FuzzWriteFile("tape.k7", data, size);
     vg.tapeDeck.modified = false;
-    TapeUnload();
+    TapeUnload(vg);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-    TapeLoad(false);
+    TapeLoad(vg, false);
     FUZZ_CHECK(vg.tapeDeck.loaded);
     FUZZ_CHECK(vg.tapeDeck.length == static_cast<int32_t>(size));
 

@@ -35,13 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t opCount = size - (size > 0) - tapeBytes;
 
     std::string path = FuzzWriteFile("tape.k7", tape, tapeBytes);
-    TapeClear();
+    TapeClear(vg);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
     vg.config.tapeWriteProtect = false;
     vg.config.tapeAudible = false;
     vg.config.tapeActualSpeed = false;
     vg.romPatches = kBuiltinRomPatches;
-    TapeLoad(false);
+    TapeLoad(vg, false);
     FUZZ_CHECK(vg.tapeDeck.loaded && vg.tapeDeck.length == static_cast<int32_t>(tapeBytes));
     CheckDeck();
 
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 0: vg.cpu.pc = static_cast<uint16_t>(p.tapeReadTrap + 2); break;
             case 1: vg.cpu.pc = static_cast<uint16_t>(p.tapeWriteTrap + 2); vg.cpu.af = static_cast<uint16_t>(arg << 8); break;
             case 2: vg.cpu.pc = static_cast<uint16_t>(p.tapeStartTrap + 2); break;
-            case 3: TapeSeek(static_cast<int32_t>(arg) * 37 - 100); CheckDeck(); continue;
+            case 3: TapeSeek(vg, static_cast<int32_t>(arg) * 37 - 100); CheckDeck(); continue;
             case 4: vg.config.tapeWriteProtect = arg & 1; continue;
             case 5: vg.cpu.pc = arg; break;  // a PC that is no trap
         }
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t length = vg.tapeDeck.length;
     const bool modified = vg.tapeDeck.modified;
     std::vector<uint8_t> expected(vg.tapeDeck.data, vg.tapeDeck.data + length);
-    TapeFlush();
+    TapeFlush(vg);
     if (modified) {
         FILE* f = std::fopen(path.c_str(), "rb");
         FUZZ_CHECK(f != nullptr);
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(got == static_cast<size_t>(length));
         FUZZ_CHECK(std::memcmp(back.data(), expected.data(), got) == 0);
     }
-    TapeClear();
+    TapeClear(vg);
     settings.tapePath[0] = 0;
     return 0;
 }

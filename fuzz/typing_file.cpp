@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = FuzzWriteFile("text.txt", data, size);
     std::snprintf(settings.keyboardTextPath, kPathSize, "%s", path.c_str());
-    LoadTextFile();
+    LoadTextFile(vg);
     if (vg.typing.buffer) FUZZ_CHECK(std::strlen(reinterpret_cast<const char*>(vg.typing.buffer)) <= size);
     TypingRelease(vg);
     return 0;

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
     std::string converted = Utf8ToWindows1252(text.data(), text.size());
     FUZZ_CHECK(converted.size() <= size);
-    LoadTypingText(text.c_str());
+    LoadTypingText(vg, text.c_str());
     size_t expected = std::strlen(text.c_str());
     if (vg.typing.buffer) {
         FUZZ_CHECK(expected > 0);

@@ -70,11 +70,11 @@ void ReportRead(const std::string& text) { std::fprintf(stderr, "korvex-headless
 bool ApplySettings(const HeadlessOptions& o) {
     fileReadReportHook = ReportRead;
     UsePlaces(RunnerPlaces(ProcessEnvironment()));
-    SettingsDefaults();
+    SettingsDefaults(vg);
     if (!o.noSettings) {
         char path[kPathSize];
         SettingsFilePath(path);
-        SettingsRead(path);
+        SettingsRead(vg, path);
     }
     if (o.romChoice >= 0) vg.config.romChoice = o.romChoice;
     if (o.ramExtension >= 0) vg.config.ramExtension = o.ramExtension;
@@ -88,7 +88,7 @@ bool ApplySettings(const HeadlessOptions& o) {
     if (!o.tapePath.empty() && !CopyPath(settings.tapePath, o.tapePath, "--tape")) return false;
     if (!o.sdPath.empty() && !CopyPath(settings.sdPath, o.sdPath, "--sd")) return false;
     vg.config.tapeWriteProtect = !o.tapeWritable;
-    ApplyLinePeriod();
+    ApplyLinePeriod(vg);
     vg.writeFloor = 0x4000;
     vg.ramTop = RamTopFor(vg.config.ramExtension);
     MachineMapMemory(vg);
@@ -122,7 +122,7 @@ bool CheckInputs(const HeadlessOptions& o) {
 // to hold a whole machine is refused, as a run from half a state would only
 // mislead a script.
 bool LoadSnapshot(const HeadlessOptions& o) {
-    if (!SnapshotRead(o.loadSnapshot.c_str())) {
+    if (!SnapshotRead(vg, o.loadSnapshot.c_str())) {
         ReportFileError("--load-snapshot", o.loadSnapshot, snapshotReadError);
         return false;
     }
@@ -142,7 +142,7 @@ bool LoadBinaries(const HeadlessOptions& o) {
             ReportFileError("--load-bin", load.path, reason);
             return false;
         }
-        DebugLoadBytes(load.address, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        DebugLoadBytes(vg, load.address, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     return true;
 }
@@ -218,7 +218,7 @@ int main(int argc, char** argv) {
 
     frontEnd.postWarning = PrintWarning;
     fileReportHook = ReportWrite;
-    ColdStart();
+    ColdStart(vg);
     // A medium named on the command line that does not load is an error,
     // not a run without it.
     if (!o.tapePath.empty() && !vg.tapeDeck.loaded) {
@@ -289,7 +289,7 @@ int main(int argc, char** argv) {
     }
     if (!o.saveSnapshot.empty()) {
         WriteOutcome outcome;
-        bool done = SnapshotWrite(o.saveSnapshot.c_str(), &outcome);
+        bool done = SnapshotWrite(vg, o.saveSnapshot.c_str(), &outcome);
         written(done, outcome, "--save-snapshot", o.saveSnapshot);
     }
     if (!o.dumpRam.empty()) check(DumpRam(o.dumpRam.c_str(), reason), "--dump-ram", o.dumpRam, reason);
@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     if (!o.trace.empty()) check(TraceClose(reason), "--trace", o.trace, reason);
     // As the window on leaving: a changed tape goes back to its file, here
     // only when the command line made it writable.
-    if (o.tapeWritable) TapeFlush();
+    if (o.tapeWritable) TapeFlush(vg);
     if (vg.tapeDeck.loaded && vg.tapeDeck.modified) {
         if (o.tapeWritable && TapeHasFile()) {
             ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
@@ -311,7 +311,7 @@ int main(int argc, char** argv) {
         }
     }
     if (o.sdWritable) {
-        SdWriteBack();
+        SdWriteBack(vg);
         if (vg.sdCard.sdModified) {
             ReportFileError("--sd", o.sdPath, "the changed image could not be written back");
             ok = false;

@@ -72,7 +72,7 @@ bool BeforeInstruction() {
 void ApplyKeyEvents() {
     while (run.nextKeyEvent < run.keyEvents.size() && run.keyEvents[run.nextKeyEvent].frame <= run.frames) {
         const KeyChange& e = run.keyEvents[run.nextKeyEvent++];
-        KeyEvent(e.keyIndex, e.down ? 0 : 1);
+        KeyEvent(vg, e.keyIndex, e.down ? 0 : 1);
     }
 }
 
@@ -169,7 +169,7 @@ struct EndState {
 
 EndState EndStateNow(long long samples) {
     EndState e;
-    e.machine = SaveStateCapture(kStateWhole);
+    e.machine = SaveStateCapture(vg, kStateWhole);
     if (vg.tapeDeck.data) e.tape.assign(vg.tapeDeck.data, vg.tapeDeck.data + vg.tapeDeck.length);
     if (vg.sdCard.sdImage) e.sd.assign(vg.sdCard.sdImage, vg.sdCard.sdImage + vg.sdCard.sdSize);
     e.frames = run.frames;
@@ -208,7 +208,7 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
         if (ring) {
             int depth = RewindDepth(*ring);
             int64_t newest = depth > 0 ? ring->entries.back().cycle : -1;
-            RewindTick(*ring);
+            RewindTick(vg, *ring);
             if (RewindDepth(*ring) != depth || ring->entries.back().cycle != newest)
                 (*progress)[ring->entries.back().cycle] = ProgressNow(samples);
         }
@@ -240,7 +240,7 @@ bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& rin
     const EndState first = EndStateNow(samples);
     const int64_t target = vg.elapsedCycles - static_cast<int64_t>(o.rewindCheck * vg.config.cpuKHz * 1000.0);
     run.refreshing = true;  // the picture shown on landing is not one of the run's
-    while (RewindBack(ring)) {
+    while (RewindBack(vg, ring)) {
         if (vg.elapsedCycles <= target || RewindDepth(ring) <= 1) break;
     }
     run.refreshing = false;
@@ -296,7 +296,7 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
         // Zero bytes become spaces, as in a typed file.
         std::string text = o.typedText;
         std::replace(text.begin(), text.end(), '\0', ' ');
-        LoadTypingText(text.c_str());
+        LoadTypingText(vg, text.c_str());
         vg.typing.batch = 256;
         typingRefreshScreen = RefreshAfterTyping;
         vg.typing.state = 1;

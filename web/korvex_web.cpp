@@ -100,7 +100,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     // Emscripten starts with a umask of 0777, which would make every file
     // the core writes unreadable, to the page too; a process usually has 022.
     umask(022);
-    SettingsInit(kCurrentDirectoryPlaces);
+    SettingsInit(vg, kCurrentDirectoryPlaces);
     settings.language = language == 1 ? kEnglish : kFrench;
     // Tapes are the page's own copies: what the machine saves goes onto
     // them and is downloaded from there.
@@ -110,7 +110,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     frontEnd.postWarning = OnWarning;
     typingRefreshScreen = RefreshScreen;
     InitSound();
-    ColdStart();
+    ColdStart(vg);
     KeyHoldReset(page.keys, vg);
 }
 
@@ -211,7 +211,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_type_by_character() { return settings.typeByChar
 // Joystick 0 or 1: x and y 0-65535 (32767 centred), as the desktop's pads.
 EMSCRIPTEN_KEEPALIVE void korvex_joystick(int joystick, int x, int y, int fire) {
     SetJoystickPosition(vg, joystick, x, y);
-    SetJoystickFire(joystick, fire != 0);
+    SetJoystickFire(vg, joystick, fire != 0);
 }
 
 // Types UTF-8 text through the keyboard simulation, after what is still
@@ -220,7 +220,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_type(const char* text) {
     std::string all;
     if (vg.typing.buffer) all.assign(reinterpret_cast<const char*>(vg.typing.buffer + vg.typing.pos));
     // What is left is already translated; only the new text is converted.
-    LoadTypingText(text);
+    LoadTypingText(vg, text);
     if (!all.empty()) {
         std::string added = vg.typing.buffer ? reinterpret_cast<const char*>(vg.typing.buffer) : "";
         TypingRelease(vg);
@@ -239,31 +239,31 @@ EMSCRIPTEN_KEEPALIVE void korvex_type(const char* text) {
 // core could not use.
 EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     if (EndsWith(path, ".k7")) {
-        if (vg.tapeDeck.loaded) TapeUnload();
+        if (vg.tapeDeck.loaded) TapeUnload(vg);
         CopyPath(settings.tapePath, path);
         vg.config.tapeWriteProtect = false;
-        TapeLoad(false);
+        TapeLoad(vg, false);
         return vg.tapeDeck.loaded;
     }
     if (EndsWith(path, ".sd")) {
-        SdUnload();
+        SdUnload(vg);
         CopyPath(settings.sdPath, path);
         if (!vg.config.sdInterface) {
             vg.config.sdInterface = true;
-            ColdStart();
+            ColdStart(vg);
         } else {
-            SdLoad(false);
+            SdLoad(vg, false);
         }
         return vg.sdCard.sdImage != nullptr;
     }
     if (EndsWith(path, ".mrx")) {
-        bool restored = RestoreSnapshotFile(path);
+        bool restored = RestoreSnapshotFile(vg, path);
         vg.config.tapeWriteProtect = false;
         return restored;
     }
     if (EndsWith(path, ".txt")) {
         CopyPath(settings.keyboardTextPath, path);
-        LoadTextFile();
+        LoadTextFile(vg);
         if (!vg.typing.buffer) return 0;
         vg.typing.state = 1;
         return 1;
@@ -271,7 +271,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     return 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return SnapshotWrite(path); }
+EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return SnapshotWrite(vg, path); }
 
 // The tape as the machine left it; length -1 when no tape is loaded.
 EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_tape_data() { return vg.tapeDeck.data; }
@@ -283,14 +283,14 @@ EMSCRIPTEN_KEEPALIVE const char* korvex_tape_path() { return settings.tapePath; 
 EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return vg.sdCard.sdImage ? settings.sdPath : ""; }
 EMSCRIPTEN_KEEPALIVE int korvex_sd_flush() {
     if (!vg.sdCard.sdImage || !vg.sdCard.sdModified) return 0;
-    SdWriteBack();
+    SdWriteBack(vg);
     return !vg.sdCard.sdModified;
 }
 
 EMSCRIPTEN_KEEPALIVE void korvex_reset() {
     TypingStop(vg);
     KeyHoldReleaseAll(page.keys, vg);
-    ColdStart();
+    ColdStart(vg);
 }
 EMSCRIPTEN_KEEPALIVE void korvex_program_reset() {
     TypingStop(vg);
@@ -322,7 +322,7 @@ EMSCRIPTEN_KEEPALIVE const char* korvex_take_warning() {
 
 // The status line: the tape counter and name, the SD image.
 EMSCRIPTEN_KEEPALIVE const char* korvex_status() {
-    std::string tape = TapeStatusText(), sd = SdStatusText();
+    std::string tape = TapeStatusText(vg), sd = SdStatusText(vg);
     return Hand(tape + (tape.empty() || sd.empty() ? "" : "  ") + sd);
 }
 

@@ -3,11 +3,13 @@
 // leave in the machine and calls them from its buttons and its timer.
 //
 // While the debugger is open the emulation is paused and advances only
-// through DebugStep and DebugTick, one RunCycles(vg, 1) at a time; the check
+// through DebugStep and DebugTick, one RunCycles(m, 1) at a time; the check
 // after each one sees an interrupt that RunCycles accepted at its end.
 #pragma once
 
 #include <cstdint>
+
+struct Vg5000;
 
 enum DebugRunMode : int {
     kRunInactive = 0,  // run until Stop
@@ -33,7 +35,7 @@ enum DebugStopReason : int {
 
 struct Debugger {
     bool open;
-    bool savedPause;      // vg.paused when the debugger opened
+    bool savedPause;      // m.paused when the debugger opened
     int runMode;          // DebugRunMode; 2 at every opening
     uint16_t activeBreak;  // a run in modes 1-5 stops when pc equals it
     // Address after the instruction at pc when it is a CALL or a HALT, else
@@ -49,32 +51,32 @@ extern Debugger debugger;
 
 // Opening: remembers the pause state, pauses, enters "Next step" mode.
 // Returns false (and does nothing) when the debugger is already open.
-bool DebuggerOpen();
+bool DebuggerOpen(Vg5000& m);
 // Closing: reads the three memory fields back into the settings (a null
 // field leaves its setting as it is), stops a run and restores the pause
 // state of the opening.
-void DebuggerClose(const char* memoryAddressField, const char* loadAddressField, const char* fillByteField);
+void DebuggerClose(Vg5000& m, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField);
 
 // The address after the instruction at address if its text holds CALL or
 // HALT (16-bit wrap), else -1.
-int NextLineAddress(uint16_t address);
+int NextLineAddress(Vg5000& m, uint16_t address);
 // Recomputes nextLineAddress for pc (the window then rebuilds its code list).
-void DebugRefreshCode();
+void DebugRefreshCode(Vg5000& m);
 
-// One instruction: stops a run, RunCycles(vg, 1), DebugRefreshCode. The window
+// One instruction: stops a run, RunCycles(m, 1), DebugRefreshCode. The window
 // then refreshes its fields and the screen.
-void DebugStep();
+void DebugStep(Vg5000& m);
 
 // "Exec": mode from the radio buttons, breakpointField read (4 characters)
 // into activeBreak and settings.debugBreakpoint; watchField (watch mode only,
 // may be null to keep the previous address) gives the watched address.
 // Steps once or starts the run timer (debugger.running) by mode.
-void DebugExec(int mode, const char* breakpointField, const char* watchField = nullptr);
+void DebugExec(Vg5000& m, int mode, const char* breakpointField, const char* watchField = nullptr);
 
 // One run timer tick: at most kTickInstructions instructions, each followed
 // by the stop checks of the mode. Returns the number run; when the run
 // stops, running is cleared, stopReason says why and the code is refreshed.
-int DebugTick();
+int DebugTick(Vg5000& m);
 
 // "Stop": ends a run and refreshes the code.
-void DebugStop();
+void DebugStop(Vg5000& m);

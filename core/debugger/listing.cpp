@@ -23,9 +23,9 @@ static std::string Hex2(unsigned v) {
     return b;
 }
 
-CodeLine DisassemblyLine(uint16_t address) {
+CodeLine DisassemblyLine(Vg5000& m, uint16_t address) {
     uint8_t bytes[4];
-    for (int k = 0; k < 4; ++k) bytes[k] = MemRead(vg, static_cast<uint16_t>(address + k));
+    for (int k = 0; k < 4; ++k) bytes[k] = MemRead(m, static_cast<uint16_t>(address + k));
     char mnemonic[kZ80TextSize];
     Z80Operand operand;
     int length = Z80Disassemble(mnemonic, bytes, &operand);
@@ -35,13 +35,13 @@ CodeLine DisassemblyLine(uint16_t address) {
     line.text = Hex4(address) + "  ";
     for (int k = 0; k < 4; ++k) line.text += k < length ? Hex2(bytes[k]) : std::string("  ");
     line.text += " \t";
-    std::string m = mnemonic;
-    size_t space = m.find(' ');
-    std::string word = m.substr(0, space);
+    std::string text = mnemonic;
+    size_t space = text.find(' ');
+    std::string word = text.substr(0, space);
     line.text += word;
     if (word.size() < 7) line.text.append(7 - word.size(), ' ');
     line.text += '\t';
-    if (space != std::string::npos) line.text += m.substr(space + 1);
+    if (space != std::string::npos) line.text += text.substr(space + 1);
 
     line.target = -1;
     if (operand.kind == kZ80OperandWord) line.target = operand.value;
@@ -66,109 +66,109 @@ static std::string DumpText(unsigned address, const uint8_t bytes[16]) {
     return text;
 }
 
-std::string DumpLine(uint16_t address) {
+std::string DumpLine(Vg5000& m, uint16_t address) {
     uint8_t bytes[16];
-    for (int k = 0; k < 16; ++k) bytes[k] = MemRead(vg, static_cast<uint16_t>(address + k));
+    for (int k = 0; k < 16; ++k) bytes[k] = MemRead(m, static_cast<uint16_t>(address + k));
     return DumpText(address, bytes);
 }
 
-std::string VideoDumpLine(const uint8_t* memory, size_t size, uint32_t offset) {
+std::string VideoDumpLine(Vg5000& m, const uint8_t* memory, size_t size, uint32_t offset) {
     if (!memory || size == 0) return std::string();
     uint8_t bytes[16];
     for (int k = 0; k < 16; ++k) bytes[k] = memory[(offset + k) % size];
     return DumpText(offset, bytes);
 }
 
-std::string VideoDumpLine(uint32_t offset) { return VideoDumpLine(vg.ef9345.memory, kEf9345MemorySize, offset); }
+std::string VideoDumpLine(Vg5000& m, uint32_t offset) { return VideoDumpLine(m, m.ef9345.memory, kEf9345MemorySize, offset); }
 
-std::vector<std::string> VideoDumpListing() { return VideoDumpListing(vg.ef9345.memory, kEf9345MemorySize); }
+std::vector<std::string> VideoDumpListing(Vg5000& m) { return VideoDumpListing(m, m.ef9345.memory, kEf9345MemorySize); }
 
-std::string PortLatchLine(uint8_t firstPort) {
+std::string PortLatchLine(Vg5000& m, uint8_t firstPort) {
     uint8_t bytes[16];
-    for (int k = 0; k < 16; ++k) bytes[k] = vg.portLatch[(firstPort + k) & 0xFF];
+    for (int k = 0; k < 16; ++k) bytes[k] = m.portLatch[(firstPort + k) & 0xFF];
     return DumpText(firstPort, bytes);
 }
 
-std::vector<std::string> PortLatchLines() { return {PortLatchLine(0x80), PortLatchLine(0xA0), PortLatchLine(0xC0)}; }
+std::vector<std::string> PortLatchLines(Vg5000& m) { return {PortLatchLine(m, 0x80), PortLatchLine(m, 0xA0), PortLatchLine(m, 0xC0)}; }
 
 static int ListingEnd(uint16_t start) { return start + 4096 < 0xFFFF ? start + 4096 : 0xFFFF; }
 
-std::vector<std::string> CodeListing(uint16_t start) {
+std::vector<std::string> CodeListing(Vg5000& m, uint16_t start) {
     std::vector<std::string> lines;
     for (int address = start, end = ListingEnd(start); address < end;) {
-        CodeLine line = DisassemblyLine(static_cast<uint16_t>(address));
+        CodeLine line = DisassemblyLine(m, static_cast<uint16_t>(address));
         lines.push_back(UpperCase(line.text));
         address += line.length;
     }
     return lines;
 }
 
-std::vector<std::string> DumpListing(uint16_t start) {
+std::vector<std::string> DumpListing(Vg5000& m, uint16_t start) {
     std::vector<std::string> lines;
     for (int address = start, end = ListingEnd(start); address < end; address += 16)
-        lines.push_back(DumpLine(static_cast<uint16_t>(address)));
+        lines.push_back(DumpLine(m, static_cast<uint16_t>(address)));
     return lines;
 }
 
-std::vector<std::string> VideoDumpListing(const uint8_t* memory, size_t size) {
+std::vector<std::string> VideoDumpListing(Vg5000& m, const uint8_t* memory, size_t size) {
     std::vector<std::string> lines;
     if (!memory) return lines;
     for (size_t offset = 0; offset < size; offset += 16)
-        lines.push_back(VideoDumpLine(memory, size, static_cast<uint32_t>(offset)));
+        lines.push_back(VideoDumpLine(m, memory, size, static_cast<uint32_t>(offset)));
     return lines;
 }
 
-std::vector<std::string> CodeLinesAtPc() {
+std::vector<std::string> CodeLinesAtPc(Vg5000& m) {
     std::vector<std::string> lines;
-    uint16_t address = vg.cpu.pc;
+    uint16_t address = m.cpu.pc;
     for (int k = 0; k < kCodeLinesAtPc; ++k) {
-        CodeLine line = DisassemblyLine(address);
+        CodeLine line = DisassemblyLine(m, address);
         lines.push_back(UpperCase(line.text));
         address = static_cast<uint16_t>(address + line.length);
     }
     return lines;
 }
 
-RegisterTexts DebugRegisterTexts() {
+RegisterTexts DebugRegisterTexts(Vg5000& m) {
     RegisterTexts t;
-    t.pc = Hex4(vg.cpu.pc);
-    t.sp = Hex4(vg.cpu.sp);
-    t.iy = Hex4(vg.cpu.iy);
-    t.ix = Hex4(vg.cpu.ix);
-    t.af = Hex4(vg.cpu.af);
-    t.bc = Hex4(vg.cpu.bc);
-    t.de = Hex4(vg.cpu.de);
-    t.hl = Hex4(vg.cpu.hl);
-    t.af2 = Hex4(vg.cpu.af2);
-    t.bc2 = Hex4(vg.cpu.bc2);
-    t.de2 = Hex4(vg.cpu.de2);
-    t.hl2 = Hex4(vg.cpu.hl2);
-    t.iff = Hex2(vg.cpu.iff | (vg.cpu.halted ? kIffHalted : 0));
-    t.i = Hex2(vg.cpu.i);
-    t.r = Hex2(vg.cpu.r);
-    t.frameCounter = std::to_string(vg.frameCounter);
-    t.lineCounter = std::to_string(vg.lineCounter);
-    t.lineIndex = std::to_string(vg.lineIndex);
+    t.pc = Hex4(m.cpu.pc);
+    t.sp = Hex4(m.cpu.sp);
+    t.iy = Hex4(m.cpu.iy);
+    t.ix = Hex4(m.cpu.ix);
+    t.af = Hex4(m.cpu.af);
+    t.bc = Hex4(m.cpu.bc);
+    t.de = Hex4(m.cpu.de);
+    t.hl = Hex4(m.cpu.hl);
+    t.af2 = Hex4(m.cpu.af2);
+    t.bc2 = Hex4(m.cpu.bc2);
+    t.de2 = Hex4(m.cpu.de2);
+    t.hl2 = Hex4(m.cpu.hl2);
+    t.iff = Hex2(m.cpu.iff | (m.cpu.halted ? kIffHalted : 0));
+    t.i = Hex2(m.cpu.i);
+    t.r = Hex2(m.cpu.r);
+    t.frameCounter = std::to_string(m.frameCounter);
+    t.lineCounter = std::to_string(m.lineCounter);
+    t.lineIndex = std::to_string(m.lineIndex);
     return t;
 }
 
-Ef9345Texts DebugEf9345Texts() {
+Ef9345Texts DebugEf9345Texts(Vg5000& m) {
     Ef9345Texts t;
-    for (int k = 0; k < 8; ++k) t.reg[k] = Hex2(Ef9345PeekRegister(vg.ef9345, k));
-    t.tgs = Hex2(Ef9345PeekRegister(vg.ef9345, 8));
-    t.mat = Hex2(Ef9345PeekRegister(vg.ef9345, 9));
-    t.pat = Hex2(Ef9345PeekRegister(vg.ef9345, 10));
-    t.dor = Hex2(Ef9345PeekRegister(vg.ef9345, 11));
-    t.ror = Hex2(Ef9345PeekRegister(vg.ef9345, 12));
-    t.status = Hex2(vg.ef9345.status);
-    t.index = Hex4(static_cast<unsigned>(PointerAddress(vg.ef9345, kMainPointer)));
+    for (int k = 0; k < 8; ++k) t.reg[k] = Hex2(Ef9345PeekRegister(m.ef9345, k));
+    t.tgs = Hex2(Ef9345PeekRegister(m.ef9345, 8));
+    t.mat = Hex2(Ef9345PeekRegister(m.ef9345, 9));
+    t.pat = Hex2(Ef9345PeekRegister(m.ef9345, 10));
+    t.dor = Hex2(Ef9345PeekRegister(m.ef9345, 11));
+    t.ror = Hex2(Ef9345PeekRegister(m.ef9345, 12));
+    t.status = Hex2(m.ef9345.status);
+    t.index = Hex4(static_cast<unsigned>(PointerAddress(m.ef9345, kMainPointer)));
     return t;
 }
 
-MemoryFieldTexts DebugMemoryFieldTexts() {
+MemoryFieldTexts DebugMemoryFieldTexts(Vg5000& m) {
     MemoryFieldTexts t;
     t.address = Hex4(settings.debugMemoryAddress);
-    t.value = Hex2(MemRead(vg, settings.debugMemoryAddress));
+    t.value = Hex2(MemRead(m, settings.debugMemoryAddress));
     t.loadAddress = Hex4(settings.debugLoadAddress);
     t.fillByte = Hex2(settings.debugFillByte);
     return t;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct Vg5000;
+
 // One line of code listing.
 struct CodeLine {
     // "4000  c30040   \tJP     \t4000h": the address, the instruction's bytes
@@ -21,7 +23,7 @@ struct CodeLine {
     std::string targetLabel;  // symbol whose value is target, empty if none
 };
 
-CodeLine DisassemblyLine(uint16_t address);
+CodeLine DisassemblyLine(Vg5000& m, uint16_t address);
 
 // Upper-case copy, as the code lists show their lines.
 std::string UpperCase(std::string text);
@@ -31,33 +33,33 @@ inline char DumpCharacter(uint8_t value) { return value >= 0x20 && value <= 0x7F
 
 // "%04x" address, then 16 times a tab and "%02x", then two spaces and the 16
 // bytes as characters. Addresses wrap at 16 bits.
-std::string DumpLine(uint16_t address);
+std::string DumpLine(Vg5000& m, uint16_t address);
 
 // The same over the video processor's memory: offset into memory, wrapping
 // inside its size (16 KB). An empty memory gives an empty line.
-std::string VideoDumpLine(const uint8_t* memory, size_t size, uint32_t offset);
+std::string VideoDumpLine(Vg5000& m, const uint8_t* memory, size_t size, uint32_t offset);
 
 // The EF9345's 16 KB memory (read without side effects).
-std::string VideoDumpLine(uint32_t offset);
-std::vector<std::string> VideoDumpListing();
+std::string VideoDumpLine(Vg5000& m, uint32_t offset);
+std::vector<std::string> VideoDumpListing(Vg5000& m);
 
 // The latches of ports firstPort .. firstPort + 15, laid out as a dump line.
-std::string PortLatchLine(uint8_t firstPort);
+std::string PortLatchLine(Vg5000& m, uint8_t firstPort);
 // The three lines the debugger shows: ports 0x80, 0xA0 and 0xC0 onwards.
-std::vector<std::string> PortLatchLines();
+std::vector<std::string> PortLatchLines(Vg5000& m);
 
 // Memory views from a start address: lines while the address is below
 // start + 4096, but never beyond 0xFFFF (the byte at 0xFFFF itself is not
 // listed). The code lines are in upper case.
-std::vector<std::string> CodeListing(uint16_t start);
-std::vector<std::string> DumpListing(uint16_t start);
+std::vector<std::string> CodeListing(Vg5000& m, uint16_t start);
+std::vector<std::string> DumpListing(Vg5000& m, uint16_t start);
 // The whole video memory, 16 bytes a line.
-std::vector<std::string> VideoDumpListing(const uint8_t* memory, size_t size);
+std::vector<std::string> VideoDumpListing(Vg5000& m, const uint8_t* memory, size_t size);
 
 // Twenty code lines from pc, each where the previous one ended (16-bit
 // wrap), in upper case.
 constexpr int kCodeLinesAtPc = 20;
-std::vector<std::string> CodeLinesAtPc();
+std::vector<std::string> CodeLinesAtPc(Vg5000& m);
 
 // The register fields and cycle texts of the debugger window.
 struct RegisterTexts {
@@ -67,7 +69,7 @@ struct RegisterTexts {
     std::string iff, i, r;           // "%02x", iff as stored
     std::string frameCounter, lineCounter, lineIndex;  // "%i"
 };
-RegisterTexts DebugRegisterTexts();
+RegisterTexts DebugRegisterTexts(Vg5000& m);
 
 // The EF9345 fields: R0-R7, TGS, MAT, PAT, DOR, ROR and the status byte as
 // last computed in "%02x", the main pointer's address in "%04x". Reading them
@@ -78,7 +80,7 @@ struct Ef9345Texts {
     std::string status;
     std::string index;
 };
-Ef9345Texts DebugEf9345Texts();
+Ef9345Texts DebugEf9345Texts(Vg5000& m);
 
 // The memory tool fields as the window shows them from the settings.
 struct MemoryFieldTexts {
@@ -87,7 +89,7 @@ struct MemoryFieldTexts {
     std::string loadAddress;  // settings.debugLoadAddress, "%04x"
     std::string fillByte;     // settings.debugFillByte, "%02x"
 };
-MemoryFieldTexts DebugMemoryFieldTexts();
+MemoryFieldTexts DebugMemoryFieldTexts(Vg5000& m);
 
 // settings.debugBreakpoint, "%04x".
 std::string DebugBreakpointText();

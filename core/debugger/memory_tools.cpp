@@ -9,33 +9,33 @@
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
 
-uint16_t DebugPatch(uint16_t address, uint8_t value) {
-    int floor = vg.writeFloor;
-    vg.writeFloor = 0;
-    MachineMapMemory(vg);
-    MemWrite(vg, address, value);
-    vg.writeFloor = floor;
-    MachineMapMemory(vg);
+uint16_t DebugPatch(Vg5000& m, uint16_t address, uint8_t value) {
+    int floor = m.writeFloor;
+    m.writeFloor = 0;
+    MachineMapMemory(m);
+    MemWrite(m, address, value);
+    m.writeFloor = floor;
+    MachineMapMemory(m);
     return static_cast<uint16_t>(address + 1);
 }
 
-void DebugModify(const char* addressField, const char* valueField) {
+void DebugModify(Vg5000& m, const char* addressField, const char* valueField) {
     settings.debugMemoryAddress = ReadAddressField(addressField);
     uint8_t value = ReadByteField(valueField);
-    settings.debugMemoryAddress = DebugPatch(settings.debugMemoryAddress, value);
+    settings.debugMemoryAddress = DebugPatch(m, settings.debugMemoryAddress, value);
 }
 
-void DebugLoadBytes(uint16_t address, const uint8_t* data, size_t size) {
+void DebugLoadBytes(Vg5000& m, uint16_t address, const uint8_t* data, size_t size) {
     if (!data) return;
-    int floor = vg.writeFloor;
-    vg.writeFloor = 0;
-    MachineMapMemory(vg);
-    for (size_t k = 0; k < size; ++k) MemWrite(vg, static_cast<uint16_t>(address + k), data[k]);
-    vg.writeFloor = floor;
-    MachineMapMemory(vg);
+    int floor = m.writeFloor;
+    m.writeFloor = 0;
+    MachineMapMemory(m);
+    for (size_t k = 0; k < size; ++k) MemWrite(m, static_cast<uint16_t>(address + k), data[k]);
+    m.writeFloor = floor;
+    MachineMapMemory(m);
 }
 
-long long DebugLoadBinaryFile(const char* path, uint16_t address) {
+long long DebugLoadBinaryFile(Vg5000& m, const char* path, uint16_t address) {
     std::string reason;
     ReadableFile f = OpenForReading(path, kMaxDebugLoadBytes, reason);
     if (f.fd < 0) return -1;
@@ -44,24 +44,24 @@ long long DebugLoadBinaryFile(const char* path, uint16_t address) {
     while (total < f.size) {
         size_t n = static_cast<size_t>(std::min<long long>(sizeof buffer, f.size - total));
         if (!ReadExactly(f.fd, buffer, n, reason)) break;  // shrank: what was read stays
-        DebugLoadBytes(static_cast<uint16_t>(address + total), buffer, n);
+        DebugLoadBytes(m, static_cast<uint16_t>(address + total), buffer, n);
         total += static_cast<long long>(n);
     }
     CloseFile(f.fd);
     return total;
 }
 
-long long DebugLoadBinary(const char* loadAddressField, const char* path) {
+long long DebugLoadBinary(Vg5000& m, const char* loadAddressField, const char* path) {
     settings.debugLoadAddress = ReadAddressField(loadAddressField);
-    return DebugLoadBinaryFile(path, settings.debugLoadAddress);
+    return DebugLoadBinaryFile(m, path, settings.debugLoadAddress);
 }
 
-void DebugFill(uint16_t address, uint8_t value) {
-    for (int k = 0; k < kFillBytes; ++k) MemWrite(vg, static_cast<uint16_t>(address + k), value);
+void DebugFill(Vg5000& m, uint16_t address, uint8_t value) {
+    for (int k = 0; k < kFillBytes; ++k) MemWrite(m, static_cast<uint16_t>(address + k), value);
 }
 
-void DebugFillFromFields(const char* loadAddressField, const char* fillByteField) {
+void DebugFillFromFields(Vg5000& m, const char* loadAddressField, const char* fillByteField) {
     settings.debugLoadAddress = ReadAddressField(loadAddressField);
     settings.debugFillByte = ReadByteField(fillByteField);
-    DebugFill(settings.debugLoadAddress, settings.debugFillByte);
+    DebugFill(m, settings.debugLoadAddress, settings.debugFillByte);
 }

@@ -10,67 +10,67 @@
 
 Debugger debugger;
 
-bool DebuggerOpen() {
+bool DebuggerOpen(Vg5000& m) {
     if (debugger.open) return false;
     // Pause first, then lock: pause requests are inert while it is open.
-    debugger.savedPause = vg.paused;
-    SetPause(vg, true);
-    vg.pauseLocked = true;
+    debugger.savedPause = m.paused;
+    SetPause(m, true);
+    m.pauseLocked = true;
     debugger.open = true;
     debugger.runMode = kRunNextStep;
     debugger.running = false;
     debugger.stopReason = kStopNone;
     debugger.activeBreak = settings.debugBreakpoint;
-    DebugRefreshCode();
+    DebugRefreshCode(m);
     return true;
 }
 
-void DebuggerClose(const char* memoryAddressField, const char* loadAddressField, const char* fillByteField) {
+void DebuggerClose(Vg5000& m, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField) {
     if (!debugger.open) return;
     if (memoryAddressField) settings.debugMemoryAddress = ReadAddressField(memoryAddressField);
     if (loadAddressField) settings.debugLoadAddress = ReadAddressField(loadAddressField);
     if (fillByteField) settings.debugFillByte = ReadByteField(fillByteField);
     debugger.running = false;
     debugger.open = false;
-    vg.pauseLocked = false;
-    SetPause(vg, debugger.savedPause);
+    m.pauseLocked = false;
+    SetPause(m, debugger.savedPause);
 }
 
-int NextLineAddress(uint16_t address) {
-    CodeLine line = DisassemblyLine(address);
+int NextLineAddress(Vg5000& m, uint16_t address) {
+    CodeLine line = DisassemblyLine(m, address);
     const char* text = line.text.c_str();
     if (std::strstr(text, "CALL") || std::strstr(text, "HALT")) return (address + line.length) & 0xFFFF;
     return -1;
 }
 
-void DebugRefreshCode() { debugger.nextLineAddress = NextLineAddress(vg.cpu.pc); }
+void DebugRefreshCode(Vg5000& m) { debugger.nextLineAddress = NextLineAddress(m, m.cpu.pc); }
 
-void DebugStep() {
+void DebugStep(Vg5000& m) {
     debugger.running = false;
-    RunCycles(vg, 1);
-    DebugRefreshCode();
+    RunCycles(m, 1);
+    DebugRefreshCode(m);
 }
 
-void DebugExec(int mode, const char* breakpointField, const char* watchField) {
+void DebugExec(Vg5000& m, int mode, const char* breakpointField, const char* watchField) {
     if (mode < 0 || mode >= kRunModeCount) mode = kRunNextStep;
     debugger.runMode = mode;
     debugger.activeBreak = ReadAddressField(breakpointField);
     settings.debugBreakpoint = debugger.activeBreak;
     debugger.stopReason = kStopNone;
-    DebugRefreshCode();
+    DebugRefreshCode(m);
     switch (mode) {
         case kRunNextStep:
-            DebugStep();
+            DebugStep(m);
             return;
         case kRunNextLine:
             if (debugger.nextLineAddress < 0) {
-                DebugStep();
+                DebugStep(m);
                 return;
             }
             debugger.activeBreak = static_cast<uint16_t>(debugger.nextLineAddress);
             break;
         case kRunStepOut:
-            debugger.stepOutSp = vg.cpu.sp;
+            debugger.stepOutSp = m.cpu.sp;
             break;
         case kRunWatch:
             if (watchField) debugger.watchAddress = ReadAddressField(watchField);
@@ -83,47 +83,47 @@ void DebugExec(int mode, const char* breakpointField, const char* watchField) {
 
 // True when the instruction at address returns (RET, RET cc, RETI, RETN),
 // prefixes skipped.
-static bool IsReturnAt(uint16_t address) {
-    uint8_t op = MemRead(vg, address);
+static bool IsReturnAt(Vg5000& m, uint16_t address) {
+    uint8_t op = MemRead(m, address);
     for (int k = 0; k < 4 && (op == 0xDD || op == 0xFD); ++k) {
         address = static_cast<uint16_t>(address + 1);
-        op = MemRead(vg, address);
+        op = MemRead(m, address);
     }
     if (op == 0xC9 || (op & 0xC7) == 0xC0) return true;
-    if (op == 0xED) return (MemRead(vg, static_cast<uint16_t>(address + 1)) & 0xC7) == 0x45;
+    if (op == 0xED) return (MemRead(m, static_cast<uint16_t>(address + 1)) & 0xC7) == 0x45;
     return false;
 }
 
-int DebugTick() {
+int DebugTick(Vg5000& m) {
     if (!debugger.running) return 0;
     const int mode = debugger.runMode;
     int count = 0;
     while (count < kTickInstructions) {
-        bool returning = mode == kRunStepOut && IsReturnAt(vg.cpu.pc);
-        uint8_t watched = mode == kRunWatch ? MemRead(vg, debugger.watchAddress) : 0;
-        RunCycles(vg, 1);
+        bool returning = mode == kRunStepOut && IsReturnAt(m, m.cpu.pc);
+        uint8_t watched = mode == kRunWatch ? MemRead(m, debugger.watchAddress) : 0;
+        RunCycles(m, 1);
         ++count;
         int reason = kStopNone;
         // A return that takes sp above where the step out began leaves the
         // current routine; returns of nested calls and interrupts do not.
-        if (returning && static_cast<int16_t>(vg.cpu.sp - debugger.stepOutSp) > 0)
+        if (returning && static_cast<int16_t>(m.cpu.sp - debugger.stepOutSp) > 0)
             reason = kStopReturn;
-        else if (mode == kRunWatch && MemRead(vg, debugger.watchAddress) != watched)
+        else if (mode == kRunWatch && MemRead(m, debugger.watchAddress) != watched)
             reason = kStopWatch;
-        else if (mode > kRunInactive && vg.cpu.pc == debugger.activeBreak && !vg.cpu.halted)
+        else if (mode > kRunInactive && m.cpu.pc == debugger.activeBreak && !m.cpu.halted)
             reason = kStopBreakpoint;
         if (reason != kStopNone) {
             debugger.running = false;
             debugger.stopReason = reason;
-            DebugRefreshCode();
+            DebugRefreshCode(m);
             break;
         }
     }
     return count;
 }
 
-void DebugStop() {
+void DebugStop(Vg5000& m) {
     if (debugger.running) debugger.stopReason = kStopUser;
     debugger.running = false;
-    DebugRefreshCode();
+    DebugRefreshCode(m);
 }

@@ -1,7 +1,7 @@
 // Sound output and emulation pacing, the part both front ends share. The
 // filling is the machine's run loop (core/machine/run.h); here is the ring.
 //
-// The machine runs one sample at a time: each sample is vg.config.cpuKHz / 20
+// The machine runs one sample at a time: each sample is m.config.cpuKHz / 20
 // cycles of emulated time, so 20,000 samples are exactly one emulated
 // second. Part or all of it may be a tape stall (the real-speed tape option;
 // no instruction runs); the rest is one RunCycles call, less the cycles the

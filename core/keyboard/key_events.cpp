@@ -9,17 +9,17 @@ static void SetBit(uint8_t& byte, int bit, bool down) {
     byte = down ? static_cast<uint8_t>(byte & ~mask) : static_cast<uint8_t>(byte | mask);
 }
 
-void KeyEvent(int index, int released) {
+void KeyEvent(Vg5000& m, int index, int released) {
     bool down = released == 0;
     if (index == kKeyDelta) {
-        if (down) Z80Interrupt(vg.cpu, vg.bus, kZ80NmiVector);
+        if (down) Z80Interrupt(m.cpu, m.bus, kZ80NmiVector);
     } else if (index >= 0 && index < kMatrixKeyCount) {
         uint8_t code = keyTable[index].matrixCode;
-        SetBit(vg.portLatch[0x80 + (code >> 4)], code & 7, down);
+        SetBit(m.portLatch[0x80 + (code >> 4)], code & 7, down);
     } else if (index >= kKeyFirstJoystick && index < kKeyFirstJoystick + 6) {
-        SetBit(vg.portLatch[7], index - kKeyFirstJoystick, down);
+        SetBit(m.portLatch[7], index - kKeyFirstJoystick, down);
     } else if (index >= kKeyFirstJoystick + 6 && index < kKeyCount) {
-        SetBit(vg.portLatch[8], index - kKeyFirstJoystick - 6, down);
+        SetBit(m.portLatch[8], index - kKeyFirstJoystick - 6, down);
     }
 }
 
@@ -31,12 +31,12 @@ int KeyIndexForPcKey(uint32_t keyData) {
     return -1;
 }
 
-void PcKeyEvent(uint32_t keyData, int released) {
+void PcKeyEvent(Vg5000& m, uint32_t keyData, int released) {
     int index = KeyIndexForPcKey(keyData);
-    if (index >= 0) KeyEvent(index, released);
+    if (index >= 0) KeyEvent(m, index, released);
 }
 
-void SetJoystickFire(int joystick, bool pressed) {
+void SetJoystickFire(Vg5000& m, int joystick, bool pressed) {
     if (joystick < 0 || joystick > 1) return;
-    SetBit(vg.portLatch[7 + joystick], 4, pressed);
+    SetBit(m.portLatch[7 + joystick], 4, pressed);
 }

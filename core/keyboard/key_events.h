@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
+struct Vg5000;
+
 // keyData: scan code in bits 0-7, extended flag in bit 8, higher bits
 // ignored. released: 0 for a press. Acts on the lowest keyMap index holding
 // the code; code 0 does nothing.
-void PcKeyEvent(uint32_t keyData, int released);
+void PcKeyEvent(Vg5000& m, uint32_t keyData, int released);
 // The lowest keyMap index holding the PC key (same keyData); -1 for none.
 int KeyIndexForPcKey(uint32_t keyData);
 // index 0-74 into keyTable. DELTA requests the NMI on a press.
-void KeyEvent(int index, int released);
+void KeyEvent(Vg5000& m, int index, int released);
 // Host joystick button: bit 4 of the joystick byte, whichever button it is.
-void SetJoystickFire(int joystick, bool pressed);
+void SetJoystickFire(Vg5000& m, int joystick, bool pressed);

@@ -7,8 +7,8 @@ bool Settled(const KeyHold& hold, const Vg5000& m, int index) {
     return m.frameInterrupts - hold.changedAt[index] >= static_cast<uint32_t>(kKeyHoldFrames);
 }
 
-void Apply(KeyHold& hold, const Vg5000& m, const KeyHoldEvent& e) {
-    KeyEvent(e.index, e.down ? 0 : 1);
+void Apply(KeyHold& hold, Vg5000& m, const KeyHoldEvent& e) {
+    KeyEvent(m, e.index, e.down ? 0 : 1);
     hold.down[e.index] = e.down;
     hold.changedAt[e.index] = m.frameInterrupts;
 }

@@ -31,7 +31,7 @@ struct KeyHold {
     int head = 0;   // first waiting event
     int count = 0;  // events waiting
     bool down[kKeyCount] = {};           // as the matrix has it
-    uint32_t changedAt[kKeyCount] = {};  // vg.frameInterrupts at its last change
+    uint32_t changedAt[kKeyCount] = {};  // m.frameInterrupts at its last change
 };
 
 // Nothing down, nothing waiting; the matrix is left as it is.

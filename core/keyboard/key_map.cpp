@@ -39,10 +39,10 @@ static void Decode(const uint8_t in[kKeyMapFileBytes]) {
     }
 }
 
-void LoadKeyMap() {
-    vg.portLatch[7] = 0xFF;
-    vg.portLatch[8] = 0xFF;
-    for (int row = 0x80; row <= 0x87; ++row) vg.portLatch[row] = 0xFF;
+void LoadKeyMap(Vg5000& m) {
+    m.portLatch[7] = 0xFF;
+    m.portLatch[8] = 0xFF;
+    for (int row = 0x80; row <= 0x87; ++row) m.portLatch[row] = 0xFF;
     KeyMapSetDefaults();
     // A FIFO, a directory or an oversized file is not a map: the defaults,
     // and the user is told (a missing file is a first start, not said).

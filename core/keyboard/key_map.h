@@ -7,6 +7,8 @@
 
 #include "core/keyboard/key_table.h"
 
+struct Vg5000;
+
 constexpr const char* kKeyMapFile = "korvex.key";  // the default path: the current directory
 constexpr int kKeyMapFileBytes = kKeyCount * 4;
 // A larger file is refused; up to this, its first kKeyMapFileBytes are read.
@@ -21,7 +23,7 @@ void SetKeyMapPath(const char* path);
 // korvex.key read over them when it can be read. One that is there but
 // cannot be read (not a regular file, larger than kMaxKeyMapFileBytes,
 // unreadable) is said through ReportReadProblem.
-void LoadKeyMap();
+void LoadKeyMap(Vg5000& m);
 void KeyMapSetDefaults();
 bool KeyMapIsDefault();
 // Writes korvex.key when keyMap differs from the defaults. Returns true when

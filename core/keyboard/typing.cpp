@@ -94,38 +94,38 @@ std::string Utf8ToWindows1252(const char* text, size_t length) {
     return out;
 }
 
-// Converts, translates and stores a text as the new vg.typing.buffer.
-static void StoreText(const char* text, size_t length) {
+// Converts, translates and stores a text as the new m.typing.buffer.
+static void StoreText(Vg5000& m, const char* text, size_t length) {
     std::string converted = Utf8ToWindows1252(text, length);
     uint8_t* buffer = static_cast<uint8_t*>(std::malloc(converted.size() + 1));
     if (!buffer) return;
     for (size_t i = 0; i < converted.size(); ++i)
         buffer[i] = TypingTranslate(static_cast<uint8_t>(converted[i]));
     buffer[converted.size()] = 0;
-    vg.typing.buffer = buffer;
-    vg.typing.pos = 0;
+    m.typing.buffer = buffer;
+    m.typing.pos = 0;
 }
 
-void LoadTextFile() {
-    TypingRelease(vg);
+void LoadTextFile(Vg5000& m) {
+    TypingRelease(m);
     // Never a FIFO or a device, never more than a text anyone types.
     std::string bytes, reason;
     if (!ReadWholeFile(settings.keyboardTextPath, kMaxTypingFileBytes, bytes, reason)) return;
     try {
         for (char& c : bytes)
             if (c == 0) c = 0x20;
-        StoreText(bytes.data(), bytes.size());
+        StoreText(m, bytes.data(), bytes.size());
     } catch (const std::bad_alloc&) {
-        TypingRelease(vg);  // too large: nothing to type
+        TypingRelease(m);  // too large: nothing to type
     }
 }
 
-void LoadTypingText(const char* text) {
-    TypingRelease(vg);
+void LoadTypingText(Vg5000& m, const char* text) {
+    TypingRelease(m);
     if (!text || !*text) return;
     try {
-        StoreText(text, std::strlen(text));
+        StoreText(m, text, std::strlen(text));
     } catch (const std::bad_alloc&) {
-        TypingRelease(vg);
+        TypingRelease(m);
     }
 }

@@ -3,8 +3,8 @@
 // 0x02EE with the character in A, one batch of characters per timer tick.
 // The machine runs at the caller's pace meanwhile, with its sound: a batch
 // opened by the tick's TypingStep makes the scheduler stop at the key-wait
-// point (vg.stopPc), where the run loop calls TypingAtKeyWait for the
-// next character. A batch ends after a carriage return, vg.typing.batch
+// point (m.stopPc), where the run loop calls TypingAtKeyWait for the
+// next character. A batch ends after a carriage return, m.typing.batch
 // characters, kTypingWaitCycles of waiting or with its tick (TypingTickEnd);
 // the rest waits for the next tick, so between ticks no batch is open.
 // RAM byte 0x47FE is held at 0 during each batch and restored afterwards.
@@ -21,6 +21,8 @@
 
 #include "core/machine/typing_steps.h"
 
+struct Vg5000;
+
 struct TypingTranslation {
     uint8_t text;  // Windows-1252 byte
     uint8_t code;  // VG5000 code
@@ -36,6 +38,6 @@ std::string Utf8ToWindows1252(const char* text, size_t length);
 // Nothing to type when it cannot be read, is not a regular file or is
 // larger than kMaxTypingFileBytes.
 constexpr int64_t kMaxTypingFileBytes = 16 << 20;
-void LoadTextFile();
+void LoadTextFile(Vg5000& m);
 // Loads a text such as the clipboard's, up to its terminator.
-void LoadTypingText(const char* text);
+void LoadTypingText(Vg5000& m, const char* text);

@@ -5,15 +5,15 @@
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
 
-void ColdStart() {
-    bool wasPaused = vg.paused;
-    SetPause(vg, true);
-    MachinePowerOn(vg);
-    LoadKeyMap();
-    TapeLoad(false);
-    SdLoad(false);
+void ColdStart(Vg5000& m) {
+    bool wasPaused = m.paused;
+    SetPause(m, true);
+    MachinePowerOn(m);
+    LoadKeyMap(m);
+    TapeLoad(m, false);
+    SdLoad(m, false);
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
-    InitProgram(vg);
-    vg.cpu.pc = 0x0000;
-    SetPause(vg, wasPaused);
+    InitProgram(m);
+    m.cpu.pc = 0x0000;
+    SetPause(m, wasPaused);
 }

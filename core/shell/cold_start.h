@@ -2,4 +2,6 @@
 // the key map and both media read again from their files, the program reset.
 #pragma once
 
-void ColdStart();
+struct Vg5000;
+
+void ColdStart(Vg5000& m);

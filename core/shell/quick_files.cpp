@@ -50,10 +50,10 @@ bool HighestNumberedName(const char* extension, char out[kPathSize]) {
     return false;
 }
 
-QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show) {
+QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show) {
     QuickOutcome outcome = {};
-    bool wasPaused = vg.paused;
-    SetPause(vg, true);
+    bool wasPaused = m.paused;
+    SetPause(m, true);
     char path[kPathSize];
     WriteOutcome written = {};
     bool ok = false;
@@ -62,7 +62,7 @@ QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show) {
     for (int attempt = 0; attempt < 99 && !ok; ++attempt) {
         named = NextNumberedName(kind.extension, path);
         if (!named) break;
-        ok = kind.write(path, &written, WriteMode::Exclusive);
+        ok = kind.write(m, path, &written, WriteMode::Exclusive);
         if (!ok && written.reason.find(std::strerror(EEXIST)) == std::string::npos) break;
     }
     if (!named) {
@@ -78,40 +78,40 @@ QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show) {
         std::snprintf(outcome.text, sizeof outcome.text, "%s", path);
     }
     if (show) show(outcome.title, outcome.text);
-    SetPause(vg, wasPaused);
+    SetPause(m, wasPaused);
     return outcome;
 }
 
-QuickOutcome QuickScreenshot(QuickShowBox show) {
+QuickOutcome QuickScreenshot(Vg5000& m, QuickShowBox show) {
     const QuickSaveKind kind = {".bmp", ScreenshotWrite, kScreenshotMaxText, kScreenshotErrorTitle,
                                 kScreenshotSavedTitle};
-    return QuickSave(kind, show);
+    return QuickSave(m, kind, show);
 }
 
-static bool WriteQuickSnapshot(const char* path, WriteOutcome* outcome, WriteMode mode) {
-    if (!SnapshotWrite(path, outcome, mode)) return false;
+static bool WriteQuickSnapshot(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode mode) {
+    if (!SnapshotWrite(m, path, outcome, mode)) return false;
     std::snprintf(lastQuickSnapshot, kPathSize, "%s", path);
     return true;
 }
 
-QuickOutcome QuickSnapshot(QuickShowBox show) {
+QuickOutcome QuickSnapshot(Vg5000& m, QuickShowBox show) {
     const QuickSaveKind kind = {".mrx", WriteQuickSnapshot, kSnapshotMaxText, kSnapshotErrorTitle,
                                 kSnapshotSavedTitle};
-    return QuickSave(kind, show);
+    return QuickSave(m, kind, show);
 }
 
-bool RestoreSnapshotFile(const char* path) {
-    if (!SnapshotRead(path)) return false;
-    RefreshScreen(vg);
+bool RestoreSnapshotFile(Vg5000& m, const char* path) {
+    if (!SnapshotRead(m, path)) return false;
+    RefreshScreen(m);
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
     return true;
 }
 
-bool QuickRestore() {
+bool QuickRestore(Vg5000& m) {
     if (lastQuickSnapshot[0] == 0 && !HighestNumberedName(".mrx", lastQuickSnapshot)) return false;
-    bool wasPaused = vg.paused;
-    SetPause(vg, true);
-    bool restored = RestoreSnapshotFile(lastQuickSnapshot);
-    SetPause(vg, wasPaused);
+    bool wasPaused = m.paused;
+    SetPause(m, true);
+    bool restored = RestoreSnapshotFile(m, lastQuickSnapshot);
+    SetPause(m, wasPaused);
     return restored;
 }

@@ -6,6 +6,8 @@
 #include "core/settings/settings.h"
 #include "core/shell/texts.h"
 
+struct Vg5000;
+
 // Full path of the last snapshot written by F11 in this run (or found by
 // F8's fallback); empty at start.
 extern char lastQuickSnapshot[kPathSize];
@@ -35,27 +37,27 @@ using QuickShowBox = void (*)(const char* title, const char* text);
 struct QuickSaveKind {
     const char* extension;
     // Writes path, reporting into *outcome; mode Exclusive.
-    bool (*write)(const char* path, WriteOutcome* outcome, WriteMode mode);
+    bool (*write)(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode mode);
     TextPair maxText;     // all 99 exist
     TextPair errorTitle;  // no name left, or the file could not be written
     TextPair savedTitle;
 };
-QuickOutcome QuickSave(const QuickSaveKind& kind, QuickShowBox show);
+QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show);
 
 // A written file could not be created or completed.
 extern const TextPair kQuickWriteFailed;
 
 // F12: korvexNN.bmp of the screen.
-QuickOutcome QuickScreenshot(QuickShowBox show);
+QuickOutcome QuickScreenshot(Vg5000& m, QuickShowBox show);
 // F11: korvexNN.mrx; on success lastQuickSnapshot is its path.
-QuickOutcome QuickSnapshot(QuickShowBox show);
+QuickOutcome QuickSnapshot(Vg5000& m, QuickShowBox show);
 // F8: restores lastQuickSnapshot, or when none was made in this run the
 // highest-numbered korvexNN.mrx (which then becomes lastQuickSnapshot); with
 // neither, nothing happens. Paused for the duration; afterwards the screen
 // is redrawn and the status bar refreshed. No box. Returns whether a
 // snapshot was restored.
-bool QuickRestore();
+bool QuickRestore(Vg5000& m);
 // The menu's restore: SnapshotRead of the chosen file, then the screen and
 // the status bar; the box ("Snapshot loaded" with the path) is the front
 // end's. The emulation is not paused around it.
-bool RestoreSnapshotFile(const char* path);
+bool RestoreSnapshotFile(Vg5000& m, const char* path);

@@ -68,14 +68,14 @@ void Apply(std::vector<uint8_t>& bytes, const RewindUndo& undo) {
     }
 }
 
-std::string TapeIdentity() {
-    return std::string(vg.tapeDeck.loaded ? "1" : "0") + settings.tapePath;
+std::string TapeIdentity(Vg5000& m) {
+    return std::string(m.tapeDeck.loaded ? "1" : "0") + settings.tapePath;
 }
-std::string SdIdentity() {
-    return std::to_string(vg.sdCard.sdImage ? vg.sdCard.sdSize : -1) + "|" + settings.sdPath;
+std::string SdIdentity(Vg5000& m) {
+    return std::to_string(m.sdCard.sdImage ? m.sdCard.sdSize : -1) + "|" + settings.sdPath;
 }
-int32_t TapeBytes() { return vg.tapeDeck.data ? vg.tapeDeck.length : 0; }
-int32_t SdBytes() { return vg.sdCard.sdImage ? vg.sdCard.sdSize : 0; }
+int32_t TapeBytes(Vg5000& m) { return m.tapeDeck.data ? m.tapeDeck.length : 0; }
+int32_t SdBytes(Vg5000& m) { return m.sdCard.sdImage ? m.sdCard.sdSize : 0; }
 
 void Pack(RewindEntry& e, std::vector<uint8_t> state) {
     e.stateSize = state.size();
@@ -108,7 +108,7 @@ bool Unpack(const RewindEntry& e, std::vector<uint8_t>& state) {
 #endif
 }
 
-int64_t Second() { return static_cast<int64_t>(vg.config.cpuKHz) * 1000; }
+int64_t Second(Vg5000& m) { return static_cast<int64_t>(m.config.cpuKHz) * 1000; }
 
 }  // namespace
 
@@ -120,45 +120,45 @@ void RewindReset(RewindRing& ring) {
     ring.sdIdentity.clear();
 }
 
-void RewindCapture(RewindRing& ring) {
-    if (ring.entries.empty() || ring.tapeIdentity != TapeIdentity() || ring.sdIdentity != SdIdentity()) {
+void RewindCapture(Vg5000& m, RewindRing& ring) {
+    if (ring.entries.empty() || ring.tapeIdentity != TapeIdentity(m) || ring.sdIdentity != SdIdentity(m)) {
         RewindReset(ring);
-        ring.tapeIdentity = TapeIdentity();
-        ring.sdIdentity = SdIdentity();
-        ring.tape.assign(vg.tapeDeck.data, vg.tapeDeck.data + TapeBytes());
-        ring.sd.assign(vg.sdCard.sdImage, vg.sdCard.sdImage + SdBytes());
+        ring.tapeIdentity = TapeIdentity(m);
+        ring.sdIdentity = SdIdentity(m);
+        ring.tape.assign(m.tapeDeck.data, m.tapeDeck.data + TapeBytes(m));
+        ring.sd.assign(m.sdCard.sdImage, m.sdCard.sdImage + SdBytes(m));
     }
     RewindEntry e;
-    e.cycle = vg.elapsedCycles;
-    Pack(e, SaveStateCapture(kStateWhole));
+    e.cycle = m.elapsedCycles;
+    Pack(e, SaveStateCapture(m, kStateWhole));
     if (!ring.entries.empty()) {
-        e.tapeUndo = Advance(ring.tape, vg.tapeDeck.data, TapeBytes());
-        e.sdUndo = Advance(ring.sd, vg.sdCard.sdImage, SdBytes());
+        e.tapeUndo = Advance(ring.tape, m.tapeDeck.data, TapeBytes(m));
+        e.sdUndo = Advance(ring.sd, m.sdCard.sdImage, SdBytes(m));
     }
     ring.entries.push_back(std::move(e));
     while (ring.entries.size() > static_cast<size_t>(kRewindSeconds)) ring.entries.pop_front();
 }
 
-void RewindTick(RewindRing& ring) {
+void RewindTick(Vg5000& m, RewindRing& ring) {
     if (!ring.entries.empty()) {
-        int64_t since = vg.elapsedCycles - ring.entries.back().cycle;
+        int64_t since = m.elapsedCycles - ring.entries.back().cycle;
         if (since < 0) {
             RewindReset(ring);
-        } else if (since < Second()) {
+        } else if (since < Second(m)) {
             return;
         }
     }
-    RewindCapture(ring);
+    RewindCapture(m, ring);
 }
 
-bool RewindBack(RewindRing& ring) {
+bool RewindBack(Vg5000& m, RewindRing& ring) {
     if (ring.entries.empty()) return false;
-    if (ring.tapeIdentity != TapeIdentity() || ring.sdIdentity != SdIdentity()) {
+    if (ring.tapeIdentity != TapeIdentity(m) || ring.sdIdentity != SdIdentity(m)) {
         // Other media since: the states no longer match them.
         RewindReset(ring);
         return false;
     }
-    if (vg.elapsedCycles - ring.entries.back().cycle < Second() / 2) {
+    if (m.elapsedCycles - ring.entries.back().cycle < Second(m) / 2) {
         if (ring.entries.size() < 2) return false;  // at the oldest state already
         const RewindEntry& newest = ring.entries.back();
         Apply(ring.tape, newest.tapeUndo);
@@ -169,12 +169,12 @@ bool RewindBack(RewindRing& ring) {
     if (!Unpack(ring.entries.back(), state)) return false;
 
     // The media first (the state then sets the deck's position and flags).
-    const bool loaded = vg.tapeDeck.loaded, modified = vg.tapeDeck.modified;
-    if (vg.tapeDeck.data || !ring.tape.empty())
-        TapeRestore(ring.tape.data(), static_cast<int32_t>(ring.tape.size()), vg.tapeDeck.position, loaded, modified);
-    if (vg.sdCard.sdImage && ring.sd.size() == static_cast<size_t>(vg.sdCard.sdSize))
-        std::memcpy(vg.sdCard.sdImage, ring.sd.data(), ring.sd.size());
-    SaveStateRestore(state.data(), state.size(), kSaveStateVersion, kStateWhole);
+    const bool loaded = m.tapeDeck.loaded, modified = m.tapeDeck.modified;
+    if (m.tapeDeck.data || !ring.tape.empty())
+        TapeRestore(m, ring.tape.data(), static_cast<int32_t>(ring.tape.size()), m.tapeDeck.position, loaded, modified);
+    if (m.sdCard.sdImage && ring.sd.size() == static_cast<size_t>(m.sdCard.sdSize))
+        std::memcpy(m.sdCard.sdImage, ring.sd.data(), ring.sd.size());
+    SaveStateRestore(m, state.data(), state.size(), kSaveStateVersion, kStateWhole);
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
     if (frontEnd.presentFrame) frontEnd.presentFrame();
     return true;

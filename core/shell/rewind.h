@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+struct Vg5000;
+
 constexpr int kRewindSeconds = 60;
 
 // What to write back into a byte buffer to return to an earlier version of
@@ -29,7 +31,7 @@ struct RewindUndo {
 };
 
 struct RewindEntry {
-    int64_t cycle;               // vg.elapsedCycles when captured
+    int64_t cycle;               // m.elapsedCycles when captured
     std::vector<uint8_t> state;  // packed with zlib where the build has it
     bool packed;
     size_t stateSize;
@@ -50,14 +52,14 @@ void RewindReset(RewindRing& ring);
 // Called between runs of the machine: takes a state when the ring is empty
 // or an emulated second has passed since its newest entry (or the machine's
 // clock went back, after a restore or a reset of the count).
-void RewindTick(RewindRing& ring);
+void RewindTick(Vg5000& m, RewindRing& ring);
 // Takes a state now.
-void RewindCapture(RewindRing& ring);
+void RewindCapture(Vg5000& m, RewindRing& ring);
 // Goes back about a second: to the newest entry, or to the one before it
 // when the newest is less than half a second old (so each call goes back a
 // second), and drops what came after it. False when there is nothing to go
 // back to (no state, or only one less than half a second old); the machine
 // is then untouched.
-bool RewindBack(RewindRing& ring);
+bool RewindBack(Vg5000& m, RewindRing& ring);
 // Entries held.
 int RewindDepth(const RewindRing& ring);

@@ -91,37 +91,36 @@ struct Reader {
 
 int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : (v > high ? high : v); }
 
-void WriteWhole(Writer& w) {
-    w.I32(vg.config.romChoice);
-    w.I32(vg.config.cpuKHz);
-    w.I32(vg.config.ramExtension);
-    w.I32(vg.ramTop);
-    w.Bytes(vg.ram, kRamSize);
-    w.Bytes(vg.ef9345.memory, kEf9345MemorySize);
-    for (uint32_t c : vg.frameBuffer.palette) w.U32(c);
+void WriteWhole(Vg5000& m, Writer& w) {
+    w.I32(m.config.romChoice);
+    w.I32(m.config.cpuKHz);
+    w.I32(m.config.ramExtension);
+    w.I32(m.ramTop);
+    w.Bytes(m.ram, kRamSize);
+    w.Bytes(m.ef9345.memory, kEf9345MemorySize);
+    for (uint32_t c : m.frameBuffer.palette) w.U32(c);
 }
 
-void ReadWhole(Reader& r) {
-    int32_t romChoice = vg.config.romChoice, cpuKHz = vg.config.cpuKHz, ramExtension = vg.config.ramExtension;
+void ReadWhole(Vg5000& m, Reader& r) {
+    int32_t romChoice = m.config.romChoice, cpuKHz = m.config.cpuKHz, ramExtension = m.config.ramExtension;
     r.I32(romChoice);
     r.I32(cpuKHz);
     r.I32(ramExtension);
-    r.I32(vg.ramTop);
-    r.Bytes(vg.ram, kRamSize);
-    r.Bytes(vg.ef9345.memory, kEf9345MemorySize);
-    for (uint32_t& c : vg.frameBuffer.palette) r.U32(c);
-    vg.config.romChoice = Clamp(romChoice, 0, 2);
-    vg.config.cpuKHz = Clamp(cpuKHz, 400, 40000);
-    vg.config.ramExtension = Clamp(ramExtension, 0, 2);
-    vg.ramTop = RamTopFor(vg.config.ramExtension);
-    for (uint32_t& c : vg.frameBuffer.palette) c &= 0x00FFFFFF;
+    r.I32(m.ramTop);
+    r.Bytes(m.ram, kRamSize);
+    r.Bytes(m.ef9345.memory, kEf9345MemorySize);
+    for (uint32_t& c : m.frameBuffer.palette) r.U32(c);
+    m.config.romChoice = Clamp(romChoice, 0, 2);
+    m.config.cpuKHz = Clamp(cpuKHz, 400, 40000);
+    m.config.ramExtension = Clamp(ramExtension, 0, 2);
+    m.ramTop = RamTopFor(m.config.ramExtension);
+    for (uint32_t& c : m.frameBuffer.palette) c &= 0x00FFFFFF;
 }
 
 // The fields of version 2's "rest", for both directions.
 template <class Io>
-void Rest(Io& io) {
-    Vg5000& m = vg;
-    io.Bool(vg.config.sdInterface);
+void Rest(Vg5000& m, Io& io) {
+    io.Bool(m.config.sdInterface);
     io.Bytes(m.romImage, kRomSize);
     io.U16(m.romPatches.tapeWriteTrap);
     io.U16(m.romPatches.tapeStartTrap);
@@ -139,7 +138,7 @@ void Rest(Io& io) {
     io.I64(m.elapsedCycles);
     io.U32(m.frameInterrupts);
 
-    Z80State& c = vg.cpu;
+    Z80State& c = m.cpu;
     for (uint16_t* v : {&c.af, &c.bc, &c.de, &c.hl, &c.ix, &c.iy, &c.pc, &c.sp, &c.af2, &c.bc2, &c.de2, &c.hl2})
         io.U16(*v);
     for (uint8_t* v : {&c.iff, &c.i, &c.r, &c.halted, &c.eiHold, &c.airHold, &c.q, &c.lastQ, &c.ackCycles})
@@ -147,7 +146,7 @@ void Rest(Io& io) {
     io.U16(c.wz);
     io.I32(c.cycleCount);
 
-    Ef9345State& e = vg.ef9345;
+    Ef9345State& e = m.ef9345;
     io.Bytes(e.reg, sizeof e.reg);
     for (uint8_t* v : {&e.tgs, &e.mat, &e.pat, &e.dor, &e.ror, &e.status}) io.U8(*v);
     io.I32(e.busyCycles);
@@ -164,14 +163,14 @@ void Rest(Io& io) {
     e.blinkPhase = blinkPhase, e.cellMask = cellMask, e.latchedBackground = latched;
     for (bool* v : {&e.serialConceal, &e.serialInsert, &e.serialUnderline}) io.Bool(*v);
 
-    io.Bytes(vg.frameBuffer.pixels, sizeof vg.frameBuffer.pixels);
+    io.Bytes(m.frameBuffer.pixels, sizeof m.frameBuffer.pixels);
 
-    io.I32(vg.tapeDeck.position);
-    io.Bool(vg.tapeDeck.loaded);
-    io.Bool(vg.tapeDeck.modified);
-    io.I32(vg.tapeStallCycles);
+    io.I32(m.tapeDeck.position);
+    io.Bool(m.tapeDeck.loaded);
+    io.Bool(m.tapeDeck.modified);
+    io.I32(m.tapeStallCycles);
 
-    SdCard& d = vg.sdCard;
+    SdCard& d = m.sdCard;
     io.Bool(d.sdModified);
     io.I32(d.sdAddress);
     for (uint8_t* v : {&d.clockLevel, &d.mosiLatch, &d.shiftIn, &d.bitCount}) io.U8(*v);
@@ -184,44 +183,43 @@ void Rest(Io& io) {
     io.U8(phase);
     d.writePhase = static_cast<SdWritePhase>(phase);
 
-    int32_t state = vg.typing.state, batch = vg.typing.batch;
+    int32_t state = m.typing.state, batch = m.typing.batch;
     io.I32(state);
     io.I32(batch);
-    vg.typing.state = state, vg.typing.batch = batch;
+    m.typing.state = state, m.typing.batch = batch;
 }
 
 // What a restored state may not hold, made safe.
-void ClampRest() {
-    Vg5000& m = vg;
+void ClampRest(Vg5000& m) {
     m.writeFloor = m.writeFloor == 0 ? 0 : 0x4000;
     m.lineIndex = Clamp(m.lineIndex, 0, 30);
     for (int32_t* period : {&m.framePeriod, &m.linePeriod, &m.blinkPeriod}) *period = Clamp(*period, 1, 0x7FFFFFFF);
     m.soundLevel = m.soundLevel ? 1 : 0;
     if (m.cycleDebt < 0) m.cycleDebt = 0;
-    vg.ef9345.blinkPhase = vg.ef9345.blinkPhase ? 1 : 0;
-    SdCard& d = vg.sdCard;
+    m.ef9345.blinkPhase = m.ef9345.blinkPhase ? 1 : 0;
+    SdCard& d = m.sdCard;
     if (d.sdAddress < 0) d.sdAddress = 0;
     if (d.bitCount > 7) d.bitCount = 7;
     if (d.commandIndex > 5) d.commandIndex = 5;
     if (d.writePhase > kSdWriteResponse) d.writePhase = kSdWriteNone;
     if (d.sdImage == nullptr || d.sdSize <= 0) d.sdModified = false;
-    if (vg.tapeStallCycles < 0) vg.tapeStallCycles = 0;
-    if (vg.typing.state < 0 || vg.typing.state > 1) vg.typing.state = 0;
-    vg.typing.batch = vg.typing.batch == 1 ? 1 : 256;
+    if (m.tapeStallCycles < 0) m.tapeStallCycles = 0;
+    if (m.typing.state < 0 || m.typing.state > 1) m.typing.state = 0;
+    m.typing.batch = m.typing.batch == 1 ? 1 : 256;
 }
 
-void WriteTyping(Writer& w) {
-    int32_t left = vg.typing.buffer ? static_cast<int32_t>(std::strlen(reinterpret_cast<char*>(vg.typing.buffer + vg.typing.pos))) : -1;
+void WriteTyping(Vg5000& m, Writer& w) {
+    int32_t left = m.typing.buffer ? static_cast<int32_t>(std::strlen(reinterpret_cast<char*>(m.typing.buffer + m.typing.pos))) : -1;
     w.I32(left);
-    if (left > 0) w.Bytes(vg.typing.buffer + vg.typing.pos, static_cast<size_t>(left));
+    if (left > 0) w.Bytes(m.typing.buffer + m.typing.pos, static_cast<size_t>(left));
 }
 
-void ReadTyping(Reader& r) {
+void ReadTyping(Vg5000& m, Reader& r) {
     int32_t left = -1;
     r.I32(left);
     if (!r.ok) return;
-    TypingRelease(vg);
-    vg.typing.pos = 0;
+    TypingRelease(m);
+    m.typing.pos = 0;
     if (left < 0) return;
     if (static_cast<size_t>(left) > r.left) {
         r.ok = false;
@@ -236,39 +234,39 @@ void ReadTyping(Reader& r) {
     text[left] = 0;
     // A 0 inside the text would end it there; the typing's own buffers
     // never hold one.
-    vg.typing.buffer = text;
+    m.typing.buffer = text;
 }
 
 }  // namespace
 
-std::vector<uint8_t> SaveStateCapture(SaveStateParts parts) {
+std::vector<uint8_t> SaveStateCapture(Vg5000& m, SaveStateParts parts) {
     std::vector<uint8_t> out;
     out.reserve(parts == kStateWhole ? 1300000 : 1200000);
     Writer w{out};
-    if (parts == kStateWhole) WriteWhole(w);
-    Rest(w);
-    WriteTyping(w);
+    if (parts == kStateWhole) WriteWhole(m, w);
+    Rest(m, w);
+    WriteTyping(m, w);
     return out;
 }
 
-bool SaveStateRestore(const uint8_t* state, size_t size, uint32_t version, SaveStateParts parts) {
+bool SaveStateRestore(Vg5000& m, const uint8_t* state, size_t size, uint32_t version, SaveStateParts parts) {
     if (version < kSaveStateOldestVersion) return false;
     Reader r{state, size};
-    if (parts == kStateWhole) ReadWhole(r);
-    Rest(r);
-    ReadTyping(r);
+    if (parts == kStateWhole) ReadWhole(m, r);
+    Rest(m, r);
+    ReadTyping(m, r);
     if (!r.ok) return false;
-    ClampRest();
-    vg.rom = vg.romImage;
-    MachineMapMemory(vg);
-    Ef9345SelectMode(vg.ef9345);
-    FrameBufferForget(vg.frameBuffer);
+    ClampRest(m);
+    m.rom = m.romImage;
+    MachineMapMemory(m);
+    Ef9345SelectMode(m.ef9345);
+    FrameBufferForget(m.frameBuffer);
     return true;
 }
 
 #if KORVEX_HAVE_ZLIB
-std::vector<uint8_t> SaveStateBlock() {
-    std::vector<uint8_t> state = SaveStateCapture(kStateRest);
+std::vector<uint8_t> SaveStateBlock(Vg5000& m) {
+    std::vector<uint8_t> state = SaveStateCapture(m, kStateRest);
     uLongf packedSize = compressBound(static_cast<uLong>(state.size()));
     std::vector<uint8_t> block(kSaveStateHeaderSize + 4 + packedSize);
     uint8_t* payload = block.data() + kSaveStateHeaderSize;
@@ -313,6 +311,6 @@ bool SaveStateUnpackBlock(const uint8_t* block, size_t size, std::vector<uint8_t
     return true;
 }
 #else
-std::vector<uint8_t> SaveStateBlock() { return {}; }
+std::vector<uint8_t> SaveStateBlock(Vg5000& m) { return {}; }
 bool SaveStateUnpackBlock(const uint8_t*, size_t, std::vector<uint8_t>&, uint32_t&) { return false; }
 #endif

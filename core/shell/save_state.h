@@ -41,6 +41,8 @@
 #include <cstdint>
 #include <vector>
 
+struct Vg5000;
+
 constexpr uint32_t kSaveStateVersion = 2;
 constexpr uint32_t kSaveStateOldestVersion = 2;  // the first whose fields we read
 constexpr char kSaveStateMagic[8] = {'K', 'V', 'X', 'S', 'T', 'A', 'T', 'E'};
@@ -49,19 +51,19 @@ constexpr int kSaveStateHeaderSize = 20;
 enum SaveStateParts { kStateRest, kStateWhole };
 
 // The machine's state now.
-std::vector<uint8_t> SaveStateCapture(SaveStateParts parts);
+std::vector<uint8_t> SaveStateCapture(Vg5000& m, SaveStateParts parts);
 
 // Puts a captured state back, written by `version` (kSaveStateOldestVersion
 // to kSaveStateVersion, or later). Values the machine cannot hold (an SD bit count past 7, a
 // negative card address, ...) are clamped. False, with the machine
 // possibly half restored, when the state is shorter than the fields of
 // the oldest version; the caller then starts over.
-bool SaveStateRestore(const uint8_t* state, size_t size, uint32_t version, SaveStateParts parts);
+bool SaveStateRestore(Vg5000& m, const uint8_t* state, size_t size, uint32_t version, SaveStateParts parts);
 
 // The extension block of the "rest" state now. A build without zlib (the
 // browser's) writes no block and takes none: its snapshots restore through
 // the cold start.
-std::vector<uint8_t> SaveStateBlock();
+std::vector<uint8_t> SaveStateBlock(Vg5000& m);
 // Checks a block (magic, a version we read, length within `size`, CRC)
 // and unpacks its state; false when any check fails.
 bool SaveStateUnpackBlock(const uint8_t* block, size_t size, std::vector<uint8_t>& state, uint32_t& version);

@@ -51,6 +51,6 @@ bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth, 
     return ReportOutcome(WriteWholeFile(path, file.data(), file.size(), mode), outcome);
 }
 
-bool ScreenshotWrite(const char* path, WriteOutcome* outcome, WriteMode mode) {
-    return ScreenshotWriteBmp(path, vg.frameBuffer.pixels, vg.ef9345.dotWidth, outcome, mode);
+bool ScreenshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode mode) {
+    return ScreenshotWriteBmp(path, m.frameBuffer.pixels, m.ef9345.dotWidth, outcome, mode);
 }

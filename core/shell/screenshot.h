@@ -13,6 +13,8 @@
 
 #include "core/files/files.h"
 
+struct Vg5000;
+
 constexpr int kScreenshotSourceWidth = 1008;
 constexpr int kScreenshotHeight = 270;
 constexpr int kBmpHeaderSize = 54;
@@ -31,8 +33,8 @@ bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth, 
 bool ScreenshotWritePng(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr,
                         WriteMode mode = WriteMode::Replace);
 // The emulator's frame buffer at the EF9345's dot width, as BMP (F12).
-bool ScreenshotWrite(const char* path, WriteOutcome* outcome = nullptr, WriteMode mode = WriteMode::Replace);
+bool ScreenshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr, WriteMode mode = WriteMode::Replace);
 // The same picture for the menu command: PNG for a ".png" name, else BMP.
-bool ScreenshotSave(const char* path, WriteOutcome* outcome = nullptr);
+bool ScreenshotSave(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr);
 // PNG when the name ends in ".png" (any case), BMP otherwise.
 bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr);

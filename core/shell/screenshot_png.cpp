@@ -81,6 +81,6 @@ bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidt
     return ScreenshotWriteBmp(path, pixels, dotWidth, outcome);
 }
 
-bool ScreenshotSave(const char* path, WriteOutcome* outcome) {
-    return ScreenshotWriteByName(path, vg.frameBuffer.pixels, vg.ef9345.dotWidth, outcome);
+bool ScreenshotSave(Vg5000& m, const char* path, WriteOutcome* outcome) {
+    return ScreenshotWriteByName(path, m.frameBuffer.pixels, m.ef9345.dotWidth, outcome);
 }

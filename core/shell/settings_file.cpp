@@ -13,14 +13,14 @@
 
 Settings settings;
 
-void SettingsDefaults() {
+void SettingsDefaults(Vg5000& m) {
     settings.language = kFrench;
-    vg.config.romChoice = 1;
-    vg.config.ramExtension = 0;
-    vg.config.cpuKHz = kDefaultCpuKHz;
-    vg.config.tapeWriteProtect = true;
-    vg.config.tapeAudible = true;
-    vg.config.tapeActualSpeed = false;
+    m.config.romChoice = 1;
+    m.config.ramExtension = 0;
+    m.config.cpuKHz = kDefaultCpuKHz;
+    m.config.tapeWriteProtect = true;
+    m.config.tapeAudible = true;
+    m.config.tapeActualSpeed = false;
     settings.typeByCharacter = false;
     settings.smoothScaling = false;
     settings.zoomWidthPercent = 200;
@@ -53,7 +53,7 @@ static void ReadPath(const std::vector<uint8_t>& file, size_t& at, char* out) {
     out[n] = 0;
 }
 
-SettingsReadOutcome SettingsRead(const char* path) {
+SettingsReadOutcome SettingsRead(Vg5000& m, const char* path) {
     std::vector<uint8_t> file;
     std::string reason;
     if (!ReadWholeFile(path, kMaxSettingsFileBytes, file, reason)) {
@@ -65,13 +65,13 @@ SettingsReadOutcome SettingsRead(const char* path) {
     if (file.size() < kSettingsHeaderSize || file[0] != kSettingsVersion) return kSettingsFirstStart;
     const uint8_t* h = file.data();
     if (InRange(h[1], 0, 1)) settings.language = static_cast<Language>(h[1]);
-    if (InRange(h[2], 0, 2)) vg.config.romChoice = h[2];
-    if (InRange(h[3], 0, 2)) vg.config.ramExtension = h[3];
-    if (InRange(Big16(h + 4), kMinCpuKHz, kMaxCpuKHz)) vg.config.cpuKHz = Big16(h + 4);
-    vg.config.tapeWriteProtect = h[6] & 1;
-    vg.config.tapeAudible = h[6] & 2;
-    vg.config.tapeActualSpeed = h[6] & 4;
-    vg.config.sdInterface = h[6] & 8;
+    if (InRange(h[2], 0, 2)) m.config.romChoice = h[2];
+    if (InRange(h[3], 0, 2)) m.config.ramExtension = h[3];
+    if (InRange(Big16(h + 4), kMinCpuKHz, kMaxCpuKHz)) m.config.cpuKHz = Big16(h + 4);
+    m.config.tapeWriteProtect = h[6] & 1;
+    m.config.tapeAudible = h[6] & 2;
+    m.config.tapeActualSpeed = h[6] & 4;
+    m.config.sdInterface = h[6] & 8;
     settings.typeByCharacter = h[6] & 0x10;
     settings.smoothScaling = h[6] & 0x20;
     if (InRange(Big16(h + 7), 1, 999)) settings.zoomWidthPercent = Big16(h + 7);
@@ -98,15 +98,15 @@ static void WritePath(std::vector<uint8_t>& out, const char* path) {
     out.push_back(0);
 }
 
-bool SettingsWrite(const char* path, WriteOutcome* outcome) {
+bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome) {
     uint8_t h[kSettingsHeaderSize] = {};
     h[0] = kSettingsVersion;
     h[1] = static_cast<uint8_t>(settings.language);
-    h[2] = static_cast<uint8_t>(vg.config.romChoice);
-    h[3] = static_cast<uint8_t>(vg.config.ramExtension);
-    PutBig16(h + 4, vg.config.cpuKHz);
-    h[6] = static_cast<uint8_t>((vg.config.tapeWriteProtect ? 1 : 0) | (vg.config.tapeAudible ? 2 : 0) |
-                                (vg.config.tapeActualSpeed ? 4 : 0) | (vg.config.sdInterface ? 8 : 0) | (settings.typeByCharacter ? 0x10 : 0) |
+    h[2] = static_cast<uint8_t>(m.config.romChoice);
+    h[3] = static_cast<uint8_t>(m.config.ramExtension);
+    PutBig16(h + 4, m.config.cpuKHz);
+    h[6] = static_cast<uint8_t>((m.config.tapeWriteProtect ? 1 : 0) | (m.config.tapeAudible ? 2 : 0) |
+                                (m.config.tapeActualSpeed ? 4 : 0) | (m.config.sdInterface ? 8 : 0) | (settings.typeByCharacter ? 0x10 : 0) |
                                 (settings.smoothScaling ? 0x20 : 0));
     PutBig16(h + 7, settings.zoomWidthPercent);
     PutBig16(h + 9, settings.zoomHeightPercent);
@@ -119,7 +119,7 @@ bool SettingsWrite(const char* path, WriteOutcome* outcome) {
     std::vector<uint8_t> bytes(h, h + sizeof h);
     // A tape restored from a snapshot names a file the user never chose: it
     // is not remembered, so the next start cannot take it for theirs.
-    WritePath(bytes, vg.tapeDeck.loaded && !TapeHasFile() ? "" : settings.tapePath);
+    WritePath(bytes, m.tapeDeck.loaded && !TapeHasFile() ? "" : settings.tapePath);
     WritePath(bytes, settings.sdPath);
     WritePath(bytes, settings.keyboardTextPath);
     return ReportOutcome(WriteWholeFile(path, bytes.data(), bytes.size()), outcome);
@@ -129,18 +129,18 @@ void SettingsFilePath(char out[kPathSize]) {
     std::snprintf(out, kPathSize, "%s", filePlaces.settingsFile.c_str());
 }
 
-void ApplyLinePeriod() { MachineSetPeriods(vg); }
+void ApplyLinePeriod(Vg5000& m) { MachineSetPeriods(m); }
 
-SettingsReadOutcome SettingsInit(const FilePlaces& places) {
+SettingsReadOutcome SettingsInit(Vg5000& m, const FilePlaces& places) {
     UsePlaces(places);
-    SettingsDefaults();
+    SettingsDefaults(m);
     char path[kPathSize];
     SettingsFilePath(path);
-    SettingsReadOutcome outcome = SettingsRead(path);
-    ApplyLinePeriod();
-    vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(vg.config.ramExtension);
-    MachineMapMemory(vg);
+    SettingsReadOutcome outcome = SettingsRead(m, path);
+    ApplyLinePeriod(m);
+    m.writeFloor = 0x4000;
+    m.ramTop = RamTopFor(m.config.ramExtension);
+    MachineMapMemory(m);
     return outcome;
 }
 
@@ -195,18 +195,18 @@ int VolumeButtonValue(int pending, bool up) {
     return pending > 0 ? pending - 1 : pending;
 }
 
-SettingsDialogState SettingsDialogFromSettings() {
+SettingsDialogState SettingsDialogFromSettings(Vg5000& m) {
     SettingsDialogState s;
     s.language = settings.language == kEnglish ? 1 : 0;
-    s.ramExtension = vg.config.ramExtension;
-    s.romChoice = vg.config.romChoice;
-    s.tapeAudible = vg.config.tapeAudible;
-    s.writeEnabled = !vg.config.tapeWriteProtect;
-    s.actualSpeed = vg.config.tapeActualSpeed;
-    s.sdInterface = vg.config.sdInterface;
+    s.ramExtension = m.config.ramExtension;
+    s.romChoice = m.config.romChoice;
+    s.tapeAudible = m.config.tapeAudible;
+    s.writeEnabled = !m.config.tapeWriteProtect;
+    s.actualSpeed = m.config.tapeActualSpeed;
+    s.sdInterface = m.config.sdInterface;
     s.typeByCharacter = settings.typeByCharacter;
     s.smoothScaling = settings.smoothScaling;
-    s.cpuKHz = vg.config.cpuKHz;
+    s.cpuKHz = m.config.cpuKHz;
     s.zoomWidthPercent = settings.zoomWidthPercent;
     s.zoomHeightPercent = settings.zoomHeightPercent;
     s.pendingVolume = settings.volume;
@@ -236,8 +236,8 @@ static int ZoomAsTyped(long long value) {
     return value > kMaxTypedZoom ? kMaxTypedZoom : static_cast<int>(value);
 }
 
-bool SettingsDialogApply(const SettingsDialogState& s, const SettingsApplyHooks& hooks) {
-    vg.config.cpuKHz = ClampFrequency(s.cpuKHz);
+bool SettingsDialogApply(Vg5000& m, const SettingsDialogState& s, const SettingsApplyHooks& hooks) {
+    m.config.cpuKHz = ClampFrequency(s.cpuKHz);
 
     settings.language = s.language == 0 ? kFrench : kEnglish;
     if (hooks.retranslate) hooks.retranslate();
@@ -246,33 +246,33 @@ bool SettingsDialogApply(const SettingsDialogState& s, const SettingsApplyHooks&
     settings.zoomHeightPercent = ZoomAsTyped(s.zoomHeightPercent);
     if (hooks.resizeWindow) hooks.resizeWindow();
 
-    vg.config.tapeAudible = s.tapeAudible;
-    vg.config.tapeWriteProtect = !s.writeEnabled;
-    vg.config.tapeActualSpeed = s.actualSpeed;
-    vg.config.sdInterface = s.sdInterface;
-    MachineMapMemory(vg);
+    m.config.tapeAudible = s.tapeAudible;
+    m.config.tapeWriteProtect = !s.writeEnabled;
+    m.config.tapeActualSpeed = s.actualSpeed;
+    m.config.sdInterface = s.sdInterface;
+    MachineMapMemory(m);
     settings.typeByCharacter = s.typeByCharacter;
     settings.smoothScaling = s.smoothScaling;
     settings.volume = s.pendingVolume < 0 ? 0 : (s.pendingVolume > 9 ? 9 : s.pendingVolume);
 
-    int ram = InRange(s.ramExtension, 0, 2) ? s.ramExtension : vg.config.ramExtension;
-    int rom = InRange(s.romChoice, 0, 2) ? s.romChoice : vg.config.romChoice;
+    int ram = InRange(s.ramExtension, 0, 2) ? s.ramExtension : m.config.ramExtension;
+    int rom = InRange(s.romChoice, 0, 2) ? s.romChoice : m.config.romChoice;
     bool restarted = false;
-    if (ram != vg.config.ramExtension || rom != vg.config.romChoice) {
-        bool wasPaused = vg.paused;
-        SetPause(vg, true);
+    if (ram != m.config.ramExtension || rom != m.config.romChoice) {
+        bool wasPaused = m.paused;
+        SetPause(m, true);
         bool ok = hooks.confirmRestart != nullptr && hooks.confirmRestart();
-        SetPause(vg, wasPaused);
+        SetPause(m, wasPaused);
         if (ok) {
-            vg.config.ramExtension = ram;
-            vg.config.romChoice = rom;
-            vg.ramTop = RamTopFor(ram);
-            ColdStart();
+            m.config.ramExtension = ram;
+            m.config.romChoice = rom;
+            m.ramTop = RamTopFor(ram);
+            ColdStart(m);
             restarted = true;
         }
     }
 
-    ApplyLinePeriod();
+    ApplyLinePeriod(m);
     if (hooks.afterApply) hooks.afterApply();
     return restarted;
 }

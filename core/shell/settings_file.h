@@ -19,6 +19,8 @@
 #include "core/shell/file_places.h"
 #include "core/settings/settings.h"
 
+struct Vg5000;
+
 constexpr int kSettingsVersion = 5;
 constexpr int kSettingsHeaderSize = 32;
 // A larger file is refused: three paths never make it this long.
@@ -29,18 +31,18 @@ constexpr int kDefaultCpuKHz = 4000;
 constexpr int kMaxTypedZoom = 9999;  // zoom typed in the dialog, percent
 
 // The defaults; the SD interface flag is left as it is.
-void SettingsDefaults();
+void SettingsDefaults(Vg5000& m);
 
 // What reading the file gave: a first start (no file, fewer than 32 bytes or
 // another version) keeps the defaults and the front end shows the About box.
 // A file that is there but cannot be read (not a regular file, too large,
 // unreadable) is also a first start, said through ReportReadProblem.
 enum SettingsReadOutcome : int { kSettingsLoaded = 0, kSettingsFirstStart = 1 };
-SettingsReadOutcome SettingsRead(const char* path);
+SettingsReadOutcome SettingsRead(Vg5000& m, const char* path);
 // Writes the record, replacing the file atomically; false when it cannot be
 // written. A failed or non-atomic write goes to *outcome when given, else
 // to fileReportHook.
-bool SettingsWrite(const char* path, WriteOutcome* outcome = nullptr);
+bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr);
 
 // The settings file of the places in force, cut to the path buffer.
 void SettingsFilePath(char out[kPathSize]);
@@ -48,11 +50,11 @@ void SettingsFilePath(char out[kPathSize]);
 // Start-up: the places put in force (UsePlaces), defaults, the file, the line
 // period, writeFloor and ramTop. The caller sets the window title and menus
 // in the language read and shows the About box for a first start.
-SettingsReadOutcome SettingsInit(const FilePlaces& places);
+SettingsReadOutcome SettingsInit(Vg5000& m, const FilePlaces& places);
 
 // The scheduler's periods (frame, row slot, blink) for the frequency in
 // settings, each counter keeping its phase.
-void ApplyLinePeriod();
+void ApplyLinePeriod(Vg5000& m);
 
 // Zoom percentages remembered from the main window's outer size (rounded to
 // the nearest percent). The extras are the window's frame, caption, menu
@@ -100,7 +102,7 @@ struct SettingsDialogState {
     bool smoothScaling;    // 696
 };
 // The dialog's fields from the settings (on opening).
-SettingsDialogState SettingsDialogFromSettings();
+SettingsDialogState SettingsDialogFromSettings(Vg5000& m);
 // "Restore all default values": French, 16K, Basic 1.1, audible on, write
 // disabled, actual speed off, SD off, keys by position, 4000 kHz, zoom
 // 200 x 200 without smoothing, volume 4.
@@ -118,4 +120,4 @@ struct SettingsApplyHooks {
 // confirmation with the emulation paused (OK: store both, ramTop, ColdStart;
 // Cancel: neither changes), then the line period and afterApply. Returns
 // whether a cold start was made.
-bool SettingsDialogApply(const SettingsDialogState& state, const SettingsApplyHooks& hooks);
+bool SettingsDialogApply(Vg5000& m, const SettingsDialogState& state, const SettingsApplyHooks& hooks);

@@ -40,36 +40,36 @@ static void GetPath(const uint8_t* p, char* path) {
     path[kPathSize - 1] = 0;  // a stored path without its terminator is cut
 }
 
-bool SnapshotWrite(const char* path, WriteOutcome* outcome, WriteMode mode) {
+bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode mode) {
     std::vector<uint8_t> b(kSnapshotFixedSize, 0);
     Put32(&b[kSnapTag], kSnapshotTag);
     Put32(&b[kSnapLanguage], static_cast<uint32_t>(settings.language));
-    Put32(&b[kSnapRomChoice], static_cast<uint32_t>(vg.config.romChoice));
-    Put32(&b[kSnapCpuKHz], static_cast<uint32_t>(vg.config.cpuKHz));
+    Put32(&b[kSnapRomChoice], static_cast<uint32_t>(m.config.romChoice));
+    Put32(&b[kSnapCpuKHz], static_cast<uint32_t>(m.config.cpuKHz));
     Put32(&b[kSnapZoomWidth], static_cast<uint32_t>(settings.zoomWidthPercent));
     Put32(&b[kSnapZoomHeight], static_cast<uint32_t>(settings.zoomHeightPercent));
-    Put32(&b[kSnapRamTop], static_cast<uint32_t>(vg.ramTop));
-    std::memcpy(&b[kSnapRam], vg.ram, kRamSize);
-    std::memcpy(&b[kSnapVideoMemory], vg.ef9345.memory, kEf9345MemorySize);
-    Z80StoreImage(vg.cpu, &b[kSnapZ80]);
-    for (int k = 0; k < kVideoRegisterCount; ++k) b[kSnapVideoRegisters + k] = Ef9345PeekRegister(vg.ef9345, k);
-    b[kSnapVideoStatus] = vg.ef9345.status;
-    for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], vg.frameBuffer.palette[k]);
+    Put32(&b[kSnapRamTop], static_cast<uint32_t>(m.ramTop));
+    std::memcpy(&b[kSnapRam], m.ram, kRamSize);
+    std::memcpy(&b[kSnapVideoMemory], m.ef9345.memory, kEf9345MemorySize);
+    Z80StoreImage(m.cpu, &b[kSnapZ80]);
+    for (int k = 0; k < kVideoRegisterCount; ++k) b[kSnapVideoRegisters + k] = Ef9345PeekRegister(m.ef9345, k);
+    b[kSnapVideoStatus] = m.ef9345.status;
+    for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], m.frameBuffer.palette[k]);
     bool full = snapshotHooks.isFullScreen != nullptr && snapshotHooks.isFullScreen();
     Put32(&b[kSnapFullScreen], full ? 1 : 0);
-    Put32(&b[kSnapTapeWriteProtect], vg.config.tapeWriteProtect ? 1 : 0);
-    Put32(&b[kSnapTapeAudible], vg.config.tapeAudible ? 1 : 0);
-    const bool hasData = vg.tapeDeck.data != nullptr && vg.tapeDeck.length > 0;
-    const int32_t length = hasData ? vg.tapeDeck.length : 0;
-    Put32(&b[kSnapTapePosition], static_cast<uint32_t>(vg.tapeDeck.position));
+    Put32(&b[kSnapTapeWriteProtect], m.config.tapeWriteProtect ? 1 : 0);
+    Put32(&b[kSnapTapeAudible], m.config.tapeAudible ? 1 : 0);
+    const bool hasData = m.tapeDeck.data != nullptr && m.tapeDeck.length > 0;
+    const int32_t length = hasData ? m.tapeDeck.length : 0;
+    Put32(&b[kSnapTapePosition], static_cast<uint32_t>(m.tapeDeck.position));
     Put32(&b[kSnapTapeLength], static_cast<uint32_t>(length));
-    Put32(&b[kSnapTapeLoaded], vg.tapeDeck.loaded ? 1 : 0);
-    Put32(&b[kSnapTapeModified], vg.tapeDeck.modified ? 1 : 0);
+    Put32(&b[kSnapTapeLoaded], m.tapeDeck.loaded ? 1 : 0);
+    Put32(&b[kSnapTapeModified], m.tapeDeck.modified ? 1 : 0);
     PutPath(&b[kSnapTapePath], settings.tapePath);
     PutPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath);
 
-    const std::vector<uint8_t> block = SaveStateBlock();
-    if (length > 0) b.insert(b.end(), vg.tapeDeck.data, vg.tapeDeck.data + length);
+    const std::vector<uint8_t> block = SaveStateBlock(m);
+    if (length > 0) b.insert(b.end(), m.tapeDeck.data, m.tapeDeck.data + length);
     b.insert(b.end(), block.begin(), block.end());
     return ReportOutcome(WriteWholeFile(path, b.data(), b.size(), mode), outcome);
 }
@@ -77,7 +77,7 @@ bool SnapshotWrite(const char* path, WriteOutcome* outcome, WriteMode mode) {
 std::string snapshotReadError;
 
 // useBlock false: as if the file had no block of ours.
-static bool ReadSnapshot(const char* path, bool useBlock) {
+static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock) {
     std::vector<uint8_t> file;
     snapshotReadError.clear();
     if (!ReadWholeFile(path, kMaxSnapshotBytes, file, snapshotReadError)) return false;
@@ -117,11 +117,11 @@ static bool ReadSnapshot(const char* path, bool useBlock) {
     }
     if (has(kSnapRomChoice, 4)) {
         int32_t v = GetInt(&b[kSnapRomChoice]);
-        if (v >= 0 && v <= 2) vg.config.romChoice = v;
+        if (v >= 0 && v <= 2) m.config.romChoice = v;
     }
     if (has(kSnapCpuKHz, 4)) {
         int32_t v = GetInt(&b[kSnapCpuKHz]);
-        vg.config.cpuKHz = v < kMinCpuKHz ? kMinCpuKHz : (v > kMaxCpuKHz ? kMaxCpuKHz : v);
+        m.config.cpuKHz = v < kMinCpuKHz ? kMinCpuKHz : (v > kMaxCpuKHz ? kMaxCpuKHz : v);
     }
     if (has(kSnapZoomWidth, 4)) {
         int32_t v = GetInt(&b[kSnapZoomWidth]);
@@ -133,51 +133,51 @@ static bool ReadSnapshot(const char* path, bool useBlock) {
     }
     if (has(kSnapRamTop, 4)) {
         int64_t extension = (static_cast<int64_t>(GetInt(&b[kSnapRamTop])) - 0x7FFF) / 0x4000;
-        if (extension >= 0 && extension <= 2) vg.config.ramExtension = static_cast<int>(extension);
-        vg.ramTop = RamTopFor(vg.config.ramExtension);
-        MachineMapMemory(vg);
+        if (extension >= 0 && extension <= 2) m.config.ramExtension = static_cast<int>(extension);
+        m.ramTop = RamTopFor(m.config.ramExtension);
+        MachineMapMemory(m);
     }
 
-    if (!exact) ColdStart();
+    if (!exact) ColdStart(m);
     if (snapshotHooks.resizeWindow) snapshotHooks.resizeWindow();
     if (snapshotHooks.retranslate) snapshotHooks.retranslate();
 
-    if (has(kSnapRam, kRamSize)) std::memcpy(vg.ram, &b[kSnapRam], kRamSize);
+    if (has(kSnapRam, kRamSize)) std::memcpy(m.ram, &b[kSnapRam], kRamSize);
     if (has(kSnapVideoMemory, kEf9345MemorySize))
-        std::memcpy(vg.ef9345.memory, &b[kSnapVideoMemory], kEf9345MemorySize);
-    if (has(kSnapZ80, static_cast<int>(kZ80StoredBytes))) Z80LoadImage(vg.cpu, &b[kSnapZ80]);
+        std::memcpy(m.ef9345.memory, &b[kSnapVideoMemory], kEf9345MemorySize);
+    if (has(kSnapZ80, static_cast<int>(kZ80StoredBytes))) Z80LoadImage(m.cpu, &b[kSnapZ80]);
     if (has(kSnapVideoRegisters, kVideoRegisterCount)) {
-        for (int k = 0; k < kVideoRegisterCount; ++k) Ef9345PokeRegister(vg.ef9345, k, b[kSnapVideoRegisters + k]);
+        for (int k = 0; k < kVideoRegisterCount; ++k) Ef9345PokeRegister(m.ef9345, k, b[kSnapVideoRegisters + k]);
     }
-    if (has(kSnapVideoStatus, 1)) vg.ef9345.status = b[kSnapVideoStatus];
+    if (has(kSnapVideoStatus, 1)) m.ef9345.status = b[kSnapVideoStatus];
     if (has(kSnapPalette, 64)) {
-        for (int k = 0; k < 16; ++k) vg.frameBuffer.palette[k] = Get32(&b[kSnapPalette + 4 * k]) & 0x00FFFFFF;
+        for (int k = 0; k < 16; ++k) m.frameBuffer.palette[k] = Get32(&b[kSnapPalette + 4 * k]) & 0x00FFFFFF;
     }
     // The stored full-screen flag is not applied: the window keeps its mode.
-    if (has(kSnapTapeWriteProtect, 4)) vg.config.tapeWriteProtect = Get32(&b[kSnapTapeWriteProtect]) != 0;
-    if (has(kSnapTapeAudible, 4)) vg.config.tapeAudible = Get32(&b[kSnapTapeAudible]) != 0;
+    if (has(kSnapTapeWriteProtect, 4)) m.config.tapeWriteProtect = Get32(&b[kSnapTapeWriteProtect]) != 0;
+    if (has(kSnapTapeAudible, 4)) m.config.tapeAudible = Get32(&b[kSnapTapeAudible]) != 0;
     if (has(kSnapTapePath, kPathSize)) GetPath(&b[kSnapTapePath], settings.tapePath);
     if (has(kSnapKeyboardTextPath, kPathSize)) GetPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath);
 
-    Ef9345SelectMode(vg.ef9345);
+    Ef9345SelectMode(m.ef9345);
 
     if (has(kSnapTapeData, 0)) {
         const int32_t position = GetInt(&b[kSnapTapePosition]);
         const bool loaded = Get32(&b[kSnapTapeLoaded]) != 0;
         const bool modified = Get32(&b[kSnapTapeModified]) != 0;
         // Never more than the file holds: a length beyond its end is wrong.
-        bool restored = tapeFits && TapeRestore(rest.data(), tapeLength, position, loaded, modified);
-        if (!restored) TapeClear();
+        bool restored = tapeFits && TapeRestore(m, rest.data(), tapeLength, position, loaded, modified);
+        if (!restored) TapeClear(m);
     }
     if (exact) {
-        if (!SaveStateRestore(state.data(), state.size(), version, kStateRest)) {
+        if (!SaveStateRestore(m, state.data(), state.size(), version, kStateRest)) {
             // A block that checks but holds less than its version's fields:
             // the restore starts over the usual way.
-            return ReadSnapshot(path, false);
+            return ReadSnapshot(m, path, false);
         }
         if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
     }
     return true;
 }
 
-bool SnapshotRead(const char* path) { return ReadSnapshot(path, true); }
+bool SnapshotRead(Vg5000& m, const char* path) { return ReadSnapshot(m, path, true); }

@@ -27,6 +27,8 @@
 
 #include <cstdint>
 
+struct Vg5000;
+
 constexpr uint32_t kSnapshotTag = 20111206;
 constexpr int kSnapshotFixedSize = 66349;
 
@@ -70,7 +72,7 @@ extern SnapshotHooks snapshotHooks;
 // Returns whether the whole file was written (atomically replaced, see
 // core/files). A failed or non-atomic write goes to *outcome when given,
 // else to fileReportHook.
-bool SnapshotWrite(const char* path, WriteOutcome* outcome = nullptr, WriteMode mode = WriteMode::Replace);
+bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr, WriteMode mode = WriteMode::Replace);
 
 // Restores a snapshot. With a sound extension block: the leading settings,
 // the blocks and then the block's state, so the machine goes on exactly
@@ -83,7 +85,7 @@ bool SnapshotWrite(const char* path, WriteOutcome* outcome = nullptr, WriteMode 
 // why and nothing changes. Values the machine cannot take (a language, ROM
 // choice, RAM top or zoom out of range, a frequency outside 400 .. 40000)
 // keep the current setting or are clamped.
-bool SnapshotRead(const char* path);
+bool SnapshotRead(Vg5000& m, const char* path);
 // Why the last SnapshotRead refused its file, empty after one it took.
 extern std::string snapshotReadError;
 // The largest snapshot read: the fixed part, the largest tape and room for

@@ -52,18 +52,18 @@ static void Notify() {
     if (storageHooks.updateMenuState) storageHooks.updateMenuState();
 }
 
-static void ReleaseImage() {
-    std::free(vg.sdCard.sdImage);
-    vg.sdCard.sdImage = nullptr;
-    vg.sdCard.sdSize = 0;
+static void ReleaseImage(Vg5000& m) {
+    std::free(m.sdCard.sdImage);
+    m.sdCard.sdImage = nullptr;
+    m.sdCard.sdSize = 0;
 }
 
-static void LoadImage(bool interactive) {
-    SdWriteBack();
-    if (!interactive && vg.sdCard.sdModified && vg.sdCard.sdImage) {
+static void LoadImage(Vg5000& m, bool interactive) {
+    SdWriteBack(m);
+    if (!interactive && m.sdCard.sdModified && m.sdCard.sdImage) {
         // Written sectors that could not be saved: re-reading the file would
         // lose them, so the cold start only resets the card.
-        SdResetCard(vg);
+        SdResetCard(m);
         Notify();
         return;
     }
@@ -85,13 +85,13 @@ static void LoadImage(bool interactive) {
     else
         sdLoadError = "no file name";
     if (f.fd < 0) {
-        ReleaseImage();
+        ReleaseImage(m);
         settings.sdPath[0] = 0;
         sdFile.clear();
         Notify();
         return;
     }
-    ReleaseImage();
+    ReleaseImage(m);
     uint8_t* image = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(f.size) + kSdVolumeBytes));
     if (!image) {
         CloseFile(f.fd);
@@ -114,32 +114,32 @@ static void LoadImage(bool interactive) {
     sdFile = ResolveLinks(settings.sdPath);
     sdFileStamp = StampFile(sdFile.c_str());
     SdBuildVolume(image);
-    vg.sdCard.sdImage = image;
-    vg.sdCard.sdSize = kSdVolumeBytes + static_cast<int32_t>(f.size);
-    SdResetCard(vg);
-    vg.sdCard.sdModified = false;
+    m.sdCard.sdImage = image;
+    m.sdCard.sdSize = kSdVolumeBytes + static_cast<int32_t>(f.size);
+    SdResetCard(m);
+    m.sdCard.sdModified = false;
     Notify();
 }
 
 // The slot holds a card while a file is named for it.
-static void SayInserted() { vg.sdCard.inserted = settings.sdPath[0] != 0; }
+static void SayInserted(Vg5000& m) { m.sdCard.inserted = settings.sdPath[0] != 0; }
 
-void SdLoad(bool interactive) {
-    LoadImage(interactive);
-    SayInserted();
+void SdLoad(Vg5000& m, bool interactive) {
+    LoadImage(m, interactive);
+    SayInserted(m);
 }
 
-void SdUnload() {
-    if (vg.sdCard.sdSize > 0) SdWriteBack();
-    ReleaseImage();
+void SdUnload(Vg5000& m) {
+    if (m.sdCard.sdSize > 0) SdWriteBack(m);
+    ReleaseImage(m);
     settings.sdPath[0] = 0;
-    vg.sdCard.sdAddress = 0;
+    m.sdCard.sdAddress = 0;
     Notify();
-    SayInserted();
+    SayInserted(m);
 }
 
-static void WriteBack() {
-    SdCard& c = vg.sdCard;
+static void WriteBack(Vg5000& m) {
+    SdCard& c = m.sdCard;
     if (!settings.sdPath[0] || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return;
     if (sdFile.empty()) return;
     // Changed or replaced (by a link too) since it was read: never over it
@@ -162,14 +162,14 @@ static void WriteBack() {
     if (plan.note.empty()) sdFileStamp = StampFile(sdFile.c_str());
 }
 
-void SdWriteBack() {
-    WriteBack();
-    SayInserted();
+void SdWriteBack(Vg5000& m) {
+    WriteBack(m);
+    SayInserted(m);
 }
 
-std::string SdStatusText() {
+std::string SdStatusText(Vg5000& m) {
     if (!settings.sdPath[0]) return std::string();
     char head[32];
-    std::snprintf(head, sizeof head, "%04d/%04d ", vg.sdCard.sdAddress / 1024, vg.sdCard.sdSize / 1024);
+    std::snprintf(head, sizeof head, "%04d/%04d ", m.sdCard.sdAddress / 1024, m.sdCard.sdSize / 1024);
     return std::string(head) + PathFileName(settings.sdPath);
 }

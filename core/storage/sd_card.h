@@ -12,23 +12,25 @@
 #include "core/machine/devices.h"
 #include "core/machine/sd_spi.h"
 
+struct Vg5000;
+
 // The synthesised first 3,072 bytes of the card.
 void SdBuildVolume(uint8_t out[kSdVolumeBytes]);
 
 // interactive: the load command (asks for a file, creates a missing one);
 // otherwise a cold start reloading settings.sdPath, or only resetting the
 // card when written sectors could not be saved.
-void SdLoad(bool interactive);
+void SdLoad(Vg5000& m, bool interactive);
 // Why the last SdLoad found no image ("is a FIFO, not a regular file"),
 // empty after one that worked.
 extern std::string sdLoadError;
-void SdUnload();
+void SdUnload(Vg5000& m);
 // Writes the image part (bytes 3072 on) back when modified, atomically, to
 // the file loaded (links were followed at load, never again). A file changed
 // on disk since (or replaced by a link) is left alone: the image goes to a
 // new STEM-korvex.EXT beside it. The outcome goes to fileReportHook; a
 // failure keeps sdModified set.
-void SdWriteBack();
+void SdWriteBack(Vg5000& m);
 
 // Status bar text: "%04d/%04d name" in KB, empty with no image.
-std::string SdStatusText();
+std::string SdStatusText(Vg5000& m);

@@ -49,7 +49,7 @@ WriteBackPlan PlanWriteBack(const std::string& file, const FileStamp& stamp) {
     return plan;
 }
 
-void StorageFlushAtExit() {
-    TapeFlush();
-    SdWriteBack();
+void StorageFlushAtExit(Vg5000& m) {
+    TapeFlush(m);
+    SdWriteBack(m);
 }

@@ -64,4 +64,4 @@ const char* PathFileName(const char* path);
 
 // Program exit, after the settings file is written: the tape buffer and the
 // SD image reach their files.
-void StorageFlushAtExit();
+void StorageFlushAtExit(Vg5000& m);

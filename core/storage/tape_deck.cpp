@@ -28,9 +28,9 @@ static void RefreshWindow() {
     Call(storageHooks.tapeWindowRefreshChecks);
 }
 
-static void ReleaseBuffer() {
-    std::free(vg.tapeDeck.data);
-    vg.tapeDeck.data = nullptr;
+static void ReleaseBuffer(Vg5000& m) {
+    std::free(m.tapeDeck.data);
+    m.tapeDeck.data = nullptr;
 }
 
 // The file the user chose for the tape in the deck (command line, dialog,
@@ -64,26 +64,26 @@ static bool ReadTapeFile(const char* path, uint8_t** out, int32_t* length, std::
     return true;
 }
 
-static void Flush(bool mayAsk);
+static void Flush(Vg5000& m, bool mayAsk);
 
-void TapeLoad(bool interactive) {
+void TapeLoad(Vg5000& m, bool interactive) {
     // A cold start keeps a restored tape that has no file yet without
     // asking for one; the load command asks.
-    Flush(interactive);
-    if (!interactive && vg.tapeDeck.loaded && vg.tapeDeck.modified) {
+    Flush(m, interactive);
+    if (!interactive && m.tapeDeck.loaded && m.tapeDeck.modified) {
         // The changes could not be written: re-reading the file would lose
         // them, so the cold start only rewinds the tape.
-        vg.tapeDeck.position = 0;
+        m.tapeDeck.position = 0;
         Call(frontEnd.tapeWindowRefreshCounter);
         RefreshStatusBar();
         return;
     }
     if (interactive) {
-        if (vg.tapeDeck.loaded) TapeUnload();
+        if (m.tapeDeck.loaded) TapeUnload(m);
         if (!storageHooks.askTapeFile || !storageHooks.askTapeFile(settings.tapePath)) return;
         settings.tapePath[kPathSize - 1] = 0;
-        vg.config.tapeWriteProtect = true;
-        vg.config.tapeActualSpeed = false;
+        m.config.tapeWriteProtect = true;
+        m.config.tapeActualSpeed = false;
         // A blank tape: create the file, but never truncate one that exists
         // and merely cannot be read.
         struct stat st;
@@ -98,23 +98,23 @@ void TapeLoad(bool interactive) {
     if (settings.tapePath[0] && ReadTapeFile(settings.tapePath, &buffer, &length, tapeLoadError)) {
         tapeFile = ResolveLinks(settings.tapePath);
         tapeFileStamp = StampFile(tapeFile.c_str());
-        ReleaseBuffer();
-        vg.tapeDeck.data = buffer;
-        vg.tapeDeck.length = length;
-        vg.tapeDeck.capacity = length + 4096;
-        vg.tapeDeck.position = 0;
-        vg.tapeDeck.modified = false;
-        vg.tapeDeck.loaded = true;
+        ReleaseBuffer(m);
+        m.tapeDeck.data = buffer;
+        m.tapeDeck.length = length;
+        m.tapeDeck.capacity = length + 4096;
+        m.tapeDeck.position = 0;
+        m.tapeDeck.modified = false;
+        m.tapeDeck.loaded = true;
         RefreshWindow();
         Call(storageHooks.updateMenuState);
     } else {
         // The old buffer was flushed above; the deck empties.
         if (!settings.tapePath[0]) tapeLoadError = "no file name";
-        ReleaseBuffer();
+        ReleaseBuffer(m);
         tapeFile.clear();
-        vg.tapeDeck.loaded = false;
-        vg.tapeDeck.modified = false;
-        vg.tapeDeck.length = vg.tapeDeck.capacity = vg.tapeDeck.position = 0;
+        m.tapeDeck.loaded = false;
+        m.tapeDeck.modified = false;
+        m.tapeDeck.length = m.tapeDeck.capacity = m.tapeDeck.position = 0;
         settings.tapePath[0] = 0;
         RefreshWindow();  // the window and the menu show the empty deck
         Call(storageHooks.updateMenuState);
@@ -123,14 +123,14 @@ void TapeLoad(bool interactive) {
     RefreshStatusBar();
 }
 
-void TapeUnload() {
-    TapeFlush();
-    vg.tapeDeck.loaded = false;
-    vg.config.tapeWriteProtect = true;
-    vg.config.tapeActualSpeed = false;
-    vg.tapeDeck.modified = false;
-    ReleaseBuffer();
-    vg.tapeDeck.position = vg.tapeDeck.length = vg.tapeDeck.capacity = 0;
+void TapeUnload(Vg5000& m) {
+    TapeFlush(m);
+    m.tapeDeck.loaded = false;
+    m.config.tapeWriteProtect = true;
+    m.config.tapeActualSpeed = false;
+    m.tapeDeck.modified = false;
+    ReleaseBuffer(m);
+    m.tapeDeck.position = m.tapeDeck.length = m.tapeDeck.capacity = 0;
     settings.tapePath[0] = 0;
     tapeFile.clear();
     RefreshWindow();
@@ -138,10 +138,10 @@ void TapeUnload() {
     Call(storageHooks.updateMenuState);
 }
 
-void TapeFlush() { Flush(true); }
+void TapeFlush(Vg5000& m) { Flush(m, true); }
 
-static void Flush(bool mayAsk) {
-    if (!vg.tapeDeck.loaded || !vg.tapeDeck.modified) return;
+static void Flush(Vg5000& m, bool mayAsk) {
+    if (!m.tapeDeck.loaded || !m.tapeDeck.modified) return;
     if (tapeFile.empty()) {
         // Restored from a snapshot: written only to a file the user names.
         if (!mayAsk) return;
@@ -154,15 +154,15 @@ static void Flush(bool mayAsk) {
     }
     WriteBackPlan plan = PlanWriteBack(tapeFile, tapeFileStamp);
     if (!plan.write) {
-        if (plan.discard) vg.tapeDeck.modified = false;
+        if (plan.discard) m.tapeDeck.modified = false;
         return;
     }
     WriteOutcome outcome =
-        WriteWholeFile(plan.target.c_str(), vg.tapeDeck.data, static_cast<size_t>(vg.tapeDeck.length), plan.mode);
+        WriteWholeFile(plan.target.c_str(), m.tapeDeck.data, static_cast<size_t>(m.tapeDeck.length), plan.mode);
     if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
     ReportOutcome(outcome);
     if (outcome.ok) {
-        vg.tapeDeck.modified = false;
+        m.tapeDeck.modified = false;
         if (plan.adopt) TapeChooseFile(plan.target.c_str());
         if (plan.note.empty()) tapeFileStamp = StampFile(tapeFile.c_str());
     } else if (frontEnd.postWarning) {
@@ -179,49 +179,49 @@ void TapeChooseFile(const char* path) {
 
 bool TapeHasFile() { return !tapeFile.empty(); }
 
-void TapeSeek(int32_t position) {
+void TapeSeek(Vg5000& m, int32_t position) {
     if (position < 0) position = 0;
-    if (position > vg.tapeDeck.length) position = vg.tapeDeck.length;
-    vg.tapeDeck.position = position;
+    if (position > m.tapeDeck.length) position = m.tapeDeck.length;
+    m.tapeDeck.position = position;
     Call(frontEnd.tapeWindowRefreshCounter);
     RefreshStatusBar();
 }
 
-bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified) {
-    ReleaseBuffer();
+bool TapeRestore(Vg5000& m, const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified) {
+    ReleaseBuffer(m);
     tapeFile.clear();
     uint8_t* buffer = nullptr;
     if (length >= 0 && length <= 0x7FFFFFFF / 2 - 256)
         buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 256));
     if (!buffer) {
-        vg.tapeDeck.loaded = vg.tapeDeck.modified = false;
-        vg.tapeDeck.length = vg.tapeDeck.capacity = vg.tapeDeck.position = 0;
+        m.tapeDeck.loaded = m.tapeDeck.modified = false;
+        m.tapeDeck.length = m.tapeDeck.capacity = m.tapeDeck.position = 0;
         return false;
     }
     if (length > 0) std::memcpy(buffer, bytes, static_cast<size_t>(length));
-    vg.tapeDeck.data = buffer;
-    vg.tapeDeck.length = length;
-    vg.tapeDeck.capacity = length + 256;
+    m.tapeDeck.data = buffer;
+    m.tapeDeck.length = length;
+    m.tapeDeck.capacity = length + 256;
     if (position < 0) position = 0;
     if (position > length + 1) position = length + 1;
-    vg.tapeDeck.position = position;
-    vg.tapeDeck.loaded = loaded;
-    vg.tapeDeck.modified = modified;
+    m.tapeDeck.position = position;
+    m.tapeDeck.loaded = loaded;
+    m.tapeDeck.modified = modified;
     return true;
 }
 
-void TapeClear() {
-    ReleaseBuffer();
+void TapeClear(Vg5000& m) {
+    ReleaseBuffer(m);
     tapeFile.clear();
-    vg.tapeDeck.loaded = false;
-    vg.tapeDeck.modified = false;
-    vg.tapeDeck.position = vg.tapeDeck.length = vg.tapeDeck.capacity = 0;
+    m.tapeDeck.loaded = false;
+    m.tapeDeck.modified = false;
+    m.tapeDeck.position = m.tapeDeck.length = m.tapeDeck.capacity = 0;
 }
 
-std::string TapeStatusText() {
-    if (!vg.tapeDeck.loaded) return std::string();
+std::string TapeStatusText(Vg5000& m) {
+    if (!m.tapeDeck.loaded) return std::string();
     char head[48];
-    std::snprintf(head, sizeof head, "%04d/%04d %s", vg.tapeDeck.position / kTapeCounterUnit,
-                  vg.tapeDeck.length / kTapeCounterUnit, vg.config.tapeWriteProtect ? "(R) " : "(W) ");
+    std::snprintf(head, sizeof head, "%04d/%04d %s", m.tapeDeck.position / kTapeCounterUnit,
+                  m.tapeDeck.length / kTapeCounterUnit, m.config.tapeWriteProtect ? "(R) " : "(W) ");
     return std::string(head) + PathFileName(settings.tapePath);
 }

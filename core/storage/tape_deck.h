@@ -14,6 +14,8 @@
 #include "core/machine/tape_trap.h"
 #include "core/z80/z80.h"
 
+struct Vg5000;
+
 // Why the last TapeLoad found no tape ("No such file or directory", "is a
 // FIFO, not a regular file"); empty after a load that worked.
 extern std::string tapeLoadError;
@@ -21,8 +23,8 @@ extern std::string tapeLoadError;
 // interactive: the load command (asks for a file, creates a missing one);
 // otherwise a cold start reloading settings.tapePath from its file, or only
 // rewinding when unsaved changes could not be written back.
-void TapeLoad(bool interactive);
-void TapeUnload();
+void TapeLoad(Vg5000& m, bool interactive);
+void TapeUnload(Vg5000& m);
 // Writes the buffer back when loaded and modified, atomically, to the file
 // the user chose for it (a symbolic link is followed to its target; any
 // extension). A path read from a snapshot is never written: a restored tape
@@ -31,22 +33,22 @@ void TapeUnload();
 // tape goes to a new STEM-korvex.EXT beside it. A failed write keeps
 // modified set, reports the reason through fileReportHook and posts
 // kWarnTapeWriteError.
-void TapeFlush();
+void TapeFlush(Vg5000& m);
 // Makes path (named by the user) the file the tape in the deck is written
 // to, and settings.tapePath.
 void TapeChooseFile(const char* path);
 // Whether the tape in the deck has a file of the user's to go back to.
 bool TapeHasFile();
 // Clamps to 0 .. length.
-void TapeSeek(int32_t position);
+void TapeSeek(Vg5000& m, int32_t position);
 // Replaces the buffer with bytes from elsewhere (a snapshot), without
 // touching the file: capacity length + 256, position clamped to
 // 0 .. length + 1. A negative length or a failed allocation leaves the deck
 // empty and unloaded and returns false.
-bool TapeRestore(const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified);
+bool TapeRestore(Vg5000& m, const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified);
 // Empties the deck without writing anything: buffer released, not loaded,
 // not modified, counters 0; the settings are left alone.
-void TapeClear();
+void TapeClear(Vg5000& m);
 
 // Status bar text: "%04d/%04d (R) name", empty with no tape.
-std::string TapeStatusText();
+std::string TapeStatusText(Vg5000& m);

@@ -129,7 +129,7 @@ QByteArray FieldBytes(QLineEdit* field) { return field ? field->text().toLatin1(
 // The code list lines: the listing in upper case, then the symbols of the
 // address and of the operand's target when a symbol file is loaded.
 QString CodeText(uint16_t address, int* length) {
-    CodeLine line = DisassemblyLine(address);
+    CodeLine line = DisassemblyLine(vg, address);
     *length = line.length;
     QString text = Latin(UpperCase(line.text));
     QString note;
@@ -170,7 +170,7 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QDialog(owner) {
 DebuggerWindow::~DebuggerWindow() {
     // A window destroyed without a close (program exit) still gives back the
     // pause it took.
-    if (!closing_ && debugger.open) DebuggerClose(nullptr, nullptr, nullptr);
+    if (!closing_ && debugger.open) DebuggerClose(vg, nullptr, nullptr, nullptr);
 }
 
 QLineEdit* DebuggerWindow::field(int id) const { return qobject_cast<QLineEdit*>(control(id)); }
@@ -385,14 +385,14 @@ void DebuggerWindow::SetTexts() {
 }
 
 void DebuggerWindow::RefreshRegisters() {
-    const RegisterTexts r = DebugRegisterTexts();
+    const RegisterTexts r = DebugRegisterTexts(vg);
     const std::pair<int, const std::string*> registers[] = {
         {911, &r.pc},  {912, &r.sp},  {913, &r.iy},  {914, &r.ix},  {917, &r.af}, {918, &r.bc},
         {919, &r.de},  {920, &r.hl},  {921, &r.af2}, {922, &r.bc2}, {923, &r.de2}, {924, &r.hl2},
         {925, &r.iff}, {915, &r.i},   {916, &r.r},
     };
     for (const auto& [id, value] : registers) SetField(field(id), *value);
-    const Ef9345Texts v = DebugEf9345Texts();
+    const Ef9345Texts v = DebugEf9345Texts(vg);
     for (int k = 0; k < 8; ++k) SetField(field(980 + k), v.reg[k]);
     SetField(field(900), v.tgs);
     SetField(field(901), v.mat);
@@ -402,7 +402,7 @@ void DebuggerWindow::RefreshRegisters() {
     SetField(field(905), v.status);
     SetField(field(906), v.index);
     QStringList ports;
-    for (const std::string& line : PortLatchLines()) ports << Latin(line);
+    for (const std::string& line : PortLatchLines(vg)) ports << Latin(line);
     FillList(list(961), ports);
     static_cast<QLabel*>(control(991))->setText(Latin(r.frameCounter));
     static_cast<QLabel*>(control(992))->setText(Latin(r.lineCounter));
@@ -410,7 +410,7 @@ void DebuggerWindow::RefreshRegisters() {
 }
 
 void DebuggerWindow::RefreshCode() {
-    DebugRefreshCode();
+    DebugRefreshCode(vg);
     QStringList lines;
     uint16_t address = vg.cpu.pc;
     for (int k = 0; k < kCodeLinesAtPc; ++k) {
@@ -422,7 +422,7 @@ void DebuggerWindow::RefreshCode() {
 }
 
 void DebuggerWindow::RefreshMemory() {
-    const MemoryFieldTexts f = DebugMemoryFieldTexts();
+    const MemoryFieldTexts f = DebugMemoryFieldTexts(vg);
     SetField(field(944), f.address);
     SetField(field(947), f.value);
     SetField(field(950), f.loadAddress);
@@ -436,8 +436,8 @@ void DebuggerWindow::RefreshMemory() {
         address += static_cast<unsigned>(length);
     }
     FillList(list(941), code);
-    FillList(list(942), ToList(DumpListing(settings.debugMemoryAddress)));
-    FillList(list(959), ToList(VideoDumpListing()));
+    FillList(list(942), ToList(DumpListing(vg, settings.debugMemoryAddress)));
+    FillList(list(959), ToList(VideoDumpListing(vg)));
 }
 
 void DebuggerWindow::ShowBreakpoint() {
@@ -465,7 +465,7 @@ void DebuggerWindow::AfterStep() {
 void DebuggerWindow::Exec() {
     int mode = modes_->checkedId();
     if (mode < 0) mode = kRunNextStep;
-    DebugExec(mode, FieldBytes(field(932)).constData(), FieldBytes(field(kWatchField)).constData());
+    DebugExec(vg, mode, FieldBytes(field(932)).constData(), FieldBytes(field(kWatchField)).constData());
     ShowBreakpoint();  // the field shows the user's breakpoint, also in "next line"
     if (!debugger.running) {
         AfterStep();
@@ -478,14 +478,14 @@ void DebuggerWindow::Exec() {
 
 void DebuggerWindow::Stop() {
     runTimer_.stop();
-    DebugStop();
+    DebugStop(vg);
     RefreshCode();
     RefreshRegisters();
     ShowStopReason();
 }
 
 void DebuggerWindow::Tick() {
-    DebugTick();
+    DebugTick(vg);
     if (!debugger.running) {
         runTimer_.stop();
         RefreshCode();
@@ -495,7 +495,7 @@ void DebuggerWindow::Tick() {
 }
 
 void DebuggerWindow::Modify() {
-    DebugModify(FieldBytes(field(944)).constData(), FieldBytes(field(947)).constData());
+    DebugModify(vg, FieldBytes(field(944)).constData(), FieldBytes(field(947)).constData());
     RefreshMemory();
 }
 
@@ -503,10 +503,10 @@ void DebuggerWindow::LoadBinary() {
     settings.debugLoadAddress = ReadAddressField(FieldBytes(field(950)).constData());
     char path[kPathSize] = "";
     if (!AskFileName(kFileBinary, path, kDialogOpenExisting)) return;
-    DebugLoadBinary(FieldBytes(field(950)).constData(), path);  // a file that cannot be opened is ignored
+    DebugLoadBinary(vg, FieldBytes(field(950)).constData(), path);  // a file that cannot be opened is ignored
 }
 
-void DebuggerWindow::Fill() { DebugFillFromFields(FieldBytes(field(950)).constData(), FieldBytes(field(953)).constData()); }
+void DebuggerWindow::Fill() { DebugFillFromFields(vg, FieldBytes(field(950)).constData(), FieldBytes(field(953)).constData()); }
 
 void DebuggerWindow::AskSymbolFile() {
     QString path = QFileDialog::getOpenFileName(this, QString(), QString(), Utf(kSymbolFilter) + ";;All Files (*)");
@@ -550,7 +550,7 @@ void DebuggerWindow::done(int result) {
     if (!closing_) {
         closing_ = true;
         runTimer_.stop();
-        DebuggerClose(FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
+        DebuggerClose(vg, FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
                       FieldBytes(field(953)).constData());
         debuggerWindow = nullptr;
     }
@@ -559,7 +559,7 @@ void DebuggerWindow::done(int result) {
 }
 
 void OpenDebuggerWindow() {
-    if (debuggerWindow || !DebuggerOpen()) return;
+    if (debuggerWindow || !DebuggerOpen(vg)) return;
     auto* window = new DebuggerWindow(mainWindow);
     debuggerWindow = window;
     window->SetTexts();

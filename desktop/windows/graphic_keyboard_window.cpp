@@ -42,7 +42,7 @@ GraphicKeyboardWindow::~GraphicKeyboardWindow() = default;
 void GraphicKeyboardWindow::Press(int key) {
     keyDownState_[key] = 0;
     buttons_[key]->SetHeld(true);
-    KeyEvent(key, 0);
+    KeyEvent(vg, key, 0);
 }
 
 void GraphicKeyboardWindow::Click(int key) {
@@ -52,7 +52,7 @@ void GraphicKeyboardWindow::Click(int key) {
     // other shift key is held here.
     if (key == kLeftShift && keyDownState_[kRightShift] == 0) return;
     if (key == kRightShift && keyDownState_[kLeftShift] == 0) return;
-    KeyEvent(key, 1);
+    KeyEvent(vg, key, 1);
 }
 
 void GraphicKeyboardWindow::paintEvent(QPaintEvent*) {

@@ -124,14 +124,14 @@ void KeyboardSimWindow::TypeFile() {
     QByteArray path = QFile::encodeName(fileField()->text());
     std::strncpy(settings.keyboardTextPath, path.constData(), kPathSize - 1);
     settings.keyboardTextPath[kPathSize - 1] = 0;
-    LoadTextFile();
+    LoadTextFile(vg);
     Started();
 }
 
 void KeyboardSimWindow::TypeClipboard() {
     // Qt hands the clipboard over as Unicode: the core converts it.
     QByteArray text = QGuiApplication::clipboard()->text().toUtf8();
-    LoadTypingText(text.constData());
+    LoadTypingText(vg, text.constData());
     Started();
 }
 

@@ -192,7 +192,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
         accept();
     });
 
-    Show(SettingsDialogFromSettings());
+    Show(SettingsDialogFromSettings(vg));
     SetCaptions();
 }
 
@@ -282,7 +282,7 @@ void SettingsDialog::ShowVolume() {
 
 void SettingsDialog::ApplyFields() {
     SettingsApplyHooks hooks{Retranslate, Resize, ConfirmRestart, AfterApply};
-    SettingsDialogApply(Collect(), hooks);
+    SettingsDialogApply(vg, Collect(), hooks);
 }
 
 void RunSettingsDialog() {

@@ -170,14 +170,14 @@ QStringList TapeWindow::listingLines() const {
 
 void TapeWindow::Command(int id) {
     switch (id) {
-        case 860: TapeSeek(0); break;
-        case 861: TapeSeek(vg.tapeDeck.length); break;
-        case 863: TapeSeek(vg.tapeDeck.position - kTapeCounterUnit); break;
-        case 864: TapeSeek(vg.tapeDeck.position + kTapeCounterUnit); break;
+        case 860: TapeSeek(vg, 0); break;
+        case 861: TapeSeek(vg, vg.tapeDeck.length); break;
+        case 863: TapeSeek(vg, vg.tapeDeck.position - kTapeCounterUnit); break;
+        case 864: TapeSeek(vg, vg.tapeDeck.position + kTapeCounterUnit); break;
         case 862: vg.config.tapeActualSpeed = button(862)->isChecked(); break;
         case 852: vg.config.tapeWriteProtect = !button(852)->isChecked(); break;
-        case 880: TapeLoad(true); break;
-        case 881: TapeUnload(); break;
+        case 880: TapeLoad(vg, true); break;
+        case 881: TapeUnload(vg); break;
         default: return;
     }
     RefreshCounter();

@@ -14,7 +14,7 @@ namespace {
 class MemoryTools : public DebuggerMachine {};
 
 TEST_F(MemoryTools, PatchReachesTheRomAndRestoresTheFloor) {
-    EXPECT_EQ(DebugPatch(0x0000, 0xC9), 0x0001);
+    EXPECT_EQ(DebugPatch(vg, 0x0000, 0xC9), 0x0001);
     EXPECT_EQ(vg.externalRom[0], 0xC9);
     EXPECT_EQ(vg.writeFloor, 0x4000);
     // The normal path still refuses the ROM afterwards.
@@ -23,15 +23,15 @@ TEST_F(MemoryTools, PatchReachesTheRomAndRestoresTheFloor) {
 }
 
 TEST_F(MemoryTools, PatchAtFfffWrapsToZero) {
-    EXPECT_EQ(DebugPatch(0xFFFF, 0x5A), 0x0000);
+    EXPECT_EQ(DebugPatch(vg, 0xFFFF, 0x5A), 0x0000);
     EXPECT_EQ(MemRead(vg, 0xFFFF), 0x5A);
 
-    DebugModify("ffff", "a5");
+    DebugModify(vg, "ffff", "a5");
     EXPECT_EQ(MemRead(vg, 0xFFFF), 0xA5);
     EXPECT_EQ(settings.debugMemoryAddress, 0x0000);
     // Repeated Modify patches consecutive bytes from there.
-    DebugModify("0", "c9");
-    DebugModify("1", "12X");
+    DebugModify(vg, "0", "c9");
+    DebugModify(vg, "1", "12X");
     EXPECT_EQ(vg.externalRom[0], 0xC9);
     EXPECT_EQ(vg.externalRom[1], 0x12);
     EXPECT_EQ(settings.debugMemoryAddress, 0x0002);
@@ -42,7 +42,7 @@ TEST_F(MemoryTools, PatchKeepsTheMemoryMapRefusals) {
     vg.config.sdInterface = true;
     MachineMapMemory(vg);
     uint8_t before = MemRead(vg, 0xE000);
-    DebugPatch(0xE000, static_cast<uint8_t>(before ^ 0xFF));
+    DebugPatch(vg, 0xE000, static_cast<uint8_t>(before ^ 0xFF));
     EXPECT_EQ(MemRead(vg, 0xE000), before);
     EXPECT_EQ(vg.ram[0xE000 - 0x4000], 0x00);
     vg.config.sdInterface = false;
@@ -50,14 +50,14 @@ TEST_F(MemoryTools, PatchKeepsTheMemoryMapRefusals) {
 
     vg.ramTop = 0x7FFF;
     MachineMapMemory(vg);
-    DebugPatch(0x8000, 0x42);
+    DebugPatch(vg, 0x8000, 0x42);
     EXPECT_EQ(vg.ram[0x8000 - 0x4000], 0x00);
     EXPECT_EQ(vg.writeFloor, 0x4000);
 }
 
 TEST_F(MemoryTools, FillFrom3800WritesOnly4000To47ff) {
     FillAll(0xAA);
-    DebugFillFromFields("3800", "00");
+    DebugFillFromFields(vg, "3800", "00");
     EXPECT_EQ(settings.debugLoadAddress, 0x3800);
     EXPECT_EQ(settings.debugFillByte, 0x00);
     for (int a = 0; a < 0x10000; ++a) {
@@ -68,7 +68,7 @@ TEST_F(MemoryTools, FillFrom3800WritesOnly4000To47ff) {
 
 TEST_F(MemoryTools, FillWrapsAt16BitsAndSkipsTheRom) {
     FillAll(0xAA);
-    DebugFill(0xF800, 0x11);
+    DebugFill(vg, 0xF800, 0x11);
     for (int a = 0; a < 0x10000; ++a) {
         uint8_t expected = a >= 0xF800 ? 0x11 : 0xAA;
         ASSERT_EQ(MemRead(vg, static_cast<uint16_t>(a)), expected) << std::hex << a;
@@ -95,7 +95,7 @@ TEST_F(MemoryTools, A70000ByteFileWrapsIntoTheRomAndGoesOn) {
     std::vector<int> expected(0x10000, 0);
     for (size_t k = 0; k < data.size(); ++k) expected[(0x4000 + k) & 0xFFFF] = data[k];
 
-    EXPECT_EQ(DebugLoadBinary("4000", path.c_str()), 70000);
+    EXPECT_EQ(DebugLoadBinary(vg, "4000", path.c_str()), 70000);
     EXPECT_EQ(settings.debugLoadAddress, 0x4000);
     EXPECT_EQ(vg.writeFloor, 0x4000);
     for (int a = 0; a < 0x10000; ++a) ASSERT_EQ(MemRead(vg, static_cast<uint16_t>(a)), expected[a]) << std::hex << a;
@@ -107,10 +107,10 @@ TEST_F(MemoryTools, A70000ByteFileWrapsIntoTheRomAndGoesOn) {
 TEST_F(MemoryTools, LoadOfMissingOrEmptyFiles) {
     FillAll(0x33);
     std::string missing = std::string(KORVEX_BINARY_DIR) + "/no_such_file.bin";
-    EXPECT_EQ(DebugLoadBinaryFile(missing.c_str(), 0x4000), -1);
-    EXPECT_EQ(DebugLoadBinaryFile(nullptr, 0x4000), -1);
+    EXPECT_EQ(DebugLoadBinaryFile(vg, missing.c_str(), 0x4000), -1);
+    EXPECT_EQ(DebugLoadBinaryFile(vg, nullptr, 0x4000), -1);
     std::string empty = WriteTempFile("debugger_load_empty.bin", {});
-    EXPECT_EQ(DebugLoadBinaryFile(empty.c_str(), 0x4000), 0);
+    EXPECT_EQ(DebugLoadBinaryFile(vg, empty.c_str(), 0x4000), 0);
     for (int a = 0; a < 0x10000; ++a) ASSERT_EQ(MemRead(vg, static_cast<uint16_t>(a)), 0x33);
     EXPECT_EQ(vg.writeFloor, 0x4000);
     std::remove(empty.c_str());
@@ -120,7 +120,7 @@ TEST_F(MemoryTools, LoadBytesDropsWhatTheMapRefuses) {
     vg.ramTop = 0x7FFF;
     MachineMapMemory(vg);
     std::vector<uint8_t> data(0x10, 0x99);
-    DebugLoadBytes(0x7FF8, data.data(), data.size());
+    DebugLoadBytes(vg, 0x7FF8, data.data(), data.size());
     EXPECT_EQ(MemRead(vg, 0x7FFF), 0x99);
     EXPECT_EQ(vg.ram[0x8000 - 0x4000], 0x00);
     EXPECT_EQ(vg.ram[0x8007 - 0x4000], 0x00);

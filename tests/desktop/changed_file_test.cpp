@@ -79,9 +79,9 @@ private slots:
     void cleanup() {
         CancelBoxAnswers();
         // Changes left in memory are dropped, not asked about again.
-        TapeClear();
+        TapeClear(vg);
         vg.sdCard.sdModified = false;
-        SdUnload();
+        SdUnload(vg);
     }
 
     void changedFileAnswer_data() {
@@ -127,9 +127,9 @@ private slots:
         if (answer == kSaveAs) dialog = AnswerNextFileDialog(other);
         FileDialogBoxes dialogBoxes;
         if (tape)
-            TapeFlush();
+            TapeFlush(vg);
         else
-            SdWriteBack();
+            SdWriteBack(vg);
         QVERIFY2(asked->contains(file), qPrintable(*asked));
         if (dialog) QVERIFY(*dialog);
         const bool modified = tape ? vg.tapeDeck.modified : vg.sdCard.sdModified;
@@ -176,8 +176,8 @@ private slots:
         QVERIFY(vg.tapeDeck.loaded);
         vg.tapeDeck.data[0] = 0x33;
         vg.tapeDeck.modified = true;
-        QVERIFY(SnapshotWrite(QFile::encodeName(snapshot).constData()));
-        TapeClear();  // the changes are only in the snapshot
+        QVERIFY(SnapshotWrite(vg, QFile::encodeName(snapshot).constData()));
+        TapeClear(vg);  // the changes are only in the snapshot
         QVERIFY(RestoreSnapshotFrom(QFile::encodeName(snapshot).constData(), false));
         QVERIFY(vg.tapeDeck.loaded && vg.tapeDeck.modified);
         QVERIFY(!TapeHasFile());
@@ -186,7 +186,7 @@ private slots:
 
         std::shared_ptr<bool> dialog = AnswerNextFileDialog(confirm ? chosen : QString());
         FileDialogBoxes dialogBoxes;
-        TapeFlush();
+        TapeFlush(vg);
         QVERIFY(*dialog);
         // The remembered file is never written without the user's word.
         QCOMPARE(ReadAll(remembered), kOriginal);

@@ -78,8 +78,8 @@ int main(int argc, char** argv) {
     QDir::setCurrent(temp.path());
     if (suite->settingsFile) {
         // A settings file of the defaults: no About box at start-up.
-        SettingsDefaults();
-        SettingsWrite(QFile::encodeName(directory + "korvex.ini").constData());
+        SettingsDefaults(vg);
+        SettingsWrite(vg, QFile::encodeName(directory + "korvex.ini").constData());
     }
     if (suite->startUp) StartUp(QString());
     QObject* tests = suite->make();

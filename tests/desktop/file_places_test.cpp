@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(Entries(TestDirectory()), QStringList());
 
         // The next start finds those settings.
-        QCOMPARE(SettingsInit(WindowPlaces(ProcessEnvironment())), kSettingsLoaded);
+        QCOMPARE(SettingsInit(vg, WindowPlaces(ProcessEnvironment())), kSettingsLoaded);
     }
 };
 

@@ -99,7 +99,7 @@ private slots:
     }
 
     void statusBarWithoutTape() {
-        if (vg.tapeDeck.loaded) TapeUnload();
+        if (vg.tapeDeck.loaded) TapeUnload(vg);
         mainWindow->RefreshStatusBar();
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  4000kHz"));
         QCOMPARE(mainWindow->statusText(1), QString());
@@ -114,7 +114,7 @@ private slots:
         QVERIFY(vg.tapeDeck.loaded);
         QCOMPARE(mainWindow->statusText(1), QString("0000/0003 (R) status.k7"));
         QVERIFY(mainWindow->action(9002)->isEnabled());
-        TapeSeek(1100);
+        TapeSeek(vg, 1100);
         vg.config.tapeWriteProtect = false;
         mainWindow->RefreshStatusBar();
         QCOMPARE(mainWindow->statusText(1), QString("0002/0003 (W) status.k7"));
@@ -400,7 +400,7 @@ private slots:
             if (k > 0) QVERIFY2(parts[k - 1]->geometry().right() < l->x(), qPrintable(l->text()));
         }
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
-        TapeUnload();
+        TapeUnload(vg);
         SetPause(vg, false);
         settings.language = kFrench;
         settings.zoomWidthPercent = settings.zoomHeightPercent = 200;

@@ -38,7 +38,7 @@ class SettingsDialogTest : public QObject {
 private slots:
     void init() {
         // Every case starts from the defaults in French, 16K, Basic 1.1.
-        SettingsDefaults();
+        SettingsDefaults(vg);
         vg.config.romChoice = 1;
         vg.config.ramExtension = 0;
         vg.ramTop = RamTopFor(0);

@@ -90,7 +90,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, name);
         QFETCH(QString, title);
-        if (vg.tapeDeck.loaded) TapeUnload();
+        if (vg.tapeDeck.loaded) TapeUnload(vg);
         settings.language = static_cast<Language>(language);
         TapeWindow* w = OpenWindow();
         QVERIFY(w);
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(w->nameText(), QString("known.k7"));
         // Offsets in units of 500 bytes, the type byte in hexadecimal.
         QCOMPARE(w->listingLines(), QStringList({"0000 : ABCDEF\t01", "0002 : HELLO\t80"}));
-        TapeSeek(1000);
+        TapeSeek(vg, 1000);
         QCOMPARE(w->counterText(), QString("0001"));  // the counter counts 512 bytes
     }
 
@@ -130,7 +130,7 @@ private slots:
         QFETCH(int, position);
         LoadKnownTape();
         TapeWindow* w = OpenWindow();
-        TapeSeek(start);
+        TapeSeek(vg, start);
         w->button(button)->click();
         QCOMPARE(int(vg.tapeDeck.position), position);
         QString counter = QString("%1").arg(position / 512, 4, 10, QChar('0'));
@@ -185,9 +185,9 @@ private slots:
 
     void aRestoredSnapshotsTapeShows() {
         LoadKnownTape();
-        TapeSeek(1100);
+        TapeSeek(vg, 1100);
         QString snapshot = TestDirectory() + "with-tape.mrx";
-        QVERIFY(SnapshotWrite(QFile::encodeName(snapshot).constData()));
+        QVERIFY(SnapshotWrite(vg, QFile::encodeName(snapshot).constData()));
         // Another tape in the deck, the window open on it.
         QString other = TestDirectory() + "other.k7";
         QFile f(other);
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(boxes.seen[0].title, QString("Error"));
         QVERIFY(!w->hasPicture());
         QCOMPARE(w->listingLines().size(), 2);
-        TapeSeek(0);
+        TapeSeek(vg, 0);
         w->button(864)->click();
         QCOMPARE(w->counterText(), QString("0001"));
     }
@@ -236,7 +236,7 @@ private slots:
         QTRY_VERIFY(!tapeWindow());
         // The deck's refreshes with the window closed do nothing.
         LoadKnownTape();
-        TapeSeek(600);
+        TapeSeek(vg, 600);
         QVERIFY(OpenWindow());
         QCOMPARE(tapeWindow()->counterText(), QString("0001"));
     }

@@ -19,9 +19,9 @@ private slots:
         // English in a korvex.ini too large to be one; a FIFO as korvex.key.
         const QString ini = TestDirectory() + "korvex.ini";
         const QString key = TestDirectory() + "korvex.key";
-        SettingsDefaults();
+        SettingsDefaults(vg);
         settings.language = kEnglish;
-        QVERIFY(SettingsWrite(QFile::encodeName(ini).constData()));
+        QVERIFY(SettingsWrite(vg, QFile::encodeName(ini).constData()));
         QFile f(ini);
         QVERIFY(f.open(QIODevice::Append));
         f.write(QByteArray(int(kMaxSettingsFileBytes), '\0'));

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "core/keyboard/key_table.h"
+#include "core/machine/machine.h"
 #include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
 #include "pictures.h"
@@ -182,9 +183,9 @@ TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
     ASSERT_GT(DifferingCells(atPrompt, answered), 8);
 
     // A settings file of the defaults (200 % zoom), so no first-start box.
-    SettingsDefaults();
+    SettingsDefaults(vg);
     std::string ini = s.dir + "/korvex.ini";
-    ASSERT_TRUE(SettingsWrite(ini.c_str()));
+    ASSERT_TRUE(SettingsWrite(vg, ini.c_str()));
 
     ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
     ChildOptions options = s.X();
@@ -295,9 +296,9 @@ TEST(DesktopWindow, QuickTapsArriveAndAKeyReleasedElsewhereDoesNotRepeat) {
     std::string text;
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\r", "--settle", "50"}, "answered.bmp", answered, text));
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\rA", "--settle", "50"}, "a.bmp", oneA, text));
-    SettingsDefaults();
+    SettingsDefaults(vg);
     std::string ini = s.dir + "/korvex.ini";
-    ASSERT_TRUE(SettingsWrite(ini.c_str()));
+    ASSERT_TRUE(SettingsWrite(vg, ini.c_str()));
 
     ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
     ChildOptions options = s.X();

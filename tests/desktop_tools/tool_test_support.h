@@ -128,14 +128,14 @@ struct ToolTestMachine {
     void SetUp(Language language = kEnglish) {
         scratch = std::make_unique<TempDir>();
         scratch->Enter();
-        SettingsDefaults();
+        SettingsDefaults(vg);
         settings.language = language;
         vg.ramTop = RamTopFor(vg.config.ramExtension);
         vg.writeFloor = 0x4000;
         MachineMapMemory(vg);
         window = new MainWindow();
         window->ApplyLanguage();
-        ColdStart();
+        ColdStart(vg);
         SetPause(vg, false);
     }
     void TearDown() {

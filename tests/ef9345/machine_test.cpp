@@ -43,7 +43,7 @@ TEST(Ef9345Machine, ColdStartResetsTheChipAndBuildsThePalette) {
     vg.ef9345.busyCycles = 500;
     vg.ef9345.f1Held = true;
     for (uint32_t& p : vg.frameBuffer.palette) p = 0x123456;
-    ColdStart();
+    ColdStart(vg);
     for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, i), 0) << i;
     EXPECT_EQ(vg.ef9345.memory[0x1234], 0);
     EXPECT_EQ(vg.ef9345.busyCycles, 0);
@@ -62,7 +62,7 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
     vg.config.sdInterface = false;
     vg.ramTop = RamTopFor(0);
     vg.writeFloor = 0x4000;
-    ColdStart();
+    ColdStart(vg);
     // Register writes: OUT (0x8F) the address byte, OUT (0xCF) the value.
     const uint8_t kWrites[][2] = {
         {0x21, 0x07}, {0x28, 0x83},               // PAT = 0x07: every row on
@@ -109,7 +109,7 @@ TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
     vg.config.sdInterface = false;
     vg.ramTop = RamTopFor(0);
     vg.writeFloor = 0x4000;
-    ColdStart();
+    ColdStart(vg);
     vg.ram[0x100] = 0x76;  // HALT: every later step is one cycle
     vg.cpu.pc = 0x4100;
     RunCycles(vg, 10);
@@ -181,7 +181,7 @@ TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
         vg.config.sdInterface = false;
         vg.ramTop = RamTopFor(0);
         vg.writeFloor = 0x4000;
-        ColdStart();
+        ColdStart(vg);
         std::vector<uint8_t> program;
         for (const auto& w : c.writes)
             for (uint8_t b : {uint8_t{0x3E}, w.first, uint8_t{0xD3}, uint8_t{0x8F}, uint8_t{0x3E},

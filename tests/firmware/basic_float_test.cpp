@@ -63,13 +63,13 @@ double Decode(const Packed& p) {
 class FloatRoutines : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        SettingsDefaults();
+        SettingsDefaults(vg);
         vg.config.romChoice = 1;
         vg.config.ramExtension = 0;
-        ApplyLinePeriod();
+        ApplyLinePeriod(vg);
         vg.writeFloor = 0x4000;
         vg.ramTop = RamTopFor(0);
-        ColdStart();
+        ColdStart(vg);
         for (int i = 0; i < 50; ++i) RunCycles(vg, 80000);  // the ROM and BASIC set up
     }
 

@@ -50,7 +50,7 @@ protected:
 
     void TearDown() override {
         callLimit = kCycleLimit;
-        SdUnload();
+        SdUnload(vg);
         vg.config.sdInterface = false;
         MachineMapMemory(vg);
     }
@@ -69,7 +69,7 @@ protected:
     // A cold start with the interface on, 48 KB of RAM and the image at
     // `image` (none when withImage is false), left at the ROM's prompt.
     void Boot(bool withImage = true) {
-        SettingsDefaults();
+        SettingsDefaults(vg);
         vg.config.romChoice = 1;
         vg.config.ramExtension = 2;
         vg.config.sdInterface = true;
@@ -78,10 +78,10 @@ protected:
         std::snprintf(settings.sdPath, kPathSize, "%s", withImage ? image.c_str() : "");
         vg.ramTop = RamTopFor(vg.config.ramExtension);
         vg.writeFloor = 0x4000;
-        ColdStart();
-        KeyEvent(0, 0);  // CTRL held at start: the ROM's own command line
+        ColdStart(vg);
+        KeyEvent(vg, 0, 0);  // CTRL held at start: the ROM's own command line
         for (int n = 0; n < 4000; ++n) RunCycles(vg, 200);
-        KeyEvent(0, 1);
+        KeyEvent(vg, 0, 1);
         for (int n = 0; n < 2000; ++n) RunCycles(vg, 200);
         MemWrite(vg, kReturn, 0x18);
         MemWrite(vg, kReturn + 1, 0xFE);
@@ -236,7 +236,7 @@ TEST_F(Dos, DirOnEmptyDisks) {
         {"new disk", -1, "0 files, 127 sectors free"},
     };
     for (const Case& c : cases) {
-        SdUnload();
+        SdUnload(vg);
         std::remove(image.c_str());
         if (c.zeroBytes >= 0) {
             WriteFile(image, std::string(static_cast<size_t>(c.zeroBytes), '\0'));
@@ -288,7 +288,7 @@ TEST_F(Dos, SaveFindLoadRoundTripReachesTheFile) {
     EXPECT_EQ(c.files[0].type, 1);
     EXPECT_EQ(c.files[0].loadAddress, 0x8000);
     ASSERT_TRUE(vg.sdCard.sdModified);
-    SdWriteBack();
+    SdWriteBack(vg);
     std::string file = ReadFile(image);
     ASSERT_EQ(file.size(), 65536u);
     EXPECT_EQ(std::memcmp(file.data() + 512, data.data(), data.size()), 0);
@@ -359,7 +359,7 @@ TEST_F(Dos, FullDisks) {
     // Four sectors: the catalogue and three of data, with the size in the
     // catalogue (host tool) or not known (zero image: found by reading back).
     for (bool sized : {true, false}) {
-        SdUnload();  // the changed image of the last round stays in its file
+        SdUnload(vg);  // the changed image of the last round stays in its file
         std::remove(image.c_str());
         if (sized) {
             std::string error;

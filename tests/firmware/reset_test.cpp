@@ -40,7 +40,7 @@ TEST_F(FirmwareRun, ControlDeltaResetsTheProgramAndKeepsTheRam) {
 class ColdMachine : public testing::Test {
 protected:
     void SetUp() override {
-        SettingsDefaults();
+        SettingsDefaults(vg);
         vg.config.romChoice = 1;
         vg.config.ramExtension = 0;
         vg.config.sdInterface = false;
@@ -49,7 +49,7 @@ protected:
         settings.sdPath[0] = 0;
         vg.ramTop = RamTopFor(vg.config.ramExtension);
         vg.writeFloor = 0x4000;
-        ColdStart();
+        ColdStart(vg);
     }
     static void RunSeconds(double seconds) {
         for (int n = static_cast<int>(seconds * 20000); n > 0; --n) RunCycles(vg, 200);
@@ -61,9 +61,9 @@ class Machine : public ColdMachine {
 protected:
     void SetUp() override {
         ColdMachine::SetUp();
-        KeyEvent(0, 0);
+        KeyEvent(vg, 0, 0);
         RunSeconds(0.2);
-        KeyEvent(0, 1);
+        KeyEvent(vg, 0, 1);
     }
 };
 
@@ -90,8 +90,8 @@ TEST_F(Machine, DeltaBreaksSafelyWhateverTheStackAndRamTop) {
     MemWrite(vg, 0x4000, 0x34);  // SYS_RAMTOP spoiled by a program
     MemWrite(vg, 0x4001, 0x12);
     vg.cpu.sp = 0x0010;  // and the stack in the ROM
-    KeyEvent(11, 0);  // DELTA
-    KeyEvent(11, 1);
+    KeyEvent(vg, 11, 0);  // DELTA
+    KeyEvent(vg, 11, 1);
     RunSeconds(0.3);
     EXPECT_EQ(ScreenTextRow(vg.ef9345, 4).substr(0, 5), "Break");
     EXPECT_EQ(ScreenTextRow(vg.ef9345, 5).substr(0, 2), "Ok");
@@ -110,9 +110,9 @@ class HeldKey : public Machine, public testing::WithParamInterface<HoldCase> {};
 
 TEST_P(HeldKey, RepeatsAfterTheDelay) {
     RunSeconds(0.2);
-    KeyEvent(22, 0);  // A
+    KeyEvent(vg, 22, 0);  // A
     RunSeconds(GetParam().seconds);
-    KeyEvent(22, 1);
+    KeyEvent(vg, 22, 1);
     RunSeconds(0.1);
     std::string row = ScreenTextRow(vg.ef9345, 4);
     int count = static_cast<int>(row.find_first_not_of('A'));
@@ -127,7 +127,7 @@ class Patches : public Machine, public testing::WithParamInterface<int> {};
 
 TEST_P(Patches, TheEmulatorsPatchesLandOnOurInstructions) {
     vg.config.romChoice = GetParam();
-    ColdStart();  // reloads the image and patches it
+    ColdStart(vg);  // reloads the image and patches it
     // JP at 1DFFh with the operand turned into 1FAFh.
     EXPECT_EQ(MemRead(vg, 0x1DFF), 0xC3);
     EXPECT_EQ(MemRead(vg, 0x1E00), 0xAF);

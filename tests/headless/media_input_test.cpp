@@ -250,9 +250,9 @@ TEST_F(HeadlessMedia, RealtimeFollowsTheWallClock) {
 TEST_F(HeadlessMedia, SettingsFileIsReadUnlessToldNotToAndNeverWritten) {
     // A korvex.ini asking for 48 KB of RAM; the run's RAM dump shows whether
     // bytes loaded above 8000h stayed.
-    SettingsDefaults();
+    SettingsDefaults(vg);
     vg.config.ramExtension = 2;
-    ASSERT_TRUE(SettingsWrite((dir / "korvex.ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(vg, (dir / "korvex.ini").c_str()));
     const std::string before = ReadFile(dir / "korvex.ini");
     WriteFile(dir / "high.bin", std::string(16, '\x5A'));
     auto highByte = [this](const std::string& arguments) {
@@ -270,9 +270,9 @@ TEST_F(HeadlessMedia, SettingsFileIsReadUnlessToldNotToAndNeverWritten) {
 TEST_F(HeadlessMedia, OwnFilesThatCannotBeReadAreSaidOnceAndTheRunGoesOnWithTheDefaults) {
     // A korvex.ini asking for 48 KB of RAM: the RAM dump shows whether it
     // was taken.
-    SettingsDefaults();
+    SettingsDefaults(vg);
     vg.config.ramExtension = 2;
-    ASSERT_TRUE(SettingsWrite((dir / "ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(vg, (dir / "ini").c_str()));
     const std::string ini = ReadFile(dir / "ini");
     WriteFile(dir / "high.bin", std::string(16, '\x5A'));
     struct Case {
@@ -330,7 +330,7 @@ TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDir
         return bytes;
     };
     auto ini = [](int ramExtension) {
-        SettingsDefaults();
+        SettingsDefaults(vg);
         vg.config.romChoice = 2;
         vg.config.ramExtension = ramExtension;
     };
@@ -347,7 +347,7 @@ TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDir
         return ReadFile(dir / "ram.bin").at(0x8000 - 0x4000) == '\x5A';
     };
     ini(2);
-    ASSERT_TRUE(SettingsWrite((config / "korvex.ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(vg, (config / "korvex.ini").c_str()));
     WriteFile(config / "korvex.rom", rom('C'));
     std::string printed;
     EXPECT_TRUE(run(&printed)) << "korvex.ini of the configuration directory";
@@ -358,7 +358,7 @@ TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDir
     EXPECT_EQ(printed, "S") << "korvex.rom of the start directory";
 
     ini(0);
-    ASSERT_TRUE(SettingsWrite((start / "korvex.ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(vg, (start / "korvex.ini").c_str()));
     EXPECT_FALSE(run(&printed)) << "korvex.ini of the start directory";
     EXPECT_EQ(printed, "S");
 

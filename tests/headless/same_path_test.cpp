@@ -47,15 +47,15 @@ std::string HeadlessSamples(const uint8_t* program, size_t size, const std::stri
 // timer's beat through the run loop, the device handing back each buffer as
 // soon as it is queued.
 std::string WindowSamples(const uint8_t* program, size_t size, const char* typed, int buffers) {
-    SettingsDefaults();
-    ApplyLinePeriod();
+    SettingsDefaults(vg);
+    ApplyLinePeriod(vg);
     vg.writeFloor = 0x4000;
     vg.ramTop = RamTopFor(vg.config.ramExtension);
-    ColdStart();
-    DebugLoadBytes(0, program, size);
+    ColdStart(vg);
+    DebugLoadBytes(vg, 0, program, size);
     InitSound();
     if (typed) {
-        LoadTypingText(typed);
+        LoadTypingText(vg, typed);
         vg.typing.batch = 256;
         vg.typing.state = 1;
     }

@@ -212,13 +212,13 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
         testRom[patches.tapeReadTrap + 1] = 0xFE;
         testRom[kTapeReadContinue] = 0xC9;
         std::vector<uint8_t> tape(400, 0x55);
-        ASSERT_TRUE(TapeRestore(tape.data(), static_cast<int32_t>(tape.size()), 0, true, false));
+        ASSERT_TRUE(TapeRestore(vg, tape.data(), static_cast<int32_t>(tape.size()), 0, true, false));
         std::vector<uint8_t> samples(kSoundSampleRate);  // one emulated second
         SoundFillBuffer(vg, samples.data(), kSoundSampleRate, settings.volume);
         SCOPED_TRACE(kHz);
         double perByte = 10.0 + 50.0 / kHz;  // ms, the first byte at once
         EXPECT_NEAR(vg.tapeDeck.position, 1.0 + 1000.0 / perByte, 1.0);
-        TapeClear();
+        TapeClear(vg);
         vg.config.tapeActualSpeed = false;
     }
 }

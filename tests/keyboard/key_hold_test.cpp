@@ -99,7 +99,7 @@ TEST_F(KeyHoldTest, ReleaseAllEmptiesTheQueueAndLiftsEveryKey) {
     EXPECT_FALSE(Down(a)) << "nothing queued comes back";
     // A key pressed outside the queue (the graphic keyboard) is not its own.
     int c = KeyIndexByName("C");
-    KeyEvent(c, 0);
+    KeyEvent(vg, c, 0);
     KeyHoldReleaseAll(hold, vg);
     EXPECT_TRUE(Down(c));
 }
@@ -160,7 +160,7 @@ protected:
         MachineMapMemory(vg);
         frontEnd = FrontEndHooks{};
         KeyMapSetDefaults();
-        ColdStart();
+        ColdStart(vg);
         for (int r = 0x80; r <= 0x87; ++r) vg.portLatch[r] = 0xFF;
         KeyHoldReset(hold, vg);
         Run(100);  // to the prompt

@@ -31,7 +31,7 @@ protected:
 TEST_F(KeyMapFile, MissingFileGivesDefaultsAndReleasesEverything) {
     std::memset(vg.portLatch, 0, sizeof vg.portLatch);
     keyMap[5] = 0x123;
-    LoadKeyMap();
+    LoadKeyMap(vg);
     ExpectDefaultsFrom(0);
     for (int p : {7, 8, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87}) EXPECT_EQ(vg.portLatch[p], 0xFF) << p;
     EXPECT_EQ(vg.portLatch[9], 0);
@@ -53,7 +53,7 @@ TEST_F(KeyMapFile, FileIsReadOverTheDefaultsBytewise) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir::Write(kKeyMapFile, c.bytes);
-        LoadKeyMap();
+        LoadKeyMap(vg);
         for (size_t i = 0; i < c.leading.size(); ++i) EXPECT_EQ(keyMap[i], c.leading[i]) << i;
         ExpectDefaultsFrom(static_cast<int>(c.leading.size()));
     }
@@ -66,7 +66,7 @@ TEST_F(KeyMapFile, OnlyTheFirst300BytesAreRead) {
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
     TempDir::Write(kKeyMapFile, bytes);
-    LoadKeyMap();
+    LoadKeyMap(vg);
     for (int i = 0; i < kKeyCount; ++i) EXPECT_EQ(keyMap[i], 0x100 + i);
 }
 
@@ -86,14 +86,14 @@ TEST_F(KeyMapFile, DefaultMapIsNotWrittenAndAChangedOneRoundTrips) {
     EXPECT_EQ(bytes[273], 0x01);
 
     KeyMapSetDefaults();
-    LoadKeyMap();
+    LoadKeyMap(vg);
     EXPECT_EQ(keyMap[11], 0x03F);
     EXPECT_EQ(keyMap[68], 0x11D);
     EXPECT_EQ(keyMap[10], keyTable[10].defaultPcKey);
 
     KeyMapDelete();
     EXPECT_FALSE(TempDir::Exists(kKeyMapFile));
-    LoadKeyMap();
+    LoadKeyMap(vg);
     ExpectDefaultsFrom(0);
 }
 
@@ -104,7 +104,7 @@ TEST_F(KeyMapFile, ColdStartLoadsTheKeyMap) {
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
     vg.portLatch[0x83] = 0x00;
-    ColdStart();
+    ColdStart(vg);
     EXPECT_EQ(keyMap[0], 0x03B);
     EXPECT_EQ(vg.portLatch[0x83], 0xFF);
 }

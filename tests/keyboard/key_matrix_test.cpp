@@ -55,45 +55,45 @@ TEST_F(KeyMatrix, PressClearsOneBitOnItsPortAndReleaseRestoresIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PcKeyEvent(c.keyData, 0);
+        PcKeyEvent(vg, c.keyData, 0);
         EXPECT_EQ(PortIn(vg, c.port), c.pressed);
-        PcKeyEvent(c.keyData, 1);
+        PcKeyEvent(vg, c.keyData, 1);
         EXPECT_EQ(PortIn(vg, c.port), 0xFF);
     }
 }
 
 TEST_F(KeyMatrix, ExtendedFlagSeparatesKeysWithTheSameScanCode) {
-    PcKeyEvent(0x01C, 0);  // main Enter: RET
+    PcKeyEvent(vg, 0x01C, 0);  // main Enter: RET
     EXPECT_EQ(PortIn(vg, 0x81), 0xDF);
     EXPECT_EQ(PortIn(vg, 0x07), 0xFF);
-    PcKeyEvent(0x01C, 1);
-    PcKeyEvent(0x11C, 0);  // keypad Enter: fire
+    PcKeyEvent(vg, 0x01C, 1);
+    PcKeyEvent(vg, 0x11C, 0);  // keypad Enter: fire
     EXPECT_EQ(PortIn(vg, 0x81), 0xFF);
     EXPECT_EQ(PortIn(vg, 0x07), 0xEF);
 }
 
 TEST_F(KeyMatrix, SharedShiftPositionIsReleasedByEitherKey) {
-    PcKeyEvent(0x02A, 0);
-    PcKeyEvent(0x036, 0);
+    PcKeyEvent(vg, 0x02A, 0);
+    PcKeyEvent(vg, 0x036, 0);
     EXPECT_EQ(PortIn(vg, 0x80), 0xFB);
-    PcKeyEvent(0x036, 1);  // left Shift still held, but presses are not counted
+    PcKeyEvent(vg, 0x036, 1);  // left Shift still held, but presses are not counted
     EXPECT_EQ(PortIn(vg, 0x80), 0xFF);
 }
 
 TEST_F(KeyMatrix, SeveralKeysDownAtOnceCombineOnARow) {
-    PcKeyEvent(0x02A, 0);  // row 0 bit 2
-    PcKeyEvent(0x01D, 0);  // row 0 bit 6
-    PcKeyEvent(0x010, 0);  // row 1 bit 7
+    PcKeyEvent(vg, 0x02A, 0);  // row 0 bit 2
+    PcKeyEvent(vg, 0x01D, 0);  // row 0 bit 6
+    PcKeyEvent(vg, 0x010, 0);  // row 1 bit 7
     EXPECT_EQ(PortIn(vg, 0x80), 0xBB);
     EXPECT_EQ(PortIn(vg, 0x81), 0x7F);
-    PcKeyEvent(0x02A, 1);
+    PcKeyEvent(vg, 0x02A, 1);
     EXPECT_EQ(PortIn(vg, 0x80), 0xBF);
 }
 
 TEST_F(KeyMatrix, UnmappedCodesAndCodeZeroChangeNothing) {
     // Indexes 68 and 74 hold 0 by default: code 0 must not reach them.
     for (uint32_t code : {0x000u, 0x200u, 0x058u, 0x1FFu}) {
-        PcKeyEvent(code, 0);
+        PcKeyEvent(vg, code, 0);
         EXPECT_EQ(vg.portLatch[7], 0xFF) << code;
         EXPECT_EQ(vg.portLatch[8], 0xFF) << code;
         for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(vg.portLatch[r], 0xFF) << code;
@@ -102,7 +102,7 @@ TEST_F(KeyMatrix, UnmappedCodesAndCodeZeroChangeNothing) {
 
 TEST_F(KeyMatrix, LowestIndexWinsWhenAPcKeyIsMappedTwice) {
     keyMap[22] = 0x02A;  // "A" also on left Shift; 22 < 58
-    PcKeyEvent(0x02A, 0);
+    PcKeyEvent(vg, 0x02A, 0);
     EXPECT_EQ(PortIn(vg, 0x81), 0x7F);
     EXPECT_EQ(PortIn(vg, 0x80), 0xFF);
 }
@@ -111,22 +111,22 @@ TEST_F(KeyMatrix, JoystickKeysDriveTheirBitAndSecondButtonOnlyThroughKeys) {
     for (int index = 63; index < 75; ++index) {
         int joystick = index < 69 ? 0 : 1;
         int bit = index - (joystick ? 69 : 63);
-        KeyEvent(index, 0);
+        KeyEvent(vg, index, 0);
         EXPECT_EQ(vg.portLatch[7 + joystick], static_cast<uint8_t>(~(1u << bit))) << index;
         EXPECT_EQ(vg.portLatch[8 - joystick], 0xFF) << index;
-        KeyEvent(index, 1);
+        KeyEvent(vg, index, 1);
         EXPECT_EQ(vg.portLatch[7 + joystick], 0xFF) << index;
     }
-    SetJoystickFire(1, true);
+    SetJoystickFire(vg, 1, true);
     EXPECT_EQ(PortIn(vg, 0x00), 0xEF);
-    SetJoystickFire(1, false);
+    SetJoystickFire(vg, 1, false);
     EXPECT_EQ(PortIn(vg, 0x00), 0xFF);
 }
 
 TEST_F(KeyMatrix, OutOfRangeIndexesAreIgnored) {
     uint8_t before[256];
     std::memcpy(before, vg.portLatch, sizeof before);
-    for (int index : {-1, 75, 1000}) KeyEvent(index, 0);
+    for (int index : {-1, 75, 1000}) KeyEvent(vg, index, 0);
     EXPECT_EQ(std::memcmp(before, vg.portLatch, sizeof before), 0);
 }
 
@@ -139,16 +139,16 @@ TEST_F(KeyMatrix, DeltaRaisesOneNmiPerPressAndNothingOnRelease) {
     vg.cpu.pc = 0x1234;
     vg.cpu.sp = 0x5000;
     vg.cpu.iff = 0;  // maskable interrupts off: an NMI is taken regardless
-    PcKeyEvent(0x00E, 0);
+    PcKeyEvent(vg, 0x00E, 0);
     EXPECT_EQ(vg.cpu.pc, 0x0066);
     EXPECT_EQ(vg.cpu.sp, 0x4FFE);
     EXPECT_EQ(MemRead(vg, 0x4FFE), 0x34);
     EXPECT_EQ(MemRead(vg, 0x4FFF), 0x12);
-    PcKeyEvent(0x00E, 1);
+    PcKeyEvent(vg, 0x00E, 1);
     EXPECT_EQ(vg.cpu.pc, 0x0066);
     EXPECT_EQ(vg.cpu.sp, 0x4FFE);
     for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(vg.portLatch[r], 0xFF);
-    PcKeyEvent(0x00E, 0);
+    PcKeyEvent(vg, 0x00E, 0);
     EXPECT_EQ(vg.cpu.sp, 0x4FFC);
 }
 

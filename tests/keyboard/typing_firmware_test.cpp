@@ -27,7 +27,7 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
     vg.ramTop = RamTopFor(0);
     MachineMapMemory(vg);
     frontEnd = FrontEndHooks{};
-    ColdStart();
+    ColdStart(vg);
     // Start-up until the firmware first waits for a key (a bounded run).
     int instructions = 0;
     while (vg.cpu.pc != kKeyWaitPoint && instructions < 20000000) {
@@ -36,7 +36,7 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
     }
     ASSERT_EQ(vg.cpu.pc, kKeyWaitPoint);
 
-    LoadTypingText("10 REM \xC3\xA9t\xC3\xA9 \xC3\xA0 \xC2\xA3\r\n");  // UTF-8 "été à £"
+    LoadTypingText(vg, "10 REM \xC3\xA9t\xC3\xA9 \xC3\xA0 \xC2\xA3\r\n");  // UTF-8 "été à £"
     vg.typing.state = 1;
     for (int tick = 0; tick < 50 && vg.typing.state > 0; ++tick) RunFor(vg, kSoundBufferSamples, RunSink{nullptr, nullptr});
     EXPECT_EQ(vg.typing.state, 0);

@@ -20,7 +20,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 Bytes Translated(const std::string& text) {
-    LoadTypingText(text.c_str());
+    LoadTypingText(vg, text.c_str());
     Bytes out;
     if (!vg.typing.buffer) return out;
     for (const uint8_t* p = vg.typing.buffer; *p; ++p) out.push_back(*p);
@@ -150,7 +150,7 @@ protected:
 TEST_F(Typing, OneLinePerTickThenTheEndOfText) {
     typist.Start(true);
     vg.ram[0x47FE - 0x4000] = 0x99;
-    LoadTypingText("10 PRINT\r\n");
+    LoadTypingText(vg, "10 PRINT\r\n");
     vg.typing.state = 1;
     EXPECT_EQ(Tick(), kSoundBufferSamples) << "the machine runs its buffer while typing";
     EXPECT_EQ(typist.Keys(), "10 PRINT\r");
@@ -173,7 +173,7 @@ TEST_F(Typing, OneLinePerTickThenTheEndOfText) {
 
 TEST_F(Typing, BatchOfOneRefreshesAfterEveryCharacter) {
     typist.Start(true);
-    LoadTypingText("10 PRINT\r\n");
+    LoadTypingText(vg, "10 PRINT\r\n");
     vg.typing.batch = 1;
     vg.typing.state = 1;
     for (int tick = 1; tick <= 9; ++tick) {
@@ -190,7 +190,7 @@ TEST_F(Typing, BatchOfOneRefreshesAfterEveryCharacter) {
 TEST_F(Typing, BatchOf256StopsAtTheLimitWithinALongLine) {
     typist.Start(true);
     std::string line(300, 'X');
-    LoadTypingText(line.c_str());
+    LoadTypingText(vg, line.c_str());
     vg.typing.state = 1;
     Tick();
     EXPECT_EQ(typist.Keys().size(), 256u);
@@ -202,7 +202,7 @@ TEST_F(Typing, ControlAndHighBytesAreSkippedAndDoNotCount) {
     typist.Start(true);
     // Tab, 0x01, 0x10, 0x80 and 0xFF are skipped; 0x11 and 0x7F are typed;
     // line feeds alone join lines.
-    LoadTypingText("A\tB\x01\x10\x80\xFF" "C\x11\x7F\nD\nE\r");
+    LoadTypingText(vg, "A\tB\x01\x10\x80\xFF" "C\x11\x7F\nD\nE\r");
     vg.typing.batch = 1;
     vg.typing.state = 1;
     std::vector<size_t> sizes;
@@ -216,7 +216,7 @@ TEST_F(Typing, ControlAndHighBytesAreSkippedAndDoNotCount) {
 
 TEST_F(Typing, AccentedTextReachesTheMachineTranslated) {
     typist.Start(true);
-    LoadTypingText("\xC3\xA9t\xC3\xA9\r");  // "été" in UTF-8
+    LoadTypingText(vg, "\xC3\xA9t\xC3\xA9\r");  // "été" in UTF-8
     vg.typing.state = 1;
     Tick();
     EXPECT_EQ(typist.Keys(), "\x12t\x12\r");
@@ -225,7 +225,7 @@ TEST_F(Typing, AccentedTextReachesTheMachineTranslated) {
 TEST_F(Typing, WaitIsBoundedWhenTheKeyWaitPointIsNeverReached) {
     typist.Start(false);
     vg.ram[0x47FE - 0x4000] = 0x5A;
-    LoadTypingText("AB\r");
+    LoadTypingText(vg, "AB\r");
     vg.typing.state = 1;
     // The program never asks for a key: the tick runs its whole buffer of
     // emulated time all the same, and the batch ends with it.
@@ -261,19 +261,19 @@ TEST_F(Typing, FileZeroBytesBecomeSpacesAndMissingFilesTypeNothing) {
     std::string path = dir.File("text.txt");
     TempDir::Write(path, {'A', 0, 'B', 0xE9, '\r'});
     std::snprintf(settings.keyboardTextPath, kPathSize, "%s", path.c_str());
-    LoadTextFile();
+    LoadTextFile(vg);
     ASSERT_NE(vg.typing.buffer, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(vg.typing.buffer), "A B\x12\r");
 
     std::snprintf(settings.keyboardTextPath, kPathSize, "%s", dir.File("missing.txt").c_str());
-    LoadTextFile();
+    LoadTextFile(vg);
     EXPECT_EQ(vg.typing.buffer, nullptr);
 }
 
 TEST_F(Typing, NothingToTypeEndsAtTheNextTick) {
     typist.Start(true);
     for (const char* text : {"", static_cast<const char*>(nullptr)}) {
-        LoadTypingText(text);
+        LoadTypingText(vg, text);
         EXPECT_EQ(vg.typing.buffer, nullptr);
         vg.typing.state = 1;
         TypingStep(vg);
@@ -285,7 +285,7 @@ TEST_F(Typing, NothingToTypeEndsAtTheNextTick) {
 
 TEST_F(Typing, StoppingMidTextLeavesTheMachineWhereItWas) {
     typist.Start(true);
-    LoadTypingText("ONE\rTWO\r");
+    LoadTypingText(vg, "ONE\rTWO\r");
     vg.typing.state = 1;
     Tick();
     uint16_t pc = vg.cpu.pc;
@@ -299,10 +299,10 @@ TEST_F(Typing, StoppingMidTextLeavesTheMachineWhereItWas) {
 
 TEST_F(Typing, LoadingDropsTheRestOfTheOldText) {
     typist.Start(true);
-    LoadTypingText("OLD\rREST\r");
+    LoadTypingText(vg, "OLD\rREST\r");
     vg.typing.state = 1;
     Tick();
-    LoadTypingText("NEW\r");
+    LoadTypingText(vg, "NEW\r");
     Tick();
     EXPECT_EQ(typist.Keys(), "OLD\rNEW\r");
 }

@@ -45,26 +45,26 @@ void Append(void* context, const uint8_t* samples, int count) {
 std::string Bytes(const void* data, size_t size) { return std::string(static_cast<const char*>(data), size); }
 
 Outputs RunProgram(const Program& p, bool fast, const TempDir& dir) {
-    SettingsDefaults();
+    SettingsDefaults(vg);
     vg.config.cpuKHz = p.cpuKHz;
     vg.config.tapeWriteProtect = false;
     vg.config.tapeActualSpeed = p.actualSpeed;
-    ApplyLinePeriod();
+    ApplyLinePeriod(vg);
     vg.writeFloor = 0x4000;
     vg.ramTop = RamTopFor(vg.config.ramExtension);
     frontEnd = FrontEndHooks{};
-    ColdStart();
+    ColdStart(vg);
     // Not reset by a cold start: both runs start alike.
     vg.ef9345.blinkPhase = 0;
     TapeStallClear(vg);
     vg.elapsedCycles = 0;
     vg.frameInterrupts = 0;
-    TapeClear();
-    if (p.tape) EXPECT_TRUE(TapeRestore(nullptr, 0, 0, true, false));
+    TapeClear(vg);
+    if (p.tape) EXPECT_TRUE(TapeRestore(vg, nullptr, 0, 0, true, false));
     InitSound();
     vg.paused = false;
     machineSliceRuns = fast;
-    LoadTypingText(p.typed);
+    LoadTypingText(vg, p.typed);
     vg.typing.batch = 256;
     vg.typing.state = 1;
     Outputs out;
@@ -81,14 +81,14 @@ Outputs RunProgram(const Program& p, bool fast, const TempDir& dir) {
     out.video = Bytes(vg.ef9345.memory, sizeof vg.ef9345.memory);
     out.pixels = Bytes(vg.frameBuffer.pixels, sizeof vg.frameBuffer.pixels);
     std::string path = dir.File(fast ? "fast.mrx" : "reference.mrx");
-    EXPECT_TRUE(SnapshotWrite(path.c_str()));
+    EXPECT_TRUE(SnapshotWrite(vg, path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     out.snapshot = s.str();
     if (vg.tapeDeck.data) out.tape = Bytes(vg.tapeDeck.data, static_cast<size_t>(vg.tapeDeck.length));
     TypingStop(vg);
-    TapeClear();
+    TapeClear(vg);
     vg.config.tapeActualSpeed = false;
     return out;
 }

@@ -89,7 +89,7 @@ TEST_F(MachineMemory, WriteFloorGuardsTheRom) {
     MachineMapMemory(vg);
     MemWrite(vg, 0x3AA9, 0x00);
     vg.writeFloor = 0x4000;
-    ColdStart();
+    ColdStart(vg);
     EXPECT_EQ(MemRead(vg, 0x1000), original);
     EXPECT_EQ(MemRead(vg, 0x3AA9), 0xED);
     EXPECT_EQ(trap, 0xED);
@@ -244,7 +244,7 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         pauseEvents.clear();
         frontEnd.pauseChanged = RecordPause;
         vg.paused = false;
-        ColdStart();
+        ColdStart(vg);
         EXPECT_EQ(vg.cpu.pc, 0x0000) << "pc is 0 although InitProgram ran";
         EXPECT_EQ(vg.cpu.sp, 0xF000);
         EXPECT_EQ(vg.cpu.iff, 0);
@@ -265,7 +265,7 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
 
 TEST_F(MachineMemory, ColdStartKeepsAPause) {
     vg.paused = true;
-    ColdStart();
+    ColdStart(vg);
     EXPECT_TRUE(vg.paused);
     vg.paused = false;
 }
@@ -274,7 +274,7 @@ TEST_F(MachineMemory, ExternalRomWithoutTrailerPlantsNoTrap) {
     std::vector<uint8_t> image(kRomSize, 0x00);  // NOPs everywhere
     TempDir::Write(dir.File("korvex.rom"), image);
     vg.config.romChoice = 2;
-    ColdStart();
+    ColdStart(vg);
     for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(vg.rom[a], 0) << a;
     // Running through the old trap addresses reaches nothing but NOPs.
     vg.cpu.pc = 0x3AA0;

@@ -153,7 +153,7 @@ TEST_F(MachineScheduler, FrequencyChangeKeepsEachCounterAtItsPhase) {
     EXPECT_EQ(vg.lineCounter, 1290 * 5161 / 2580 + 4);
     EXPECT_EQ(vg.blinkCounter, 2000000 + 4);
     vg.config.cpuKHz = 400;
-    ApplyLinePeriod();  // the settings dialog's path
+    ApplyLinePeriod(vg);  // the settings dialog's path
     EXPECT_EQ(vg.framePeriod, 8000);
     EXPECT_EQ(vg.frameCounter, (80000 + 4) / 20);
     vg.config.cpuKHz = 4000;
@@ -240,7 +240,7 @@ TEST_F(MachineScheduler, PeriodsFollowTheFrequency) {
     const std::pair<int, int> cases[] = {{400, 258}, {4000, 2580}, {8000, 5161}, {40000, 25806}};
     for (auto [kHz, period] : cases) {
         vg.config.cpuKHz = kHz;
-        ColdStart();
+        ColdStart(vg);
         EXPECT_EQ(vg.linePeriod, period) << kHz;
         EXPECT_EQ(vg.framePeriod, kHz * 20) << kHz;
         EXPECT_EQ(vg.blinkPeriod, kHz * 500) << kHz;

@@ -132,7 +132,7 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     EXPECT_TRUE(KeyMapWrite());
     EXPECT_EQ(ReadBytes(places.keyMapFile).size(), size_t(kKeyMapFileBytes));
     KeyMapSetDefaults();
-    LoadKeyMap();
+    LoadKeyMap(vg);
     EXPECT_EQ(keyMap[0], 12345);
     KeyMapDelete();
     EXPECT_FALSE(FileExists(places.keyMapFile));

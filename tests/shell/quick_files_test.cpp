@@ -86,7 +86,7 @@ TEST_F(QuickFiles, HighestExistingNameIsFoundFrom99Down) {
 // Fake writers record what they were asked for.
 std::vector<std::string> written;
 bool pausedWhileWriting = false;
-bool WriteOk(const char* path, WriteOutcome*, WriteMode mode) {
+bool WriteOk(Vg5000&, const char* path, WriteOutcome*, WriteMode mode) {
     pausedWhileWriting = vg.paused;
     written.push_back(path);
     EXPECT_EQ(mode, WriteMode::Exclusive);
@@ -94,7 +94,7 @@ bool WriteOk(const char* path, WriteOutcome*, WriteMode mode) {
     return true;
 }
 // A write that fails half way through, as on a full disk.
-bool WriteFails(const char* path, WriteOutcome* outcome, WriteMode mode) {
+bool WriteFails(Vg5000&, const char* path, WriteOutcome* outcome, WriteMode mode) {
     FileWriter w;
     if (!WriterOpen(w, path, mode)) return false;
     WriterWrite(w, "x", 1);
@@ -114,7 +114,7 @@ const QuickSaveKind kShot = {".bmp", WriteOk, kScreenshotMaxText, kScreenshotErr
 TEST_F(QuickFiles, QuickSaveWritesTheNextNameAndShowsItsPath) {
     written.clear();
     boxes.clear();
-    QuickOutcome o = QuickSave(kShot, Show);
+    QuickOutcome o = QuickSave(vg, kShot, Show);
     EXPECT_TRUE(o.written);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0], Numbered(1, ".bmp"));
@@ -124,7 +124,7 @@ TEST_F(QuickFiles, QuickSaveWritesTheNextNameAndShowsItsPath) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "New screenshot saved|" + Numbered(1, ".bmp"));
     // Full screen: no box, the file is still written.
-    o = QuickSave(kShot, nullptr);
+    o = QuickSave(vg, kShot, nullptr);
     EXPECT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), Numbered(2, ".bmp"));
     EXPECT_EQ(boxes.size(), 1u);
@@ -135,21 +135,21 @@ TEST_F(QuickFiles, WithAll99PresentNothingIsWritten) {
     written.clear();
     boxes.clear();
     vg.paused = true;
-    QuickOutcome o = QuickSave(kShot, Show);
+    QuickOutcome o = QuickSave(vg, kShot, Show);
     EXPECT_FALSE(o.written);
     EXPECT_TRUE(written.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Screenshot error|Maximum screenshot number is 99");
     EXPECT_TRUE(vg.paused);
     settings.language = kFrench;
-    o = QuickSave({".bmp", WriteOk, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, nullptr);
+    o = QuickSave(vg, {".bmp", WriteOk, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, nullptr);
     EXPECT_STREQ(o.title, "Erreur de sauvegarde");
     EXPECT_STREQ(o.text, "Le nombre maximum de sauvegardes est 99");
 }
 
 TEST_F(QuickFiles, AFailedWriteLeavesNoFileAndSaysSo) {
     boxes.clear();
-    QuickOutcome o = QuickSave({".mrx", WriteFails, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, Show);
+    QuickOutcome o = QuickSave(vg, {".mrx", WriteFails, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, Show);
     EXPECT_FALSE(o.written);
     EXPECT_FALSE(FileExists(Numbered(1, ".mrx")));
     ASSERT_EQ(boxes.size(), 1u);
@@ -169,7 +169,7 @@ TEST_F(QuickFiles, NumberingStepsOverEveryTakenName) {
     ASSERT_EQ(symlink(outside.File("escaped.bmp").c_str(), Numbered(3, ".bmp").c_str()), 0);
     ASSERT_EQ(mkfifo(Numbered(4, ".bmp").c_str(), 0644), 0);
     boxes.clear();
-    QuickOutcome o = QuickScreenshot(Show);
+    QuickOutcome o = QuickScreenshot(vg, Show);
     EXPECT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), Numbered(5, ".bmp"));
     EXPECT_EQ(ReadBytes(Numbered(5, ".bmp")).size(), static_cast<size_t>(BmpFileSize(3)));
@@ -185,11 +185,11 @@ TEST_F(QuickFiles, NumberingStepsOverEveryTakenName) {
 TEST_F(QuickFiles, ANameTakenMeanwhileIsLeftAlone) {
     static std::string taken;
     taken = Numbered(1, ".mrx");
-    auto writeAfterRace = [](const char* path, WriteOutcome* outcome, WriteMode mode) {
+    auto writeAfterRace = [](Vg5000&, const char* path, WriteOutcome* outcome, WriteMode mode) {
         if (taken == path && !FileExists(path)) WriteBytes(path, {9});  // another program wins the race
         return ReportOutcome(WriteWholeFile(path, "new", 3, mode), outcome);
     };
-    QuickOutcome o = QuickSave({".mrx", writeAfterRace, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle},
+    QuickOutcome o = QuickSave(vg, {".mrx", writeAfterRace, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle},
                                nullptr);
     EXPECT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), Numbered(2, ".mrx"));

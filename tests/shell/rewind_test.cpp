@@ -21,24 +21,24 @@ namespace {
 class Rewind : public ::testing::Test {
 protected:
     void SetUp() override {
-        SettingsDefaults();
+        SettingsDefaults(vg);
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
-        TapeClear();
+        TapeClear(vg);
         vg.ramTop = RamTopFor(0);
         vg.paused = false;
-        ColdStart();
+        ColdStart(vg);
         InitSound();
         RewindReset(ring);
     }
-    void TearDown() override { TapeClear(); }
+    void TearDown() override { TapeClear(vg); }
 
     // Runs the machine for that many emulated seconds through the run
     // loop, the ring ticking between runs as a front end does it.
     void RunSeconds(double seconds, bool tick = true) {
         int left = static_cast<int>(std::lround(seconds * kSoundSampleRate));  // whole samples: a computed length may fall a hair short
         while (left > 0) {
-            if (tick) RewindTick(ring);
+            if (tick) RewindTick(vg, ring);
             int n = std::min(left, kSoundBufferSamples);
             left -= RunFor(vg, n, RunSink{nullptr, nullptr}).samples;
         }
@@ -54,55 +54,55 @@ TEST_F(Rewind, EachCallGoesBackASecondToTheStateOfThen) {
     std::vector<std::vector<uint8_t>> states;  // a second apart
     for (int s = 1; s <= 3; ++s) {
         RunSeconds(1, false);
-        RewindCapture(ring);
-        states.push_back(SaveStateCapture(kStateWhole));
+        RewindCapture(vg, ring);
+        states.push_back(SaveStateCapture(vg, kStateWhole));
     }
     const int64_t at3 = vg.elapsedCycles;
     RunSeconds(0.7, false);
     const int64_t second = static_cast<int64_t>(vg.config.cpuKHz) * 1000;
 
-    ASSERT_TRUE(RewindBack(ring));  // 0.7 s after the last state: back to it
+    ASSERT_TRUE(RewindBack(vg, ring));  // 0.7 s after the last state: back to it
     EXPECT_EQ(vg.elapsedCycles, at3);
-    EXPECT_TRUE(SaveStateCapture(kStateWhole) == states[2]);
-    ASSERT_TRUE(RewindBack(ring));
+    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == states[2]);
+    ASSERT_TRUE(RewindBack(vg, ring));
     EXPECT_NEAR(static_cast<double>(vg.elapsedCycles), static_cast<double>(at3 - second), 30);
-    EXPECT_TRUE(SaveStateCapture(kStateWhole) == states[1]);
-    ASSERT_TRUE(RewindBack(ring));
-    EXPECT_TRUE(SaveStateCapture(kStateWhole) == states[0]);
-    EXPECT_FALSE(RewindBack(ring)) << "nothing older";
-    EXPECT_TRUE(SaveStateCapture(kStateWhole) == states[0]);
+    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == states[1]);
+    ASSERT_TRUE(RewindBack(vg, ring));
+    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == states[0]);
+    EXPECT_FALSE(RewindBack(vg, ring)) << "nothing older";
+    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == states[0]);
 }
 
 TEST_F(Rewind, TheRunFromARewoundStateEndsAsTheFirstTime) {
     RunSeconds(2.5);
-    const std::vector<uint8_t> ended = SaveStateCapture(kStateWhole);
+    const std::vector<uint8_t> ended = SaveStateCapture(vg, kStateWhole);
     const int64_t cycles = vg.elapsedCycles;
-    ASSERT_TRUE(RewindBack(ring));
+    ASSERT_TRUE(RewindBack(vg, ring));
     const int64_t back = cycles - vg.elapsedCycles;
     ASSERT_GT(back, 0);
     RunSeconds(static_cast<double>(back) / (vg.config.cpuKHz * 1000.0));
     EXPECT_EQ(vg.elapsedCycles, cycles);
-    EXPECT_TRUE(SaveStateCapture(kStateWhole) == ended);
+    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == ended);
 }
 
 TEST_F(Rewind, TapeWritesOfTheRewoundTimeAreUndoneInMemory) {
     std::vector<uint8_t> before(3000);
     for (size_t k = 0; k < before.size(); ++k) before[k] = static_cast<uint8_t>(k * 7);
-    ASSERT_TRUE(TapeRestore(before.data(), 3000, 100, true, false));
+    ASSERT_TRUE(TapeRestore(vg, before.data(), 3000, 100, true, false));
     RunSeconds(1.2);
     // The program writes over part of the tape and past its end.
     for (int k = 2000; k < 2100; ++k) vg.tapeDeck.data[k] ^= 0xFF;
     std::vector<uint8_t> grown(vg.tapeDeck.data, vg.tapeDeck.data + vg.tapeDeck.length);
     grown.resize(3200, 0x42);
-    ASSERT_TRUE(TapeRestore(grown.data(), 3200, 3200, true, true));
+    ASSERT_TRUE(TapeRestore(vg, grown.data(), 3200, 3200, true, true));
     RunSeconds(1.4);  // a state with the written tape, 0.6 s ago
     vg.tapeDeck.data[10] = 0x99;  // and a write after it
 
-    ASSERT_TRUE(RewindBack(ring));  // to the state after the writes
+    ASSERT_TRUE(RewindBack(vg, ring));  // to the state after the writes
     ASSERT_EQ(vg.tapeDeck.length, 3200);
     EXPECT_EQ(std::vector<uint8_t>(vg.tapeDeck.data, vg.tapeDeck.data + 3200), grown);
     EXPECT_TRUE(vg.tapeDeck.modified);
-    ASSERT_TRUE(RewindBack(ring));  // before them
+    ASSERT_TRUE(RewindBack(vg, ring));  // before them
     ASSERT_EQ(vg.tapeDeck.length, 3000);
     EXPECT_EQ(std::vector<uint8_t>(vg.tapeDeck.data, vg.tapeDeck.data + 3000), before);
     EXPECT_EQ(vg.tapeDeck.position, 100);
@@ -118,11 +118,11 @@ TEST_F(Rewind, AnotherTapeStartsTheRingAfresh) {
     RunSeconds(2.2);
     ASSERT_GE(RewindDepth(ring), 2);
     std::vector<uint8_t> t(10, 1);
-    ASSERT_TRUE(TapeRestore(t.data(), 10, 0, true, false));  // a tape goes in
-    EXPECT_FALSE(RewindBack(ring)) << "the states are of the machine without it";
+    ASSERT_TRUE(TapeRestore(vg, t.data(), 10, 0, true, false));  // a tape goes in
+    EXPECT_FALSE(RewindBack(vg, ring)) << "the states are of the machine without it";
     EXPECT_EQ(vg.tapeDeck.length, 10);
     RunSeconds(1.1);
-    EXPECT_TRUE(RewindBack(ring));
+    EXPECT_TRUE(RewindBack(vg, ring));
     EXPECT_EQ(vg.tapeDeck.length, 10);
 }
 
@@ -132,7 +132,7 @@ TEST_F(Rewind, AMinuteIsKept) {
     RunSeconds(kRewindSeconds + 5.5);
     EXPECT_EQ(RewindDepth(ring), kRewindSeconds);
     int back = 0;
-    while (RewindBack(ring) && back < 100) ++back;
+    while (RewindBack(vg, ring) && back < 100) ++back;
     EXPECT_GE(back, kRewindSeconds - 1);
     EXPECT_LE(back, kRewindSeconds);
     // The oldest states were dropped: the ring reaches back a minute (states

@@ -102,8 +102,8 @@ protected:
     void SetUp() override {
         vg.config.sdInterface = false;
         MachineMapMemory(vg);
-        SettingsDefaults();
-        ColdStart();
+        SettingsDefaults(vg);
+        ColdStart(vg);
         vg.ramTop = RamTopFor(0);
         MachineMapMemory(vg);
         vg.paused = false;
@@ -115,9 +115,9 @@ protected:
 };
 
 TEST_F(SettingsApply, LanguageAloneNeedsNoConfirmation) {
-    SettingsDialogState s = SettingsDialogFromSettings();
+    SettingsDialogState s = SettingsDialogFromSettings(vg);
     s.language = 1;
-    EXPECT_FALSE(SettingsDialogApply(s, hooks));
+    EXPECT_FALSE(SettingsDialogApply(vg, s, hooks));
     EXPECT_EQ(settings.language, kEnglish);
     const std::vector<std::string> expected = {"retranslate lang=1 khz=4000", "resize 200",
                                                "after line=" + std::to_string(4000 * 20 / 31) + " ram=0"};
@@ -126,7 +126,7 @@ TEST_F(SettingsApply, LanguageAloneNeedsNoConfirmation) {
 
 TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
     vg.cpu.sp = 0x1234;  // a cold start would reset it
-    SettingsDialogState s = SettingsDialogFromSettings();
+    SettingsDialogState s = SettingsDialogFromSettings(vg);
     s.cpuKHz = 100;  // clamped to 400
     s.language = 1;
     s.zoomWidthPercent = 1500;  // as typed, not range-checked
@@ -138,7 +138,7 @@ TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
     s.smoothScaling = true;
     s.ramExtension = 2;
     confirmAnswer = false;
-    EXPECT_FALSE(SettingsDialogApply(s, hooks));
+    EXPECT_FALSE(SettingsDialogApply(vg, s, hooks));
     const std::vector<std::string> expected = {"retranslate lang=1 khz=400", "resize 1500",
                                                "confirm audible=0 volume=8",
                                                "after line=" + std::to_string(400 * 20 / 31) + " ram=0"};
@@ -156,10 +156,10 @@ TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
 }
 
 TEST_F(SettingsApply, TypedZoomIsCappedOnlyWhereTheWindowSizeWouldOverflow) {
-    SettingsDialogState s = SettingsDialogFromSettings();
+    SettingsDialogState s = SettingsDialogFromSettings(vg);
     s.zoomWidthPercent = 0;  // kept as typed
     s.zoomHeightPercent = 999999999;
-    SettingsDialogApply(s, hooks);
+    SettingsDialogApply(vg, s, hooks);
     EXPECT_EQ(settings.zoomWidthPercent, 0);
     EXPECT_EQ(settings.zoomHeightPercent, kMaxTypedZoom);
 }
@@ -175,11 +175,11 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
         vg.paused = true;  // the previous pause state comes back
         MemWrite(vg, 0x4000, 0x99);
         vg.cpu.pc = 0x1234;
-        SettingsDialogState s = SettingsDialogFromSettings();
+        SettingsDialogState s = SettingsDialogFromSettings(vg);
         s.ramExtension = c.ram;
         s.romChoice = c.rom;
         confirmAnswer = true;
-        EXPECT_TRUE(SettingsDialogApply(s, hooks));
+        EXPECT_TRUE(SettingsDialogApply(vg, s, hooks));
         EXPECT_EQ(vg.config.ramExtension, c.ram);
         EXPECT_EQ(vg.config.romChoice, c.rom);
         EXPECT_EQ(vg.ramTop, c.ramTop);
@@ -191,20 +191,20 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
 }
 
 TEST_F(SettingsApply, AGroupWithNothingCheckedKeepsItsValue) {
-    SettingsDialogState s = SettingsDialogFromSettings();
+    SettingsDialogState s = SettingsDialogFromSettings(vg);
     s.ramExtension = -1;
     s.romChoice = -1;
-    EXPECT_FALSE(SettingsDialogApply(s, hooks));
+    EXPECT_FALSE(SettingsDialogApply(vg, s, hooks));
     EXPECT_EQ(vg.config.ramExtension, 0);
     EXPECT_EQ(vg.config.romChoice, 1);
     for (const std::string& e : events) EXPECT_EQ(e.find("confirm"), std::string::npos);
 }
 
 TEST_F(SettingsApply, NoConfirmationHookMeansCancel) {
-    SettingsDialogState s = SettingsDialogFromSettings();
+    SettingsDialogState s = SettingsDialogFromSettings(vg);
     s.romChoice = 0;
     SettingsApplyHooks none = {nullptr, nullptr, nullptr, nullptr};
-    EXPECT_FALSE(SettingsDialogApply(s, none));
+    EXPECT_FALSE(SettingsDialogApply(vg, s, none));
     EXPECT_EQ(vg.config.romChoice, 1);
 }
 

@@ -48,7 +48,7 @@ protected:
     void SetUp() override {
         vg.config.sdInterface = false;
         MachineMapMemory(vg);
-        SettingsDefaults();
+        SettingsDefaults(vg);
     }
     TempDir dir;
     std::string path = dir.File("korvex.ini");
@@ -58,7 +58,7 @@ TEST_F(SettingsFile, DefaultsAreTheFirstStartValues) {
     vg.config.sdInterface = true;  // not a default: left alone
     MachineMapMemory(vg);
     settings.volume = 0;
-    SettingsDefaults();
+    SettingsDefaults(vg);
     EXPECT_EQ(settings.language, kFrench);
     EXPECT_EQ(vg.config.romChoice, 1);
     EXPECT_EQ(vg.config.ramExtension, 0);
@@ -96,8 +96,8 @@ TEST_F(SettingsFile, FilesThatAreNotOursAreAFirstStartWithTheDefaults) {
         SCOPED_TRACE(c.name);
         std::remove(path.c_str());
         if (c.create) WriteBytes(path, c.bytes);
-        SettingsDefaults();
-        EXPECT_EQ(SettingsRead(path.c_str()), kSettingsFirstStart);
+        SettingsDefaults(vg);
+        EXPECT_EQ(SettingsRead(vg, path.c_str()), kSettingsFirstStart);
         EXPECT_EQ(settings.language, kFrench);
         EXPECT_EQ(vg.config.romChoice, 1);
         EXPECT_EQ(vg.config.cpuKHz, 4000);
@@ -111,7 +111,7 @@ TEST_F(SettingsFile, ExactlyThirtyTwoBytesLoadTheHeaderAndThreeEmptyPaths) {
     std::strcpy(settings.sdPath, "old");
     std::strcpy(settings.keyboardTextPath, "old");
     WriteBytes(path, ValidHeader());
-    ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
+    ASSERT_EQ(SettingsRead(vg, path.c_str()), kSettingsLoaded);
     EXPECT_EQ(settings.language, kEnglish);
     EXPECT_EQ(vg.config.romChoice, 2);
     EXPECT_EQ(vg.config.ramExtension, 2);
@@ -161,8 +161,8 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
         std::vector<uint8_t> bytes = ValidHeader();
         for (size_t k = 0; k < c.value.size(); ++k) bytes[c.offset + k] = c.value[k];
         WriteBytes(path, WithPaths(bytes, "t.k7", "s.sd", "k.txt"));
-        SettingsDefaults();
-        ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
+        SettingsDefaults(vg);
+        ASSERT_EQ(SettingsRead(vg, path.c_str()), kSettingsLoaded);
         int stored = c.value.size() == 2 ? c.value[0] << 8 | c.value[1] : c.value[0];
         int field = 0, fallback = 0;
         switch (c.offset) {
@@ -201,7 +201,7 @@ TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
         std::vector<uint8_t> bytes = ValidHeader();
         bytes[6] = c.flags;
         WriteBytes(path, bytes);
-        ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
+        ASSERT_EQ(SettingsRead(vg, path.c_str()), kSettingsLoaded);
         EXPECT_EQ(vg.config.tapeWriteProtect, c.protect) << int(c.flags);
         EXPECT_EQ(vg.config.tapeAudible, c.audible) << int(c.flags);
         EXPECT_EQ(vg.config.tapeActualSpeed, c.actual) << int(c.flags);
@@ -236,7 +236,7 @@ TEST_F(SettingsFile, PathsEndAtZeroEndOfFileOrAfter259Characters) {
         bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
         WriteBytes(path, bytes);
         std::strcpy(settings.keyboardTextPath, "old");
-        ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
+        ASSERT_EQ(SettingsRead(vg, path.c_str()), kSettingsLoaded);
         EXPECT_EQ(settings.tapePath, c.tape);
         EXPECT_EQ(settings.sdPath, c.sd);
         EXPECT_EQ(settings.keyboardTextPath, c.text);
@@ -265,7 +265,7 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     std::strcpy(settings.tapePath, "/home/u/jeu.k7");
     std::strcpy(settings.sdPath, "");
     std::strcpy(settings.keyboardTextPath, "liste.txt");
-    ASSERT_TRUE(SettingsWrite(path.c_str()));
+    ASSERT_TRUE(SettingsWrite(vg, path.c_str()));
 
     std::vector<uint8_t> expected = {5,    1, 0, 1, 0x0F, 0xA0, 0x1D, 0x03, 0xE7, 0x00, 0x01, 9, 0, 0, 0, 0,
                                      0xFE, 0xDC, 0x01, 0x02, 0xC0, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -281,9 +281,9 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     std::string longPath(kPathSize - 1, 'x');
     std::strcpy(settings.tapePath, longPath.c_str());
     std::strcpy(settings.sdPath, "carte.sd");
-    ASSERT_TRUE(SettingsWrite(path.c_str()));
-    SettingsDefaults();
-    ASSERT_EQ(SettingsRead(path.c_str()), kSettingsLoaded);
+    ASSERT_TRUE(SettingsWrite(vg, path.c_str()));
+    SettingsDefaults(vg);
+    ASSERT_EQ(SettingsRead(vg, path.c_str()), kSettingsLoaded);
     EXPECT_EQ(settings.language, kEnglish);
     EXPECT_EQ(vg.config.cpuKHz, 12345);
     EXPECT_EQ(settings.zoomWidthPercent, 321);
@@ -337,12 +337,12 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
                     break;
             }
             readReports.clear();
-            SettingsDefaults();
+            SettingsDefaults(vg);
             if (keyMapFile) {
-                LoadKeyMap();
+                LoadKeyMap(vg);
                 EXPECT_EQ(keyMap[0], keyTable[0].defaultPcKey);
             } else {
-                EXPECT_EQ(SettingsRead(path.c_str()), kSettingsFirstStart);
+                EXPECT_EQ(SettingsRead(vg, path.c_str()), kSettingsFirstStart);
                 EXPECT_EQ(settings.language, kFrench);
                 EXPECT_STREQ(settings.tapePath, "");
             }
@@ -362,13 +362,13 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
 }
 
 TEST_F(SettingsFile, AFileThatCannotBeCreatedIsReported) {
-    EXPECT_FALSE(SettingsWrite(dir.File("no/such/dir/korvex.ini").c_str()));
+    EXPECT_FALSE(SettingsWrite(vg, dir.File("no/such/dir/korvex.ini").c_str()));
 }
 
 TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     FilePlaces places = WindowPlaces({dir.path, dir.File("home"), "", ""});
     ASSERT_FALSE(places.portable);
-    EXPECT_EQ(SettingsInit(places), kSettingsFirstStart);
+    EXPECT_EQ(SettingsInit(vg, places), kSettingsFirstStart);
     EXPECT_EQ(std::string(startDirectory), dir.File("home/.local/share/korvex/"));
     EXPECT_EQ(vg.ramTop, 0x7FFF);
     EXPECT_EQ(vg.writeFloor, 0x4000);
@@ -379,7 +379,7 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     bytes[3] = 1;
     std::filesystem::create_directories(dir.File("home/.config/korvex"));
     WriteBytes(dir.File("home/.config/korvex/korvex.ini"), bytes);
-    EXPECT_EQ(SettingsInit(places), kSettingsLoaded);
+    EXPECT_EQ(SettingsInit(vg, places), kSettingsLoaded);
     EXPECT_EQ(vg.ramTop, 0xBFFF);
     EXPECT_EQ(vg.linePeriod, 20000 * 20 / 31);
     char iniPath[kPathSize];

@@ -61,12 +61,12 @@ protected:
     void SetUp() override {
         vg.config.sdInterface = false;
         MachineMapMemory(vg);
-        SettingsDefaults();
-        TapeClear();
+        SettingsDefaults(vg);
+        TapeClear(vg);
         vg.ramTop = RamTopFor(0);
         MachineMapMemory(vg);
         vg.paused = false;
-        ColdStart();
+        ColdStart(vg);
         snapshotHooks = {IsFullScreen, OnResize, OnRetranslate};
         fullScreenNow = false;
         atResize = {};
@@ -75,10 +75,10 @@ protected:
         lastQuickSnapshot[0] = 0;
     }
     void TearDown() override {
-        TapeClear();
+        TapeClear(vg);
         settings.tapePath[0] = 0;
         snapshotHooks = {nullptr, nullptr, nullptr};
-        SettingsDefaults();
+        SettingsDefaults(vg);
     }
 
     // A machine with something in every block.
@@ -109,7 +109,7 @@ protected:
         for (int k = 0; k < 16; ++k) vg.frameBuffer.palette[k] = 0x010203u * static_cast<uint32_t>(k + 1);
         tape.assign(3000, 0);
         for (int k = 0; k < 3000; ++k) tape[k] = static_cast<uint8_t>(k % 251);
-        ASSERT_TRUE(TapeRestore(tape.data(), 3000, 1234, true, true));
+        ASSERT_TRUE(TapeRestore(vg, tape.data(), 3000, 1234, true, true));
         vg.config.tapeWriteProtect = false;
         vg.config.tapeAudible = false;
         std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("jeu.k7").c_str());
@@ -123,17 +123,17 @@ protected:
 };
 
 TEST_F(Snapshot, SizeIsTheFixedPartPlusTheTape) {
-    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
     EXPECT_EQ(WithoutBlock(ReadBytes(file)).size(), 66349u);
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
     EXPECT_EQ(WithoutBlock(ReadBytes(file)).size(), 69349u);
-    EXPECT_FALSE(SnapshotWrite(dir.File("no/such/dir.mrx").c_str()));
+    EXPECT_FALSE(SnapshotWrite(vg, dir.File("no/such/dir.mrx").c_str()));
 }
 
 TEST_F(Snapshot, EveryBlockIsAtItsOffset) {
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
     std::vector<uint8_t> b = WithoutBlock(ReadBytes(file));
     ASSERT_EQ(b.size(), 69349u);
     const std::vector<uint8_t> tag = {0x66, 0xDF, 0x32, 0x01};
@@ -169,7 +169,7 @@ TEST_F(Snapshot, EveryBlockIsAtItsOffset) {
 TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     WriteBytes(dir.File("jeu.k7"), {1, 2, 3});  // the tape's file, older than the snapshot
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
     WriteBytes(file, WithoutBlock(ReadBytes(file)));  // as an older version wrote it
     std::vector<uint8_t> ram(vg.ram, vg.ram + kRamSize);
     std::vector<uint8_t> video(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
@@ -178,15 +178,15 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     std::vector<uint32_t> colours(vg.frameBuffer.palette, vg.frameBuffer.palette + 16);
 
     // Another machine in between: defaults, a cold start, no tape.
-    TapeClear();
+    TapeClear(vg);
     settings.tapePath[0] = 0;
-    SettingsDefaults();
+    SettingsDefaults(vg);
     vg.ramTop = RamTopFor(0);
-    ColdStart();
+    ColdStart(vg);
     fullScreenNow = false;
     ASSERT_EQ(vg.ef9345.dotWidth, 3);
 
-    ASSERT_TRUE(SnapshotRead(file.c_str()));
+    ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
     EXPECT_EQ(settings.language, kEnglish);
     EXPECT_EQ(vg.config.romChoice, 0);
     EXPECT_TRUE(RomIsCopyOf(basicRom10));
@@ -223,7 +223,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     // The restored tape has no file of the user's: without one it stays in
     // memory, and it goes only where the user confirms, the remembered name
     // proposed.
-    TapeFlush();
+    TapeFlush(vg);
     EXPECT_TRUE(vg.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3}));
     static std::string proposed;
@@ -231,7 +231,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
         proposed = path;
         return true;
     };
-    TapeFlush();
+    TapeFlush(vg);
     storageHooks.askTapeSaveFile = nullptr;
     EXPECT_EQ(proposed, dir.File("jeu.k7"));
     EXPECT_FALSE(vg.tapeDeck.modified);
@@ -240,13 +240,13 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
 
 TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
     WriteBytes(file, WithoutBlock(ReadBytes(file)));
-    TapeClear();
+    TapeClear(vg);
     settings.tapePath[0] = 0;
-    SettingsDefaults();
-    ColdStart();
-    ASSERT_TRUE(SnapshotRead(file.c_str()));
+    SettingsDefaults(vg);
+    ColdStart(vg);
+    ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
     ASSERT_TRUE(atResize.called);
     EXPECT_EQ(atResize.language, kEnglish);
     EXPECT_EQ(atResize.romChoice, 0);
@@ -260,7 +260,7 @@ TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
 TEST_F(Snapshot, AMissingFileChangesNothing) {
     settings.language = kEnglish;
     MemWrite(vg, 0x4000, 0x42);
-    EXPECT_FALSE(SnapshotRead(dir.File("absent.mrx").c_str()));
+    EXPECT_FALSE(SnapshotRead(vg, dir.File("absent.mrx").c_str()));
     EXPECT_EQ(settings.language, kEnglish);
     EXPECT_EQ(MemRead(vg, 0x4000), 0x42);
     EXPECT_FALSE(atResize.called);
@@ -272,14 +272,14 @@ protected:
     std::vector<uint8_t> Valid(int tapeLength) {
         MakeBusyMachine();
         std::vector<uint8_t> t(static_cast<size_t>(tapeLength), 0xA5);
-        EXPECT_TRUE(TapeRestore(t.data(), tapeLength, 0, true, false));
-        EXPECT_TRUE(SnapshotWrite(file.c_str()));
+        EXPECT_TRUE(TapeRestore(vg, t.data(), tapeLength, 0, true, false));
+        EXPECT_TRUE(SnapshotWrite(vg, file.c_str()));
         std::vector<uint8_t> b = WithoutBlock(ReadBytes(file));  // the damage is done to the fixed part
-        TapeClear();
+        TapeClear(vg);
         settings.tapePath[0] = 0;
-        SettingsDefaults();
+        SettingsDefaults(vg);
         vg.ramTop = RamTopFor(0);
-        ColdStart();
+        ColdStart(vg);
         return b;
     }
 };
@@ -311,7 +311,7 @@ TEST_F(HostileSnapshot, TapeLengthsThatTheFileCannotHoldRefuseTheFile) {
         Put32(b, kSnapTapeLength, static_cast<uint32_t>(c.storedLength));
         b.insert(b.end(), static_cast<size_t>(c.extraBytes), 0x5A);
         WriteBytes(file, b);
-        EXPECT_EQ(SnapshotRead(file.c_str()), c.restored);
+        EXPECT_EQ(SnapshotRead(vg, file.c_str()), c.restored);
         if (c.restored) {
             EXPECT_TRUE(vg.tapeDeck.loaded);
             EXPECT_EQ(vg.tapeDeck.length, c.storedLength);
@@ -335,7 +335,7 @@ TEST_F(HostileSnapshot, FilesCutShortAreRefusedWhole) {
         WriteBytes(file, b);
         settings.language = kFrench;
         vg.cpu.pc = 0x1111;
-        EXPECT_FALSE(SnapshotRead(file.c_str()));
+        EXPECT_FALSE(SnapshotRead(vg, file.c_str()));
         EXPECT_NE(snapshotReadError.find("is cut short: " + std::to_string(size) + " bytes"), std::string::npos)
             << snapshotReadError;
         EXPECT_EQ(settings.language, kFrench);
@@ -343,7 +343,7 @@ TEST_F(HostileSnapshot, FilesCutShortAreRefusedWhole) {
     }
     // Whole, it is taken.
     WriteBytes(file, Valid(10));
-    EXPECT_TRUE(SnapshotRead(file.c_str()));
+    EXPECT_TRUE(SnapshotRead(vg, file.c_str()));
     EXPECT_EQ(vg.cpu.pc, 0x789B);
 }
 
@@ -365,7 +365,7 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         std::vector<uint8_t> b = Valid(0);
         Put32(b, static_cast<size_t>(c.offset), c.value);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(file.c_str()));
+        ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
         EXPECT_TRUE(settings.language == kFrench || settings.language == kEnglish);
         EXPECT_GE(vg.config.romChoice, 0);
         EXPECT_LE(vg.config.romChoice, 2);
@@ -392,7 +392,7 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         std::vector<uint8_t> b = Valid(0);
         Put32(b, kSnapCpuKHz, f.stored);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(file.c_str()));
+        ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
         EXPECT_EQ(vg.config.cpuKHz, f.used) << f.stored;
         EXPECT_EQ(vg.linePeriod, f.used * 20 / 31);
     }
@@ -404,7 +404,7 @@ TEST_F(HostileSnapshot, PathsWithoutTerminatorAndUnknownTagsAreTakenAsTheyCome) 
     std::memset(&b[kSnapKeyboardTextPath], 'y', 260);
     Put32(b, kSnapTag, 0xDEADBEEF);
     WriteBytes(file, b);
-    ASSERT_TRUE(SnapshotRead(file.c_str()));
+    ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
     EXPECT_EQ(std::string(settings.tapePath), std::string(259, 'x'));
     EXPECT_EQ(std::string(settings.keyboardTextPath), std::string(259, 'y'));
     EXPECT_EQ(vg.tapeDeck.length, 5);
@@ -430,9 +430,9 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         std::memcpy(&b[kSnapTapePath], name.data(), name.size());
         Put32(b, kSnapTapeModified, 1);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(file.c_str()));
+        ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
         ASSERT_TRUE(vg.tapeDeck.modified);
-        TapeFlush();
+        TapeFlush(vg);
         EXPECT_TRUE(vg.tapeDeck.modified) << "kept in memory";
         // A CSAVE after the restore.
         vg.config.tapeWriteProtect = false;
@@ -442,41 +442,41 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         s.pc = static_cast<uint16_t>(kBuiltinRomPatches.tapeWriteTrap + 2);
         TapeTrap(vg, s);
         ASSERT_EQ(vg.tapeDeck.data[0], 0x55);
-        TapeFlush();
-        TapeUnload();
+        TapeFlush(vg);
+        TapeUnload(vg);
         EXPECT_EQ(ReadBytes(victim), (std::vector<uint8_t>{9, 9}));
-        TapeClear();
+        TapeClear(vg);
     }
     ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     MakeBusyMachine();
-    TapeClear();
+    TapeClear(vg);
     settings.tapePath[0] = 0;
     // A higher-numbered quick snapshot from an earlier run.
     lastQuickSnapshot[0] = 0;
-    ASSERT_TRUE(SnapshotWrite(dir.File("korvex50.mrx").c_str()));
+    ASSERT_TRUE(SnapshotWrite(vg, dir.File("korvex50.mrx").c_str()));
     MemWrite(vg, 0x4000, 0x77);
-    QuickOutcome o = QuickSnapshot(nullptr);
+    QuickOutcome o = QuickSnapshot(vg, nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex01.mrx"));
     EXPECT_STREQ(o.title, "New snapshot saved");
     MemWrite(vg, 0x4000, 0x00);
-    ASSERT_TRUE(QuickRestore());
+    ASSERT_TRUE(QuickRestore(vg));
     EXPECT_EQ(MemRead(vg, 0x4000), 0x77) << "F8 restores what F11 wrote, not korvex50";
     EXPECT_FALSE(vg.paused);
 }
 
 TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
     lastQuickSnapshot[0] = 0;
-    EXPECT_FALSE(QuickRestore()) << "nothing to restore";
+    EXPECT_FALSE(QuickRestore(vg)) << "nothing to restore";
     MemWrite(vg, 0x4000, 0x11);
-    ASSERT_TRUE(SnapshotWrite(dir.File("korvex03.mrx").c_str()));
+    ASSERT_TRUE(SnapshotWrite(vg, dir.File("korvex03.mrx").c_str()));
     MemWrite(vg, 0x4000, 0x22);
-    ASSERT_TRUE(SnapshotWrite(dir.File("korvex12.mrx").c_str()));
+    ASSERT_TRUE(SnapshotWrite(vg, dir.File("korvex12.mrx").c_str()));
     MemWrite(vg, 0x4000, 0x00);
-    ASSERT_TRUE(QuickRestore());
+    ASSERT_TRUE(QuickRestore(vg));
     EXPECT_EQ(MemRead(vg, 0x4000), 0x22);
     EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex12.mrx"));
 }
@@ -485,14 +485,14 @@ int presented = 0;
 int statusRefreshed = 0;
 TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
     MemWrite(vg, 0x4000, 0x31);
-    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
     MemWrite(vg, 0x4000, 0);
     presented = statusRefreshed = 0;
     frontEnd.presentFrame = [] { ++presented; };
     frontEnd.refreshStatusBar = [] { ++statusRefreshed; };
-    EXPECT_FALSE(RestoreSnapshotFile(dir.File("absent.mrx").c_str()));
+    EXPECT_FALSE(RestoreSnapshotFile(vg, dir.File("absent.mrx").c_str()));
     EXPECT_EQ(presented, 0);
-    ASSERT_TRUE(RestoreSnapshotFile(file.c_str()));
+    ASSERT_TRUE(RestoreSnapshotFile(vg, file.c_str()));
     EXPECT_EQ(MemRead(vg, 0x4000), 0x31);
     EXPECT_EQ(presented, 1) << "one picture after the restore";
     EXPECT_GE(statusRefreshed, 1);
@@ -504,8 +504,8 @@ TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
 // canvas.
 #ifndef __EMSCRIPTEN__
 TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
-    ASSERT_TRUE(ScreenshotSave(dir.File("menu.png").c_str()));
-    ASSERT_TRUE(ScreenshotSave(dir.File("menu.bmp").c_str()));
+    ASSERT_TRUE(ScreenshotSave(vg, dir.File("menu.png").c_str()));
+    ASSERT_TRUE(ScreenshotSave(vg, dir.File("menu.bmp").c_str()));
     std::vector<uint8_t> png = ReadBytes(dir.File("menu.png"));
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png[1], 'P');
@@ -515,13 +515,13 @@ TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
 #endif
 
 TEST_F(Snapshot, QuickScreenshotWritesTheNextBitmap) {
-    QuickOutcome o = QuickScreenshot(nullptr);
+    QuickOutcome o = QuickScreenshot(vg, nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), dir.File("korvex01.bmp"));
     EXPECT_EQ(ReadBytes(dir.File("korvex01.bmp")).size(), 362934u);
     Ef9345PokeRegister(vg.ef9345, 8, 0xC0);  // 80 columns
     Ef9345SelectMode(vg.ef9345);
-    o = QuickScreenshot(nullptr);
+    o = QuickScreenshot(vg, nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(ReadBytes(dir.File("korvex02.bmp")).size(), 544374u);
 }
@@ -539,38 +539,38 @@ protected:
     }
     void Prepare() {
         vg.config.cpuKHz = 3000;
-        ApplyLinePeriod();
-        ColdStart();
+        ApplyLinePeriod(vg);
+        ColdStart(vg);
         RunMachine(12345);
         std::vector<uint8_t> t(50, 0x33);
-        ASSERT_TRUE(TapeRestore(t.data(), 50, 7, true, false));
+        ASSERT_TRUE(TapeRestore(vg, t.data(), 50, 7, true, false));
     }
     // Another machine in between, so nothing carries over by chance.
     void Scramble() {
-        TapeClear();
-        SettingsDefaults();
+        TapeClear(vg);
+        SettingsDefaults(vg);
         vg.ramTop = RamTopFor(0);
-        ColdStart();
+        ColdStart(vg);
         RunMachine(777);
     }
 };
 
 TEST_F(ExactSnapshot, TheRunGoesOnAsIfNeverSaved) {
     Prepare();
-    ASSERT_TRUE(SnapshotWrite(file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
     const uint16_t savedPc = vg.cpu.pc;
     RunMachine(20000);
-    const std::vector<uint8_t> straight = SaveStateCapture(kStateWhole);
+    const std::vector<uint8_t> straight = SaveStateCapture(vg, kStateWhole);
 
     Scramble();
     vg.cpu.pc = 0x5555;
-    ASSERT_TRUE(SnapshotRead(file.c_str()));
+    ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
     ASSERT_TRUE(atResize.called);
     EXPECT_EQ(atResize.pc, 0x5555) << "no cold start before the window was resized";
     EXPECT_EQ(vg.cpu.pc, savedPc);
     EXPECT_EQ(vg.tapeDeck.length, 50);
     RunMachine(20000);
-    EXPECT_TRUE(SaveStateCapture(kStateWhole) == straight) << "the run after the restore differs";
+    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == straight) << "the run after the restore differs";
 }
 
 TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
@@ -592,7 +592,7 @@ TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Prepare();
-        ASSERT_TRUE(SnapshotWrite(file.c_str()));
+        ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
         std::vector<uint8_t> b = ReadBytes(file);
         const size_t block = WithoutBlock(b).size();
         ASSERT_GT(b.size(), block + 20);
@@ -602,7 +602,7 @@ TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
         const std::vector<uint8_t> ram(vg.ram, vg.ram + kRamSize);
         Scramble();
         atResize = {};
-        ASSERT_TRUE(SnapshotRead(file.c_str()));
+        ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
         EXPECT_EQ(atResize.pc, 0) << "the cold start ran";
         EXPECT_EQ(vg.cpu.pc, savedPc) << "the fixed part is restored";
         EXPECT_EQ(std::vector<uint8_t>(vg.ram, vg.ram + kRamSize), ram);
@@ -613,13 +613,13 @@ TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
 TEST_F(ExactSnapshot, ABlockOfALaterVersionIsReadForTheFieldsWeKnow) {
     // A later version appends fields: a longer state, a higher version.
     Prepare();
-    std::vector<uint8_t> state = SaveStateCapture(kStateRest);
-    const std::vector<uint8_t> whole = SaveStateCapture(kStateWhole);
+    std::vector<uint8_t> state = SaveStateCapture(vg, kStateRest);
+    const std::vector<uint8_t> whole = SaveStateCapture(vg, kStateWhole);
     state.insert(state.end(), 100, 0xEE);
     Scramble();
-    EXPECT_FALSE(SaveStateRestore(state.data(), 1000, kSaveStateVersion, kStateRest)) << "too short for the oldest version";
+    EXPECT_FALSE(SaveStateRestore(vg, state.data(), 1000, kSaveStateVersion, kStateRest)) << "too short for the oldest version";
     std::vector<uint8_t> again = whole;
     again.insert(again.end(), 100, 0xEE);
-    ASSERT_TRUE(SaveStateRestore(again.data(), again.size(), kSaveStateVersion + 1, kStateWhole));
-    EXPECT_TRUE(SaveStateCapture(kStateWhole) == whole);
+    ASSERT_TRUE(SaveStateRestore(vg, again.data(), again.size(), kSaveStateVersion + 1, kStateWhole));
+    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == whole);
 }

@@ -75,12 +75,12 @@ protected:
         frontEnd = FrontEndHooks{};
         storageHooks = StorageHooks{};
         settings.sdPath[0] = 0;
-        SdUnload();
+        SdUnload(vg);
         vg.portLatch[0xF0] = 0;
     }
     void TearDown() override {
         vg.sdCard.sdModified = false;
-        SdUnload();
+        SdUnload(vg);
         storageHooks = StorageHooks{};
     }
     void LoadImage(size_t n) {
@@ -88,7 +88,7 @@ protected:
         imagePath = dir.File("disk.sd");
         TempDir::Write(imagePath, image);
         std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-        SdLoad(false);
+        SdLoad(vg, false);
         ASSERT_EQ(vg.sdCard.sdSize, static_cast<int32_t>(n) + 3072);
         host.Idle(10);  // the usual power-up clocks
     }
@@ -130,7 +130,7 @@ TEST_F(SdCardTest, LoadPlacesTheFileAfterTheVolume) {
     EXPECT_EQ(std::memcmp(vg.sdCard.sdImage, volume, 3072), 0);
     EXPECT_EQ(std::memcmp(vg.sdCard.sdImage + 3072, image.data(), image.size()), 0);
     EXPECT_FALSE(vg.sdCard.sdModified);
-    EXPECT_EQ(SdStatusText(), "0000/0004 disk.sd");
+    EXPECT_EQ(SdStatusText(vg), "0000/0004 disk.sd");
 }
 
 TEST_F(SdCardTest, CommandResponsesAsSeenByTheHost) {
@@ -245,7 +245,7 @@ TEST_F(SdCardTest, BlockWriteRoundTrip) {
         Bytes back = host.Command(17, c.address, 517);
         EXPECT_EQ(Bytes(back.begin() + 3, back.end() - 2), data);
     }
-    SdWriteBack();
+    SdWriteBack(vg);
     EXPECT_FALSE(vg.sdCard.sdModified);
     Bytes file = TempDir::Read(imagePath);
     ASSERT_EQ(file.size(), 2048u);
@@ -260,7 +260,7 @@ TEST_F(SdCardTest, BlockWriteAtTheEndStoresOnlyInsideTheImage) {
     host.Send(Concat({{0xFE}, Bytes(512, 0x99), {0, 0}}));
     EXPECT_EQ(host.Idle(2), (Bytes{0x05, 0xFF}));
     EXPECT_EQ(vg.sdCard.sdAddress, size);
-    SdWriteBack();
+    SdWriteBack(vg);
     Bytes file = TempDir::Read(imagePath);
     ASSERT_EQ(file.size(), 100u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 96), Bytes(image.begin(), image.begin() + 96));
@@ -321,10 +321,10 @@ TEST_F(SdCardTest, MissingImageFileOrADirectoryEmptiesThePath) {
     for (const std::string& path : {dir.File("absent.sd"), folder}) {
         LoadImage(512);
         std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
-        SdLoad(false);
+        SdLoad(vg, false);
         EXPECT_STREQ(settings.sdPath, "") << path;
         EXPECT_EQ(vg.sdCard.sdSize, 0);
-        EXPECT_EQ(SdStatusText(), "");
+        EXPECT_EQ(SdStatusText(vg), "");
         EXPECT_EQ(PortIn(vg, 0xF0), vg.portLatch[0xF0]);
     }
 }
@@ -342,7 +342,7 @@ TEST_F(SdCardTest, LoadingAnotherImageWritesBackTheFirst) {
         std::snprintf(path, kPathSize, "%s", choice.c_str());
         return true;
     };
-    SdLoad(true);
+    SdLoad(vg, true);
     Bytes first = TempDir::Read(imagePath);
     EXPECT_EQ(Bytes(first.begin(), first.begin() + 512), Bytes(512, 0x3C));
     EXPECT_EQ(std::string(settings.sdPath), second);
@@ -357,12 +357,12 @@ TEST_F(SdCardTest, InteractiveLoadCreatesAMissingImage) {
         std::snprintf(path, kPathSize, "%s", choice.c_str());
         return true;
     };
-    SdLoad(true);
+    SdLoad(vg, true);
     EXPECT_TRUE(TempDir::Exists(choice));
     EXPECT_EQ(vg.sdCard.sdSize, 3072);
     EXPECT_EQ(host.Command(41, 0, 2), (Bytes{0xFF, 0x00}));
     storageHooks.askSdFile = [](char*) { return false; };
-    SdLoad(true);  // cancelled: the image stays
+    SdLoad(vg, true);  // cancelled: the image stays
     EXPECT_EQ(std::string(settings.sdPath), choice);
 }
 
@@ -371,7 +371,7 @@ TEST_F(SdCardTest, UnloadWritesBackAndEmpties) {
     host.Command(24, 3072, 2);
     host.Send(Concat({{0xFE}, Bytes(512, 0x77), {0, 0}}));
     host.Idle(2);
-    SdUnload();
+    SdUnload(vg);
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x77));
     EXPECT_STREQ(settings.sdPath, "");
     EXPECT_EQ(vg.sdCard.sdSize, 0);
@@ -387,7 +387,7 @@ TEST_F(SdCardTest, ColdStartWritesBackReloadsAndResetsTheCard) {
     vg.config.romChoice = 0;
     vg.config.cpuKHz = 4000;
     settings.tapePath[0] = 0;
-    ColdStart();
+    ColdStart(vg);
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x42));
     EXPECT_FALSE(vg.sdCard.sdModified);
     EXPECT_TRUE(vg.sdCard.waitingForCommand);
@@ -403,13 +403,13 @@ TEST_F(SdCardTest, ColdStartKeepsWrittenSectorsThatCouldNotBeSaved) {
     imagePath = sub + "/disk.sd";
     TempDir::Write(imagePath, image);
     std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-    SdLoad(false);
+    SdLoad(vg, false);
     host.Idle(4);
     host.Command(24, 3072, 2);
     host.Send(Concat({{0xFE}, Bytes(512, 0x5D), {0, 0}}));
     host.Idle(2);
     std::filesystem::remove_all(sub);  // nowhere to write back to
-    SdLoad(false);
+    SdLoad(vg, false);
     EXPECT_EQ(std::string(settings.sdPath), imagePath);
     EXPECT_TRUE(vg.sdCard.sdModified);
     EXPECT_EQ(Bytes(vg.sdCard.sdImage + 3072, vg.sdCard.sdImage + 3584), Bytes(512, 0x5D));
@@ -436,7 +436,7 @@ TEST_F(SdCardTest, WriteBackNeverOverwritesAChangedOrRelinkedFile) {
             std::filesystem::remove(imagePath);
             std::filesystem::create_symlink(elsewhere, imagePath);
         }
-        SdWriteBack();
+        SdWriteBack(vg);
         EXPECT_FALSE(vg.sdCard.sdModified);
         EXPECT_EQ(TempDir::Read(elsewhere), (Bytes{1, 2})) << "a link put in its place is not followed";
         Bytes written = change == kNone ? TempDir::Read(imagePath) : TempDir::Read(dir.File("disk-korvex.sd"));
@@ -444,7 +444,7 @@ TEST_F(SdCardTest, WriteBackNeverOverwritesAChangedOrRelinkedFile) {
         EXPECT_EQ(written[0], 0x77);
         if (change == kRewritten) EXPECT_EQ(TempDir::Read(imagePath), Bytes{9});
         vg.sdCard.sdModified = false;
-        SdUnload();
+        SdUnload(vg);
         std::filesystem::remove(imagePath);
     }
 }
@@ -456,7 +456,7 @@ TEST_F(SdCardTest, AKilledWriteBackLeavesTheOldOrTheNewImageWhole) {
     imagePath = dir.File("big.sd");
     TempDir::Write(imagePath, Bytes(size, 'o'));
     std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-    SdLoad(false);
+    SdLoad(vg, false);
     ASSERT_EQ(vg.sdCard.sdSize, static_cast<int32_t>(size) + 3072);
     for (int delayUs : {0, 3000, 10000, 40000, 150000}) {
         pid_t pid = fork();
@@ -464,7 +464,7 @@ TEST_F(SdCardTest, AKilledWriteBackLeavesTheOldOrTheNewImageWhole) {
             std::memset(vg.sdCard.sdImage + 3072, 'n', size);
             for (;;) {
                 vg.sdCard.sdModified = true;
-                SdWriteBack();
+                SdWriteBack(vg);
             }
         }
         usleep(static_cast<useconds_t>(delayUs));

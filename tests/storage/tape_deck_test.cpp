@@ -28,7 +28,7 @@ TEST_F(TapeDeckFiles, LoadReadsTheWholeFileAndRewinds) {
 
 TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
     std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("gone.k7").c_str());
-    TapeLoad(false);
+    TapeLoad(vg, false);
     EXPECT_FALSE(vg.tapeDeck.loaded);
     EXPECT_STREQ(settings.tapePath, "");
     EXPECT_TRUE(tapeRecorder.warnings.empty());
@@ -37,7 +37,7 @@ TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
 
 TEST_F(TapeDeckFiles, InteractiveLoadOfAnUnopenablePathWarns) {
     tapeRecorder.dialogChoice = dir.File("no/such/dir/x.k7");
-    TapeLoad(true);
+    TapeLoad(vg, true);
     EXPECT_FALSE(vg.tapeDeck.loaded);
     EXPECT_STREQ(settings.tapePath, "");
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
@@ -47,11 +47,11 @@ TEST_F(TapeDeckFiles, ADirectoryIsNotATape) {
     std::string path = dir.File("folder.k7");
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-    TapeLoad(false);
+    TapeLoad(vg, false);
     EXPECT_FALSE(vg.tapeDeck.loaded);
     EXPECT_TRUE(tapeRecorder.warnings.empty());
     tapeRecorder.dialogChoice = path;
-    TapeLoad(true);
+    TapeLoad(vg, true);
     EXPECT_FALSE(vg.tapeDeck.loaded);
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
 }
@@ -62,7 +62,7 @@ TEST_F(TapeDeckFiles, InteractiveLoadProtectsAndSlowsNothing) {
     vg.config.tapeWriteProtect = false;
     vg.config.tapeActualSpeed = true;
     tapeRecorder.dialogChoice = path;
-    TapeLoad(true);
+    TapeLoad(vg, true);
     ASSERT_TRUE(vg.tapeDeck.loaded);
     EXPECT_EQ(std::string(settings.tapePath), path);
     EXPECT_TRUE(vg.config.tapeWriteProtect);
@@ -74,7 +74,7 @@ TEST_F(TapeDeckFiles, CancellingTheDialogFlushesAndEmptiesTheDeck) {
     std::string path = Load({1, 2, 3});
     Write(0x44);
     tapeRecorder.dialogChoice.clear();
-    TapeLoad(true);
+    TapeLoad(vg, true);
     EXPECT_FALSE(vg.tapeDeck.loaded);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{0x44, 2, 3}));
 }
@@ -90,7 +90,7 @@ TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
     for (const Case& c : cases) {
         std::string path = Load({1, 2, 3});
         if (c.write) Write(0x10);
-        TapeUnload();
+        TapeUnload(vg);
         EXPECT_EQ(TempDir::Read(path), c.fileAfter) << c.write;
         EXPECT_FALSE(vg.tapeDeck.loaded);
         EXPECT_EQ(vg.tapeDeck.length, 0);
@@ -110,15 +110,15 @@ TEST_F(TapeDeckFiles, FlushWritesTheFileTheUserChose) {
         std::string real = dir.File(std::string("real-") + name);
         bool link = std::string(name) == "link.k7";
         vg.tapeDeck.modified = false;
-        TapeUnload();
+        TapeUnload(vg);
         TempDir::Write(link ? real : path, {7, 7, 7});
         if (link) ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0);
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-        TapeLoad(false);
+        TapeLoad(vg, false);
         ASSERT_TRUE(vg.tapeDeck.loaded);
         vg.config.tapeWriteProtect = false;
         Write(0x42);
-        TapeFlush();
+        TapeFlush(vg);
         EXPECT_FALSE(vg.tapeDeck.modified);
         EXPECT_TRUE(tapeRecorder.warnings.empty());
         EXPECT_EQ(TempDir::Read(link ? real : path), (std::vector<uint8_t>{0x42, 7, 7}));
@@ -134,12 +134,12 @@ TEST_F(TapeDeckFiles, AFileChangedOnDiskIsNeverOverwritten) {
     TempDir::Write(path, std::vector<uint8_t>(100, 0xFF));
     TempDir::Write(dir.File("game-korvex2.k7"), {5});  // some name already taken
     Write(9);
-    TapeFlush();
+    TapeFlush(vg);
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex.k7")), (std::vector<uint8_t>{9, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(vg.tapeDeck.modified);
     Write(8);
-    TapeFlush();
+    TapeFlush(vg);
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex2.k7")), std::vector<uint8_t>{5});
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex3.k7")), (std::vector<uint8_t>{9, 8, 3, 4, 5, 6}));
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
@@ -174,7 +174,7 @@ TEST_F(TapeDeckFiles, TheUserDecidesAboutAFileChangedOnDisk) {
             if (answer == kChangedSaveAs) std::snprintf(newPath, kPathSize, "%s", chosen.c_str());
             return answer;
         };
-        TapeFlush();
+        TapeFlush(vg);
         storageHooks.askChangedFile = nullptr;
         EXPECT_EQ(asked, path);
         EXPECT_EQ(TempDir::Read(path), c.fileAfter);
@@ -195,37 +195,37 @@ TEST_F(TapeDeckFiles, SeekClampsToTheTape) {
     } cases[] = {{-5, 0}, {0, 0}, {700, 700}, {1000, 1000}, {1000 + 512, 1000}, {-2147483647, 0}};
     Load(std::vector<uint8_t>(1000, 0));
     for (const Case& c : cases) {
-        TapeSeek(c.target);
+        TapeSeek(vg, c.target);
         EXPECT_EQ(vg.tapeDeck.position, c.want) << c.target;
     }
     // Seeking leaves the overrun state.
-    TapeSeek(1000);
+    TapeSeek(vg, 1000);
     Read();
     ASSERT_EQ(vg.tapeDeck.position, 1001);
-    TapeSeek(vg.tapeDeck.position + 512);
+    TapeSeek(vg, vg.tapeDeck.position + 512);
     EXPECT_EQ(vg.tapeDeck.position, 1000);
 }
 
 TEST_F(TapeDeckFiles, StatusTextShowsCounterLengthProtectionAndName) {
-    EXPECT_EQ(TapeStatusText(), "");
+    EXPECT_EQ(TapeStatusText(vg), "");
     Load(std::vector<uint8_t>(2600, 0), "games.k7");
-    TapeSeek(1100);
+    TapeSeek(vg, 1100);
     vg.config.tapeWriteProtect = true;
-    EXPECT_EQ(TapeStatusText(), "0002/0005 (R) games.k7");
+    EXPECT_EQ(TapeStatusText(vg), "0002/0005 (R) games.k7");
     vg.config.tapeWriteProtect = false;
-    TapeSeek(511);
-    EXPECT_EQ(TapeStatusText(), "0000/0005 (W) games.k7");
+    TapeSeek(vg, 511);
+    EXPECT_EQ(TapeStatusText(vg), "0000/0005 (W) games.k7");
 }
 
 TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
     std::string path = Load({1, 2, 3, 4});
-    TapeSeek(2);
+    TapeSeek(vg, 2);
     Write(0x55);
     vg.config.tapeActualSpeed = true;
     vg.config.romChoice = 0;
     vg.config.cpuKHz = 4000;
     settings.sdPath[0] = 0;
-    ColdStart();
+    ColdStart(vg);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 0x55, 4}));
     ASSERT_TRUE(vg.tapeDeck.loaded);
     EXPECT_EQ(vg.tapeDeck.position, 0);
@@ -238,11 +238,11 @@ TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
 TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
     std::string path = Load({1, 2, 3}, "sub/locked.k7");
-    TapeSeek(1);
+    TapeSeek(vg, 1);
     Write(0x66);
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(rmdir(dir.File("sub").c_str()), 0);  // its directory is gone: nowhere to write
-    TapeLoad(false);
+    TapeLoad(vg, false);
     ASSERT_TRUE(vg.tapeDeck.loaded);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{1, 0x66, 3}));
     EXPECT_TRUE(vg.tapeDeck.modified);
@@ -250,7 +250,7 @@ TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeWriteError});
     // Once the directory is back the next flush saves them.
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
-    TapeFlush();
+    TapeFlush(vg);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 0x66, 3}));
 }
 
@@ -262,21 +262,21 @@ TEST_F(TapeDeckFiles, RestoreReplacesTheBufferWithoutTouchingTheFile) {
         int32_t wantPosition;
     } cases[] = {{2, 2}, {6, 6}, {7, 6}, {-3, 0}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(TapeRestore(stored, 5, c.position, true, false));
+        ASSERT_TRUE(TapeRestore(vg, stored, 5, c.position, true, false));
         EXPECT_EQ(Contents(), (std::vector<uint8_t>{9, 8, 7, 6, 5}));
         EXPECT_EQ(vg.tapeDeck.capacity, 5 + 256);
         EXPECT_EQ(vg.tapeDeck.position, c.wantPosition) << c.position;
     }
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 3}));
     // Reads continue from the restored position.
-    TapeSeek(4);
+    TapeSeek(vg, 4);
     EXPECT_EQ(Read().af >> 8, 5);
 }
 
 TEST_F(TapeDeckFiles, RestoreWithANegativeLengthEmptiesTheDeck) {
     Load({1});
     uint8_t byte = 0;
-    EXPECT_FALSE(TapeRestore(&byte, -1, 0, true, true));
+    EXPECT_FALSE(TapeRestore(vg, &byte, -1, 0, true, true));
     EXPECT_FALSE(vg.tapeDeck.loaded);
     EXPECT_FALSE(vg.tapeDeck.modified);
     EXPECT_EQ(vg.tapeDeck.length, 0);

@@ -27,7 +27,7 @@ protected:
     TempDir dir;
 
     void SetUp() override {
-        TapeUnload();
+        TapeUnload(vg);
         tapeRecorder = TapeRecorder{};
         vg.romPatches = kBuiltinRomPatches;
         vg.config.tapeWriteProtect = false;
@@ -49,7 +49,7 @@ protected:
     void TearDown() override {
         // Leave nothing for the next test to flush into a removed directory.
         vg.tapeDeck.modified = false;
-        TapeUnload();
+        TapeUnload(vg);
         frontEnd = FrontEndHooks{};
         storageHooks = StorageHooks{};
     }
@@ -57,11 +57,11 @@ protected:
     // Loads a tape file with these bytes, as a cold start would, writable.
     std::string Load(const std::vector<uint8_t>& bytes, const std::string& name = "tape.k7") {
         vg.tapeDeck.modified = false;  // a fresh file: the previous tape is not flushed into it
-        TapeUnload();
+        TapeUnload(vg);
         std::string path = dir.File(name);
         TempDir::Write(path, bytes);
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-        TapeLoad(false);
+        TapeLoad(vg, false);
         vg.config.tapeWriteProtect = false;
         return path;
     }

@@ -33,7 +33,7 @@ TEST_F(TapeTraps, RegistersAfterEachTrapWithAndWithoutATape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TapeUnload();
+        TapeUnload(vg);
         if (c.tape) Load({0x91, 0x92});
         vg.config.tapeWriteProtect = false;
         vg.config.tapeAudible = c.audible;
@@ -77,7 +77,7 @@ TEST_F(TapeTraps, ReadingPastTheEndWarnsOnceUntilWoundBack) {
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnEndOfTape});
     EXPECT_EQ(vg.tapeDeck.position, 4);
 
-    TapeSeek(2);
+    TapeSeek(vg, 2);
     EXPECT_EQ(Read().af >> 8, 3);
     Read();
     EXPECT_EQ(tapeRecorder.warnings, (std::vector<int>{kWarnEndOfTape, kWarnEndOfTape}));
@@ -85,7 +85,7 @@ TEST_F(TapeTraps, ReadingPastTheEndWarnsOnceUntilWoundBack) {
 
 TEST_F(TapeTraps, BlankTapeWarnsAtTheFirstRead) {
     tapeRecorder.dialogChoice = dir.File("new.k7");
-    TapeLoad(true);
+    TapeLoad(vg, true);
     ASSERT_TRUE(vg.tapeDeck.loaded);
     EXPECT_EQ(vg.tapeDeck.length, 0);
     EXPECT_TRUE(TempDir::Exists(dir.File("new.k7")));
@@ -122,7 +122,7 @@ TEST_F(TapeTraps, WritingOverwritesInTheMiddleAndExtendsAtTheEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Load({'A', 'B', 'C', 'D', 'E'});
-        TapeSeek(c.at);
+        TapeSeek(vg, c.at);
         for (uint8_t b : c.bytes) Write(b);
         EXPECT_EQ(Contents(), c.want);
         EXPECT_EQ(vg.tapeDeck.position, c.at + static_cast<int32_t>(c.bytes.size()));
@@ -206,7 +206,7 @@ TEST_F(TapeTraps, CounterAndStatusRefreshEvery512thByte) {
     for (int i = 0; i < 1100; ++i) Read();
     EXPECT_EQ(tapeRecorder.counterRefreshes, 2);  // positions 512 and 1024
     EXPECT_EQ(tapeRecorder.statusRefreshes, 2);
-    TapeSeek(0);
+    TapeSeek(vg, 0);
     tapeRecorder.statusRefreshes = tapeRecorder.counterRefreshes = 0;
     for (int i = 0; i < 600; ++i) Write(1);
     EXPECT_EQ(tapeRecorder.counterRefreshes, 1);
