@@ -41,15 +41,15 @@ TEST_F(Z80Base, Exchanges) {
         {"EX (SP),HL", {0xE3}, {.hl = 0x1234, .sp = 0x9000}, {.hl = 0x5678}, 19, -1,
          {{0x9000, 0x78}, {0x9001, 0x56}}, {{0x9000, 0x34}, {0x9001, 0x12}}},
     });
-    vg.cpu.af = 0x1234; vg.cpu.af2 = 0x5678;
-    vg.cpu.bc = 1; vg.cpu.de = 2; vg.cpu.hl = 3; vg.cpu.bc2 = 4; vg.cpu.de2 = 5; vg.cpu.hl2 = 6;
+    m.cpu.af = 0x1234; m.cpu.af2 = 0x5678;
+    m.cpu.bc = 1; m.cpu.de = 2; m.cpu.hl = 3; m.cpu.bc2 = 4; m.cpu.de2 = 5; m.cpu.hl2 = 6;
     EXPECT_EQ(RunAt(0x8000, {0x08}), -3);
-    EXPECT_EQ(vg.cpu.af, 0x5678);
-    EXPECT_EQ(vg.cpu.af2, 0x1234);
+    EXPECT_EQ(m.cpu.af, 0x5678);
+    EXPECT_EQ(m.cpu.af2, 0x1234);
     EXPECT_EQ(RunAt(0x8000, {0xD9}), -3);
-    EXPECT_EQ(vg.cpu.bc, 4); EXPECT_EQ(vg.cpu.de, 5); EXPECT_EQ(vg.cpu.hl, 6);
-    EXPECT_EQ(vg.cpu.bc2, 1); EXPECT_EQ(vg.cpu.de2, 2); EXPECT_EQ(vg.cpu.hl2, 3);
-    EXPECT_EQ(vg.cpu.af, 0x5678);
+    EXPECT_EQ(m.cpu.bc, 4); EXPECT_EQ(m.cpu.de, 5); EXPECT_EQ(m.cpu.hl, 6);
+    EXPECT_EQ(m.cpu.bc2, 1); EXPECT_EQ(m.cpu.de2, 2); EXPECT_EQ(m.cpu.hl2, 3);
+    EXPECT_EQ(m.cpu.af, 0x5678);
 }
 
 TEST_F(Z80Base, ArithmeticAndLogic) {
@@ -174,7 +174,7 @@ TEST_F(Z80Base, InAndOutPutAOnTheHighHalf) {
     EXPECT_EQ(RunAt(0x8000, {0xDB, 0x80}), -10);
     ASSERT_EQ(portRecorder.reads.size(), 1u);
     EXPECT_EQ(portRecorder.reads[0].port, 0x1280);
-    EXPECT_EQ(vg.cpu.af, 0x5CFF);  // flags unchanged
+    EXPECT_EQ(m.cpu.af, 0x5CFF);  // flags unchanged
     SetAF(0x09, 0x00);
     EXPECT_EQ(RunAt(0x8000, {0xD3, 0xAF}), -10);
     ASSERT_EQ(portRecorder.writes.size(), 1u);
@@ -189,11 +189,11 @@ TEST_F(Z80Base, EveryBaseOpcodeCostsItsTableEntry) {
         if (special) continue;
         SetUp();
         Poke(0x8000, {static_cast<uint8_t>(op), 0x00, 0x00});
-        vg.cpu.sp = 0x9000;
-        vg.cpu.af = 0x00FF;  // every flag set: Z, C, PE and M hold; NZ, NC, PO and P do not
-        vg.cpu.bc = 0x0100;  // DJNZ falls through
-        vg.cpu.pc = 0x8000;
-        int32_t cycles = 1 - Z80Execute(vg.cpu, vg.bus, 1);
+        m.cpu.sp = 0x9000;
+        m.cpu.af = 0x00FF;  // every flag set: Z, C, PE and M hold; NZ, NC, PO and P do not
+        m.cpu.bc = 0x0100;  // DJNZ falls through
+        m.cpu.pc = 0x8000;
+        int32_t cycles = 1 - Z80Execute(m.cpu, m.bus, 1);
         int extra = 0;
         int x = op >> 6, y = (op >> 3) & 7, z = op & 7;
         bool conditionHolds = (y & 1) == 1;  // with all flags set, Z, C, PE, M hold
@@ -232,10 +232,10 @@ TEST_F(Z80Base, CbPage) {
 TEST_F(Z80Base, EveryCbOpcodeCostsItsTableEntry) {
     for (int op = 0; op < 256; ++op) {
         SetUp();
-        vg.cpu.hl = 0x9000;
+        m.cpu.hl = 0x9000;
         // The CB prefix's 4 and the page's entry.
         EXPECT_EQ(1 - RunAt(0x8000, {0xCB, static_cast<uint8_t>(op)}), 4 + cbCycles[op]) << "CB " << op;
-        EXPECT_EQ(vg.cpu.pc, 0x8002);
+        EXPECT_EQ(m.cpu.pc, 0x8002);
     }
 }
 
@@ -245,10 +245,10 @@ TEST_F(Z80Base, RefreshRegisterCountsEveryOpcodeFetch) {
     struct { uint8_t before, after; } cases[] = {{0x05, 0x0E}, {0x85, 0x8E}, {0xFE, 0x87}};
     for (auto c : cases) {
         SetUp();
-        vg.cpu.r = c.before;
+        m.cpu.r = c.before;
         Poke(0x8000, {0x00, 0x01, 0x00, 0x00, 0x00, 0xCB, 0x00, 0x3C});
-        vg.cpu.pc = 0x8000;
-        EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 40), -2);
-        EXPECT_EQ(vg.cpu.r, c.after) << "bit 7 is kept, the low seven bits wrap";
+        m.cpu.pc = 0x8000;
+        EXPECT_EQ(Z80Execute(m.cpu, m.bus, 40), -2);
+        EXPECT_EQ(m.cpu.r, c.after) << "bit 7 is kept, the low seven bits wrap";
     }
 }

@@ -28,39 +28,39 @@ struct ExactCase {
     std::vector<PortAccess> writes = {};   // checked always
 };
 
-void RunCase(const ExactCase& c) {
+void RunCase(Vg5000& m, const ExactCase& c) {
     SCOPED_TRACE(c.name);
-    std::memset(vg.ram, 0, sizeof vg.ram);
-    Z80Reset(vg.cpu);
+    std::memset(m.ram, 0, sizeof m.ram);
+    Z80Reset(m.cpu);
     portRecorder = PortRecorder{};
     portRecorder.inputs = c.inputs;
-    for (const MemByte& m : c.memIn) MemWrite(vg, m.address, m.value);
+    for (const MemByte& b : c.memIn) MemWrite(m, b.address, b.value);
     uint16_t at = c.in.pc < 0 ? 0x8000 : static_cast<uint16_t>(c.in.pc);
-    for (size_t k = 0; k < c.code.size(); ++k) MemWrite(vg, static_cast<uint16_t>(at + k), c.code[k]);
+    for (size_t k = 0; k < c.code.size(); ++k) MemWrite(m, static_cast<uint16_t>(at + k), c.code[k]);
     auto set = [](int v, auto& field) {
         if (v >= 0) field = static_cast<std::remove_reference_t<decltype(field)>>(v);
     };
-    set(c.in.af, vg.cpu.af); set(c.in.bc, vg.cpu.bc); set(c.in.de, vg.cpu.de); set(c.in.hl, vg.cpu.hl);
-    set(c.in.ix, vg.cpu.ix); set(c.in.iy, vg.cpu.iy); set(c.in.sp, vg.cpu.sp); set(c.in.wz, vg.cpu.wz);
-    set(c.in.r, vg.cpu.r); set(c.in.i, vg.cpu.i); set(c.in.iff, vg.cpu.iff); set(c.in.q, vg.cpu.q);
-    vg.cpu.pc = at;
-    EXPECT_EQ(1 - Z80Execute(vg.cpu, vg.bus, 1), c.cycles) << "cycles";
+    set(c.in.af, m.cpu.af); set(c.in.bc, m.cpu.bc); set(c.in.de, m.cpu.de); set(c.in.hl, m.cpu.hl);
+    set(c.in.ix, m.cpu.ix); set(c.in.iy, m.cpu.iy); set(c.in.sp, m.cpu.sp); set(c.in.wz, m.cpu.wz);
+    set(c.in.r, m.cpu.r); set(c.in.i, m.cpu.i); set(c.in.iff, m.cpu.iff); set(c.in.q, m.cpu.q);
+    m.cpu.pc = at;
+    EXPECT_EQ(1 - Z80Execute(m.cpu, m.bus, 1), c.cycles) << "cycles";
     int pc = c.out.pc < 0 ? at + static_cast<int>(c.code.size()) : c.out.pc;
-    EXPECT_EQ(vg.cpu.pc, pc) << "pc";
+    EXPECT_EQ(m.cpu.pc, pc) << "pc";
     auto check = [](int expected, int got, const char* what) {
         if (expected >= 0) EXPECT_EQ(got, expected) << what;
     };
-    check(c.out.af, vg.cpu.af, "af"); check(c.out.bc, vg.cpu.bc, "bc"); check(c.out.de, vg.cpu.de, "de");
-    check(c.out.hl, vg.cpu.hl, "hl"); check(c.out.ix, vg.cpu.ix, "ix"); check(c.out.iy, vg.cpu.iy, "iy");
-    check(c.out.sp, vg.cpu.sp, "sp"); check(c.out.wz, vg.cpu.wz, "wz"); check(c.out.r, vg.cpu.r, "r");
-    check(c.out.iff, vg.cpu.iff, "iff");
-    for (const MemByte& m : c.memOut) EXPECT_EQ(MemRead(vg, m.address), m.value) << "memory " << m.address;
+    check(c.out.af, m.cpu.af, "af"); check(c.out.bc, m.cpu.bc, "bc"); check(c.out.de, m.cpu.de, "de");
+    check(c.out.hl, m.cpu.hl, "hl"); check(c.out.ix, m.cpu.ix, "ix"); check(c.out.iy, m.cpu.iy, "iy");
+    check(c.out.sp, m.cpu.sp, "sp"); check(c.out.wz, m.cpu.wz, "wz"); check(c.out.r, m.cpu.r, "r");
+    check(c.out.iff, m.cpu.iff, "iff");
+    for (const MemByte& b : c.memOut) EXPECT_EQ(MemRead(m, b.address), b.value) << "memory " << b.address;
     if (!c.inputs.empty()) EXPECT_EQ(portRecorder.reads, c.reads) << "port reads";
     EXPECT_EQ(portRecorder.writes, c.writes) << "port writes";
 }
 
-void RunAll(const std::vector<ExactCase>& cases) {
-    for (const ExactCase& c : cases) RunCase(c);
+void RunAll(Vg5000& m, const std::vector<ExactCase>& cases) {
+    for (const ExactCase& c : cases) RunCase(m, c);
 }
 
 constexpr int kOn = kIffIff1 | kIffIff2;
@@ -68,7 +68,7 @@ constexpr int kOn = kIffIff1 | kIffIff2;
 // R counts every opcode fetch in its low seven bits: prefixes, CB, ED; not
 // the displacement or the last byte of DD CB d op.
 TEST_F(Z80Exact, RefreshRegister) {
-    RunAll({
+    RunAll(m, {
         {"NOP: 7F wraps to 00", {0x00}, {.r = 0x7F}, {.r = 0x00}, 4},
         {"bit 7 is kept", {0x00}, {.r = 0xFF}, {.r = 0x80}, 4},
         {"RLC B: two fetches", {0xCB, 0x00}, {.r = 0x45}, {.r = 0x47}, 8},
@@ -83,7 +83,7 @@ TEST_F(Z80Exact, RefreshRegister) {
 
 // Bits 5 and 3 of F, and the other rules of the flags.
 TEST_F(Z80Exact, FlagBits5And3) {
-    RunAll({
+    RunAll(m, {
         {"ADD A,B", {0x80}, {.af = 0x51A7, .bc = 0x5C00}, {.af = 0xADAC}, 4},
         {"CP B: from the operand", {0xB8}, {.af = 0x1C00, .bc = 0x9C00}, {.af = 0x1C8F}, 4},
         {"INC A", {0x3C}, {.af = 0x4E31}, {.af = 0x4F09}, 4},
@@ -143,7 +143,7 @@ TEST_F(Z80Exact, FlagBits5And3) {
 
 // WZ, the internal address register.
 TEST_F(Z80Exact, Wz) {
-    RunAll({
+    RunAll(m, {
         {"LD A,(nn)", {0x3A, 0x04, 0x10}, {}, {.wz = 0x1005}, 13},
         {"LD (nn),A: A and the low byte + 1", {0x32, 0x85, 0xC8}, {.af = 0x9700}, {.wz = 0x9786}, 13},
         {"LD (BC),A", {0x02}, {.af = 0xA200, .bc = 0x8A1E}, {.wz = 0xA21F}, 7},
@@ -175,7 +175,7 @@ TEST_F(Z80Exact, Wz) {
 
 // Cycles of the prefixed forms.
 TEST_F(Z80Exact, PrefixedCycles) {
-    RunAll({
+    RunAll(m, {
         {"DD NOP", {0xDD, 0x00}, {}, {}, 8},
         {"DD HALT", {0xDD, 0x76}, {}, {}, 8},
         {"DD EX DE,HL exchanges DE and HL", {0xDD, 0xEB}, {.de = 0x1111, .hl = 0x2222, .ix = 0x3333},
@@ -210,7 +210,7 @@ TEST_F(Z80Exact, PrefixedCycles) {
 // DD CB d op with a register in its low bits: the result goes to memory and
 // to the register (the real H and L).
 TEST_F(Z80Exact, IndexedBitPageCopies) {
-    RunAll({
+    RunAll(m, {
         {"RLC (IX-0Eh) to B", {0xDD, 0xCB, 0xF2, 0x00}, {.af = 0x0000, .bc = 0x0000, .ix = 0x0CF9},
          {.af = 0x00A1, .bc = 0xF700, .wz = 0x0CEB}, 23, {{0x0CEB, 0xFB}}, {{0x0CEB, 0xF7}}},
         {"RES 0,(IX-6Eh) to L", {0xDD, 0xCB, 0x92, 0x85}, {.hl = 0x0000, .ix = 0x2856}, {.hl = 0x008C}, 23,
@@ -224,7 +224,7 @@ TEST_F(Z80Exact, IndexedBitPageCopies) {
 
 // The undocumented ED mirrors.
 TEST_F(Z80Exact, EdMirrors) {
-    RunAll({
+    RunAll(m, {
         {"ED 4C: NEG", {0xED, 0x4C}, {.af = 0x9400}, {.af = 0x6C3B}, 8},
         {"ED 7C: NEG", {0xED, 0x7C}, {.af = 0x0100}, {.af = 0xFFBB}, 8},
         {"ED 4D RETI: IFF1 from IFF2", {0xED, 0x4D}, {.sp = 0x9000, .iff = kIffIff2}, {.pc = 0x0000, .iff = kOn}, 14},
@@ -243,7 +243,7 @@ TEST_F(Z80Exact, EdMirrors) {
 
 // HALT, EI and DI as single instructions.
 TEST_F(Z80Exact, HaltEiDi) {
-    RunAll({
+    RunAll(m, {
         {"HALT: pc past it", {0x76}, {.pc = 0xF875, .r = 0x06}, {.pc = 0xF876, .r = 0x07}, 4},
         {"FD HALT", {0xFD, 0x76}, {.r = 0x06}, {.r = 0x08}, 8},
         {"EI with both set", {0xFB}, {.iff = kOn}, {.iff = kOn}, 4},
@@ -251,8 +251,8 @@ TEST_F(Z80Exact, HaltEiDi) {
         {"DI", {0xF3}, {.iff = kOn}, {.iff = 0}, 4},
     });
     // The halt state, the EI hold-off: see the loop tests.
-    RunCase({"EI leaves the hold-off set at the end of its step", {0xFB}, {}, {}, 4});
-    EXPECT_EQ(vg.cpu.eiHold, 1);
+    RunCase(m, {"EI leaves the hold-off set at the end of its step", {0xFB}, {}, {}, 4});
+    EXPECT_EQ(m.cpu.eiHold, 1);
 }
 
 // An exerciser of our own: every operand pair of the ALU group and the
@@ -345,12 +345,12 @@ TEST_F(Z80Exact, ExerciserCrcOverTheAluGroups) {
         for (int a = 0; a < 256; ++a) {
             for (int v = 0; v < 256; v += 3) {
                 for (uint8_t f : {uint8_t{0x00}, uint8_t{0x29}, uint8_t{0xD7}}) {
-                    vg.cpu.af = static_cast<uint16_t>(a << 8 | f);
-                    vg.cpu.bc = static_cast<uint16_t>(v << 8);
+                    m.cpu.af = static_cast<uint16_t>(a << 8 | f);
+                    m.cpu.bc = static_cast<uint16_t>(v << 8);
                     Poke(0x8000, {static_cast<uint8_t>(0x80 | op << 3)});  // op A,B
-                    vg.cpu.pc = 0x8000;
-                    Z80Execute(vg.cpu, vg.bus, 1);
-                    core = Crc32(core, vg.cpu.af);
+                    m.cpu.pc = 0x8000;
+                    Z80Execute(m.cpu, m.bus, 1);
+                    core = Crc32(core, m.cpu.af);
                     model = Crc32(model, ModelAlu(op, static_cast<uint8_t>(a), static_cast<uint8_t>(v), f));
                 }
             }
@@ -362,12 +362,12 @@ TEST_F(Z80Exact, ExerciserCrcOverTheAluGroups) {
         for (int a = 0; a < 256; ++a) {
             for (uint8_t f : flagsIn) {
                 for (uint8_t q : {uint8_t{0x00}, f}) {
-                    vg.cpu.af = static_cast<uint16_t>(a << 8 | f);
-                    vg.cpu.q = q;
+                    m.cpu.af = static_cast<uint16_t>(a << 8 | f);
+                    m.cpu.q = q;
                     Poke(0x8000, {static_cast<uint8_t>(0x07 | y << 3)});
-                    vg.cpu.pc = 0x8000;
-                    Z80Execute(vg.cpu, vg.bus, 1);
-                    core = Crc32(core, vg.cpu.af);
+                    m.cpu.pc = 0x8000;
+                    Z80Execute(m.cpu, m.bus, 1);
+                    core = Crc32(core, m.cpu.af);
                     model = Crc32(model, ModelAccumulator(y, static_cast<uint8_t>(a), f, q));
                 }
             }

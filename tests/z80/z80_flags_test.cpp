@@ -42,10 +42,10 @@ TEST_F(Z80Flags, ArithmeticAndLogicOverEveryOperand) {
             for (int v = 0; v < 256; ++v) {
                 for (int carry = 0; carry < 2; ++carry) {
                     // Bits 5 and 3 set before: the result decides them.
-                    vg.cpu.af = static_cast<uint16_t>(a << 8 | 0x28 | carry | kFlagH | kFlagN);
-                    vg.cpu.bc = static_cast<uint16_t>(v << 8);
-                    Z80ExecBase(vg.cpu, vg.bus, static_cast<uint8_t>(0x80 | op << 3));  // op A,B
-                    ASSERT_EQ(vg.cpu.af, ExpectedAlu(op, a, v, carry))
+                    m.cpu.af = static_cast<uint16_t>(a << 8 | 0x28 | carry | kFlagH | kFlagN);
+                    m.cpu.bc = static_cast<uint16_t>(v << 8);
+                    Z80ExecBase(m.cpu, m.bus, static_cast<uint8_t>(0x80 | op << 3));  // op A,B
+                    ASSERT_EQ(m.cpu.af, ExpectedAlu(op, a, v, carry))
                         << "op " << op << " a " << a << " v " << v << " carry " << carry;
                 }
             }
@@ -56,18 +56,18 @@ TEST_F(Z80Flags, ArithmeticAndLogicOverEveryOperand) {
 TEST_F(Z80Flags, IncrementAndDecrementOverEveryValue) {
     for (int v = 0; v < 256; ++v) {
         for (int carry = 0; carry < 2; ++carry) {
-            vg.cpu.af = static_cast<uint16_t>(0x28 | carry);
-            vg.cpu.de = static_cast<uint16_t>(v << 8);
-            Z80ExecBase(vg.cpu, vg.bus, 0x14);  // INC D
+            m.cpu.af = static_cast<uint16_t>(0x28 | carry);
+            m.cpu.de = static_cast<uint16_t>(v << 8);
+            Z80ExecBase(m.cpu, m.bus, 0x14);  // INC D
             int up = (v + 1) & 0xFF;
-            EXPECT_EQ(Hi(vg.cpu.de), up);
+            EXPECT_EQ(Hi(m.cpu.de), up);
             EXPECT_EQ(F(), SignZero(up) | ((v & 15) == 15 ? kFlagH : 0) | (v == 0x7F ? kFlagPV : 0) | carry | Bits53(up))
                 << v;
-            vg.cpu.af = static_cast<uint16_t>(0x28 | carry);
-            vg.cpu.de = static_cast<uint16_t>(v);
-            Z80ExecBase(vg.cpu, vg.bus, 0x1D);  // DEC E
+            m.cpu.af = static_cast<uint16_t>(0x28 | carry);
+            m.cpu.de = static_cast<uint16_t>(v);
+            Z80ExecBase(m.cpu, m.bus, 0x1D);  // DEC E
             int down = (v - 1) & 0xFF;
-            EXPECT_EQ(Lo(vg.cpu.de), down);
+            EXPECT_EQ(Lo(m.cpu.de), down);
             EXPECT_EQ(F(), SignZero(down) | ((v & 15) == 0 ? kFlagH : 0) | (v == 0x80 ? kFlagPV : 0) | kFlagN | carry |
                                Bits53(down))
                 << v;
@@ -92,12 +92,12 @@ TEST_F(Z80Flags, CbShiftsOverEveryValue) {
                     case 7: r = v >> 1; break;
                 }
                 r &= 0xFF;
-                vg.cpu.af = static_cast<uint16_t>(0x28 | kFlagH | kFlagN | carry);
-                vg.cpu.bc = static_cast<uint16_t>(v);
-                vg.cpu.pc = 0x8000;
+                m.cpu.af = static_cast<uint16_t>(0x28 | kFlagH | kFlagN | carry);
+                m.cpu.bc = static_cast<uint16_t>(v);
+                m.cpu.pc = 0x8000;
                 Poke(0x8000, {static_cast<uint8_t>(y << 3 | 1)});  // op C
-                Z80ExecCB(vg.cpu, vg.bus);
-                ASSERT_EQ(Lo(vg.cpu.bc), r) << "shift " << y << " value " << v;
+                Z80ExecCB(m.cpu, m.bus);
+                ASSERT_EQ(Lo(m.cpu.bc), r) << "shift " << y << " value " << v;
                 ASSERT_EQ(F(), SignZero(r) | Parity(r) | out | Bits53(r)) << "shift " << y << " value " << v;
             }
         }
@@ -113,22 +113,22 @@ TEST_F(Z80Flags, SixteenBitArithmeticOnASpreadOfOperands) {
             for (int carry = 0; carry < 2; ++carry) {
                 SCOPED_TRACE(testing::Message() << "hl " << hl << " rr " << rr << " carry " << carry);
                 // ADD HL,DE: S, Z, P/V kept; bits 5 and 3 from the high byte.
-                vg.cpu.af = static_cast<uint16_t>(0xFF & ~kFlagC) | carry;
-                vg.cpu.hl = static_cast<uint16_t>(hl);
-                vg.cpu.de = static_cast<uint16_t>(rr);
-                Z80ExecBase(vg.cpu, vg.bus, 0x19);
-                EXPECT_EQ(vg.cpu.hl, (hl + rr) & 0xFFFF);
+                m.cpu.af = static_cast<uint16_t>(0xFF & ~kFlagC) | carry;
+                m.cpu.hl = static_cast<uint16_t>(hl);
+                m.cpu.de = static_cast<uint16_t>(rr);
+                Z80ExecBase(m.cpu, m.bus, 0x19);
+                EXPECT_EQ(m.cpu.hl, (hl + rr) & 0xFFFF);
                 EXPECT_EQ(F(), (kFlagS | kFlagZ | kFlagPV) | ((hl & 0xFFF) + (rr & 0xFFF) > 0xFFF ? kFlagH : 0) |
                                    (hl + rr > 0xFFFF ? kFlagC : 0) | Bits53(((hl + rr) & 0xFFFF) >> 8));
-                EXPECT_EQ(vg.cpu.wz, (hl + 1) & 0xFFFF);
+                EXPECT_EQ(m.cpu.wz, (hl + 1) & 0xFFFF);
                 // ADC HL,DE and SBC HL,DE.
                 for (bool subtract : {false, true}) {
-                    vg.cpu.af = static_cast<uint16_t>(0x28 | carry);
-                    vg.cpu.hl = static_cast<uint16_t>(hl);
-                    vg.cpu.de = static_cast<uint16_t>(rr);
-                    vg.cpu.pc = 0x8000;
+                    m.cpu.af = static_cast<uint16_t>(0x28 | carry);
+                    m.cpu.hl = static_cast<uint16_t>(hl);
+                    m.cpu.de = static_cast<uint16_t>(rr);
+                    m.cpu.pc = 0x8000;
                     Poke(0x8000, {static_cast<uint8_t>(subtract ? 0x52 : 0x5A)});
-                    Z80ExecED(vg.cpu, vg.bus);
+                    Z80ExecED(m.cpu, m.bus);
                     int full = subtract ? hl - rr - carry : hl + rr + carry;
                     int signedFull = subtract ? int16_t(hl) - int16_t(rr) - carry : int16_t(hl) + int16_t(rr) + carry;
                     int half = subtract ? (hl & 0xFFF) - (rr & 0xFFF) - carry : (hl & 0xFFF) + (rr & 0xFFF) + carry;
@@ -137,7 +137,7 @@ TEST_F(Z80Flags, SixteenBitArithmeticOnASpreadOfOperands) {
                             ((subtract ? half < 0 : half > 0xFFF) ? kFlagH : 0) |
                             (signedFull < -32768 || signedFull > 32767 ? kFlagPV : 0) | (subtract ? kFlagN : 0) |
                             ((subtract ? full < 0 : full > 0xFFFF) ? kFlagC : 0) | Bits53(r >> 8);
-                    EXPECT_EQ(vg.cpu.hl, r) << (subtract ? "SBC" : "ADC");
+                    EXPECT_EQ(m.cpu.hl, r) << (subtract ? "SBC" : "ADC");
                     EXPECT_EQ(F(), f) << (subtract ? "SBC" : "ADC");
                 }
             }

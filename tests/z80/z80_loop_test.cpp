@@ -5,31 +5,31 @@
 using Z80Loop = Z80Test;
 
 TEST_F(Z80Loop, ResetClearsEverythingButSp) {
-    vg.cpu = Z80State{0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888, 0x9999, 0xAAAA,
+    m.cpu = Z80State{0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888, 0x9999, 0xAAAA,
                    0xBBBB, 0xCCCC, 0xAF, 0x12, 0x34, 0, 77, 88, 99};
-    Z80Reset(vg.cpu);
+    Z80Reset(m.cpu);
     uint8_t image[kZ80StoredBytes];
-    Z80StoreImage(vg.cpu, image);
+    Z80StoreImage(m.cpu, image);
     for (size_t k = 0; k < kZ80StoredBytes; ++k) {
         uint8_t expected = k == 15 ? 0xF0 : 0;  // sp = 0xF000, little-endian
         EXPECT_EQ(image[k], expected) << "byte " << k;
     }
-    EXPECT_EQ(vg.cpu.cycleCount, 0);
-    EXPECT_EQ(vg.cpu.halted, 0);
-    EXPECT_EQ(vg.cpu.eiHold, 0);
-    EXPECT_EQ(vg.cpu.airHold, 0);
-    EXPECT_EQ(vg.cpu.q, 0);
-    EXPECT_EQ(vg.cpu.ackCycles, 0);
-    EXPECT_EQ(vg.cpu.wz, 0);
+    EXPECT_EQ(m.cpu.cycleCount, 0);
+    EXPECT_EQ(m.cpu.halted, 0);
+    EXPECT_EQ(m.cpu.eiHold, 0);
+    EXPECT_EQ(m.cpu.airHold, 0);
+    EXPECT_EQ(m.cpu.q, 0);
+    EXPECT_EQ(m.cpu.ackCycles, 0);
+    EXPECT_EQ(m.cpu.wz, 0);
 }
 
 TEST_F(Z80Loop, StoredImageOrderAndRoundTrip) {
-    vg.cpu.af = 0x0102; vg.cpu.bc = 0x0304; vg.cpu.de = 0x0506; vg.cpu.hl = 0x0708;
-    vg.cpu.ix = 0x090A; vg.cpu.iy = 0x0B0C; vg.cpu.pc = 0x0D0E; vg.cpu.sp = 0x0F10;
-    vg.cpu.af2 = 0x1112; vg.cpu.bc2 = 0x1314; vg.cpu.de2 = 0x1516; vg.cpu.hl2 = 0x1718;
-    vg.cpu.iff = 0x89; vg.cpu.i = 0x40; vg.cpu.r = 0x7F;
+    m.cpu.af = 0x0102; m.cpu.bc = 0x0304; m.cpu.de = 0x0506; m.cpu.hl = 0x0708;
+    m.cpu.ix = 0x090A; m.cpu.iy = 0x0B0C; m.cpu.pc = 0x0D0E; m.cpu.sp = 0x0F10;
+    m.cpu.af2 = 0x1112; m.cpu.bc2 = 0x1314; m.cpu.de2 = 0x1516; m.cpu.hl2 = 0x1718;
+    m.cpu.iff = 0x89; m.cpu.i = 0x40; m.cpu.r = 0x7F;
     uint8_t image[kZ80StoredBytes];
-    Z80StoreImage(vg.cpu, image);
+    Z80StoreImage(m.cpu, image);
     const uint8_t expected[kZ80StoredBytes] = {0x02, 0x01, 0x04, 0x03, 0x06, 0x05, 0x08, 0x07, 0x0A,
                                                0x09, 0x0C, 0x0B, 0x0E, 0x0D, 0x10, 0x0F, 0x12, 0x11,
                                                0x14, 0x13, 0x16, 0x15, 0x18, 0x17, 0x89, 0x40, 0x7F};
@@ -63,9 +63,9 @@ TEST_F(Z80Loop, BudgetDecidesHowManyInstructionsRun) {
     for (const BudgetCase& c : cases) {
         SetUp();
         Poke(0x8000, c.code);
-        vg.cpu.pc = 0x8000;
-        EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, c.budget), c.result) << c.name;
-        EXPECT_EQ(vg.cpu.pc, 0x8000 + c.pcAfter) << c.name;
+        m.cpu.pc = 0x8000;
+        EXPECT_EQ(Z80Execute(m.cpu, m.bus, c.budget), c.result) << c.name;
+        EXPECT_EQ(m.cpu.pc, 0x8000 + c.pcAfter) << c.name;
     }
 }
 
@@ -104,88 +104,88 @@ TEST_F(Z80Loop, EiDiAndHalt) {
     for (const EiCase& c : cases) {
         SetUp();
         Poke(0x8000, c.code);
-        vg.cpu.pc = 0x8000;
-        vg.cpu.iff = c.iffBefore;
-        EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, c.budget), c.result) << c.name;
-        EXPECT_EQ(vg.cpu.iff, c.iffAfter) << c.name;
-        EXPECT_EQ(vg.cpu.pc, 0x8000 + c.pcAfter) << c.name;
-        EXPECT_EQ(vg.cpu.eiHold, c.eiHold) << c.name;
+        m.cpu.pc = 0x8000;
+        m.cpu.iff = c.iffBefore;
+        EXPECT_EQ(Z80Execute(m.cpu, m.bus, c.budget), c.result) << c.name;
+        EXPECT_EQ(m.cpu.iff, c.iffAfter) << c.name;
+        EXPECT_EQ(m.cpu.pc, 0x8000 + c.pcAfter) << c.name;
+        EXPECT_EQ(m.cpu.eiHold, c.eiHold) << c.name;
     }
 }
 
 TEST_F(Z80Loop, EiWithLargeBudgetRunsOn) {
     // Budget 12: EI (4), NOP (4), NOP (4) in one call.
     Poke(0x8000, {0xFB, 0x00, 0x00, 0x00});
-    vg.cpu.pc = 0x8000;
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 12), 0);
-    EXPECT_EQ(vg.cpu.pc, 0x8003);
-    EXPECT_EQ(vg.cpu.iff, kIffIff1 | kIffIff2);
-    EXPECT_EQ(vg.cpu.eiHold, 0);
+    m.cpu.pc = 0x8000;
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 12), 0);
+    EXPECT_EQ(m.cpu.pc, 0x8003);
+    EXPECT_EQ(m.cpu.iff, kIffIff1 | kIffIff2);
+    EXPECT_EQ(m.cpu.eiHold, 0);
 }
 
 TEST_F(Z80Loop, EiHoldsOffOneInstructionThenTheRequestIsTaken) {
     // IM 1; EI; LD A,1; LD A,2 with a request after every instruction.
     Poke(0x8000, {0xED, 0x56, 0xFB, 0x3E, 0x01, 0x3E, 0x02});
-    vg.cpu.pc = 0x8000;
-    vg.cpu.sp = 0x9000;
-    Z80Execute(vg.cpu, vg.bus, 1);  // IM 1
-    Z80Execute(vg.cpu, vg.bus, 1);  // EI
-    Z80Interrupt(vg.cpu, vg.bus, 0xFF);
-    EXPECT_EQ(vg.cpu.pc, 0x8003) << "refused straight after EI";
-    Z80Execute(vg.cpu, vg.bus, 1);  // LD A,1
-    Z80Interrupt(vg.cpu, vg.bus, 0xFF);
-    EXPECT_EQ(vg.cpu.pc, 0x0038);
+    m.cpu.pc = 0x8000;
+    m.cpu.sp = 0x9000;
+    Z80Execute(m.cpu, m.bus, 1);  // IM 1
+    Z80Execute(m.cpu, m.bus, 1);  // EI
+    Z80Interrupt(m.cpu, m.bus, 0xFF);
+    EXPECT_EQ(m.cpu.pc, 0x8003) << "refused straight after EI";
+    Z80Execute(m.cpu, m.bus, 1);  // LD A,1
+    Z80Interrupt(m.cpu, m.bus, 0xFF);
+    EXPECT_EQ(m.cpu.pc, 0x0038);
     EXPECT_EQ(PeekWord(0x8FFE), 0x8005);
     // Nor between two prefixes of a chain: the request waits for the end
     // of the instruction the last prefix starts.
     Poke(0x8200, {0xDD, 0xFD, 0x3E, 0x05});
-    vg.cpu.pc = 0x8200;
-    vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
-    Z80Execute(vg.cpu, vg.bus, 1);  // DD: a no-op before FD
-    Z80Interrupt(vg.cpu, vg.bus, 0xFF);
-    EXPECT_EQ(vg.cpu.pc, 0x8201) << "refused between two prefixes";
-    Z80Execute(vg.cpu, vg.bus, 1);  // FD LD A,5
-    EXPECT_EQ(vg.cpu.pc, 0x8204);
-    Z80Interrupt(vg.cpu, vg.bus, 0xFF);
-    EXPECT_EQ(vg.cpu.pc, 0x0038);
+    m.cpu.pc = 0x8200;
+    m.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    Z80Execute(m.cpu, m.bus, 1);  // DD: a no-op before FD
+    Z80Interrupt(m.cpu, m.bus, 0xFF);
+    EXPECT_EQ(m.cpu.pc, 0x8201) << "refused between two prefixes";
+    Z80Execute(m.cpu, m.bus, 1);  // FD LD A,5
+    EXPECT_EQ(m.cpu.pc, 0x8204);
+    Z80Interrupt(m.cpu, m.bus, 0xFF);
+    EXPECT_EQ(m.cpu.pc, 0x0038);
     // NMI is never held off.
     Poke(0x8100, {0xFB});
-    vg.cpu.pc = 0x8100;
-    Z80Execute(vg.cpu, vg.bus, 1);
-    Z80Interrupt(vg.cpu, vg.bus, kZ80NmiVector);
-    EXPECT_EQ(vg.cpu.pc, 0x0066);
+    m.cpu.pc = 0x8100;
+    Z80Execute(m.cpu, m.bus, 1);
+    Z80Interrupt(m.cpu, m.bus, kZ80NmiVector);
+    EXPECT_EQ(m.cpu.pc, 0x0066);
 }
 
 TEST_F(Z80Loop, HaltRunsHaltCyclesPastItsOpcode) {
     Poke(0x1234, {0x76, 0x3C});
-    vg.cpu.pc = 0x1234;
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), -3);
-    EXPECT_EQ(vg.cpu.pc, 0x1235);
-    EXPECT_TRUE(vg.cpu.halted);
-    EXPECT_EQ(vg.cpu.r, 1);
+    m.cpu.pc = 0x1234;
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), -3);
+    EXPECT_EQ(m.cpu.pc, 0x1235);
+    EXPECT_TRUE(m.cpu.halted);
+    EXPECT_EQ(m.cpu.r, 1);
     // Each halt cycle costs 4 and counts in R; the INC A after it never runs.
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), -3);
-    EXPECT_EQ(vg.cpu.r, 2);
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), -3);
+    EXPECT_EQ(m.cpu.r, 2);
     // A large budget is skipped in one call, by whole halt cycles.
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1001), -3);
-    EXPECT_EQ(vg.cpu.r, (2 + 251) & 0x7F);
-    EXPECT_EQ(vg.cpu.pc, 0x1235);
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1001), -3);
+    EXPECT_EQ(m.cpu.r, (2 + 251) & 0x7F);
+    EXPECT_EQ(m.cpu.pc, 0x1235);
     EXPECT_EQ(A(), 0);
     // HALT with budget left spends it in halt cycles too.
     SetUp();
     Poke(0x8000, {0x76});
-    vg.cpu.pc = 0x8000;
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 10), -2);
-    EXPECT_EQ(vg.cpu.r, 3);
+    m.cpu.pc = 0x8000;
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 10), -2);
+    EXPECT_EQ(m.cpu.r, 3);
 }
 
 TEST_F(Z80Loop, DdHaltIsAHalt) {
     Poke(0x8000, {0xDD, 0x76});
-    vg.cpu.pc = 0x8000;
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), -7);
-    EXPECT_EQ(vg.cpu.pc, 0x8002);
-    EXPECT_TRUE(vg.cpu.halted);
-    EXPECT_EQ(vg.cpu.r, 2);
+    m.cpu.pc = 0x8000;
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), -7);
+    EXPECT_EQ(m.cpu.pc, 0x8002);
+    EXPECT_TRUE(m.cpu.halted);
+    EXPECT_EQ(m.cpu.r, 2);
 }
 
 struct InterruptCase {
@@ -225,32 +225,32 @@ TEST_F(Z80Loop, InterruptAcceptance) {
     for (const InterruptCase& c : cases) {
         SetUp();
         Poke(0x40FF, {0xEF, 0xBE});
-        vg.cpu.sp = 0x9000;
-        vg.cpu.iff = c.iff;
-        vg.cpu.i = c.i;
-        vg.cpu.pc = c.halted ? 0x1235 : 0x1234;
-        vg.cpu.halted = c.halted;
-        vg.cpu.hl = 0x4321;
-        Z80Interrupt(vg.cpu, vg.bus, c.vector);
+        m.cpu.sp = 0x9000;
+        m.cpu.iff = c.iff;
+        m.cpu.i = c.i;
+        m.cpu.pc = c.halted ? 0x1235 : 0x1234;
+        m.cpu.halted = c.halted;
+        m.cpu.hl = 0x4321;
+        Z80Interrupt(m.cpu, m.bus, c.vector);
         uint16_t returnAddress = c.halted ? 0x1235 : 0x1234;
-        EXPECT_EQ(vg.cpu.pc, c.pcAfter) << c.name;
-        EXPECT_EQ(vg.cpu.iff, c.iffAfter) << c.name;
-        EXPECT_EQ(vg.cpu.ackCycles, c.cost) << c.name;
-        EXPECT_EQ(vg.cpu.r, c.cost ? 1 : 0) << c.name << ": the acknowledge is an opcode fetch";
-        EXPECT_EQ(vg.cpu.halted, c.halted && !c.cost) << c.name;
-        if (c.pushed) EXPECT_EQ(vg.cpu.wz, c.pcAfter) << c.name;
+        EXPECT_EQ(m.cpu.pc, c.pcAfter) << c.name;
+        EXPECT_EQ(m.cpu.iff, c.iffAfter) << c.name;
+        EXPECT_EQ(m.cpu.ackCycles, c.cost) << c.name;
+        EXPECT_EQ(m.cpu.r, c.cost ? 1 : 0) << c.name << ": the acknowledge is an opcode fetch";
+        EXPECT_EQ(m.cpu.halted, c.halted && !c.cost) << c.name;
+        if (c.pushed) EXPECT_EQ(m.cpu.wz, c.pcAfter) << c.name;
         if (c.pushed) {
-            EXPECT_EQ(vg.cpu.sp, 0x8FFE) << c.name;
+            EXPECT_EQ(m.cpu.sp, 0x8FFE) << c.name;
             EXPECT_EQ(Peek(0x8FFF), Hi(returnAddress)) << c.name;
             EXPECT_EQ(Peek(0x8FFE), Lo(returnAddress)) << c.name;
         } else {
-            EXPECT_EQ(vg.cpu.sp, 0x9000) << c.name;
+            EXPECT_EQ(m.cpu.sp, 0x9000) << c.name;
             EXPECT_EQ(Peek(0x8FFF), 0) << c.name;
         }
         // The next call charges the acknowledge on top of what it runs.
-        Poke(vg.cpu.pc, {0x00});
-        EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), c.halted && !c.cost ? -3 : 1 - 4 - c.cost) << c.name;
-        EXPECT_EQ(vg.cpu.ackCycles, 0) << c.name;
+        Poke(m.cpu.pc, {0x00});
+        EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), c.halted && !c.cost ? -3 : 1 - 4 - c.cost) << c.name;
+        EXPECT_EQ(m.cpu.ackCycles, 0) << c.name;
     }
 }
 
@@ -260,14 +260,14 @@ TEST_F(Z80Loop, RequestStraightAfterLdAIClearsTheStoredParity) {
     for (bool interruptNext : {true, false}) {
         SetUp();
         Poke(0x8000, {0xED, 0x57, 0x00});
-        vg.cpu.pc = 0x8000;
-        vg.cpu.sp = 0x9000;
-        vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
-        Z80Execute(vg.cpu, vg.bus, 1);
+        m.cpu.pc = 0x8000;
+        m.cpu.sp = 0x9000;
+        m.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+        Z80Execute(m.cpu, m.bus, 1);
         ASSERT_TRUE(F() & kFlagPV);
-        if (!interruptNext) Z80Execute(vg.cpu, vg.bus, 1);
-        Z80Interrupt(vg.cpu, vg.bus, 0xFF);
-        EXPECT_EQ(vg.cpu.pc, 0x0038);
+        if (!interruptNext) Z80Execute(m.cpu, m.bus, 1);
+        Z80Interrupt(m.cpu, m.bus, 0xFF);
+        EXPECT_EQ(m.cpu.pc, 0x0038);
         EXPECT_EQ(static_cast<bool>(F() & kFlagPV), !interruptNext);
     }
 }
@@ -276,53 +276,53 @@ TEST_F(Z80Loop, InterruptReleasesHaltAndRunsHandler) {
     // IM 1, EI, HALT at 0x1234; handler at 0x38: LD A,0x5A; EI; RETI.
     Poke(0x0038, {0x3E, 0x5A, 0xFB, 0xED, 0x4D});
     Poke(0x1230, {0xED, 0x56, 0xFB, 0x00, 0x76, 0x00});
-    vg.cpu.pc = 0x1230;
-    vg.cpu.sp = 0x9000;
-    for (int k = 0; k < 10 && !vg.cpu.halted; ++k) Z80Execute(vg.cpu, vg.bus, 1);
-    ASSERT_TRUE(vg.cpu.halted);
-    ASSERT_EQ(vg.cpu.pc, 0x1235);
-    ASSERT_TRUE(vg.cpu.iff & kIffIff1);
-    Z80Interrupt(vg.cpu, vg.bus, 0xFF);
-    EXPECT_EQ(vg.cpu.pc, 0x0038);
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), 1 - 7 - 13);  // LD A,n and the acknowledge
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), -3);          // EI
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), 1 - 14);      // RETI
+    m.cpu.pc = 0x1230;
+    m.cpu.sp = 0x9000;
+    for (int k = 0; k < 10 && !m.cpu.halted; ++k) Z80Execute(m.cpu, m.bus, 1);
+    ASSERT_TRUE(m.cpu.halted);
+    ASSERT_EQ(m.cpu.pc, 0x1235);
+    ASSERT_TRUE(m.cpu.iff & kIffIff1);
+    Z80Interrupt(m.cpu, m.bus, 0xFF);
+    EXPECT_EQ(m.cpu.pc, 0x0038);
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), 1 - 7 - 13);  // LD A,n and the acknowledge
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), -3);          // EI
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), 1 - 14);      // RETI
     EXPECT_EQ(A(), 0x5A);
-    EXPECT_EQ(vg.cpu.pc, 0x1235);
-    EXPECT_EQ(vg.cpu.sp, 0x9000);
-    EXPECT_EQ(vg.cpu.iff & (kIffIff1 | kIffIff2), kIffIff1 | kIffIff2);
-    EXPECT_FALSE(vg.cpu.halted);
+    EXPECT_EQ(m.cpu.pc, 0x1235);
+    EXPECT_EQ(m.cpu.sp, 0x9000);
+    EXPECT_EQ(m.cpu.iff & (kIffIff1 | kIffIff2), kIffIff1 | kIffIff2);
+    EXPECT_FALSE(m.cpu.halted);
 }
 
 TEST_F(Z80Loop, NmiThenRetnRestoresTheEnable) {
     Poke(0x0066, {0xED, 0x45});
-    vg.cpu.pc = 0x8000;
-    vg.cpu.sp = 0x9000;
-    vg.cpu.iff = kIffIff1 | kIffIff2;
-    Z80Interrupt(vg.cpu, vg.bus, kZ80NmiVector);
-    EXPECT_EQ(vg.cpu.iff, kIffIff2);
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), 1 - 14 - 11);
-    EXPECT_EQ(vg.cpu.pc, 0x8000);
-    EXPECT_EQ(vg.cpu.iff, kIffIff1 | kIffIff2);
+    m.cpu.pc = 0x8000;
+    m.cpu.sp = 0x9000;
+    m.cpu.iff = kIffIff1 | kIffIff2;
+    Z80Interrupt(m.cpu, m.bus, kZ80NmiVector);
+    EXPECT_EQ(m.cpu.iff, kIffIff2);
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), 1 - 14 - 11);
+    EXPECT_EQ(m.cpu.pc, 0x8000);
+    EXPECT_EQ(m.cpu.iff, kIffIff1 | kIffIff2);
 }
 
 TEST_F(Z80Loop, HaltedStateSurvivesTheStoredImage) {
     Poke(0x5000, {0x76});
-    vg.cpu.pc = 0x5000;
-    Z80Execute(vg.cpu, vg.bus, 1);
+    m.cpu.pc = 0x5000;
+    Z80Execute(m.cpu, m.bus, 1);
     uint8_t image[kZ80StoredBytes];
-    Z80StoreImage(vg.cpu, image);
+    Z80StoreImage(m.cpu, image);
     EXPECT_TRUE(image[24] & kIffHalted);
     EXPECT_EQ(image[12], 0x00);
     EXPECT_EQ(image[13], 0x50);
-    Z80Reset(vg.cpu);
-    Z80LoadImage(vg.cpu, image);
-    EXPECT_TRUE(vg.cpu.halted);
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), -3);
-    EXPECT_EQ(vg.cpu.pc, 0x5001);
-    vg.cpu.iff |= kIffIff1;
-    vg.cpu.sp = 0x9000;
-    Z80Interrupt(vg.cpu, vg.bus, kZ80NmiVector);
+    Z80Reset(m.cpu);
+    Z80LoadImage(m.cpu, image);
+    EXPECT_TRUE(m.cpu.halted);
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), -3);
+    EXPECT_EQ(m.cpu.pc, 0x5001);
+    m.cpu.iff |= kIffIff1;
+    m.cpu.sp = 0x9000;
+    Z80Interrupt(m.cpu, m.bus, kZ80NmiVector);
     EXPECT_EQ(PeekWord(0x8FFE), 0x5001);
 }
 
@@ -351,21 +351,21 @@ TEST_F(Z80Loop, PrefixesAndUndefinedOpcodesCostTheirCycles) {
     };
     for (const PrefixRunCase& c : cases) {
         SetUp();
-        for (int a = 0; a < 0x10000; ++a) MemWrite(vg, static_cast<uint16_t>(a), c.pattern[a % c.pattern.size()]);
-        vg.cpu.iff = c.iff;
-        vg.cpu.pc = 0x0000;
-        EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), c.firstResult) << c.name;
-        EXPECT_EQ(vg.cpu.pc, c.firstPc) << c.name;
-        EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 8), c.secondResult) << c.name;
-        EXPECT_EQ(vg.cpu.pc, c.secondPc) << c.name;
+        for (int a = 0; a < 0x10000; ++a) MemWrite(m, static_cast<uint16_t>(a), c.pattern[a % c.pattern.size()]);
+        m.cpu.iff = c.iff;
+        m.cpu.pc = 0x0000;
+        EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), c.firstResult) << c.name;
+        EXPECT_EQ(m.cpu.pc, c.firstPc) << c.name;
+        EXPECT_EQ(Z80Execute(m.cpu, m.bus, 8), c.secondResult) << c.name;
+        EXPECT_EQ(m.cpu.pc, c.secondPc) << c.name;
     }
 }
 
 TEST_F(Z80Loop, PrefixedNopsCostEightEach) {
     for (int k = 0; k < 256; ++k) Poke(static_cast<uint16_t>(0x8000 + 2 * k), {0xDD, 0x00});
     Poke(static_cast<uint16_t>(0x8000 + 2 * 256), {0x00});
-    vg.cpu.pc = 0x8000;
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 256 * 8 + 1), -3);
-    EXPECT_EQ(vg.cpu.pc, 0x8000 + 2 * 256 + 1);
-    EXPECT_EQ(vg.cpu.r, (256 * 2 + 1) & 0x7F);
+    m.cpu.pc = 0x8000;
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 256 * 8 + 1), -3);
+    EXPECT_EQ(m.cpu.pc, 0x8000 + 2 * 256 + 1);
+    EXPECT_EQ(m.cpu.r, (256 * 2 + 1) & 0x7F);
 }

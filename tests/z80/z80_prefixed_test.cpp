@@ -91,14 +91,14 @@ TEST_F(Z80Prefixed, DoubledPrefixesRunAsTheLastOne) {
     for (const Case& c : cases) {
         SetUp();
         Poke(0x8000, c.code);
-        vg.cpu.pc = 0x8000;
+        m.cpu.pc = 0x8000;
         int cycles = 0;
-        for (int k = 0; k < c.steps; ++k) cycles += 1 - Z80Execute(vg.cpu, vg.bus, 1);
+        for (int k = 0; k < c.steps; ++k) cycles += 1 - Z80Execute(m.cpu, m.bus, 1);
         EXPECT_EQ(cycles, c.cycles) << c.name;
-        EXPECT_EQ(vg.cpu.ix, c.ix) << c.name;
-        EXPECT_EQ(vg.cpu.iy, c.iy) << c.name;
-        EXPECT_EQ(vg.cpu.pc, c.pc) << c.name;
-        EXPECT_EQ(vg.cpu.r, c.r) << c.name;
+        EXPECT_EQ(m.cpu.ix, c.ix) << c.name;
+        EXPECT_EQ(m.cpu.iy, c.iy) << c.name;
+        EXPECT_EQ(m.cpu.pc, c.pc) << c.name;
+        EXPECT_EQ(m.cpu.r, c.r) << c.name;
     }
 }
 
@@ -115,17 +115,17 @@ TEST_F(Z80Prefixed, IndexPageMatchesBasePageForOpcodesWithoutHL) {
                 SetUp();
                 Poke(0x9000, {0x11, 0x22, 0x33, 0x44});
                 Poke(0x8000, {static_cast<uint8_t>(op), 0x9A, 0x8B});
-                vg.cpu.af = static_cast<uint16_t>(0x5A00 | flags);
-                vg.cpu.bc = 0x9001; vg.cpu.de = 0x9002; vg.cpu.hl = 0x9000;
-                vg.cpu.ix = 0xA000; vg.cpu.iy = 0xB000; vg.cpu.sp = 0x9000;
+                m.cpu.af = static_cast<uint16_t>(0x5A00 | flags);
+                m.cpu.bc = 0x9001; m.cpu.de = 0x9002; m.cpu.hl = 0x9000;
+                m.cpu.ix = 0xA000; m.cpu.iy = 0xB000; m.cpu.sp = 0x9000;
                 // Both runs have the opcode fetched: the loop's way for the
                 // base page, the index page's own fetch after the prefix.
-                vg.cpu.pc = prefixed ? 0x8000 : 0x8001;
-                vg.cpu.cycleCount = 0;
-                if (prefixed) Z80ExecIndexed(vg.cpu, vg.bus, op & 1 ? vg.cpu.iy : vg.cpu.ix);
-                else Z80ExecBase(vg.cpu, vg.bus, static_cast<uint8_t>(op));
-                results[prefixed] = vg.cpu;
-                if (!prefixed) std::memcpy(baseRam, vg.ram, kRamSize);
+                m.cpu.pc = prefixed ? 0x8000 : 0x8001;
+                m.cpu.cycleCount = 0;
+                if (prefixed) Z80ExecIndexed(m.cpu, m.bus, op & 1 ? m.cpu.iy : m.cpu.ix);
+                else Z80ExecBase(m.cpu, m.bus, static_cast<uint8_t>(op));
+                results[prefixed] = m.cpu;
+                if (!prefixed) std::memcpy(baseRam, m.ram, kRamSize);
             }
             SCOPED_TRACE(testing::Message() << "opcode " << op << " flags " << int(flags));
             uint8_t a[kZ80StoredBytes], b[kZ80StoredBytes];
@@ -137,7 +137,7 @@ TEST_F(Z80Prefixed, IndexPageMatchesBasePageForOpcodesWithoutHL) {
             for (size_t k = 0; k < kZ80StoredBytes; ++k) EXPECT_EQ(a[k], b[k]) << "image byte " << k;
             EXPECT_EQ(results[0].cycleCount - baseCycles[op], results[1].cycleCount);
             EXPECT_EQ(results[0].wz, results[1].wz);
-            EXPECT_EQ(0, std::memcmp(baseRam, vg.ram, kRamSize)) << "memory";
+            EXPECT_EQ(0, std::memcmp(baseRam, m.ram, kRamSize)) << "memory";
         }
     }
 }
@@ -234,22 +234,22 @@ TEST_F(Z80Prefixed, InterruptControlAndSpecialRegisters) {
     for (const IffCase& c : cases) {
         SetUp();
         Poke(0x9000, {0x34, 0x12});
-        vg.cpu.sp = 0x9000;
-        vg.cpu.iff = c.iff; vg.cpu.i = c.i; vg.cpu.r = c.r; vg.cpu.af = c.af;
+        m.cpu.sp = 0x9000;
+        m.cpu.iff = c.iff; m.cpu.i = c.i; m.cpu.r = c.r; m.cpu.af = c.af;
         EXPECT_EQ(1 - RunAt(0x8000, c.code), c.cycles) << c.name;
-        EXPECT_EQ(vg.cpu.iff, c.iffOut) << c.name;
-        EXPECT_EQ(vg.cpu.i, c.iOut) << c.name;
-        EXPECT_EQ(vg.cpu.r, c.rOut) << c.name;
-        EXPECT_EQ(vg.cpu.af, c.afOut) << c.name;
+        EXPECT_EQ(m.cpu.iff, c.iffOut) << c.name;
+        EXPECT_EQ(m.cpu.i, c.iOut) << c.name;
+        EXPECT_EQ(m.cpu.r, c.rOut) << c.name;
+        EXPECT_EQ(m.cpu.af, c.afOut) << c.name;
     }
 }
 
 TEST_F(Z80Prefixed, LdARDoesNotDependOnTheBudget) {
     // LD A,R, then HALT and two halt cycles in the same call.
-    vg.cpu.r = 0x05;
+    m.cpu.r = 0x05;
     EXPECT_EQ(RunAt(0x8000, {0xED, 0x5F, 0x76}, 20), -1);
     EXPECT_EQ(A(), 0x07);
-    EXPECT_EQ(vg.cpu.r, 0x0A);
+    EXPECT_EQ(m.cpu.r, 0x0A);
 }
 
 TEST_F(Z80Prefixed, InputAndOutputThroughC) {
@@ -275,16 +275,16 @@ TEST_F(Z80Prefixed, InputAndOutputThroughC) {
     for (const Case& c : cases) {
         SetUp();
         portRecorder.inputs = {c.input};
-        vg.cpu.af = c.af; vg.cpu.bc = c.bc; vg.cpu.de = c.de; vg.cpu.hl = c.hl;
+        m.cpu.af = c.af; m.cpu.bc = c.bc; m.cpu.de = c.de; m.cpu.hl = c.hl;
         Poke(0x8000, c.code);
-        vg.cpu.pc = 0x8000;
-        Z80Execute(vg.cpu, vg.bus, 1);
+        m.cpu.pc = 0x8000;
+        Z80Execute(m.cpu, m.bus, 1);
         EXPECT_EQ(portRecorder.reads, c.reads) << c.name;
         EXPECT_EQ(portRecorder.writes, c.writes) << c.name;
-        EXPECT_EQ(vg.cpu.af, c.afOut) << c.name;
-        EXPECT_EQ(vg.cpu.bc, c.bcOut) << c.name;
-        EXPECT_EQ(vg.cpu.de, c.deOut) << c.name;
-        EXPECT_EQ(vg.cpu.hl, c.hlOut) << c.name;
+        EXPECT_EQ(m.cpu.af, c.afOut) << c.name;
+        EXPECT_EQ(m.cpu.bc, c.bcOut) << c.name;
+        EXPECT_EQ(m.cpu.de, c.deOut) << c.name;
+        EXPECT_EQ(m.cpu.hl, c.hlOut) << c.name;
     }
 }
 
@@ -296,19 +296,19 @@ TEST_F(Z80Prefixed, UnimplementedEdOpcodesDoNothing) {
         if ((op & 0xE4) == 0xA0 || op == 0xFE) continue;  // the block instructions, the trap
         SetUp();
         Poke(0x9000, {0x11, 0x22});
-        vg.cpu.af = 0x12FF; vg.cpu.bc = 0x9001; vg.cpu.de = 0x9000; vg.cpu.hl = 0x9000;
-        vg.cpu.sp = 0x9000; vg.cpu.iff = kIffIff2 | kIffMode1; vg.cpu.i = 0x33; vg.cpu.r = 0x44;
-        Z80State before = vg.cpu;
+        m.cpu.af = 0x12FF; m.cpu.bc = 0x9001; m.cpu.de = 0x9000; m.cpu.hl = 0x9000;
+        m.cpu.sp = 0x9000; m.cpu.iff = kIffIff2 | kIffMode1; m.cpu.i = 0x33; m.cpu.r = 0x44;
+        Z80State before = m.cpu;
         before.pc = 0x8002;
         before.r = 0x45;
-        vg.cpu.pc = 0x8001;
-        vg.cpu.cycleCount = 0;
-        Z80ExecED(vg.cpu, vg.bus);
+        m.cpu.pc = 0x8001;
+        m.cpu.cycleCount = 0;
+        Z80ExecED(m.cpu, m.bus);
         uint8_t a[kZ80StoredBytes], b[kZ80StoredBytes];
         Z80StoreImage(before, a);
-        Z80StoreImage(vg.cpu, b);
+        Z80StoreImage(m.cpu, b);
         EXPECT_EQ(0, std::memcmp(a, b, kZ80StoredBytes)) << "ED " << op;
-        EXPECT_EQ(vg.cpu.cycleCount, -4) << "ED " << op;
+        EXPECT_EQ(m.cpu.cycleCount, -4) << "ED " << op;
         EXPECT_EQ(Peek(0x9000), 0x11) << "ED " << op;
         EXPECT_TRUE(portRecorder.reads.empty() && portRecorder.writes.empty()) << "ED " << op;
     }
@@ -359,13 +359,13 @@ TEST_F(Z80Prefixed, BlockInputOutputSteps) {
     for (const Case& c : cases) {
         SetUp();
         portRecorder.inputs = {c.input};
-        vg.cpu.af = 0xFFFF; vg.cpu.bc = c.bc; vg.cpu.hl = c.hl;
+        m.cpu.af = 0xFFFF; m.cpu.bc = c.bc; m.cpu.hl = c.hl;
         Poke(c.hl, {c.memory});
         EXPECT_EQ(1 - RunAt(0x8000, {0xED, c.op}), 16) << c.name;
         EXPECT_EQ(portRecorder.reads, c.reads) << c.name;
         EXPECT_EQ(portRecorder.writes, c.writes) << c.name;
-        EXPECT_EQ(vg.cpu.bc, c.bcOut) << c.name;
-        EXPECT_EQ(vg.cpu.hl, c.hlOut) << c.name;
+        EXPECT_EQ(m.cpu.bc, c.bcOut) << c.name;
+        EXPECT_EQ(m.cpu.hl, c.hlOut) << c.name;
         EXPECT_EQ(F(), c.fOut) << c.name;
         EXPECT_EQ(A(), 0xFF) << c.name;
         EXPECT_EQ(Peek(c.hl), c.memoryOut) << c.name;
@@ -374,14 +374,14 @@ TEST_F(Z80Prefixed, BlockInputOutputSteps) {
 
 TEST_F(Z80Prefixed, LdirWithLargeBudgetRunsToTheEnd) {
     Poke(0x9000, {1, 2, 3});
-    vg.cpu.af = 0x00FF; vg.cpu.bc = 3; vg.cpu.hl = 0x9000; vg.cpu.de = 0xA000;
+    m.cpu.af = 0x00FF; m.cpu.bc = 3; m.cpu.hl = 0x9000; m.cpu.de = 0xA000;
     EXPECT_EQ(RunAt(0x8000, {0xED, 0xB0}, 58), 0);  // 21, 21, then 16
-    EXPECT_EQ(vg.cpu.pc, 0x8002);
-    EXPECT_EQ(vg.cpu.bc, 0);
-    EXPECT_EQ(vg.cpu.hl, 0x9003);
-    EXPECT_EQ(vg.cpu.de, 0xA003);
+    EXPECT_EQ(m.cpu.pc, 0x8002);
+    EXPECT_EQ(m.cpu.bc, 0);
+    EXPECT_EQ(m.cpu.hl, 0x9003);
+    EXPECT_EQ(m.cpu.de, 0xA003);
     EXPECT_EQ(F(), 0xE1);  // A + 3 has bit 1: bit 5 set
-    EXPECT_EQ(vg.cpu.r, 6);   // ED and B0 fetched again each iteration
+    EXPECT_EQ(m.cpu.r, 6);   // ED and B0 fetched again each iteration
     EXPECT_EQ(Peek(0xA000), 1);
     EXPECT_EQ(Peek(0xA001), 2);
     EXPECT_EQ(Peek(0xA002), 3);
@@ -412,24 +412,24 @@ TEST_F(Z80Prefixed, RepeatingBlocksDoOneIterationPerCall) {
         SetUp();
         for (int k = 0; k < 256; ++k) Poke(static_cast<uint16_t>(0x9000 + k), {0x01});
         Poke(0x8000, {0xED, c.op});
-        vg.cpu.af = 0x00FF; vg.cpu.bc = c.bc; vg.cpu.hl = 0x9080; vg.cpu.de = 0xA080;
-        vg.cpu.pc = 0x8000;
+        m.cpu.af = 0x00FF; m.cpu.bc = c.bc; m.cpu.hl = 0x9080; m.cpu.de = 0xA080;
+        m.cpu.pc = 0x8000;
         int iterations = static_cast<int>(c.f.size());
         for (int k = 1; k <= iterations; ++k) {
             SCOPED_TRACE(testing::Message() << c.name << " iteration " << k);
-            int32_t result = Z80Execute(vg.cpu, vg.bus, 1);
+            int32_t result = Z80Execute(m.cpu, m.bus, 1);
             if (k < iterations) {
                 EXPECT_EQ(result, -20);
-                EXPECT_EQ(vg.cpu.pc, 0x8000);
-                EXPECT_EQ(vg.cpu.wz, 0x8001);
+                EXPECT_EQ(m.cpu.pc, 0x8000);
+                EXPECT_EQ(m.cpu.wz, 0x8001);
             } else {
                 EXPECT_EQ(result, -15);
-                EXPECT_EQ(vg.cpu.pc, 0x8002);
+                EXPECT_EQ(m.cpu.pc, 0x8002);
             }
             EXPECT_EQ(F(), c.f[k - 1]);
         }
         bool down = c.op & 0x08;
-        EXPECT_EQ(vg.cpu.hl, 0x9080 + (down ? -iterations : iterations)) << c.name;
+        EXPECT_EQ(m.cpu.hl, 0x9080 + (down ? -iterations : iterations)) << c.name;
     }
 }
 
@@ -455,71 +455,71 @@ TEST_F(Z80Prefixed, BlockStopsWhenItsBudgetIsSpent) {
     };
     for (const BudgetStopCase& c : cases) {
         SetUp();
-        vg.cpu.af = 0x4200; vg.cpu.bc = (c.op & 3) >= 2 ? 0x0300 : 3; vg.cpu.hl = 0x9080; vg.cpu.de = 0xA080;
+        m.cpu.af = 0x4200; m.cpu.bc = (c.op & 3) >= 2 ? 0x0300 : 3; m.cpu.hl = 0x9080; m.cpu.de = 0xA080;
         EXPECT_EQ(RunAt(0x8000, {0xED, c.op}, c.budget), c.result) << c.name;
-        EXPECT_EQ(vg.cpu.bc, c.bcAfter) << c.name;
-        EXPECT_EQ(vg.cpu.pc, c.pcAfter) << c.name;
+        EXPECT_EQ(m.cpu.bc, c.bcAfter) << c.name;
+        EXPECT_EQ(m.cpu.pc, c.pcAfter) << c.name;
     }
 }
 
 TEST_F(Z80Prefixed, CpirStopsAtTheMatch) {
     Poke(0x9000, {1, 2, 3, 4, 5, 0x42, 0x42});
-    vg.cpu.af = 0x4201; vg.cpu.bc = 20; vg.cpu.hl = 0x9000;
+    m.cpu.af = 0x4201; m.cpu.bc = 20; m.cpu.hl = 0x9000;
     EXPECT_EQ(RunAt(0x8000, {0xED, 0xB1}, 121), 0);  // exactly 121 cycles
-    EXPECT_EQ(vg.cpu.bc, 14);
-    EXPECT_EQ(vg.cpu.hl, 0x9006);
-    EXPECT_EQ(vg.cpu.pc, 0x8002);
+    EXPECT_EQ(m.cpu.bc, 14);
+    EXPECT_EQ(m.cpu.hl, 0x9006);
+    EXPECT_EQ(m.cpu.pc, 0x8002);
     EXPECT_EQ(F(), kFlagZ | kFlagPV | kFlagN | kFlagC);
 }
 
 TEST_F(Z80Prefixed, CpirMatchOnTheLastByteClearsPV) {
     Poke(0x9000, {7, 8, 9});
-    vg.cpu.af = 0x0900; vg.cpu.bc = 3; vg.cpu.hl = 0x9000;
+    m.cpu.af = 0x0900; m.cpu.bc = 3; m.cpu.hl = 0x9000;
     EXPECT_EQ(RunAt(0x8000, {0xED, 0xB1}, 58), 0);
-    EXPECT_EQ(vg.cpu.bc, 0);
+    EXPECT_EQ(m.cpu.bc, 0);
     EXPECT_EQ(F(), kFlagZ | kFlagN);
 }
 
 TEST_F(Z80Prefixed, CpdrRunsToTheEndWithItsBudget) {
-    vg.cpu.af = 0x4200; vg.cpu.bc = 100; vg.cpu.hl = 0x90FF;
+    m.cpu.af = 0x4200; m.cpu.bc = 100; m.cpu.hl = 0x90FF;
     EXPECT_EQ(RunAt(0x8000, {0xED, 0xB9}, 100 * 21 - 5), 0);
-    EXPECT_EQ(vg.cpu.bc, 0);
-    EXPECT_EQ(vg.cpu.hl, 0x909B);
-    EXPECT_EQ(vg.cpu.pc, 0x8002);
+    EXPECT_EQ(m.cpu.bc, 0);
+    EXPECT_EQ(m.cpu.hl, 0x909B);
+    EXPECT_EQ(m.cpu.pc, 0x8002);
     // 0x42 - 0 leaves no S, Z or H; count exhausted; n = 0x42 has bit 1.
     EXPECT_EQ(F(), kFlagN | 0x20);
 }
 
 TEST_F(Z80Prefixed, CpdrStopsAtAMatch) {
     Poke(0x9000, {0x42});
-    vg.cpu.af = 0x4200; vg.cpu.bc = 0x10; vg.cpu.hl = 0x9003;
+    m.cpu.af = 0x4200; m.cpu.bc = 0x10; m.cpu.hl = 0x9003;
     EXPECT_EQ(RunAt(0x8000, {0xED, 0xB9}, 4 * 21 - 5), 0);
-    EXPECT_EQ(vg.cpu.bc, 0x0C);
-    EXPECT_EQ(vg.cpu.hl, 0x8FFF);
+    EXPECT_EQ(m.cpu.bc, 0x0C);
+    EXPECT_EQ(m.cpu.hl, 0x8FFF);
     EXPECT_EQ(F(), kFlagZ | kFlagPV | kFlagN);
 }
 
 TEST_F(Z80Prefixed, BlockCountZeroMeansFullRange) {
-    vg.cpu.bc = 0x0000; vg.cpu.hl = 0x9000;
+    m.cpu.bc = 0x0000; m.cpu.hl = 0x9000;
     portRecorder.inputs.assign(256, 0xAB);
     EXPECT_EQ(RunAt(0x8000, {0xED, 0xB2}, 256 * 21 - 5), 0);
     EXPECT_EQ(portRecorder.reads.size(), 256u);
     EXPECT_EQ(portRecorder.reads.front().port, 0x0000);
     EXPECT_EQ(portRecorder.reads.back().port, 0x0100);
     EXPECT_EQ(Peek(0x90FF), 0xAB);
-    EXPECT_EQ(vg.cpu.hl, 0x9100);
+    EXPECT_EQ(m.cpu.hl, 0x9100);
 
     SetUp();
-    vg.cpu.bc = 0x0000; vg.cpu.hl = 0x4000; vg.cpu.de = 0x4000;
+    m.cpu.bc = 0x0000; m.cpu.hl = 0x4000; m.cpu.de = 0x4000;
     EXPECT_EQ(RunAt(0x0000, {0xED, 0xB0}, 65536 * 21 - 5), 0);
-    EXPECT_EQ(vg.cpu.pc, 0x0002);
-    EXPECT_EQ(vg.cpu.bc, 0);
-    EXPECT_EQ(vg.cpu.hl, 0x4000);
+    EXPECT_EQ(m.cpu.pc, 0x0002);
+    EXPECT_EQ(m.cpu.bc, 0);
+    EXPECT_EQ(m.cpu.hl, 0x4000);
 }
 
 TEST_F(Z80Prefixed, OtirPutsTheDecrementedBOnThePort) {
     Poke(0x9000, {0x10, 0x20, 0x30});
-    vg.cpu.bc = 0x0311; vg.cpu.hl = 0x9000;
+    m.cpu.bc = 0x0311; m.cpu.hl = 0x9000;
     EXPECT_EQ(RunAt(0x8000, {0xED, 0xB3}, 58), 0);
     const std::vector<PortAccess> expected = {{0x0211, 0x10}, {0x0111, 0x20}, {0x0011, 0x30}};
     EXPECT_EQ(portRecorder.writes, expected);
@@ -535,20 +535,20 @@ static void TestTrap(void*, Z80State& s) {
 
 TEST_F(Z80Prefixed, TrapCallsTheHandlerAndContinuesWhereItLeaves) {
     Poke(0x9000, {0x06, 0x07});  // LD B,7
-    vg.bus.trap = TestTrap;
+    m.bus.trap = TestTrap;
     trapSeenPc = 0;
     EXPECT_EQ(RunAt(0x3AA9, {0xED, 0xFE}), -7);  // the trap costs 8, as two NOPs
     EXPECT_EQ(trapSeenPc, 0x3AAB);
     EXPECT_EQ(A(), 0x99);
-    EXPECT_EQ(vg.cpu.pc, 0x9000);
-    EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), -6);
-    EXPECT_EQ(Hi(vg.cpu.bc), 7);
-    EXPECT_EQ(vg.cpu.pc, 0x9002);
+    EXPECT_EQ(m.cpu.pc, 0x9000);
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), -6);
+    EXPECT_EQ(Hi(m.cpu.bc), 7);
+    EXPECT_EQ(m.cpu.pc, 0x9002);
 }
 
 TEST_F(Z80Prefixed, TrapWithoutHandlerIsTwoNops) {
-    vg.cpu.af = 0x1234;
+    m.cpu.af = 0x1234;
     EXPECT_EQ(RunAt(0x8000, {0xED, 0xFE, 0x00}), -7);
-    EXPECT_EQ(vg.cpu.pc, 0x8002);
-    EXPECT_EQ(vg.cpu.af, 0x1234);
+    EXPECT_EQ(m.cpu.pc, 0x8002);
+    EXPECT_EQ(m.cpu.af, 0x1234);
 }

@@ -7,9 +7,9 @@
 using Z80Program = Z80Test;
 
 // Steps until the CPU halts; returns the cycles used.
-static int64_t RunToHalt(int64_t limit = 50000000) {
+static int64_t RunToHalt(Vg5000& m, int64_t limit = 50000000) {
     int64_t cycles = 0;
-    while (!vg.cpu.halted && cycles < limit) cycles += 1 - Z80Execute(vg.cpu, vg.bus, 1);
+    while (!m.cpu.halted && cycles < limit) cycles += 1 - Z80Execute(m.cpu, m.bus, 1);
     return cycles;
 }
 
@@ -25,13 +25,13 @@ TEST_F(Z80Program, ShiftAndAddMultiply) {
     Poke(0x8000, {0x16, 0x00, 0x6A, 0x06, 0x08, 0x29, 0x30, 0x01, 0x19, 0x10, 0xFA, 0x76});
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
-            vg.cpu.iff = 0;
-            vg.cpu.halted = 0;
-            vg.cpu.pc = 0x8000;
-            vg.cpu.hl = static_cast<uint16_t>(a << 8);
-            vg.cpu.de = static_cast<uint16_t>(b);
-            RunToHalt();
-            ASSERT_EQ(vg.cpu.hl, a * b) << a << " * " << b;
+            m.cpu.iff = 0;
+            m.cpu.halted = 0;
+            m.cpu.pc = 0x8000;
+            m.cpu.hl = static_cast<uint16_t>(a << 8);
+            m.cpu.de = static_cast<uint16_t>(b);
+            RunToHalt(m);
+            ASSERT_EQ(m.cpu.hl, a * b) << a << " * " << b;
         }
     }
 }
@@ -59,10 +59,10 @@ TEST_F(Z80Program, DecimalAdditionWithDaa) {
             Poke(static_cast<uint16_t>(0x9000 + k), {static_cast<uint8_t>(bx >> (24 - 8 * k))});
             Poke(static_cast<uint16_t>(0x9100 + k), {static_cast<uint8_t>(by >> (24 - 8 * k))});
         }
-        vg.cpu.iff = 0;
-        vg.cpu.halted = 0;
-        vg.cpu.pc = 0x8000;
-        RunToHalt();
+        m.cpu.iff = 0;
+        m.cpu.halted = 0;
+        m.cpu.pc = 0x8000;
+        RunToHalt(m);
         uint32_t got = 0;
         for (int k = 0; k < 4; ++k) got = got << 8 | Peek(static_cast<uint16_t>(0x9000 + k));
         EXPECT_EQ(got, ToBcd((x + y) % 100000000)) << x << " + " << y;
@@ -84,8 +84,8 @@ TEST_F(Z80Program, BubbleSortThroughIX) {
     for (uint8_t& v : values) v = static_cast<uint8_t>(NextRandom(seed));
     values[5] = values[40];  // a duplicate
     Poke(0x9000, values);
-    vg.cpu.pc = 0x8000;
-    RunToHalt();
+    m.cpu.pc = 0x8000;
+    RunToHalt(m);
     std::sort(values.begin(), values.end());
     for (int k = 0; k < n; ++k) EXPECT_EQ(Peek(static_cast<uint16_t>(0x9000 + k)), values[k]) << k;
     EXPECT_EQ(Peek(0x9000 + n), 0) << "nothing written past the array";
@@ -101,13 +101,13 @@ TEST_F(Z80Program, RecursiveFibonacciOnTheStack) {
     uint32_t a = 0, b = 1;
     for (int n = 0; n <= 24; ++n) {
         Poke(0x8000, {0x3E, static_cast<uint8_t>(n), 0xCD, 0x10, 0x80, 0x76});
-        vg.cpu.iff = 0;
-        vg.cpu.halted = 0;
-        vg.cpu.pc = 0x8000;
-        vg.cpu.sp = 0xF000;
-        RunToHalt();
-        EXPECT_EQ(vg.cpu.hl, a) << "fib(" << n << ")";
-        EXPECT_EQ(vg.cpu.sp, 0xF000) << "the stack is balanced";
+        m.cpu.iff = 0;
+        m.cpu.halted = 0;
+        m.cpu.pc = 0x8000;
+        m.cpu.sp = 0xF000;
+        RunToHalt(m);
+        EXPECT_EQ(m.cpu.hl, a) << "fib(" << n << ")";
+        EXPECT_EQ(m.cpu.sp, 0xF000) << "the stack is balanced";
         uint32_t next = a + b;
         a = b;
         b = next;
@@ -122,20 +122,20 @@ TEST_F(Z80Program, InterruptsDuringALoopLoseNothing) {
     // 8000h: ED 5E (IM 2); LD A,40h; LD I,A; EI; loop: INC BC; LD A,B;
     // CP 10h; JR NZ,loop; HALT
     Poke(0x8000, {0xED, 0x5E, 0x3E, 0x40, 0xED, 0x47, 0xFB, 0x03, 0x78, 0xFE, 0x10, 0x20, 0xF9, 0x76});
-    vg.cpu.pc = 0x8000;
-    vg.cpu.sp = 0xF000;
+    m.cpu.pc = 0x8000;
+    m.cpu.sp = 0xF000;
     int64_t cycles = 0, requested = 0;
-    while (!vg.cpu.halted) {
-        cycles += 1 - Z80Execute(vg.cpu, vg.bus, 1);
+    while (!m.cpu.halted) {
+        cycles += 1 - Z80Execute(m.cpu, m.bus, 1);
         if (cycles / 1000 > requested) {
             ++requested;
-            Z80Interrupt(vg.cpu, vg.bus, 0xFF);
+            Z80Interrupt(m.cpu, m.bus, 0xFF);
         }
     }
-    EXPECT_EQ(vg.cpu.bc, 0x1000);
-    EXPECT_EQ(vg.cpu.sp, 0xF000);
-    EXPECT_GT(vg.cpu.iy, 100);
-    EXPECT_LE(vg.cpu.iy, requested);
+    EXPECT_EQ(m.cpu.bc, 0x1000);
+    EXPECT_EQ(m.cpu.sp, 0xF000);
+    EXPECT_GT(m.cpu.iy, 100);
+    EXPECT_LE(m.cpu.iy, requested);
 }
 
 // What the callbacks saw: the access, the cycle it came at (within the
@@ -151,15 +151,20 @@ static std::vector<Seen> seen;
 static int64_t callStart;
 static int32_t callBudget;
 
-static int64_t CycleNow() { return callStart + Z80CyclesRun(vg.cpu, callBudget); }
-static uint8_t SeenIn(void*, uint16_t port) {
-    seen.push_back({'i', port, 0x5A, CycleNow()});
+// The callbacks find the machine through the bus's context.
+static int64_t CycleNow(void* context) {
+    return callStart + Z80CyclesRun(static_cast<Vg5000*>(context)->cpu, callBudget);
+}
+static uint8_t SeenIn(void* context, uint16_t port) {
+    seen.push_back({'i', port, 0x5A, CycleNow(context)});
     return 0x5A;
 }
-static void SeenOut(void*, uint16_t port, uint8_t value) { seen.push_back({'o', port, value, CycleNow()}); }
+static void SeenOut(void* context, uint16_t port, uint8_t value) {
+    seen.push_back({'o', port, value, CycleNow(context)});
+}
 // The trap reads HL and moves DE on, in the record it is handed.
-static void SeenTrap(void*, Z80State& s) {
-    seen.push_back({'t', s.hl, 0, CycleNow()});
+static void SeenTrap(void* context, Z80State& s) {
+    seen.push_back({'t', s.hl, 0, CycleNow(context)});
     s.de = static_cast<uint16_t>(s.de + 0x0123);
 }
 
@@ -174,9 +179,10 @@ TEST_F(Z80Program, OneLongCallLeavesWhatOneCallPerInstructionLeaves) {
         0x00, 0xA0, 0xFD, 0x21, 0x10, 0xA0, 0x06, 0x10, 0xDD, 0x7E, 0x00, 0xFD, 0xAE, 0x00, 0xCB, 0x27,
         0xCB, 0x11, 0xDD, 0xCB, 0x01, 0x16, 0xDD, 0x77, 0x00, 0xD3, 0x42, 0xED, 0x78, 0xED, 0x5F, 0x27,
         0xF5, 0xE1, 0xDD, 0x23, 0xFD, 0x23, 0xED, 0xFE, 0x10, 0xDE, 0x76};
-    vg.bus.in = SeenIn;
-    vg.bus.out = SeenOut;
-    vg.bus.trap = SeenTrap;
+    ASSERT_EQ(m.bus.context, &m);
+    m.bus.in = SeenIn;
+    m.bus.out = SeenOut;
+    m.bus.trap = SeenTrap;
     struct Outcome {
         Z80State cpu;
         std::vector<uint8_t> memory;
@@ -184,29 +190,29 @@ TEST_F(Z80Program, OneLongCallLeavesWhatOneCallPerInstructionLeaves) {
         int64_t cycles;
     };
     auto run = [&](bool stepped, int64_t budget) {
-        Z80Reset(vg.cpu);
-        std::memset(vg.ram, 0, sizeof vg.ram);
+        Z80Reset(m.cpu);
+        std::memset(m.ram, 0, sizeof m.ram);
         uint32_t seed = 5;
         for (int k = 0; k < 0x20; ++k) Poke(static_cast<uint16_t>(0x9000 + k), {static_cast<uint8_t>(NextRandom(seed))});
         Poke(0x8000, program);
-        vg.cpu.pc = 0x8000;
+        m.cpu.pc = 0x8000;
         seen.clear();
         Outcome o;
         o.cycles = 0;
         if (stepped) {
-            while (!vg.cpu.halted) {
+            while (!m.cpu.halted) {
                 callStart = o.cycles;
                 callBudget = 1;
-                o.cycles += 1 - Z80Execute(vg.cpu, vg.bus, 1);
+                o.cycles += 1 - Z80Execute(m.cpu, m.bus, 1);
             }
         } else {
             callStart = 0;
             callBudget = static_cast<int32_t>(budget);
-            o.cycles = budget - Z80Execute(vg.cpu, vg.bus, callBudget);
+            o.cycles = budget - Z80Execute(m.cpu, m.bus, callBudget);
         }
-        o.cpu = vg.cpu;
-        o.memory.assign(vg.ram + 0x4000, vg.ram + 0x7000);  // 8000h-AFFFh, and the stack below F000h
-        o.memory.insert(o.memory.end(), vg.ram + 0xAF00, vg.ram + 0xB000);
+        o.cpu = m.cpu;
+        o.memory.assign(m.ram + 0x4000, m.ram + 0x7000);  // 8000h-AFFFh, and the stack below F000h
+        o.memory.insert(o.memory.end(), m.ram + 0xAF00, m.ram + 0xB000);
         o.seen = seen;
         return o;
     };
