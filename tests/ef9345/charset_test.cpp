@@ -8,6 +8,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
@@ -148,7 +149,9 @@ TEST(CharacterRom, LineDrawingSet) {
 }
 
 TEST(AccentedSets, MarksOverTheLetters) {
-    Ef9345Reset(vg.ef9345);
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
+    Ef9345Reset(m.ef9345);
     struct Case {
         int entry, code;
         uint8_t row1, row2, row8, row9;  // bits added to the letter's rows
@@ -165,7 +168,7 @@ TEST(AccentedSets, MarksOverTheLetters) {
     };
     for (const Case& c : kCases) {
         int letter = 0x60 + (c.code & 0x1F);
-        const uint8_t* set = vg.ef9345.setTable[c.entry];
+        const uint8_t* set = m.ef9345.setTable[c.entry];
         for (int row = 0; row < 16; ++row) {
             uint8_t extra = row == 1 ? c.row1 : row == 2 ? c.row2 : row == 8 ? c.row8 : row == 9 ? c.row9 : 0;
             EXPECT_EQ(Row(set, c.code, row), RomRow(0, letter, row) | extra)
@@ -176,26 +179,30 @@ TEST(AccentedSets, MarksOverTheLetters) {
 
 TEST(AccentedSets, MarksStandClearOfVowels) {
     // An accented a, e, o, u or c keeps its letter intact and its mark apart.
-    Ef9345Reset(vg.ef9345);
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
+    Ef9345Reset(m.ef9345);
     for (char c : std::string("aeouc"))
         for (int entry = 4; entry < 8; ++entry)
             for (int kind = 0; kind < 4; ++kind) {
                 int code = kind * 0x20 + (c - 0x60);
                 for (int row = 3; row <= 7; ++row)
-                    EXPECT_EQ(Row(vg.ef9345.setTable[entry], code, row), RomRow(0, c, row));
+                    EXPECT_EQ(Row(m.ef9345.setTable[entry], code, row), RomRow(0, c, row));
             }
 }
 
 // Preview of the eight sets (four ROM sets, four accented sets) for a
 // person to look at: build/font-preview.pgm, 2 x 4 panels of 16 x 8 glyphs.
 TEST(FontPreview, WritesAllEightSets) {
-    Ef9345Reset(vg.ef9345);
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
+    Ef9345Reset(m.ef9345);
     const int kScale = 2, kCellW = 9, kCellH = 11;
     const int panelW = 16 * kCellW + 1, panelH = 8 * kCellH + 1;
     const int width = (2 * panelW + 4) * kScale, height = (4 * panelH + 6) * kScale;
     std::vector<uint8_t> image(width * height, 128);
     for (int set = 0; set < 8; ++set) {
-        const uint8_t* glyphs = vg.ef9345.setTable[set];
+        const uint8_t* glyphs = m.ef9345.setTable[set];
         int px = (set % 2) * (panelW + 4), py = (set / 2) * (panelH + 2);
         for (int code = 0; code < 128; ++code)
             for (int row = 0; row < 10; ++row)

@@ -8,61 +8,68 @@
 #include "core/machine/machine.h"
 #include "core/shell/cold_start.h"
 #include "core/z80/z80.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
 TEST(Ef9345Machine, PortsReachTheChipThroughTheAddressLatch) {
-    Ef9345Reset(vg.ef9345);
-    vg.ef9345.busyCycles = 0;
-    PortOut(vg, 0x8F, 0x21);
-    PortOut(vg, 0xCF, 0x12);
-    PortOut(vg, 0x8F, 0x28);
-    PortOut(vg, 0xCF, 0x81);
-    EXPECT_EQ(vg.ef9345.tgs, 0x12);
-    EXPECT_EQ(vg.ef9345.busyCycles, 8);
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
+    Ef9345Reset(m.ef9345);
+    m.ef9345.busyCycles = 0;
+    PortOut(m, 0x8F, 0x21);
+    PortOut(m, 0xCF, 0x12);
+    PortOut(m, 0x8F, 0x28);
+    PortOut(m, 0xCF, 0x81);
+    EXPECT_EQ(m.ef9345.tgs, 0x12);
+    EXPECT_EQ(m.ef9345.busyCycles, 8);
     // An IN from 0xCF with the address still 0x28 reads the status and runs
     // the command again; the high byte of the port address plays no part.
-    PortOut(vg, 0x8F, 0x21);
-    PortOut(vg, 0x12CF, 0x40);
-    PortOut(vg, 0x8F, 0x28);
-    vg.ef9345.busyCycles = 0;
-    EXPECT_EQ(PortIn(vg, 0xABCF) & 0x80, 0x00);
-    EXPECT_EQ(vg.ef9345.tgs, 0x40);
-    EXPECT_EQ(vg.ef9345.busyCycles, 8);
+    PortOut(m, 0x8F, 0x21);
+    PortOut(m, 0x12CF, 0x40);
+    PortOut(m, 0x8F, 0x28);
+    m.ef9345.busyCycles = 0;
+    EXPECT_EQ(PortIn(m, 0xABCF) & 0x80, 0x00);
+    EXPECT_EQ(m.ef9345.tgs, 0x40);
+    EXPECT_EQ(m.ef9345.busyCycles, 8);
     // Outside 0x20-0x2F the chip is not reached.
-    PortOut(vg, 0x8F, 0x30);
-    EXPECT_EQ(PortIn(vg, 0xCF), 0x80);
-    PortOut(vg, 0xCF, 0x99);
-    EXPECT_EQ(vg.ef9345.reg[0], 0x81);
+    PortOut(m, 0x8F, 0x30);
+    EXPECT_EQ(PortIn(m, 0xCF), 0x80);
+    PortOut(m, 0xCF, 0x99);
+    EXPECT_EQ(m.ef9345.reg[0], 0x81);
 }
 
 TEST(Ef9345Machine, ColdStartResetsTheChipAndBuildsThePalette) {
-    vg.ef9345.reg[5] = 7;
-    vg.ef9345.pat = 0x77;
-    vg.ef9345.memory[0x1234] = 9;
-    vg.ef9345.busyCycles = 500;
-    vg.ef9345.f1Held = true;
-    for (uint32_t& p : vg.frameBuffer.palette) p = 0x123456;
-    ColdStart(vg);
-    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, i), 0) << i;
-    EXPECT_EQ(vg.ef9345.memory[0x1234], 0);
-    EXPECT_EQ(vg.ef9345.busyCycles, 0);
-    EXPECT_FALSE(vg.ef9345.f1Held);
-    EXPECT_EQ(vg.frameBuffer.palette[0], 0x000000u);
-    EXPECT_EQ(vg.frameBuffer.palette[7], 0xFFFFFFu);
-    EXPECT_EQ(vg.frameBuffer.palette[12], 0x0000FFu);
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
+    m.ef9345.reg[5] = 7;
+    m.ef9345.pat = 0x77;
+    m.ef9345.memory[0x1234] = 9;
+    m.ef9345.busyCycles = 500;
+    m.ef9345.f1Held = true;
+    for (uint32_t& p : m.frameBuffer.palette) p = 0x123456;
+    ColdStart(m);
+    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(m.ef9345, i), 0) << i;
+    EXPECT_EQ(m.ef9345.memory[0x1234], 0);
+    EXPECT_EQ(m.ef9345.busyCycles, 0);
+    EXPECT_FALSE(m.ef9345.f1Held);
+    EXPECT_EQ(m.frameBuffer.palette[0], 0x000000u);
+    EXPECT_EQ(m.frameBuffer.palette[7], 0xFFFFFFu);
+    EXPECT_EQ(m.frameBuffer.palette[12], 0x0000FFu);
 }
 
 // A Z80 program writing a character through the ports: the row slots that
 // follow draw it.
 TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
-    vg.config.cpuKHz = 4000;
-    vg.config.romChoice = 0;
-    vg.config.ramExtension = 0;
-    vg.config.sdInterface = false;
-    vg.ramTop = RamTopFor(0);
-    vg.writeFloor = 0x4000;
-    ColdStart(vg);
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
+    m.config.cpuKHz = 4000;
+    m.config.romChoice = 0;
+    m.config.ramExtension = 0;
+    m.config.sdInterface = false;
+    m.ramTop = RamTopFor(0);
+    m.writeFloor = 0x4000;
+    ColdStart(m);
     // Register writes: OUT (0x8F) the address byte, OUT (0xCF) the value.
     const uint8_t kWrites[][2] = {
         {0x21, 0x07}, {0x28, 0x83},               // PAT = 0x07: every row on
@@ -80,13 +87,13 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
     }
     // Read R7 back: LD A,0x27; OUT (0x8F),A; IN A,(0xCF); LD (0x5000),A; HALT.
     for (uint8_t b : {0x3E, 0x27, 0xD3, 0x8F, 0xDB, 0xCF, 0x32, 0x00, 0x50, 0x76}) program.push_back(b);
-    for (size_t i = 0; i < program.size(); ++i) vg.ram[0x100 + i] = program[i];
-    vg.cpu.pc = 0x4100;
-    for (uint32_t& p : vg.frameBuffer.pixels) p = 0x123456;
-    for (int i = 0; i < 500; ++i) RunCycles(vg, 200);  // over one picture
-    EXPECT_EQ(vg.ram[0x1000], 0x02) << "R7 after two writes with increment";
-    EXPECT_EQ(vg.ef9345.memory[0x200], 'K');
-    EXPECT_EQ(vg.ef9345.memory[0x1200], 0x70);
+    for (size_t i = 0; i < program.size(); ++i) m.ram[0x100 + i] = program[i];
+    m.cpu.pc = 0x4100;
+    for (uint32_t& p : m.frameBuffer.pixels) p = 0x123456;
+    for (int i = 0; i < 500; ++i) RunCycles(m, 200);  // over one picture
+    EXPECT_EQ(m.ram[0x1000], 0x02) << "R7 after two writes with increment";
+    EXPECT_EQ(m.ef9345.memory[0x200], 'K');
+    EXPECT_EQ(m.ef9345.memory[0x1200], 0x70);
     // Frame cell (1, 2): the K, white on black; (2, 2) and (3, 2): Z widened.
     const uint8_t* set0 = characterRom;
     for (int line = 0; line < 10; ++line) {
@@ -94,25 +101,27 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
         uint8_t z = set0[('Z' >> 2) * 64 + line * 4 + ('Z' & 3)];
         for (int d = 0; d < 8; ++d) {
             int y = 20 + line;
-            EXPECT_EQ(vg.frameBuffer.pixels[y * kFrameWidth + 24 + d * 3], (k >> d) & 1 ? 0xFFFFFFu : 0u);
-            EXPECT_EQ(vg.frameBuffer.pixels[y * kFrameWidth + 48 + d * 3], (z >> (d / 2)) & 1 ? 0xFFFF00u : 0u);
-            EXPECT_EQ(vg.frameBuffer.pixels[y * kFrameWidth + 72 + d * 3], (z >> (4 + d / 2)) & 1 ? 0xFFFF00u : 0u);
+            EXPECT_EQ(m.frameBuffer.pixels[y * kFrameWidth + 24 + d * 3], (k >> d) & 1 ? 0xFFFFFFu : 0u);
+            EXPECT_EQ(m.frameBuffer.pixels[y * kFrameWidth + 48 + d * 3], (z >> (d / 2)) & 1 ? 0xFFFF00u : 0u);
+            EXPECT_EQ(m.frameBuffer.pixels[y * kFrameWidth + 72 + d * 3], (z >> (4 + d / 2)) & 1 ? 0xFFFF00u : 0u);
         }
     }
     // Every pixel of the picture was drawn.
-    for (uint32_t p : vg.frameBuffer.pixels) ASSERT_NE(p, 0x123456u);
+    for (uint32_t p : m.frameBuffer.pixels) ASSERT_NE(p, 0x123456u);
 }
 
 // The scheduler's side of the chip: busy countdown, row slots, blink phase.
 TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
-    vg.config.cpuKHz = 4000;
-    vg.config.sdInterface = false;
-    vg.ramTop = RamTopFor(0);
-    vg.writeFloor = 0x4000;
-    ColdStart(vg);
-    vg.ram[0x100] = 0x76;  // HALT: every later step is one cycle
-    vg.cpu.pc = 0x4100;
-    RunCycles(vg, 10);
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
+    m.config.cpuKHz = 4000;
+    m.config.sdInterface = false;
+    m.ramTop = RamTopFor(0);
+    m.writeFloor = 0x4000;
+    ColdStart(m);
+    m.ram[0x100] = 0x76;  // HALT: every later step is one cycle
+    m.cpu.pc = 0x4100;
+    RunCycles(m, 10);
     struct Case {
         int32_t busyBefore;
         int32_t lineIndex;  // slot due in this call, or -1 for none
@@ -126,26 +135,28 @@ TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.busyBefore * 100 + c.lineIndex);
-        vg.ef9345.busyCycles = c.busyBefore;
-        vg.ef9345.slotFlag = true;
-        vg.lineCounter = c.lineIndex >= 0 ? vg.linePeriod : 0;
-        vg.lineIndex = c.lineIndex >= 0 ? c.lineIndex : 3;
-        RunCycles(vg, 200);
-        EXPECT_EQ(vg.ef9345.busyCycles, c.busyAfter);
-        EXPECT_EQ(vg.ef9345.slotFlag, c.slotFlag);
-        EXPECT_EQ(vg.lineIndex, c.lineIndex >= 0 ? c.lineIndex + 1 : 3);
+        m.ef9345.busyCycles = c.busyBefore;
+        m.ef9345.slotFlag = true;
+        m.lineCounter = c.lineIndex >= 0 ? m.linePeriod : 0;
+        m.lineIndex = c.lineIndex >= 0 ? c.lineIndex : 3;
+        RunCycles(m, 200);
+        EXPECT_EQ(m.ef9345.busyCycles, c.busyAfter);
+        EXPECT_EQ(m.ef9345.slotFlag, c.slotFlag);
+        EXPECT_EQ(m.lineIndex, c.lineIndex >= 0 ? c.lineIndex + 1 : 3);
     }
-    int phase = vg.ef9345.blinkPhase;
-    vg.blinkCounter = vg.blinkPeriod - 100;
-    RunCycles(vg, 200);
-    EXPECT_EQ(vg.ef9345.blinkPhase, 1 - phase);
-    RunCycles(vg, 200);
-    EXPECT_EQ(vg.ef9345.blinkPhase, 1 - phase);
+    int phase = m.ef9345.blinkPhase;
+    m.blinkCounter = m.blinkPeriod - 100;
+    RunCycles(m, 200);
+    EXPECT_EQ(m.ef9345.blinkPhase, 1 - phase);
+    RunCycles(m, 200);
+    EXPECT_EQ(m.ef9345.blinkPhase, 1 - phase);
 }
 
 // The three modes written through the ports by a Z80 program: the chip's
 // registers set with IND, characters written with KRF, KRG or KRL.
 TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
     struct Shown {
         bool eighty;  // 6-dot cell of the 80-column grid, else an 8-dot cell
         int cx;       // frame cell column on frame row 2
@@ -177,20 +188,20 @@ TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        vg.config.cpuKHz = 4000;
-        vg.config.sdInterface = false;
-        vg.ramTop = RamTopFor(0);
-        vg.writeFloor = 0x4000;
-        ColdStart(vg);
+        m.config.cpuKHz = 4000;
+        m.config.sdInterface = false;
+        m.ramTop = RamTopFor(0);
+        m.writeFloor = 0x4000;
+        ColdStart(m);
         std::vector<uint8_t> program;
         for (const auto& w : c.writes)
             for (uint8_t b : {uint8_t{0x3E}, w.first, uint8_t{0xD3}, uint8_t{0x8F}, uint8_t{0x3E},
                               w.second, uint8_t{0xD3}, uint8_t{0xCF}})
                 program.push_back(b);
         program.push_back(0x76);  // HALT
-        for (size_t i = 0; i < program.size(); ++i) vg.ram[0x100 + i] = program[i];
-        vg.cpu.pc = 0x4100;
-        for (int i = 0; i < 500; ++i) RunCycles(vg, 200);
+        for (size_t i = 0; i < program.size(); ++i) m.ram[0x100 + i] = program[i];
+        m.cpu.pc = 0x4100;
+        for (int i = 0; i < 500; ++i) RunCycles(m, 200);
         for (const Shown& s : c.shown) {
             int dots = s.eighty ? 6 : 8, width = s.eighty ? 2 : 3;
             for (int line = 0; line < 10; ++line) {
@@ -198,7 +209,7 @@ TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
                 for (int d = 0; d < dots; ++d) {
                     uint32_t want = (g >> d) & 1 ? s.ink : s.paper;
                     int x = s.cx * dots * width + d * width, y = 20 + line;
-                    ASSERT_EQ(vg.frameBuffer.pixels[y * kFrameWidth + x], want)
+                    ASSERT_EQ(m.frameBuffer.pixels[y * kFrameWidth + x], want)
                         << s.code << " line " << line << " dot " << d;
                 }
             }

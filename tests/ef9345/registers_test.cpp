@@ -7,27 +7,28 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
-class Ef9345Registers : public ::testing::Test {
+class Ef9345Registers : public MachineTest {
 protected:
     void SetUp() override {
-        Ef9345Reset(vg.ef9345);
-        vg.ef9345.busyCycles = 0;
+        Ef9345Reset(m.ef9345);
+        m.ef9345.busyCycles = 0;
     }
     // A recognisable memory pattern, so that stray writes show.
-    static void FillPattern() {
+    void FillPattern() {
         for (int i = 0; i < kEf9345MemorySize; ++i)
-            vg.ef9345.memory[i] = static_cast<uint8_t>(i * 7 + (i >> 8) + 3);
+            m.ef9345.memory[i] = static_cast<uint8_t>(i * 7 + (i >> 8) + 3);
     }
-    static void SetRegs(uint8_t r4, uint8_t r5, uint8_t r6, uint8_t r7) {
-        vg.ef9345.reg[4] = r4;
-        vg.ef9345.reg[5] = r5;
-        vg.ef9345.reg[6] = r6;
-        vg.ef9345.reg[7] = r7;
+    void SetRegs(uint8_t r4, uint8_t r5, uint8_t r6, uint8_t r7) {
+        m.ef9345.reg[4] = r4;
+        m.ef9345.reg[5] = r5;
+        m.ef9345.reg[6] = r6;
+        m.ef9345.reg[7] = r7;
     }
-    static void Run(uint8_t code) { Ef9345PortWrite(vg.ef9345, 0x28, code); }
+    void Run(uint8_t code) { Ef9345PortWrite(m.ef9345, 0x28, code); }
 };
 
 struct Write {
@@ -88,23 +89,23 @@ TEST_F(Ef9345Registers, PointerCommands) {
     };
     for (const CommandCase& c : kCases) {
         SCOPED_TRACE(c.name);
-        Ef9345Reset(vg.ef9345);
+        Ef9345Reset(m.ef9345);
         FillPattern();
-        std::vector<uint8_t> expected(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
+        std::vector<uint8_t> expected(m.ef9345.memory, m.ef9345.memory + kEf9345MemorySize);
         for (const Write& w : c.writes) expected[w.address] = w.value;
-        vg.ef9345.reg[1] = c.r1;
-        vg.ef9345.reg[2] = c.r2;
-        vg.ef9345.reg[3] = c.r3;
+        m.ef9345.reg[1] = c.r1;
+        m.ef9345.reg[2] = c.r2;
+        m.ef9345.reg[3] = c.r3;
         SetRegs(c.r4, c.r5, c.r6, c.r7);
-        vg.ef9345.busyCycles = 1000;
+        m.ef9345.busyCycles = 1000;
         Run(c.code);
         const uint8_t after[7] = {c.xr1, c.xr2, c.xr3, c.xr4, c.xr5, c.xr6, c.xr7};
-        for (int r = 1; r <= 7; ++r) EXPECT_EQ(vg.ef9345.reg[r], after[r - 1]) << "R" << r;
-        EXPECT_EQ(vg.ef9345.reg[0], c.code);
+        for (int r = 1; r <= 7; ++r) EXPECT_EQ(m.ef9345.reg[r], after[r - 1]) << "R" << r;
+        EXPECT_EQ(m.ef9345.reg[0], c.code);
         for (int i = 0; i < kEf9345MemorySize; ++i)
-            ASSERT_EQ(vg.ef9345.memory[i], expected[i]) << "address " << i;
-        EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x70, c.statusBits);
-        EXPECT_EQ(vg.ef9345.busyCycles, c.busy);
+            ASSERT_EQ(m.ef9345.memory[i], expected[i]) << "address " << i;
+        EXPECT_EQ(Ef9345PortRead(m.ef9345, 0x20) & 0x70, c.statusBits);
+        EXPECT_EQ(m.ef9345.busyCycles, c.busy);
     }
 }
 
@@ -121,8 +122,8 @@ TEST_F(Ef9345Registers, PointerAddressForms) {
     };
     for (const Case& c : kCases) {
         SetRegs(c.high, c.low, c.high, c.low);
-        EXPECT_EQ(PointerAddress(vg.ef9345, kMainPointer), c.address) << std::hex << int(c.high) << " " << int(c.low);
-        EXPECT_EQ(PointerAddress(vg.ef9345, kAuxPointer), c.address) << std::hex << int(c.high) << " " << int(c.low);
+        EXPECT_EQ(PointerAddress(m.ef9345, kMainPointer), c.address) << std::hex << int(c.high) << " " << int(c.low);
+        EXPECT_EQ(PointerAddress(m.ef9345, kAuxPointer), c.address) << std::hex << int(c.high) << " " << int(c.low);
     }
 }
 
@@ -134,11 +135,11 @@ TEST_F(Ef9345Registers, IncrementXAndY) {
                         {0x3F, 0x18}, {0xE7, 0xC0}, {0x45, 0x46}, {0x28, 0x01}};
     for (const XCase& c : kX) {
         SetRegs(0, c.before, 0, c.before);
-        IncrementX(vg.ef9345, kMainPointer);
-        IncrementX(vg.ef9345, kAuxPointer);
-        EXPECT_EQ(vg.ef9345.reg[7], c.after) << std::hex << int(c.before);
-        EXPECT_EQ(vg.ef9345.reg[5], c.after) << std::hex << int(c.before);
-        EXPECT_FALSE(vg.ef9345.wrapped);
+        IncrementX(m.ef9345, kMainPointer);
+        IncrementX(m.ef9345, kAuxPointer);
+        EXPECT_EQ(m.ef9345.reg[7], c.after) << std::hex << int(c.before);
+        EXPECT_EQ(m.ef9345.reg[5], c.after) << std::hex << int(c.before);
+        EXPECT_FALSE(m.ef9345.wrapped);
     }
     struct YCase {
         uint8_t before, after;
@@ -147,48 +148,48 @@ TEST_F(Ef9345Registers, IncrementXAndY) {
                         {0x3F, 0x28}, {0xFF, 0xE8}, {0x10, 0x11}, {0x00, 0x01}};
     for (const YCase& c : kY) {
         SetRegs(0x11, 0, c.before, 0);
-        IncrementY(vg.ef9345);
-        EXPECT_EQ(vg.ef9345.reg[6], c.after) << std::hex << int(c.before);
-        EXPECT_EQ(vg.ef9345.reg[4], 0x11);  // INY moves the main pointer only
+        IncrementY(m.ef9345);
+        EXPECT_EQ(m.ef9345.reg[6], c.after) << std::hex << int(c.before);
+        EXPECT_EQ(m.ef9345.reg[4], 0x11);  // INY moves the main pointer only
     }
 }
 
 TEST_F(Ef9345Registers, KrlWalksLeftRightThenNextColumn) {
     SetRegs(0, 0, 0x08, 0x05);
-    vg.ef9345.reg[1] = 0x41;
-    vg.ef9345.reg[3] = 0x9C;
+    m.ef9345.reg[1] = 0x41;
+    m.ef9345.reg[3] = 0x9C;
     const uint8_t kWalk[] = {0x85, 0x06, 0x86, 0x07};
     const int kWritten[] = {0x205, 0xA05, 0x206, 0xA06};
     for (int i = 0; i < 4; ++i) {
         Run(0x51);
-        EXPECT_EQ(vg.ef9345.reg[7], kWalk[i]) << i;
-        EXPECT_EQ(vg.ef9345.memory[kWritten[i]], 0x41) << i;
+        EXPECT_EQ(m.ef9345.reg[7], kWalk[i]) << i;
+        EXPECT_EQ(m.ef9345.memory[kWritten[i]], 0x41) << i;
     }
     // The left character (bit 11 clear) put the high nibble and the right
     // one (at a + 0x800, bit 11 set) the low nibble into the same shared
     // attribute byte, 0x1000 above the left code.
-    EXPECT_EQ(vg.ef9345.memory[0x1205], 0x9C);
-    EXPECT_EQ(vg.ef9345.memory[0x1206], 0x9C);
-    EXPECT_EQ(vg.ef9345.memory[0x1207], 0x00);
+    EXPECT_EQ(m.ef9345.memory[0x1205], 0x9C);
+    EXPECT_EQ(m.ef9345.memory[0x1206], 0x9C);
+    EXPECT_EQ(m.ef9345.memory[0x1207], 0x00);
 }
 
 TEST_F(Ef9345Registers, MoveBlockWithoutStopRunsThe32Rows) {
     FillPattern();
-    std::vector<uint8_t> before(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
+    std::vector<uint8_t> before(m.ef9345.memory, m.ef9345.memory + kEf9345MemorySize);
     SetRegs(0x20, 0x00, 0x08, 0x00);  // aux 0x2000 (row 0), main row 8 X 0
     Run(0xD6);
-    EXPECT_EQ(vg.ef9345.busyCycles, 8 + 16 * 1280);
+    EXPECT_EQ(m.ef9345.busyCycles, 8 + 16 * 1280);
     // 32 wraps of the main X: Y ran 8..31 (24 rows), 8..15, then stepped to 16.
-    EXPECT_EQ(vg.ef9345.reg[6], 0x10);
-    EXPECT_EQ(vg.ef9345.reg[7], 0x00);
-    EXPECT_EQ(vg.ef9345.reg[5], 0x00);
-    EXPECT_EQ(vg.ef9345.reg[4], 0x20);
+    EXPECT_EQ(m.ef9345.reg[6], 0x10);
+    EXPECT_EQ(m.ef9345.reg[7], 0x00);
+    EXPECT_EQ(m.ef9345.reg[5], 0x00);
+    EXPECT_EQ(m.ef9345.reg[4], 0x20);
     // The aux row was written 32 times; the last pass copied main row 15.
-    for (int x = 0; x < 40; ++x) EXPECT_EQ(vg.ef9345.memory[0x2000 + x], before[15 * 64 + x]) << x;
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(m.ef9345.memory[0x2000 + x], before[15 * 64 + x]) << x;
     // One plane only.
-    for (int x = 0; x < 40; ++x) EXPECT_EQ(vg.ef9345.memory[0x2800 + x], before[0x2800 + x]) << x;
-    EXPECT_EQ(vg.ef9345.memory[0x2000 + 40], before[0x2000 + 40]);
-    EXPECT_FALSE(vg.ef9345.wrapped);
+    for (int x = 0; x < 40; ++x) EXPECT_EQ(m.ef9345.memory[0x2800 + x], before[0x2800 + x]) << x;
+    EXPECT_EQ(m.ef9345.memory[0x2000 + 40], before[0x2000 + 40]);
+    EXPECT_FALSE(m.ef9345.wrapped);
 }
 
 TEST_F(Ef9345Registers, MoveBlockStopRules) {
@@ -210,44 +211,44 @@ TEST_F(Ef9345Registers, MoveBlockStopRules) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        Ef9345Reset(vg.ef9345);
+        Ef9345Reset(m.ef9345);
         SetRegs(0x0A, c.r5, 0x08, c.r7);
         Run(c.code);
-        EXPECT_EQ(vg.ef9345.busyCycles, 8 + c.perMove * c.moves);
-        EXPECT_EQ(vg.ef9345.reg[5], c.xr5);
-        EXPECT_EQ(vg.ef9345.reg[7], c.xr7);
-        EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x70, 0) << "a move never sets the end flags";
+        EXPECT_EQ(m.ef9345.busyCycles, 8 + c.perMove * c.moves);
+        EXPECT_EQ(m.ef9345.reg[5], c.xr5);
+        EXPECT_EQ(m.ef9345.reg[7], c.xr7);
+        EXPECT_EQ(Ef9345PortRead(m.ef9345, 0x20) & 0x70, 0) << "a move never sets the end flags";
     }
 }
 
 TEST_F(Ef9345Registers, MoveBlockCopiesPlanesAndWrapsAtTheTop) {
     FillPattern();
-    std::vector<uint8_t> before(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
+    std::vector<uint8_t> before(m.ef9345.memory, m.ef9345.memory + kEf9345MemorySize);
     SetRegs(0x00, 0x27, 0x3F, 0xE7);  // main at 0x3FE7, aux at 0x0027 (X 39)
     Run(0xF5);                        // three planes, stop when aux X wraps
-    EXPECT_EQ(vg.ef9345.busyCycles, 8 + 48);
-    EXPECT_EQ(vg.ef9345.memory[0x0027], before[0x3FE7]);
-    EXPECT_EQ(vg.ef9345.memory[0x0827], before[0x07E7]);
-    EXPECT_EQ(vg.ef9345.memory[0x1027], before[0x0FE7]);
+    EXPECT_EQ(m.ef9345.busyCycles, 8 + 48);
+    EXPECT_EQ(m.ef9345.memory[0x0027], before[0x3FE7]);
+    EXPECT_EQ(m.ef9345.memory[0x0827], before[0x07E7]);
+    EXPECT_EQ(m.ef9345.memory[0x1027], before[0x0FE7]);
     int changed = 0;
-    for (int i = 0; i < kEf9345MemorySize; ++i) changed += vg.ef9345.memory[i] != before[i];
+    for (int i = 0; i < kEf9345MemorySize; ++i) changed += m.ef9345.memory[i] != before[i];
     EXPECT_LE(changed, 3);
 }
 
 // The move as the chip makes it: one character step after another.
-void MoveBlockStepwise(int planes, Ef9345Pointer source, Ef9345Pointer destination, bool stopAtEnd) {
-    vg.ef9345.busyCycles = 8;
+void MoveBlockStepwise(Vg5000& m, int planes, Ef9345Pointer source, Ef9345Pointer destination, bool stopAtEnd) {
+    m.ef9345.busyCycles = 8;
     for (int n = 0; n < 32 * 40; ++n) {
-        int s = PointerAddress(vg.ef9345, source), d = PointerAddress(vg.ef9345, destination);
-        vg.ef9345.busyCycles += 16 * planes;
+        int s = PointerAddress(m.ef9345, source), d = PointerAddress(m.ef9345, destination);
+        m.ef9345.busyCycles += 16 * planes;
         for (int plane = 0; plane < planes; ++plane)
-            vg.ef9345.memory[(d + 0x800 * plane) & 0x3FFF] = vg.ef9345.memory[(s + 0x800 * plane) & 0x3FFF];
-        IncrementX(vg.ef9345, source);
-        IncrementX(vg.ef9345, destination);
-        if (stopAtEnd && (vg.ef9345.reg[5] & 0x3F) == 0) return;
-        if ((vg.ef9345.reg[7] & 0x3F) == 0) {
+            m.ef9345.memory[(d + 0x800 * plane) & 0x3FFF] = m.ef9345.memory[(s + 0x800 * plane) & 0x3FFF];
+        IncrementX(m.ef9345, source);
+        IncrementX(m.ef9345, destination);
+        if (stopAtEnd && (m.ef9345.reg[5] & 0x3F) == 0) return;
+        if ((m.ef9345.reg[7] & 0x3F) == 0) {
             if (stopAtEnd) return;
-            IncrementY(vg.ef9345);
+            IncrementY(m.ef9345);
         }
     }
 }
@@ -271,28 +272,28 @@ TEST_F(Ef9345Registers, MoveBlockInRunsGivesWhatTheStepsGive) {
         int planes = 1 + next() % 3;
         bool fromMain = next() & 1, stop = next() & 1;
         bool mainEnd = (next() & 7) == 0, auxEnd = (next() & 7) == 0;
-        for (int i = 0; i < kEf9345MemorySize; ++i) vg.ef9345.memory[i] = next();
-        std::vector<uint8_t> start(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
+        for (int i = 0; i < kEf9345MemorySize; ++i) m.ef9345.memory[i] = next();
+        std::vector<uint8_t> start(m.ef9345.memory, m.ef9345.memory + kEf9345MemorySize);
         Ef9345Pointer src = fromMain ? kMainPointer : kAuxPointer, dst = fromMain ? kAuxPointer : kMainPointer;
         auto prime = [&] {
-            std::memcpy(vg.ef9345.memory, start.data(), start.size());
+            std::memcpy(m.ef9345.memory, start.data(), start.size());
             SetRegs(r[0], r[1], r[2], r[3]);
-            vg.ef9345.mainAtEnd = mainEnd;
-            vg.ef9345.auxAtEnd = auxEnd;
-            vg.ef9345.wrapped = false;
+            m.ef9345.mainAtEnd = mainEnd;
+            m.ef9345.auxAtEnd = auxEnd;
+            m.ef9345.wrapped = false;
         };
         prime();
-        MoveBlockStepwise(planes, src, dst, stop);
-        std::vector<uint8_t> want(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
-        uint8_t wantRegs[4] = {vg.ef9345.reg[4], vg.ef9345.reg[5], vg.ef9345.reg[6], vg.ef9345.reg[7]};
-        int32_t wantBusy = vg.ef9345.busyCycles;
-        bool wantWrapped = vg.ef9345.wrapped;
+        MoveBlockStepwise(m, planes, src, dst, stop);
+        std::vector<uint8_t> want(m.ef9345.memory, m.ef9345.memory + kEf9345MemorySize);
+        uint8_t wantRegs[4] = {m.ef9345.reg[4], m.ef9345.reg[5], m.ef9345.reg[6], m.ef9345.reg[7]};
+        int32_t wantBusy = m.ef9345.busyCycles;
+        bool wantWrapped = m.ef9345.wrapped;
         prime();
-        MoveBlock(vg.ef9345, planes, src, dst, stop);
-        ASSERT_TRUE(std::equal(want.begin(), want.end(), vg.ef9345.memory));
-        for (int k = 0; k < 4; ++k) ASSERT_EQ(vg.ef9345.reg[4 + k], wantRegs[k]) << k;
-        ASSERT_EQ(vg.ef9345.busyCycles, wantBusy);
-        ASSERT_EQ(vg.ef9345.wrapped, wantWrapped);
+        MoveBlock(m.ef9345, planes, src, dst, stop);
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), m.ef9345.memory));
+        for (int k = 0; k < 4; ++k) ASSERT_EQ(m.ef9345.reg[4 + k], wantRegs[k]) << k;
+        ASSERT_EQ(m.ef9345.busyCycles, wantBusy);
+        ASSERT_EQ(m.ef9345.wrapped, wantWrapped);
     }
 }
 
@@ -305,14 +306,14 @@ TEST_F(Ef9345Registers, IndirectRegistersAndRomRead) {
                            {0x83, 0x8B, &Ef9345State::pat}, {0x84, 0x8C, &Ef9345State::dor},
                            {0x87, 0x8F, &Ef9345State::ror}};
     for (const Case& c : kCases) {
-        vg.ef9345.reg[1] = 0x5A ^ c.write;
+        m.ef9345.reg[1] = 0x5A ^ c.write;
         Run(c.write);
-        EXPECT_EQ(vg.ef9345.*c.field, 0x5A ^ c.write);
-        EXPECT_EQ(vg.ef9345.busyCycles, 8);
-        vg.ef9345.reg[1] = 0;
+        EXPECT_EQ(m.ef9345.*c.field, 0x5A ^ c.write);
+        EXPECT_EQ(m.ef9345.busyCycles, 8);
+        m.ef9345.reg[1] = 0;
         Run(c.read);
-        EXPECT_EQ(vg.ef9345.reg[1], 0x5A ^ c.write);
-        EXPECT_EQ(vg.ef9345.busyCycles, 14);
+        EXPECT_EQ(m.ef9345.reg[1], 0x5A ^ c.write);
+        EXPECT_EQ(m.ef9345.busyCycles, 14);
     }
     // ROM read: bit 12 from R7 bit 6, bit 11 from R7 bit 7, R6 bit 5 ignored.
     struct RomCase {
@@ -323,56 +324,56 @@ TEST_F(Ef9345Registers, IndirectRegistersAndRomRead) {
                             {0x03, 0x01, 0x0041}, {0x0A, 0xC2, 0x1A82}};
     for (const RomCase& c : kRom) {
         SetRegs(0, 0, c.r6, c.r7);
-        EXPECT_EQ(RomAddress(vg.ef9345), c.address);
+        EXPECT_EQ(RomAddress(m.ef9345), c.address);
         Run(0x88);
-        EXPECT_EQ(vg.ef9345.reg[1], characterRom[c.address]);
-        EXPECT_EQ(vg.ef9345.busyCycles, 14);
+        EXPECT_EQ(m.ef9345.reg[1], characterRom[c.address]);
+        EXPECT_EQ(m.ef9345.busyCycles, 14);
     }
 }
 
 TEST_F(Ef9345Registers, PortSequenceLoadsAndRunsIndWrite) {
-    Ef9345PortWrite(vg.ef9345, 0x21, 0xC0);  // R1 = 0xC0: 80 columns
-    Ef9345PortWrite(vg.ef9345, 0x28, 0x81);  // R0 = 0x81 and run: TGS <- R1
-    EXPECT_EQ(vg.ef9345.tgs, 0xC0);
-    EXPECT_EQ(vg.ef9345.cellDrawer, &DrawCell80Column);
-    EXPECT_EQ(vg.ef9345.dotWidth, 2);
+    Ef9345PortWrite(m.ef9345, 0x21, 0xC0);  // R1 = 0xC0: 80 columns
+    Ef9345PortWrite(m.ef9345, 0x28, 0x81);  // R0 = 0x81 and run: TGS <- R1
+    EXPECT_EQ(m.ef9345.tgs, 0xC0);
+    EXPECT_EQ(m.ef9345.cellDrawer, &DrawCell80Column);
+    EXPECT_EQ(m.ef9345.dotWidth, 2);
     // Reading at 0x28 returns the status (busy: 8 cycles left) and runs the
     // command once more, now with a new R1.
-    Ef9345PortWrite(vg.ef9345, 0x21, 0x12);
-    EXPECT_EQ(vg.ef9345.tgs, 0xC0) << "0x21 has no execute bit";
-    uint8_t status = Ef9345PortRead(vg.ef9345, 0x28);
+    Ef9345PortWrite(m.ef9345, 0x21, 0x12);
+    EXPECT_EQ(m.ef9345.tgs, 0xC0) << "0x21 has no execute bit";
+    uint8_t status = Ef9345PortRead(m.ef9345, 0x28);
     EXPECT_EQ(status & 0x80, 0x80);
-    EXPECT_EQ(status, vg.ef9345.status);
-    EXPECT_EQ(vg.ef9345.tgs, 0x12);
-    EXPECT_EQ(vg.ef9345.cellDrawer, &DrawCell3Byte);
+    EXPECT_EQ(status, m.ef9345.status);
+    EXPECT_EQ(m.ef9345.tgs, 0x12);
+    EXPECT_EQ(m.ef9345.cellDrawer, &DrawCell3Byte);
     // Not busy once the countdown is used up.
-    vg.ef9345.busyCycles -= 8;
-    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x80, 0);
+    m.ef9345.busyCycles -= 8;
+    EXPECT_EQ(Ef9345PortRead(m.ef9345, 0x20) & 0x80, 0);
     // 0x29 loads R1 and runs the command already in R0.
-    Ef9345PortWrite(vg.ef9345, 0x29, 0x40);
-    EXPECT_EQ(vg.ef9345.tgs, 0x40);
-    EXPECT_EQ(vg.ef9345.cellDrawer, &DrawCell3Byte) << "mode 1 keeps the drawer";
+    Ef9345PortWrite(m.ef9345, 0x29, 0x40);
+    EXPECT_EQ(m.ef9345.tgs, 0x40);
+    EXPECT_EQ(m.ef9345.cellDrawer, &DrawCell3Byte) << "mode 1 keeps the drawer";
     // R1-R7 read back as written; R0 reads as the status.
-    Ef9345PortWrite(vg.ef9345, 0x26, 0x33);
-    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x26), 0x33);
-    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x21), 0x40);
+    Ef9345PortWrite(m.ef9345, 0x26, 0x33);
+    EXPECT_EQ(Ef9345PortRead(m.ef9345, 0x26), 0x33);
+    EXPECT_EQ(Ef9345PortRead(m.ef9345, 0x21), 0x40);
 }
 
 TEST_F(Ef9345Registers, AddressesOutsideTheChipAreIgnored) {
     FillPattern();
-    std::vector<uint8_t> before(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
+    std::vector<uint8_t> before(m.ef9345.memory, m.ef9345.memory + kEf9345MemorySize);
     SetRegs(1, 2, 0x08, 4);
-    vg.ef9345.reg[0] = 0x01;
-    vg.ef9345.reg[1] = 0x99;
+    m.ef9345.reg[0] = 0x01;
+    m.ef9345.reg[1] = 0x99;
     uint8_t regs[8];
-    std::memcpy(regs, vg.ef9345.reg, 8);
+    std::memcpy(regs, m.ef9345.reg, 8);
     for (uint8_t address : {0x30, 0x10, 0x00, 0x38, 0xA8, 0xFF, 0x1F}) {
-        Ef9345PortWrite(vg.ef9345, address, 0x55);
-        EXPECT_EQ(Ef9345PortRead(vg.ef9345, address), 0x80) << int(address);
+        Ef9345PortWrite(m.ef9345, address, 0x55);
+        EXPECT_EQ(Ef9345PortRead(m.ef9345, address), 0x80) << int(address);
     }
-    EXPECT_EQ(std::memcmp(regs, vg.ef9345.reg, 8), 0);
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), vg.ef9345.memory));
-    EXPECT_EQ(vg.ef9345.busyCycles, 0);
+    EXPECT_EQ(std::memcmp(regs, m.ef9345.reg, 8), 0);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), m.ef9345.memory));
+    EXPECT_EQ(m.ef9345.busyCycles, 0);
 }
 
 TEST_F(Ef9345Registers, UnmodelledCodesOnlyTouchTheEndFlags) {
@@ -382,39 +383,39 @@ TEST_F(Ef9345Registers, UnmodelledCodesOnlyTouchTheEndFlags) {
         0x8B, 0x8C, 0x8F, 0xB0, 0xD5, 0xD6, 0xD9, 0xDA, 0xE5, 0xE6, 0xE9, 0xEA, 0xF5, 0xF6,
         0xF9, 0xFA};
     FillPattern();
-    std::vector<uint8_t> before(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
+    std::vector<uint8_t> before(m.ef9345.memory, m.ef9345.memory + kEf9345MemorySize);
     for (int code = 0; code < 256; ++code) {
         if (std::find(kModelled.begin(), kModelled.end(), code) != kModelled.end()) continue;
         SetRegs(0x0A, 0x27, 0x0B, 0x27);  // both X at 39
-        vg.ef9345.reg[1] = 0x11;
-        vg.ef9345.reg[2] = 0x22;
-        vg.ef9345.reg[3] = 0x33;
-        vg.ef9345.tgs = vg.ef9345.mat = vg.ef9345.pat = vg.ef9345.dor = vg.ef9345.ror = 0;
-        vg.ef9345.wrapped = true;
-        vg.ef9345.busyCycles = 123;
+        m.ef9345.reg[1] = 0x11;
+        m.ef9345.reg[2] = 0x22;
+        m.ef9345.reg[3] = 0x33;
+        m.ef9345.tgs = m.ef9345.mat = m.ef9345.pat = m.ef9345.dor = m.ef9345.ror = 0;
+        m.ef9345.wrapped = true;
+        m.ef9345.busyCycles = 123;
         Run(static_cast<uint8_t>(code));
         SCOPED_TRACE(code);
-        EXPECT_EQ(vg.ef9345.busyCycles, 123);
-        EXPECT_FALSE(vg.ef9345.wrapped);
-        EXPECT_EQ(vg.ef9345.mainAtEnd, code < 0x80);
-        EXPECT_EQ(vg.ef9345.auxAtEnd, (code >> 4) == 3);
+        EXPECT_EQ(m.ef9345.busyCycles, 123);
+        EXPECT_FALSE(m.ef9345.wrapped);
+        EXPECT_EQ(m.ef9345.mainAtEnd, code < 0x80);
+        EXPECT_EQ(m.ef9345.auxAtEnd, (code >> 4) == 3);
         const uint8_t regs[7] = {0x11, 0x22, 0x33, 0x0A, 0x27, 0x0B, 0x27};
-        ASSERT_EQ(std::memcmp(regs, vg.ef9345.reg + 1, 7), 0);
-        EXPECT_EQ(vg.ef9345.tgs | vg.ef9345.mat | vg.ef9345.pat | vg.ef9345.dor | vg.ef9345.ror, 0);
+        ASSERT_EQ(std::memcmp(regs, m.ef9345.reg + 1, 7), 0);
+        EXPECT_EQ(m.ef9345.tgs | m.ef9345.mat | m.ef9345.pat | m.ef9345.dor | m.ef9345.ror, 0);
     }
-    EXPECT_TRUE(std::equal(before.begin(), before.end(), vg.ef9345.memory));
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), m.ef9345.memory));
 }
 
 TEST_F(Ef9345Registers, Command05ClearsTheFlagsOfTheLastCommand) {
     SetRegs(0x08, 0x27, 0x08, 0x00);
     Run(0x35);  // aux at 39: auxAtEnd and wrapped
-    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x70, 0x50);
-    int32_t busy = vg.ef9345.busyCycles;
+    EXPECT_EQ(Ef9345PortRead(m.ef9345, 0x20) & 0x70, 0x50);
+    int32_t busy = m.ef9345.busyCycles;
     Run(0x05);
-    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x70, 0x00);
-    EXPECT_EQ(vg.ef9345.busyCycles, busy);
-    EXPECT_EQ(vg.ef9345.reg[5], 0x00);
-    EXPECT_EQ(vg.ef9345.reg[7], 0x00);
+    EXPECT_EQ(Ef9345PortRead(m.ef9345, 0x20) & 0x70, 0x00);
+    EXPECT_EQ(m.ef9345.busyCycles, busy);
+    EXPECT_EQ(m.ef9345.reg[5], 0x00);
+    EXPECT_EQ(m.ef9345.reg[7], 0x00);
 }
 
 TEST_F(Ef9345Registers, BusyTimeIsReplacedNotAdded) {
@@ -424,56 +425,56 @@ TEST_F(Ef9345Registers, BusyTimeIsReplacedNotAdded) {
     } kSequence[] = {{0x01, 16}, {0x58, 46}, {0x81, 8}, {0x0B, 30}, {0xB0, 8}, {0x3C, 18}};
     for (const auto& step : kSequence) {
         Run(step.code);
-        EXPECT_EQ(vg.ef9345.busyCycles, step.busy) << int(step.code);
+        EXPECT_EQ(m.ef9345.busyCycles, step.busy) << int(step.code);
     }
 }
 
 TEST_F(Ef9345Registers, StatusSlotFlagAndStoredStatus) {
-    RenderLine(vg.ef9345, vg.frameBuffer, 26);
-    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x20) & 0x04, 0x04);
-    RenderLine(vg.ef9345, vg.frameBuffer, 25);
-    EXPECT_EQ(Ef9345PeekStatus(vg.ef9345) & 0x04, 0);
-    uint8_t stored = vg.ef9345.status;
+    RenderLine(m.ef9345, m.frameBuffer, 26);
+    EXPECT_EQ(Ef9345PortRead(m.ef9345, 0x20) & 0x04, 0x04);
+    RenderLine(m.ef9345, m.frameBuffer, 25);
+    EXPECT_EQ(Ef9345PeekStatus(m.ef9345) & 0x04, 0);
+    uint8_t stored = m.ef9345.status;
     EXPECT_EQ(stored & 0x04, 0x04) << "peeking does not store";
-    EXPECT_EQ(Ef9345PortRead(vg.ef9345, 0x23) , vg.ef9345.reg[3]);
-    EXPECT_EQ(vg.ef9345.status & 0x04, 0) << "every register read stores the status";
+    EXPECT_EQ(Ef9345PortRead(m.ef9345, 0x23) , m.ef9345.reg[3]);
+    EXPECT_EQ(m.ef9345.status & 0x04, 0) << "every register read stores the status";
 }
 
 TEST_F(Ef9345Registers, ResetClearsRegistersButNotBlinkPhaseOrStatus) {
-    vg.ef9345.reg[3] = 9;
-    vg.ef9345.tgs = 0xC0;
-    vg.ef9345.pat = 0xFF;
-    Ef9345SelectMode(vg.ef9345);
-    vg.ef9345.memory[100] = 5;
-    vg.ef9345.blinkPhase = 1;
-    vg.ef9345.status = 0x44;
-    vg.ef9345.f1Held = true;
-    vg.ef9345.wrapped = vg.ef9345.slotFlag = true;
-    Ef9345Reset(vg.ef9345);
-    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, i), 0) << i;
-    EXPECT_EQ(vg.ef9345.memory[100], 0);
-    EXPECT_EQ(vg.ef9345.blinkPhase, 1);
-    EXPECT_EQ(vg.ef9345.status, 0x44);
-    EXPECT_FALSE(vg.ef9345.f1Held);
-    EXPECT_FALSE(vg.ef9345.wrapped);
-    EXPECT_FALSE(vg.ef9345.slotFlag);
-    EXPECT_EQ(Ef9345ShownMode(vg.ef9345), kMode40ThreeByte);
+    m.ef9345.reg[3] = 9;
+    m.ef9345.tgs = 0xC0;
+    m.ef9345.pat = 0xFF;
+    Ef9345SelectMode(m.ef9345);
+    m.ef9345.memory[100] = 5;
+    m.ef9345.blinkPhase = 1;
+    m.ef9345.status = 0x44;
+    m.ef9345.f1Held = true;
+    m.ef9345.wrapped = m.ef9345.slotFlag = true;
+    Ef9345Reset(m.ef9345);
+    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(m.ef9345, i), 0) << i;
+    EXPECT_EQ(m.ef9345.memory[100], 0);
+    EXPECT_EQ(m.ef9345.blinkPhase, 1);
+    EXPECT_EQ(m.ef9345.status, 0x44);
+    EXPECT_FALSE(m.ef9345.f1Held);
+    EXPECT_FALSE(m.ef9345.wrapped);
+    EXPECT_FALSE(m.ef9345.slotFlag);
+    EXPECT_EQ(Ef9345ShownMode(m.ef9345), kMode40ThreeByte);
 }
 
 TEST_F(Ef9345Registers, PeekAndPokeRegistersRunNothing) {
-    for (int i = 0; i < kEf9345RegisterBytes; ++i) Ef9345PokeRegister(vg.ef9345, i, static_cast<uint8_t>(0x10 + i));
-    EXPECT_EQ(vg.ef9345.reg[0], 0x10);
-    EXPECT_EQ(vg.ef9345.reg[7], 0x17);
-    EXPECT_EQ(vg.ef9345.tgs, 0x18);
-    EXPECT_EQ(vg.ef9345.ror, 0x1C);
-    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, i), 0x10 + i);
-    EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, 13), 0);
-    EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, -1), 0);
-    Ef9345PokeRegister(vg.ef9345, 13, 1);  // ignored
-    EXPECT_EQ(vg.ef9345.busyCycles, 0);
-    vg.ef9345.memory[0x3FFF] = 0xAB;
-    EXPECT_EQ(Ef9345PeekMemory(vg.ef9345, 0x3FFF), 0xAB);
-    EXPECT_EQ(Ef9345PeekMemory(vg.ef9345, 0x7FFF), 0xAB);
+    for (int i = 0; i < kEf9345RegisterBytes; ++i) Ef9345PokeRegister(m.ef9345, i, static_cast<uint8_t>(0x10 + i));
+    EXPECT_EQ(m.ef9345.reg[0], 0x10);
+    EXPECT_EQ(m.ef9345.reg[7], 0x17);
+    EXPECT_EQ(m.ef9345.tgs, 0x18);
+    EXPECT_EQ(m.ef9345.ror, 0x1C);
+    for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(m.ef9345, i), 0x10 + i);
+    EXPECT_EQ(Ef9345PeekRegister(m.ef9345, 13), 0);
+    EXPECT_EQ(Ef9345PeekRegister(m.ef9345, -1), 0);
+    Ef9345PokeRegister(m.ef9345, 13, 1);  // ignored
+    EXPECT_EQ(m.ef9345.busyCycles, 0);
+    m.ef9345.memory[0x3FFF] = 0xAB;
+    EXPECT_EQ(Ef9345PeekMemory(m.ef9345, 0x3FFF), 0xAB);
+    EXPECT_EQ(Ef9345PeekMemory(m.ef9345, 0x7FFF), 0xAB);
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
@@ -22,58 +24,54 @@ uint8_t GlyphRow(const uint8_t* set, int code, int row) {
     return set[(code >> 2) * 64 + row * 4 + (code & 3)];
 }
 
-class Ef9345Render : public ::testing::Test {
+class Ef9345Render : public MachineTest {
 protected:
     void SetUp() override {
-        Ef9345Reset(vg.ef9345);
-        vg.ef9345.busyCycles = 0;
-        vg.ef9345.blinkPhase = 0;
-        BuildPalette(vg.frameBuffer);
+        Ef9345Reset(m.ef9345);
+        m.ef9345.busyCycles = 0;
+        m.ef9345.blinkPhase = 0;
+        BuildPalette(m.frameBuffer);
         ClearFrame();
     }
-    void TearDown() override {
-        BuildPalette(vg.frameBuffer);
-        vg.ef9345.skipPixels = false;
+    void ClearFrame() {
+        for (uint32_t& p : m.frameBuffer.pixels) p = kUnwritten;
     }
-    static void ClearFrame() {
-        for (uint32_t& p : vg.frameBuffer.pixels) p = kUnwritten;
+    void TagInsertMark() {
+        for (int i = 8; i < 16; ++i) m.frameBuffer.palette[i] |= kMarkTag;
     }
-    static void TagInsertMark() {
-        for (int i = 8; i < 16; ++i) vg.frameBuffer.palette[i] |= kMarkTag;
-    }
-    static void SetIndirect(uint8_t tgs, uint8_t mat, uint8_t pat, uint8_t dor, uint8_t ror) {
-        vg.ef9345.tgs = tgs;
-        vg.ef9345.mat = mat;
-        vg.ef9345.pat = pat;
-        vg.ef9345.dor = dor;
-        vg.ef9345.ror = ror;
-        Ef9345SelectMode(vg.ef9345);
+    void SetIndirect(uint8_t tgs, uint8_t mat, uint8_t pat, uint8_t dor, uint8_t ror) {
+        m.ef9345.tgs = tgs;
+        m.ef9345.mat = mat;
+        m.ef9345.pat = pat;
+        m.ef9345.dor = dor;
+        m.ef9345.ror = ror;
+        Ef9345SelectMode(m.ef9345);
     }
     // A character word at a memory row and column.
-    static void Word(int row, int column, uint8_t p0, uint8_t p1, uint8_t p2 = 0) {
+    void Word(int row, int column, uint8_t p0, uint8_t p1, uint8_t p2 = 0) {
         int a = column + 64 * row;
-        vg.ef9345.memory[a] = p0;
-        vg.ef9345.memory[a + 0x800] = p1;
-        vg.ef9345.memory[a + 0x1000] = p2;
+        m.ef9345.memory[a] = p0;
+        m.ef9345.memory[a + 0x800] = p1;
+        m.ef9345.memory[a + 0x1000] = p2;
     }
-    static void Picture() {
-        for (int slot = 0; slot <= 30; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
+    void Picture() {
+        for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, m.frameBuffer, slot);
     }
-    static uint32_t Pixel(int x, int y) { return vg.frameBuffer.pixels[y * kFrameWidth + x]; }
+    uint32_t Pixel(int x, int y) { return m.frameBuffer.pixels[y * kFrameWidth + x]; }
     // Colour of dot d, line l of a 40-column cell; all 3 pixels must agree.
-    static uint32_t Dot40(int cx, int cy, int d, int line) {
+    uint32_t Dot40(int cx, int cy, int d, int line) {
         int x = cx * 24 + d * 3, y = cy * 10 + line;
         EXPECT_EQ(Pixel(x, y), Pixel(x + 1, y));
         EXPECT_EQ(Pixel(x, y), Pixel(x + 2, y));
         return Pixel(x, y);
     }
-    static uint32_t Dot80(int cx, int cy, int d, int line) {
+    uint32_t Dot80(int cx, int cy, int d, int line) {
         int x = cx * 12 + d * 2, y = cy * 10 + line;
         EXPECT_EQ(Pixel(x, y), Pixel(x + 1, y));
         return Pixel(x, y);
     }
     // The cell as rows of 'f' (foreground), 'b' (background) or '?'.
-    static std::vector<std::string> Cell40(int cx, int cy, uint32_t fg, uint32_t bg) {
+    std::vector<std::string> Cell40(int cx, int cy, uint32_t fg, uint32_t bg) {
         std::vector<std::string> rows;
         for (int line = 0; line < 10; ++line) {
             std::string s;
@@ -86,7 +84,7 @@ protected:
         return rows;
     }
     // What a glyph should look like, with rows and dots mapped (enlargement).
-    static std::vector<std::string> Expected(const uint8_t* set, int code, const int rowMap[10],
+    std::vector<std::string> Expected(const uint8_t* set, int code, const int rowMap[10],
                                              const int dotMap[8]) {
         std::vector<std::string> rows;
         for (int line = 0; line < 10; ++line) {
@@ -97,13 +95,13 @@ protected:
         }
         return rows;
     }
-    static std::vector<std::string> Expected(const uint8_t* set, int code) {
+    std::vector<std::string> Expected(const uint8_t* set, int code) {
         static const int kRows[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
         static const int kDots[8] = {0, 1, 2, 3, 4, 5, 6, 7};
         return Expected(set, code, kRows, kDots);
     }
-    static std::vector<std::string> Solid(char c) { return std::vector<std::string>(10, std::string(8, c)); }
-    static bool CellIs(int cx, int cy, uint32_t colour) {
+    std::vector<std::string> Solid(char c) { return std::vector<std::string>(10, std::string(8, c)); }
+    bool CellIs(int cx, int cy, uint32_t colour) {
         for (int line = 0; line < 10; ++line)
             for (int p = 0; p < 24; ++p)
                 if (Pixel(cx * 24 + p, cy * 10 + line) != colour) return false;
@@ -113,27 +111,27 @@ protected:
 
 TEST_F(Ef9345Render, AfterResetTheWholePictureIsColourZero) {
     Picture();
-    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(vg.frameBuffer.pixels[i], 0u) << i;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(m.frameBuffer.pixels[i], 0u) << i;
 }
 
 TEST_F(Ef9345Render, MarginColourAndBordersWithRowsOff) {
     SetIndirect(0, 0x05, 0x00, 0, 0x08);  // margin magenta, every region off
     Picture();
-    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(vg.frameBuffer.pixels[i], kColour[5]) << i;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(m.frameBuffer.pixels[i], kColour[5]) << i;
 }
 
 TEST_F(Ef9345Render, SlotsPastTwentyFourDrawNothingAndSetTheFlag) {
     SetIndirect(0, 0x03, 0x07, 0, 0x08);
     for (int slot = 25; slot <= 30; ++slot) {
-        vg.ef9345.busyCycles = 0;
-        RenderLine(vg.ef9345, vg.frameBuffer, slot);
-        EXPECT_EQ(vg.ef9345.slotFlag, slot != 25) << slot;
-        EXPECT_EQ(vg.ef9345.busyCycles, 0) << slot;
+        m.ef9345.busyCycles = 0;
+        RenderLine(m.ef9345, m.frameBuffer, slot);
+        EXPECT_EQ(m.ef9345.slotFlag, slot != 25) << slot;
+        EXPECT_EQ(m.ef9345.busyCycles, 0) << slot;
     }
-    for (uint32_t p : vg.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
-    RenderLine(vg.ef9345, vg.frameBuffer, 3);
-    EXPECT_EQ(vg.ef9345.busyCycles, kEf9345SlotBusyCycles);
-    EXPECT_TRUE(vg.ef9345.slotFlag);
+    for (uint32_t p : m.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
+    RenderLine(m.ef9345, m.frameBuffer, 3);
+    EXPECT_EQ(m.ef9345.busyCycles, kEf9345SlotBusyCycles);
+    EXPECT_TRUE(m.ef9345.slotFlag);
 }
 
 TEST_F(Ef9345Render, RegionSwitchesChooseRowsOrMargin) {
@@ -146,7 +144,7 @@ TEST_F(Ef9345Render, RegionSwitchesChooseRowsOrMargin) {
                            {0x06, false, true, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(int(c.pat));
-        Ef9345Reset(vg.ef9345);
+        Ef9345Reset(m.ef9345);
         ClearFrame();
         // Every word: a solid block in green on blue; the margin is red.
         for (int row = 0; row < 32; ++row)
@@ -178,7 +176,7 @@ TEST_F(Ef9345Render, RowCellAddressFollowsRorAndTgs) {
     };
     for (const Case& c : kCases) {
         SetIndirect(c.tgs, 0, 0, 0, c.ror);
-        EXPECT_EQ(RowCellAddress(vg.ef9345, c.column, c.row), c.address) << c.row << " " << c.column;
+        EXPECT_EQ(RowCellAddress(m.ef9345, c.column, c.row), c.address) << c.row << " " << c.column;
     }
 }
 
@@ -199,16 +197,16 @@ TEST_F(Ef9345Render, ScreenRowsScrollThroughTheRingOfRows8To31) {
     };
     for (const Case& c : kCases) {
         SetIndirect(c.tgs, 0, 0, 0, c.ror);
-        EXPECT_EQ(Ef9345MemoryRow(vg.ef9345, c.row), c.memoryRow) << "ror " << int(c.ror) << " row " << c.row;
+        EXPECT_EQ(Ef9345MemoryRow(m.ef9345, c.row), c.memoryRow) << "ror " << int(c.ror) << " row " << c.row;
     }
     // Every origin: rows stay within 0-31; from 8 up the 24 rows are 8-31 once each.
     for (int origin = 0; origin < 32; ++origin) {
         SetIndirect(0, 0, 0, 0, static_cast<uint8_t>(origin));
         uint32_t seen = 0;
         for (int row = 1; row <= 24; ++row) {
-            int y = Ef9345MemoryRow(vg.ef9345, row);
+            int y = Ef9345MemoryRow(m.ef9345, row);
             ASSERT_TRUE(y >= 0 && y <= 31) << origin << " " << row;
-            EXPECT_EQ(RowCellAddress(vg.ef9345, 0, row), 64 * y);
+            EXPECT_EQ(RowCellAddress(m.ef9345, 0, row), 64 * y);
             seen |= uint32_t{1} << y;
         }
         if (origin >= 8) {
@@ -233,7 +231,7 @@ TEST_F(Ef9345Render, ScrolledOriginIsDrawnAndReportedAlike) {
                 EXPECT_EQ(Cell40(1, row + 1, kColour[7], kColour[0]), Expected(characterRom, expected))
                     << row;
             }
-            ASSERT_GT(Ef9345ShownRow(vg.ef9345, row, cells), 0);
+            ASSERT_GT(Ef9345ShownRow(m.ef9345, row, cells), 0);
             EXPECT_EQ(cells[0].code, expected) << row;
         }
     }
@@ -316,14 +314,14 @@ TEST_F(Ef9345Render, ThreeByteAttributes) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        Ef9345Reset(vg.ef9345);
+        Ef9345Reset(m.ef9345);
         ClearFrame();
         Word(8, 4, 0x65, c.b, c.a);
         SetIndirect(0, 0, c.pat, 0, 0x08);
-        vg.ef9345.blinkPhase = c.blink;
-        vg.ef9345.f1Held = c.f1;
-        RenderLine(vg.ef9345, vg.frameBuffer, 1);
-        std::vector<std::string> want = Expected(vg.ef9345.setTable[c.set], 0x65);
+        m.ef9345.blinkPhase = c.blink;
+        m.ef9345.f1Held = c.f1;
+        RenderLine(m.ef9345, m.frameBuffer, 1);
+        std::vector<std::string> want = Expected(m.ef9345.setTable[c.set], 0x65);
         if (c.underline) want[9] = std::string(8, 'f');
         if (c.fg == c.bg) want = Solid('f');
         EXPECT_EQ(Cell40(5, 2, kColour[c.fg], kColour[c.bg]), want);
@@ -343,15 +341,15 @@ TEST_F(Ef9345Render, CursorForms) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(int(c.mat) * 10 + c.blink);
-        Ef9345Reset(vg.ef9345);
+        Ef9345Reset(m.ef9345);
         ClearFrame();
         Word(8, 0, 'H', 0x00, 0x41);  // blue on red
         Word(8, 1, 'H', 0x00, 0x41);
         SetIndirect(0, c.mat, 0x77, 0, 0x08);
-        vg.ef9345.reg[6] = 0x08;
-        vg.ef9345.reg[7] = 0x00;
-        vg.ef9345.blinkPhase = c.blink;
-        RenderLine(vg.ef9345, vg.frameBuffer, 1);
+        m.ef9345.reg[6] = 0x08;
+        m.ef9345.reg[7] = 0x00;
+        m.ef9345.blinkPhase = c.blink;
+        RenderLine(m.ef9345, m.frameBuffer, 1);
         std::vector<std::string> want = Expected(characterRom, 'H');
         if (c.underline) want[9] = std::string(8, 'f');
         uint32_t fg = kColour[c.complement ? 4 ^ 7 : 4], bg = kColour[c.complement ? 1 ^ 7 : 1];
@@ -364,9 +362,9 @@ TEST_F(Ef9345Render, CursorRowFoldsLikePointers) {
     // R6 = 0x05 points at row 1: the service row with TGS bit 5 set.
     Word(1, 3, 'Q', 0x00, 0x70);
     SetIndirect(0x20, 0x40, 0x77, 0, 0x08);
-    vg.ef9345.reg[6] = 0x05;
-    vg.ef9345.reg[7] = 0x03;
-    RenderLine(vg.ef9345, vg.frameBuffer, 0);
+    m.ef9345.reg[6] = 0x05;
+    m.ef9345.reg[7] = 0x03;
+    RenderLine(m.ef9345, m.frameBuffer, 0);
     EXPECT_EQ(Cell40(4, 1, kColour[0], kColour[7]), Expected(characterRom, 'Q'));
 }
 
@@ -389,9 +387,9 @@ TEST_F(Ef9345Render, DoubleWidthHeightAndSize) {
     Word(8, 30, 'R', 0x08, 0x70);  // double width at 30, again at 31 (ignored)
     Word(8, 31, 'S', 0x08, 0x70);
     Word(8, 32, 'T', 0x08, 0x70);
-    RenderLine(vg.ef9345, vg.frameBuffer, 1);
-    RenderLine(vg.ef9345, vg.frameBuffer, 2);
-    RenderLine(vg.ef9345, vg.frameBuffer, 3);
+    RenderLine(m.ef9345, m.frameBuffer, 1);
+    RenderLine(m.ef9345, m.frameBuffer, 2);
+    RenderLine(m.ef9345, m.frameBuffer, 3);
     const uint32_t fg = kColour[7], bg = kColour[0];
     struct Case {
         int cx, cy;
@@ -426,12 +424,12 @@ TEST_F(Ef9345Render, SizeStateSequences) {
         {{{0, 3, 0}, {2, 1, 1}}, {{0, 1, 2}, {3, 4, 8}}},
     };
     for (const Case& c : kCases) {
-        std::memset(vg.ef9345.sizeState, 0, sizeof vg.ef9345.sizeState);
+        std::memset(m.ef9345.sizeState, 0, sizeof m.ef9345.sizeState);
         for (size_t r = 0; r < c.types.size(); ++r)
             for (size_t col = 0; col < c.types[r].size(); ++col) {
-                UpdateSizeState(vg.ef9345, static_cast<int>(col), c.types[r][col]);
-                EXPECT_EQ(vg.ef9345.cellMask, c.masks[r][col]) << "row " << r << " column " << col;
-                EXPECT_EQ(vg.ef9345.sizeState[col], c.masks[r][col]);
+                UpdateSizeState(m.ef9345, static_cast<int>(col), c.types[r][col]);
+                EXPECT_EQ(m.ef9345.cellMask, c.masks[r][col]) << "row " << r << " column " << col;
+                EXPECT_EQ(m.ef9345.sizeState[col], c.masks[r][col]);
             }
     }
 }
@@ -482,19 +480,19 @@ TEST_F(Ef9345Render, QuadrichromeCells) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(int(c.b) * 256 + c.a);
-        Ef9345Reset(vg.ef9345);
+        Ef9345Reset(m.ef9345);
         ClearFrame();
         SetIndirect(0, 0x40, 0x77, 0, 0x08);  // a cursor on the cell: not applied
-        vg.ef9345.reg[6] = 0x08;
-        vg.ef9345.reg[7] = 0x02;
-        vg.ef9345.blinkPhase = 1;
-        vg.ef9345.sizeState[2] = 5;
+        m.ef9345.reg[6] = 0x08;
+        m.ef9345.reg[7] = 0x02;
+        m.ef9345.blinkPhase = 1;
+        m.ef9345.sizeState[2] = 5;
         int code = 0x13;
-        uint8_t* set = vg.ef9345.memory + 0x800 * c.setIndex;
+        uint8_t* set = m.ef9345.memory + 0x800 * c.setIndex;
         for (int r = 0; r < 10; ++r) set[(code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x1B * (r + 1));
         Word(8, 2, code, c.b, c.a);
-        RenderLine(vg.ef9345, vg.frameBuffer, 1);
-        EXPECT_EQ(vg.ef9345.sizeState[2], 0);
+        RenderLine(m.ef9345, m.frameBuffer, 1);
+        EXPECT_EQ(m.ef9345.sizeState[2], 0);
         for (int line = 0; line < 10; ++line) {
             int glyphRow = c.doubleHeight ? c.start + line / 2 : line;
             uint8_t v = static_cast<uint8_t>(0x1B * (glyphRow + 1));
@@ -507,7 +505,7 @@ TEST_F(Ef9345Render, QuadrichromeCells) {
 TEST_F(Ef9345Render, TwoByteModeRowState) {
     // PAT bit 7: two bytes per character. E at plane 0, K at plane 1.
     SetIndirect(0, 0x00, 0xF7, 0, 0x08);
-    ASSERT_EQ(Ef9345ShownMode(vg.ef9345), kMode40TwoByte);
+    ASSERT_EQ(Ef9345ShownMode(m.ef9345), kMode40TwoByte);
     for (int col = 0; col < 40; ++col) {
         Word(8, col, 0x03, 'a');  // yellow on the latched background
         Word(9, col, 0x03, 'a');
@@ -515,14 +513,14 @@ TEST_F(Ef9345Render, TwoByteModeRowState) {
     Word(8, 5, 0xD3, 'b');        // second set bit: background 5 latched from here
     Word(8, 10, 0x06, 0x84);      // delimiter: underline from here on, solid cyan block
     Word(8, 20, 0x43, 'c');       // negative
-    RenderLine(vg.ef9345, vg.frameBuffer, 1);
-    RenderLine(vg.ef9345, vg.frameBuffer, 2);
+    RenderLine(m.ef9345, m.frameBuffer, 1);
+    RenderLine(m.ef9345, m.frameBuffer, 2);
     const uint32_t yellow = kColour[3];
     for (int col = 0; col < 40; ++col) {
         SCOPED_TRACE(col);
         uint32_t bg = col >= 5 ? kColour[5] : kColour[0];
         if (col == 5) {
-            EXPECT_EQ(Cell40(6, 2, yellow, bg), Expected(vg.ef9345.setTable[2], 'b'));
+            EXPECT_EQ(Cell40(6, 2, yellow, bg), Expected(m.ef9345.setTable[2], 'b'));
         } else if (col == 10) {
             EXPECT_TRUE(CellIs(11, 2, kColour[6]));
         } else {
@@ -544,7 +542,7 @@ TEST_F(Ef9345Render, TwoByteDelimiterAtColumnZeroAndConceal) {
     Word(8, 1, 0x04, 'x');
     Word(8, 2, 0x04, 0x80);  // delimiter clearing the conceal
     Word(8, 3, 0x04, 'x');
-    RenderLine(vg.ef9345, vg.frameBuffer, 1);
+    RenderLine(m.ef9345, m.frameBuffer, 1);
     EXPECT_TRUE(CellIs(1, 2, kColour[2])) << "the delimiter conceals itself too";
     EXPECT_TRUE(CellIs(2, 2, kColour[2])) << "concealed: background only";
     EXPECT_TRUE(CellIs(3, 2, kColour[4]));
@@ -553,8 +551,8 @@ TEST_F(Ef9345Render, TwoByteDelimiterAtColumnZeroAndConceal) {
 
 TEST_F(Ef9345Render, EightyColumnText) {
     SetIndirect(0xC0, 0x04, 0x47, 0x21, 0x08);  // margin blue; inks: DOR low 1 red, high 2 green
-    ASSERT_EQ(Ef9345ShownMode(vg.ef9345), kMode80Column);
-    ASSERT_EQ(vg.ef9345.dotWidth, 2);
+    ASSERT_EQ(Ef9345ShownMode(m.ef9345), kMode80Column);
+    ASSERT_EQ(m.ef9345.dotWidth, 2);
     struct Case {
         uint8_t code;
         int attribute;
@@ -570,11 +568,11 @@ TEST_F(Ef9345Render, EightyColumnText) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(1, char(c.code)) + std::to_string(c.attribute) + std::to_string(c.blink));
         ClearFrame();
-        vg.ef9345.blinkPhase = c.blink;
+        m.ef9345.blinkPhase = c.blink;
         // Left character at column 3, right character at column 7.
         Word(8, 3, c.code, ' ', static_cast<uint8_t>(c.attribute << 4));
         Word(8, 7, ' ', c.code, static_cast<uint8_t>(c.attribute));
-        RenderLine(vg.ef9345, vg.frameBuffer, 1);
+        RenderLine(m.ef9345, m.frameBuffer, 1);
         for (int cx : {2 * 3 + 2, 2 * 7 + 3})
             for (int line = 0; line < 10; ++line)
                 for (int d = 0; d < 6; ++d) {
@@ -592,7 +590,7 @@ TEST_F(Ef9345Render, EightyColumnMosaic) {
     SetIndirect(0xC0, 0x00, 0x47, 0x60, 0x08);  // ink 0 or 6, paper 0
     // Blocks 0-6 from code bits 0-6, 7-9 from attribute bits 1-3.
     Word(8, 0, 0x80 | 0x55, 0x80 | 0x2A, 0xB5);  // left attr 0xB, right attr 0x5
-    RenderLine(vg.ef9345, vg.frameBuffer, 1);
+    RenderLine(m.ef9345, m.frameBuffer, 1);
     const int left = 0x55 | (0xB >> 1) << 7, right = 0x2A | (0x5 >> 1) << 7;
     const int kBlocksLeft[10] = {1, 0, 1, 0, 1, 0, 1, 1, 0, 1};
     const int kBlocksRight[10] = {0, 1, 0, 1, 0, 1, 0, 0, 1, 0};
@@ -614,32 +612,32 @@ TEST_F(Ef9345Render, EightyColumnCellsFollowEverythingTheirDotsComeFrom) {
     // from nothing.
     struct Change {
         const char* name;
-        void (*apply)();
+        std::function<void()> apply;
     };
     const Change kChanges[] = {
         {"nothing", [] {}},
-        {"blink phase", [] { vg.ef9345.blinkPhase = 1 - vg.ef9345.blinkPhase; }},
-        {"blink allowed", [] { vg.ef9345.pat ^= 0x40; }},
-        {"inks", [] { SetIndirect(0xC0, 0x04, 0x47, 0x53, 0x08); }},
-        {"paper", [] { SetIndirect(0xC0, 0x06, 0x47, 0x21, 0x08); }},
-        {"a code", [] { vg.ef9345.memory[64 * 9 + 5] = 'Z'; }},
-        {"a mosaic code", [] { vg.ef9345.memory[64 * 10 + 0x800 + 2] = 0x80 | 0x33; }},
-        {"an attribute", [] { vg.ef9345.memory[64 * 9 + 6 + 0x1000] = 0x4A; }},
-        {"the palette", [] { vg.frameBuffer.palette[2] = 0x123456; }},
+        {"blink phase", [this] { m.ef9345.blinkPhase = 1 - m.ef9345.blinkPhase; }},
+        {"blink allowed", [this] { m.ef9345.pat ^= 0x40; }},
+        {"inks", [this] { SetIndirect(0xC0, 0x04, 0x47, 0x53, 0x08); }},
+        {"paper", [this] { SetIndirect(0xC0, 0x06, 0x47, 0x21, 0x08); }},
+        {"a code", [this] { m.ef9345.memory[64 * 9 + 5] = 'Z'; }},
+        {"a mosaic code", [this] { m.ef9345.memory[64 * 10 + 0x800 + 2] = 0x80 | 0x33; }},
+        {"an attribute", [this] { m.ef9345.memory[64 * 9 + 6 + 0x1000] = 0x4A; }},
+        {"the palette", [this] { m.frameBuffer.palette[2] = 0x123456; }},
         {"a 40-column picture between",
-         [] {
+         [this] {
              SetIndirect(0x00, 0x04, 0x47, 0x21, 0x08);
              Picture();
              SetIndirect(0xC0, 0x04, 0x47, 0x21, 0x08);
          }},
-        {"the buffer written over", [] { vg.frameBuffer.pixels[20 * kFrameWidth + 12 * 12] = kUnwritten; }},
+        {"the buffer written over", [this] { m.frameBuffer.pixels[20 * kFrameWidth + 12 * 12] = kUnwritten; }},
     };
     for (const Change& c : kChanges) {
         SCOPED_TRACE(c.name);
-        BuildPalette(vg.frameBuffer);
-        FrameBufferForget(vg.frameBuffer);
+        BuildPalette(m.frameBuffer);
+        FrameBufferForget(m.frameBuffer);
         SetIndirect(0xC0, 0x04, 0x47, 0x21, 0x08);
-        vg.ef9345.blinkPhase = 0;
+        m.ef9345.blinkPhase = 0;
         for (int row = 8; row < 12; ++row)
             for (int column = 0; column < 20; ++column) {
                 uint8_t left = static_cast<uint8_t>(column & 1 ? 0x80 | (row * 7 + column) : 'A' + column);
@@ -649,11 +647,11 @@ TEST_F(Ef9345Render, EightyColumnCellsFollowEverythingTheirDotsComeFrom) {
         Picture();
         c.apply();
         Picture();
-        std::vector<uint32_t> again(vg.frameBuffer.pixels, vg.frameBuffer.pixels + kFrameWidth * kFrameHeight);
-        FrameBufferForget(vg.frameBuffer);
+        std::vector<uint32_t> again(m.frameBuffer.pixels, m.frameBuffer.pixels + kFrameWidth * kFrameHeight);
+        FrameBufferForget(m.frameBuffer);
         ClearFrame();
         Picture();
-        EXPECT_TRUE(std::equal(again.begin(), again.end(), vg.frameBuffer.pixels));
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), m.frameBuffer.pixels));
     }
 }
 
@@ -661,10 +659,10 @@ TEST_F(Ef9345Render, FetchesPastTheMemoryWrapToFourteenBits) {
     // Origin 0x7000 (ROR bits 5-7) and row 31: screen row 24 reads memory
     // row 30, i.e. 0x7000 + 30 x 64 = 0x7780, wrapped to 0x3780.
     SetIndirect(0, 0, 0x77, 0, 0xFF);
-    EXPECT_EQ(vg.ef9345.displayOrigin, 0x7000);
-    vg.ef9345.memory[0x3780] = 'G';
-    vg.ef9345.memory[(0x7780 + 0x800) & 0x3FFF] = 0x00;
-    vg.ef9345.memory[(0x7780 + 0x1000) & 0x3FFF] = 0x52;
+    EXPECT_EQ(m.ef9345.displayOrigin, 0x7000);
+    m.ef9345.memory[0x3780] = 'G';
+    m.ef9345.memory[(0x7780 + 0x800) & 0x3FFF] = 0x00;
+    m.ef9345.memory[(0x7780 + 0x1000) & 0x3FFF] = 0x52;
     Picture();
     EXPECT_EQ(Cell40(1, 25, kColour[5], kColour[2]), Expected(characterRom, 'G'));
     // The same in 80 columns and in the two-byte mode draw without leaving memory.
@@ -677,7 +675,7 @@ TEST_F(Ef9345Render, FetchesPastTheMemoryWrapToFourteenBits) {
 TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
     // A busy screen whose drawing depends on state carried between rows and
     // pictures: double sizes, two-byte delimiters, blink phases.
-    auto fill = [] {
+    auto fill = [this] {
         for (int row = 0; row < 32; ++row)
             for (int col = 0; col < 40; ++col) {
                 uint8_t v = static_cast<uint8_t>(row * 40 + col);
@@ -688,60 +686,60 @@ TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
     struct Mode {
         uint8_t tgs, pat, ror;
     };
-    for (Mode m : {Mode{0x00, 0x7F, 0x08}, Mode{0x00, 0xFF, 0x08}, Mode{0xC0, 0x7F, 0x08},
-                   Mode{0x00, 0x7F, 0x15}, Mode{0x00, 0xFF, 0x15}}) {
-        SCOPED_TRACE(int(m.tgs) * 65536 + m.pat * 256 + m.ror);
+    for (Mode mode : {Mode{0x00, 0x7F, 0x08}, Mode{0x00, 0xFF, 0x08}, Mode{0xC0, 0x7F, 0x08},
+                      Mode{0x00, 0x7F, 0x15}, Mode{0x00, 0xFF, 0x15}}) {
+        SCOPED_TRACE(int(mode.tgs) * 65536 + mode.pat * 256 + mode.ror);
         std::vector<uint32_t> reference;
         Ef9345State drawnState{}, afterSkipped{};
         for (bool skip : {false, true}) {
-            Ef9345Reset(vg.ef9345);
+            Ef9345Reset(m.ef9345);
             // Not reset by Ef9345Reset: start both runs alike.
-            vg.ef9345.blinkPhase = 0;
-            std::memset(vg.ef9345.sizeState, 0, sizeof vg.ef9345.sizeState);
-            vg.ef9345.latchedBackground = 0;
-            vg.ef9345.serialConceal = vg.ef9345.serialInsert = vg.ef9345.serialUnderline = false;
+            m.ef9345.blinkPhase = 0;
+            std::memset(m.ef9345.sizeState, 0, sizeof m.ef9345.sizeState);
+            m.ef9345.latchedBackground = 0;
+            m.ef9345.serialConceal = m.ef9345.serialInsert = m.ef9345.serialUnderline = false;
             ClearFrame();
             fill();
-            SetIndirect(m.tgs, 0x43, m.pat, 0x21, m.ror);
+            SetIndirect(mode.tgs, 0x43, mode.pat, 0x21, mode.ror);
             for (int picture = 0; picture < 4; ++picture) {
-                vg.ef9345.skipPixels = skip && picture < 3;
-                if (picture == 2) Ef9345ToggleBlink(vg.ef9345);
+                m.ef9345.skipPixels = skip && picture < 3;
+                if (picture == 2) Ef9345ToggleBlink(m.ef9345);
                 Picture();
                 if (picture == 2) {
-                    if (!skip) afterSkipped = vg.ef9345;
-                    EXPECT_EQ(std::memcmp(afterSkipped.sizeState, vg.ef9345.sizeState, sizeof vg.ef9345.sizeState), 0);
-                    EXPECT_EQ(afterSkipped.latchedBackground, vg.ef9345.latchedBackground);
-                    EXPECT_EQ(afterSkipped.serialConceal, vg.ef9345.serialConceal);
-                    EXPECT_EQ(afterSkipped.serialInsert, vg.ef9345.serialInsert);
-                    EXPECT_EQ(afterSkipped.serialUnderline, vg.ef9345.serialUnderline);
-                    EXPECT_EQ(afterSkipped.cellMask, vg.ef9345.cellMask);
-                    EXPECT_EQ(vg.ef9345.busyCycles, kEf9345SlotBusyCycles);
-                    EXPECT_TRUE(vg.ef9345.slotFlag);
+                    if (!skip) afterSkipped = m.ef9345;
+                    EXPECT_EQ(std::memcmp(afterSkipped.sizeState, m.ef9345.sizeState, sizeof m.ef9345.sizeState), 0);
+                    EXPECT_EQ(afterSkipped.latchedBackground, m.ef9345.latchedBackground);
+                    EXPECT_EQ(afterSkipped.serialConceal, m.ef9345.serialConceal);
+                    EXPECT_EQ(afterSkipped.serialInsert, m.ef9345.serialInsert);
+                    EXPECT_EQ(afterSkipped.serialUnderline, m.ef9345.serialUnderline);
+                    EXPECT_EQ(afterSkipped.cellMask, m.ef9345.cellMask);
+                    EXPECT_EQ(m.ef9345.busyCycles, kEf9345SlotBusyCycles);
+                    EXPECT_TRUE(m.ef9345.slotFlag);
                 }
             }
             if (!skip) {
-                reference.assign(vg.frameBuffer.pixels, vg.frameBuffer.pixels + kFrameWidth * kFrameHeight);
-                drawnState = vg.ef9345;
+                reference.assign(m.frameBuffer.pixels, m.frameBuffer.pixels + kFrameWidth * kFrameHeight);
+                drawnState = m.ef9345;
             }
         }
-        auto diff = std::mismatch(reference.begin(), reference.end(), vg.frameBuffer.pixels);
+        auto diff = std::mismatch(reference.begin(), reference.end(), m.frameBuffer.pixels);
         EXPECT_TRUE(diff.first == reference.end()) << "first difference at pixel " << diff.first - reference.begin();
-        EXPECT_EQ(std::memcmp(drawnState.sizeState, vg.ef9345.sizeState, sizeof vg.ef9345.sizeState), 0);
-        EXPECT_EQ(drawnState.latchedBackground, vg.ef9345.latchedBackground);
-        EXPECT_EQ(drawnState.serialUnderline, vg.ef9345.serialUnderline);
+        EXPECT_EQ(std::memcmp(drawnState.sizeState, m.ef9345.sizeState, sizeof m.ef9345.sizeState), 0);
+        EXPECT_EQ(drawnState.latchedBackground, m.ef9345.latchedBackground);
+        EXPECT_EQ(drawnState.serialUnderline, m.ef9345.serialUnderline);
     }
 }
 
 TEST_F(Ef9345Render, SkipSwitchWritesNoPixelButKeepsRowState) {
     SetIndirect(0, 0x02, 0xFF, 0, 0x08);
     Word(8, 0, 0xD0, 0x85);  // delimiter with background latch
-    vg.ef9345.skipPixels = true;
+    m.ef9345.skipPixels = true;
     Picture();
-    for (uint32_t p : vg.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
-    EXPECT_EQ(vg.ef9345.busyCycles, kEf9345SlotBusyCycles);
+    for (uint32_t p : m.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
+    EXPECT_EQ(m.ef9345.busyCycles, kEf9345SlotBusyCycles);
     // RefreshScreen draws even with the switch on, and leaves it on.
-    RefreshScreen(vg);
-    EXPECT_TRUE(vg.ef9345.skipPixels);
+    RefreshScreen(m);
+    EXPECT_TRUE(m.ef9345.skipPixels);
     EXPECT_TRUE(CellIs(0, 0, kColour[2]));
 }
 
@@ -751,13 +749,13 @@ TEST_F(Ef9345Render, ShownRowDescribesWhatIsDisplayed) {
     SetIndirect(0, 0, 0x05, 0, 0x08);
     Word(8, 0, 'K', 0x3B, 0xF1);
     Word(0, 2, 'S', 0xC0, 0x00);
-    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 1, cells), 0) << "rows 1-11 are off";
-    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 12, cells), 40);
-    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 0, cells), 40);
+    ASSERT_EQ(Ef9345ShownRow(m.ef9345, 1, cells), 0) << "rows 1-11 are off";
+    ASSERT_EQ(Ef9345ShownRow(m.ef9345, 12, cells), 40);
+    ASSERT_EQ(Ef9345ShownRow(m.ef9345, 0, cells), 40);
     EXPECT_EQ(cells[2].code, 'S');
     EXPECT_TRUE(cells[2].mosaic);
     SetIndirect(0, 0, 0x07, 0, 0x08);
-    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 1, cells), 40);
+    ASSERT_EQ(Ef9345ShownRow(m.ef9345, 1, cells), 40);
     EXPECT_EQ(cells[0].code, 'K');
     EXPECT_EQ(cells[0].set, 3);
     EXPECT_EQ(cells[0].foreground, 7);
@@ -770,7 +768,7 @@ TEST_F(Ef9345Render, ShownRowDescribesWhatIsDisplayed) {
     Word(8, 1, 0xC1, 'b');
     Word(8, 2, 0x05, 0x84);
     Word(8, 3, 0x05, 'c');
-    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 1, cells), 40);
+    ASSERT_EQ(Ef9345ShownRow(m.ef9345, 1, cells), 40);
     EXPECT_EQ(cells[0].background, 0);
     EXPECT_EQ(cells[1].set, 2);
     EXPECT_EQ(cells[1].background, 4);
@@ -782,7 +780,7 @@ TEST_F(Ef9345Render, ShownRowDescribesWhatIsDisplayed) {
     // 80 columns: two characters per word.
     SetIndirect(0xC0, 0x03, 0x07, 0x52, 0x08);
     Word(8, 0, 'L', 0x80 | 'R', 0x92);
-    ASSERT_EQ(Ef9345ShownRow(vg.ef9345, 1, cells), 80);
+    ASSERT_EQ(Ef9345ShownRow(m.ef9345, 1, cells), 80);
     EXPECT_EQ(cells[0].code, 'L');
     EXPECT_FALSE(cells[0].mosaic);
     EXPECT_EQ(cells[0].foreground, 5);
@@ -793,8 +791,8 @@ TEST_F(Ef9345Render, ShownRowDescribesWhatIsDisplayed) {
     EXPECT_EQ(cells[1].background, 3);
     EXPECT_TRUE(cells[1].underline);
     // Reading changed nothing.
-    EXPECT_EQ(vg.ef9345.busyCycles, 0);
-    EXPECT_EQ(Ef9345ShownRow(vg.ef9345, 25, cells), 0);
+    EXPECT_EQ(m.ef9345.busyCycles, 0);
+    EXPECT_EQ(Ef9345ShownRow(m.ef9345, 25, cells), 0);
 }
 
 TEST_F(Ef9345Render, SelectModeFromTgsAndPat) {
@@ -815,12 +813,12 @@ TEST_F(Ef9345Render, SelectModeFromTgsAndPat) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(int(c.tgs) * 256 + c.pat);
-        vg.ef9345.cellDrawer = c.before;
-        vg.ef9345.dotWidth = c.before == DrawCell80Column ? 2 : 3;
+        m.ef9345.cellDrawer = c.before;
+        m.ef9345.dotWidth = c.before == DrawCell80Column ? 2 : 3;
         SetIndirect(c.tgs, 0x02, c.pat, 0, 0x08);
-        EXPECT_EQ(vg.ef9345.cellDrawer, c.after);
-        EXPECT_EQ(vg.ef9345.dotWidth, c.dotWidth);
-        for (uint8_t v : vg.ef9345.marginCell) ASSERT_EQ(v, 2);
+        EXPECT_EQ(m.ef9345.cellDrawer, c.after);
+        EXPECT_EQ(m.ef9345.dotWidth, c.dotWidth);
+        for (uint8_t v : m.ef9345.marginCell) ASSERT_EQ(v, 2);
     }
 }
 
@@ -835,21 +833,21 @@ TEST_F(Ef9345Render, GlyphSetsInMemoryFollowDor) {
                            {0x30, 11, 0x3800}, {0x13, 10, 0x1000}, {0x00, 11, 0x0800}};
     for (const Case& c : kCases) {
         SetIndirect(0, 0, 0x77, c.dor, 0x08);
-        EXPECT_EQ(vg.ef9345.setTable[c.set], vg.ef9345.memory + c.base) << c.set;
-        for (int k = 12; k < 16; ++k) EXPECT_EQ(vg.ef9345.setTable[k], vg.ef9345.memory);
+        EXPECT_EQ(m.ef9345.setTable[c.set], m.ef9345.memory + c.base) << c.set;
+        for (int k = 12; k < 16; ++k) EXPECT_EQ(m.ef9345.setTable[k], m.ef9345.memory);
     }
     // Drawn: a glyph written into memory set 8 shows through B = 0x80
     // (three bytes) and through K bit 7 (two bytes).
     SetIndirect(0, 0, 0x77, 0x05, 0x08);
     const int code = 0x2A;
-    for (int r = 0; r < 10; ++r) vg.ef9345.memory[0x2800 + (code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x81 << (r % 4));
+    for (int r = 0; r < 10; ++r) m.ef9345.memory[0x2800 + (code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x81 << (r % 4));
     Word(8, 0, code, 0x80, 0x70);
-    RenderLine(vg.ef9345, vg.frameBuffer, 1);
-    EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(vg.ef9345.memory + 0x2800, code));
+    RenderLine(m.ef9345, m.frameBuffer, 1);
+    EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(m.ef9345.memory + 0x2800, code));
     SetIndirect(0, 0, 0xF7, 0x05, 0x08);
     Word(8, 0, 0x07, 0x80 | code);
-    RenderLine(vg.ef9345, vg.frameBuffer, 1);
-    EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(vg.ef9345.memory + 0x2800, code));
+    RenderLine(m.ef9345, m.frameBuffer, 1);
+    EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(m.ef9345.memory + 0x2800, code));
 }
 
 }  // namespace
