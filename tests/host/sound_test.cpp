@@ -11,6 +11,7 @@
 #include "core/settings/settings.h"
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
@@ -19,25 +20,25 @@ int presentCount;
 void CountPresent() { ++presentCount; }
 
 // A machine running a tiny program from testRom, everything else quiet.
-class SoundFill : public ::testing::Test {
+class SoundFill : public MachineTest {
 protected:
     void SetUp() override {
         std::memset(testRom, 0, sizeof testRom);
-        vg.config.cpuKHz = 4000;
+        m.config.cpuKHz = 4000;
         settings.volume = 4;
-        vg.config.sdInterface = false;
-        vg.rom = testRom;
-        vg.ramTop = 0x7FFF;
-        vg.writeFloor = 0x4000;
-        MachineMapMemory(vg);
-        vg.framePeriod = 80000;
-        vg.blinkPeriod = 2000000;
-        vg.linePeriod = vg.config.cpuKHz * 20 / 31;
-        vg.paused = false;
-        Z80Reset(vg.cpu);
-        InitProgram(vg);
-        vg.cpu.pc = 0;
-        vg.tapeStallCycles = 0;
+        m.config.sdInterface = false;
+        m.rom = testRom;
+        m.ramTop = 0x7FFF;
+        m.writeFloor = 0x4000;
+        MachineMapMemory(m);
+        m.framePeriod = 80000;
+        m.blinkPeriod = 2000000;
+        m.linePeriod = m.config.cpuKHz * 20 / 31;
+        m.paused = false;
+        Z80Reset(m.cpu);
+        InitProgram(m);
+        m.cpu.pc = 0;
+        m.tapeStallCycles = 0;
         presentCount = 0;
         frontEnd = FrontEndHooks{};
         InitSound();
@@ -56,28 +57,30 @@ protected:
 }  // namespace
 
 TEST(SoundSample, LevelsGrowWithTheVolumeFromSilenceAndNeverWrap) {
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
     // At every frequency: silence is 0x80 whatever the volume, the output held
     // high for a whole sample gives 0x80 + 14 x volume (0xFE at 9), half a
     // sample lies in between, and an accumulator past the sample's cycles
     // (the overshoot of its last instruction) gives no more than full.
     for (int kHz : {400, 1200, 4000, 8000, 40000}) {
-        vg.config.cpuKHz = kHz;
+        m.config.cpuKHz = kHz;
         const int cycles = kHz / 20;
         int lastFull = -1;
         for (int volume = 0; volume <= 9; ++volume) {
             settings.volume = volume;
             SCOPED_TRACE(testing::Message() << kHz << " kHz, volume " << volume);
-            EXPECT_EQ(SoundSampleValue(vg, 0, settings.volume), 0x80);
-            int full = SoundSampleValue(vg, cycles, settings.volume);
+            EXPECT_EQ(SoundSampleValue(m, 0, settings.volume), 0x80);
+            int full = SoundSampleValue(m, cycles, settings.volume);
             EXPECT_EQ(full, 0x80 + 14 * volume);
             if (volume > 0) EXPECT_GT(full, lastFull);
             lastFull = full;
-            int half = SoundSampleValue(vg, cycles / 2, settings.volume);
+            int half = SoundSampleValue(m, cycles / 2, settings.volume);
             EXPECT_EQ(half, 0x80 + 7 * volume);
-            EXPECT_EQ(SoundSampleValue(vg, cycles + 23, settings.volume), full);
+            EXPECT_EQ(SoundSampleValue(m, cycles + 23, settings.volume), full);
             for (int32_t high = 0; high <= cycles; high += cycles / 10) {
-                ASSERT_GE(SoundSampleValue(vg, high, settings.volume), 0x80);
-                ASSERT_LE(SoundSampleValue(vg, high, settings.volume), full);
+                ASSERT_GE(SoundSampleValue(m, high, settings.volume), 0x80);
+                ASSERT_LE(SoundSampleValue(m, high, settings.volume), full);
             }
         }
         EXPECT_EQ(lastFull, 0xFE);
@@ -85,16 +88,18 @@ TEST(SoundSample, LevelsGrowWithTheVolumeFromSilenceAndNeverWrap) {
 }
 
 TEST(SoundSample, OutOfRangeRecordsStayWithinTheLevels) {
-    vg.config.cpuKHz = 10;  // 0 cycles per sample by the plain formula
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
+    m.config.cpuKHz = 10;  // 0 cycles per sample by the plain formula
     settings.volume = 4;
-    EXPECT_EQ(SoundSampleValue(vg, 0, settings.volume), 0x80);
-    vg.config.cpuKHz = 4000;
+    EXPECT_EQ(SoundSampleValue(m, 0, settings.volume), 0x80);
+    m.config.cpuKHz = 4000;
     settings.volume = 12;  // not reachable through the settings file
-    EXPECT_EQ(SoundSampleValue(vg, 200, settings.volume), 0xFE);
+    EXPECT_EQ(SoundSampleValue(m, 200, settings.volume), 0xFE);
     settings.volume = -3;
-    EXPECT_EQ(SoundSampleValue(vg, 200, settings.volume), 0x80);
+    EXPECT_EQ(SoundSampleValue(m, 200, settings.volume), 0x80);
     settings.volume = 9;
-    EXPECT_EQ(SoundSampleValue(vg, -50, settings.volume), 0x80);
+    EXPECT_EQ(SoundSampleValue(m, -50, settings.volume), 0x80);
 }
 
 TEST_F(SoundFill, OutputHighGivesFullSamplesAtEachVolume) {
@@ -107,7 +112,7 @@ TEST_F(SoundFill, OutputHighGivesFullSamplesAtEachVolume) {
         settings.volume = c.volume;
         SoundLevelProgram(0x08);
         uint8_t samples[kSoundBufferSamples];
-        ASSERT_EQ(SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
+        ASSERT_EQ(SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
         SCOPED_TRACE(c.volume);
         // The first sample counts the set-up at the old level (0).
         EXPECT_NE(samples[0], c.full);
@@ -120,7 +125,7 @@ TEST_F(SoundFill, OutputLowOrMaskedBitsGiveSilence) {
         SetUp();
         SoundLevelProgram(level);
         uint8_t samples[kSoundBufferSamples];
-        SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume);
+        SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
         for (int i = 0; i < kSoundBufferSamples; ++i) ASSERT_EQ(samples[i], 0x80) << int(level) << " " << i;
     }
 }
@@ -133,28 +138,28 @@ TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
     SoundLevelProgram(0x00);
     frontEnd.presentFrame = CountPresent;
     uint8_t samples[kSoundBufferSamples];
-    SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume);
-    EXPECT_EQ(vg.frameCounter, 102402 - 80000);
+    SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
+    EXPECT_EQ(m.frameCounter, 102402 - 80000);
     EXPECT_EQ(presentCount, 1);
-    EXPECT_EQ(vg.lineIndex, 8);
+    EXPECT_EQ(m.lineIndex, 8);
 }
 
 TEST_F(SoundFill, StalledSamplesRunNothingAndRepeatTheLastValue) {
     SoundLevelProgram(0x08);
     uint8_t first[4];
-    SoundFillBuffer(vg, first, 4, settings.volume);  // output on and looping
-    vg.tapeStallCycles = 1000;     // five samples of 200 cycles
-    uint16_t pc = vg.cpu.pc;
-    int32_t frame = vg.frameCounter;
+    SoundFillBuffer(m, first, 4, settings.volume);  // output on and looping
+    m.tapeStallCycles = 1000;     // five samples of 200 cycles
+    uint16_t pc = m.cpu.pc;
+    int32_t frame = m.frameCounter;
     uint8_t stalled[5];
-    SoundFillBuffer(vg, stalled, 5, settings.volume);
-    EXPECT_EQ(vg.cpu.pc, pc);
-    EXPECT_EQ(vg.frameCounter, frame);
-    EXPECT_LE(vg.tapeStallCycles, 0);
+    SoundFillBuffer(m, stalled, 5, settings.volume);
+    EXPECT_EQ(m.cpu.pc, pc);
+    EXPECT_EQ(m.frameCounter, frame);
+    EXPECT_LE(m.tapeStallCycles, 0);
     for (uint8_t s : stalled) EXPECT_EQ(s, first[3]);
     uint8_t after[1];
-    SoundFillBuffer(vg, after, 1, settings.volume);
-    EXPECT_GT(vg.frameCounter, frame);  // the machine runs again
+    SoundFillBuffer(m, after, 1, settings.volume);
+    EXPECT_GT(m.frameCounter, frame);  // the machine runs again
 }
 
 TEST_F(SoundFill, FiftyFramesAndTwoBlinksInEachEmulatedSecondAtEveryFrequency) {
@@ -165,7 +170,7 @@ TEST_F(SoundFill, FiftyFramesAndTwoBlinksInEachEmulatedSecondAtEveryFrequency) {
     // exactly 2.01 x cpuKHz x 1000 cycles within one instruction.
     for (int kHz : {400, 4000, 8000, 40000}) {
         SetUp();
-        vg.config.cpuKHz = kHz;
+        m.config.cpuKHz = kHz;
         Program({0x31, 0x00, 0x7F,  // LD SP,7F00h
                  0xED, 0x56,        // IM 1
                  0xFB,              // EI
@@ -173,22 +178,22 @@ TEST_F(SoundFill, FiftyFramesAndTwoBlinksInEachEmulatedSecondAtEveryFrequency) {
                  0x18, 0xFC});      // JR loop
         const uint8_t handler[] = {0xE5, 0x2A, 0x00, 0x70, 0x23, 0x22, 0x00, 0x70, 0xE1, 0xFB, 0xC9};
         std::memcpy(testRom + 0x38, handler, sizeof handler);
-        MemWrite(vg, 0x7000, 0);
-        MemWrite(vg, 0x7001, 0);
+        MemWrite(m, 0x7000, 0);
+        MemWrite(m, 0x7001, 0);
         int toggles = 0;
-        int phase = vg.ef9345.blinkPhase;
+        int phase = m.ef9345.blinkPhase;
         uint8_t samples[201];
         for (int chunk = 0; chunk < 200; ++chunk) {
-            ASSERT_EQ(SoundFillBuffer(vg, samples, 201, settings.volume), 201);
-            if (vg.ef9345.blinkPhase != phase) ++toggles;
-            phase = vg.ef9345.blinkPhase;
+            ASSERT_EQ(SoundFillBuffer(m, samples, 201, settings.volume), 201);
+            if (m.ef9345.blinkPhase != phase) ++toggles;
+            phase = m.ef9345.blinkPhase;
         }
         SCOPED_TRACE(kHz);
-        int interrupts = MemRead(vg, 0x7000) | MemRead(vg, 0x7001) << 8;
+        int interrupts = MemRead(m, 0x7000) | MemRead(m, 0x7001) << 8;
         EXPECT_EQ(interrupts, 100);
         EXPECT_EQ(toggles, 4);
-        EXPECT_EQ(vg.framePeriod, kHz * 20);
-        int64_t cycles = static_cast<int64_t>(interrupts) * vg.framePeriod + vg.frameCounter;
+        EXPECT_EQ(m.framePeriod, kHz * 20);
+        int64_t cycles = static_cast<int64_t>(interrupts) * m.framePeriod + m.frameCounter;
         EXPECT_NEAR(static_cast<double>(cycles), 2.01 * kHz * 1000, 19);
     }
 }
@@ -201,10 +206,10 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
     const RomPatches patches = kBuiltinRomPatches;
     for (int kHz : {400, 4000, 8000, 40000}) {
         SetUp();
-        vg.config.cpuKHz = kHz;
-        vg.config.tapeActualSpeed = true;
-        vg.romPatches = patches;
-        vg.bus.trap = MachineTapeTrap;
+        m.config.cpuKHz = kHz;
+        m.config.tapeActualSpeed = true;
+        m.romPatches = patches;
+        m.bus.trap = MachineTapeTrap;
         Program({0xF3, 0x31, 0x00, 0x7F,  // DI; LD SP,7F00h
                  0xCD, 0x48, 0x3B,        // CALL the read trap
                  0x18, 0xFB});            // JR to the CALL
@@ -212,32 +217,32 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
         testRom[patches.tapeReadTrap + 1] = 0xFE;
         testRom[kTapeReadContinue] = 0xC9;
         std::vector<uint8_t> tape(400, 0x55);
-        ASSERT_TRUE(TapeRestore(vg, tape.data(), static_cast<int32_t>(tape.size()), 0, true, false));
+        ASSERT_TRUE(TapeRestore(m, tape.data(), static_cast<int32_t>(tape.size()), 0, true, false));
         std::vector<uint8_t> samples(kSoundSampleRate);  // one emulated second
-        SoundFillBuffer(vg, samples.data(), kSoundSampleRate, settings.volume);
+        SoundFillBuffer(m, samples.data(), kSoundSampleRate, settings.volume);
         SCOPED_TRACE(kHz);
         double perByte = 10.0 + 50.0 / kHz;  // ms, the first byte at once
-        EXPECT_NEAR(vg.tapeDeck.position, 1.0 + 1000.0 / perByte, 1.0);
-        TapeClear(vg);
-        vg.config.tapeActualSpeed = false;
+        EXPECT_NEAR(m.tapeDeck.position, 1.0 + 1000.0 / perByte, 1.0);
+        TapeClear(m);
+        m.config.tapeActualSpeed = false;
     }
 }
 
 TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
     SoundLevelProgram(0x08);
-    vg.paused = true;
+    m.paused = true;
     frontEnd.presentFrame = CountPresent;
-    uint16_t pc = vg.cpu.pc;
+    uint16_t pc = m.cpu.pc;
     std::vector<int> presentedAt;
     for (int buffer = 0; buffer < 23; ++buffer) {
         uint8_t samples[kSoundBufferSamples];
         std::memset(samples, 0x11, sizeof samples);
         int before = presentCount;
-        ASSERT_EQ(SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
+        ASSERT_EQ(SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
         for (uint8_t s : samples) ASSERT_EQ(s, 0x80);
         if (presentCount != before) presentedAt.push_back(buffer);
     }
-    EXPECT_EQ(vg.cpu.pc, pc);
+    EXPECT_EQ(m.cpu.pc, pc);
     EXPECT_EQ(presentedAt, (std::vector<int>{0, 11, 22}));
 }
 
@@ -246,13 +251,13 @@ TEST_F(SoundFill, PauseResumeAndACutBufferStayAtTheQuietLevel) {
     // request: every byte the device gets is the same, so nothing clicks.
     SoundLevelProgram(0x00);
     uint8_t before[kSoundBufferSamples], paused[kSoundBufferSamples], after[kSoundBufferSamples];
-    SoundFillBuffer(vg, before, kSoundBufferSamples, settings.volume);
-    vg.paused = true;
-    SoundFillBuffer(vg, paused, kSoundBufferSamples, settings.volume);
-    vg.paused = false;
-    SoundFillBuffer(vg, after, kSoundBufferSamples, settings.volume);
+    SoundFillBuffer(m, before, kSoundBufferSamples, settings.volume);
+    m.paused = true;
+    SoundFillBuffer(m, paused, kSoundBufferSamples, settings.volume);
+    m.paused = false;
+    SoundFillBuffer(m, after, kSoundBufferSamples, settings.volume);
     frontEnd.presentFrame = [] { sound.stopRequested = true; };
-    uint8_t* cut = SoundFillNextBuffer(vg, settings.volume);
+    uint8_t* cut = SoundFillNextBuffer(m, settings.volume);
     ASSERT_NE(cut, nullptr);
     for (int i = 0; i < kSoundBufferSamples; ++i) {
         ASSERT_EQ(before[i], kSoundSilence) << i;
@@ -267,32 +272,32 @@ TEST_F(SoundFill, StopRequestEndsTheFillAfterTheCurrentSample) {
     SoundLevelProgram(0x00);
     frontEnd.presentFrame = [] { sound.stopRequested = true; };
     uint8_t samples[kSoundBufferSamples * 2];
-    int written = SoundFillBuffer(vg, samples, kSoundBufferSamples * 2, settings.volume);
+    int written = SoundFillBuffer(m, samples, kSoundBufferSamples * 2, settings.volume);
     // The first picture ends after 31 row slots of 2,580 cycles: sample 400.
     // The 31st row slot (the first picture) is due once the cycles pass
     // 31 x 2,580 = 79,980: after sample 400 (202 + 399 x 200 = 80,002).
     EXPECT_EQ(written, 400);
     EXPECT_TRUE(sound.stopRequested);
-    EXPECT_EQ(SoundFillBuffer(vg, samples, 10, settings.volume), 0);
+    EXPECT_EQ(SoundFillBuffer(m, samples, 10, settings.volume), 0);
 }
 
 TEST_F(SoundFill, RingFillsOnlyFreeBuffersInOrder) {
     SoundLevelProgram(0x08);
     std::vector<uint8_t*> filled;
-    while (uint8_t* area = SoundFillNextBuffer(vg, settings.volume)) filled.push_back(area);
+    while (uint8_t* area = SoundFillNextBuffer(m, settings.volume)) filled.push_back(area);
     ASSERT_EQ(filled.size(), static_cast<size_t>(kSoundBufferCount));
     for (int i = 0; i < kSoundBufferCount; ++i) EXPECT_EQ(filled[i], sound.waveBuffers[i]);
     EXPECT_EQ(sound.nextBuffer, 0);  // wrapped from 7
 
     // No buffer free: nothing runs.
-    uint16_t pc = vg.cpu.pc;
-    int32_t frame = vg.frameCounter;
-    EXPECT_EQ(SoundFillNextBuffer(vg, settings.volume), nullptr);
-    EXPECT_EQ(vg.cpu.pc, pc);
-    EXPECT_EQ(vg.frameCounter, frame);
+    uint16_t pc = m.cpu.pc;
+    int32_t frame = m.frameCounter;
+    EXPECT_EQ(SoundFillNextBuffer(m, settings.volume), nullptr);
+    EXPECT_EQ(m.cpu.pc, pc);
+    EXPECT_EQ(m.frameCounter, frame);
 
     SoundBufferDone();
-    EXPECT_EQ(SoundFillNextBuffer(vg, settings.volume), sound.waveBuffers[0]);
+    EXPECT_EQ(SoundFillNextBuffer(m, settings.volume), sound.waveBuffers[0]);
     EXPECT_EQ(sound.nextBuffer, 1);
     EXPECT_EQ(sound.freeBuffers, 0);
 }
