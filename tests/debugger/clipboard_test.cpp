@@ -14,7 +14,7 @@ class Clipboard : public DebuggerMachine {};
 
 TEST_F(Clipboard, ThreeDumpLinesBecomeThreeTextLines) {
     Poke(0x4000, {'A', 0x09, 'B'});
-    std::vector<std::string> lines = {DumpLine(vg, 0x4000), DumpLine(vg, 0x4010), DumpLine(vg, 0x4020)};
+    std::vector<std::string> lines = {DumpLine(m, 0x4000), DumpLine(m, 0x4010), DumpLine(m, 0x4020)};
     std::string text = ClipboardText(lines);
     EXPECT_EQ(text.find('\t'), std::string::npos);
     EXPECT_EQ(text.substr(0, 22), "4000 41 09 42 00 00 00");

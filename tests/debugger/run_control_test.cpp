@@ -11,57 +11,57 @@ class RunControl : public DebuggerMachine {
 protected:
     void SetUp() override {
         DebuggerMachine::SetUp();
-        vg.config.cpuKHz = 4000;
-        vg.framePeriod = 80000;
-        vg.linePeriod = vg.config.cpuKHz * 20 / 31;
-        vg.blinkPeriod = 2000000;
-        vg.frameCounter = vg.lineCounter = vg.lineIndex = vg.blinkCounter = 0;
-        vg.paused = false;
-        vg.pauseLocked = false;
-        Z80Reset(vg.cpu);
-        vg.cpu.pc = 0x4000;
-        vg.cpu.sp = 0xF000;
+        m.config.cpuKHz = 4000;
+        m.framePeriod = 80000;
+        m.linePeriod = m.config.cpuKHz * 20 / 31;
+        m.blinkPeriod = 2000000;
+        m.frameCounter = m.lineCounter = m.lineIndex = m.blinkCounter = 0;
+        m.paused = false;
+        m.pauseLocked = false;
+        Z80Reset(m.cpu);
+        m.cpu.pc = 0x4000;
+        m.cpu.sp = 0xF000;
         debugger = Debugger{};
-        ASSERT_TRUE(DebuggerOpen(vg));
+        ASSERT_TRUE(DebuggerOpen(m));
     }
     void TearDown() override {
-        DebuggerClose(vg, nullptr, nullptr, nullptr);
+        DebuggerClose(m, nullptr, nullptr, nullptr);
         DebuggerMachine::TearDown();
     }
     // Ticks until the run stops; false if it was still running after limit ticks.
-    static bool TickUntilStopped(int limit) {
-        for (int k = 0; k < limit && debugger.running; ++k) DebugTick(vg);
+    bool TickUntilStopped(int limit) {
+        for (int k = 0; k < limit && debugger.running; ++k) DebugTick(m);
         return !debugger.running;
     }
     // Mode 1 interrupts enabled, and a handler at 0038 that re-enables and returns.
-    static void InterruptsOn() {
+    void InterruptsOn() {
         Poke(0x0038, {0xFB, 0xED, 0x4D});  // EI; RETI
-        vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+        m.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
     }
 };
 
 TEST_F(RunControl, OpeningPausesAndClosingRestores) {
     // SetUp opened it with the emulation running.
-    EXPECT_TRUE(vg.paused);
+    EXPECT_TRUE(m.paused);
     EXPECT_EQ(debugger.runMode, kRunNextStep);
-    EXPECT_FALSE(DebuggerOpen(vg));  // a second opening does nothing
-    SetPause(vg, false);               // pause requests are ignored while open
-    EXPECT_TRUE(vg.paused);
-    DebuggerClose(vg, "12X4", "", "-1");
-    EXPECT_FALSE(vg.paused);
+    EXPECT_FALSE(DebuggerOpen(m));  // a second opening does nothing
+    SetPause(m, false);               // pause requests are ignored while open
+    EXPECT_TRUE(m.paused);
+    DebuggerClose(m, "12X4", "", "-1");
+    EXPECT_FALSE(m.paused);
     EXPECT_FALSE(debugger.open);
     EXPECT_EQ(settings.debugMemoryAddress, 0x0012);
     EXPECT_EQ(settings.debugLoadAddress, 0x0000);
     EXPECT_EQ(settings.debugFillByte, 0xFF);
 
     // Opened while paused: still paused after closing.
-    SetPause(vg, true);
-    ASSERT_TRUE(DebuggerOpen(vg));
-    DebuggerClose(vg, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(vg.paused);
-    SetPause(vg, false);
-    EXPECT_FALSE(vg.paused);
-    ASSERT_TRUE(DebuggerOpen(vg));  // for TearDown
+    SetPause(m, true);
+    ASSERT_TRUE(DebuggerOpen(m));
+    DebuggerClose(m, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(m.paused);
+    SetPause(m, false);
+    EXPECT_FALSE(m.paused);
+    ASSERT_TRUE(DebuggerOpen(m));  // for TearDown
 }
 
 TEST_F(RunControl, NextLineAddressOfCallsAndHalts) {
@@ -78,13 +78,13 @@ TEST_F(RunControl, NextLineAddressOfCallsAndHalts) {
     };
     for (const Case& c : cases) {
         Poke(c.address, c.bytes);
-        EXPECT_EQ(NextLineAddress(vg, c.address), c.next) << std::hex << c.address;
+        EXPECT_EQ(NextLineAddress(m, c.address), c.next) << std::hex << c.address;
     }
 }
 
 TEST_F(RunControl, NextStepOnANop) {
-    DebugExec(vg, kRunNextStep, "1234");
-    EXPECT_EQ(vg.cpu.pc, 0x4001);
+    DebugExec(m, kRunNextStep, "1234");
+    EXPECT_EQ(m.cpu.pc, 0x4001);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(settings.debugBreakpoint, 0x1234);
     EXPECT_EQ(debugger.activeBreak, 0x1234);
@@ -93,73 +93,73 @@ TEST_F(RunControl, NextStepOnANop) {
 TEST_F(RunControl, NextLineRunsOverACall) {
     Poke(0x4000, {0xCD, 0x10, 0x40, 0x00});  // CALL 4010h; NOP
     Poke(0x4010, {0x00, 0x00, 0xC9});        // NOP; NOP; RET
-    DebugExec(vg, kRunNextLine, "12X4");
+    DebugExec(m, kRunNextLine, "12X4");
     EXPECT_TRUE(debugger.running);
     EXPECT_EQ(debugger.activeBreak, 0x4003);
     EXPECT_EQ(settings.debugBreakpoint, 0x0012);  // the field keeps the user's breakpoint
-    EXPECT_EQ(DebugTick(vg), 4);
+    EXPECT_EQ(DebugTick(m), 4);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
-    EXPECT_EQ(vg.cpu.pc, 0x4003);
-    EXPECT_EQ(vg.cpu.sp, 0xF000);
+    EXPECT_EQ(m.cpu.pc, 0x4003);
+    EXPECT_EQ(m.cpu.sp, 0xF000);
 }
 
 TEST_F(RunControl, NextLineOnAnythingElseIsOneStep) {
     Poke(0x4000, {0x3E, 0x42, 0x00});  // LD A,42h
-    DebugExec(vg, kRunNextLine, "");
+    DebugExec(m, kRunNextLine, "");
     EXPECT_FALSE(debugger.running);
-    EXPECT_EQ(vg.cpu.pc, 0x4002);
-    EXPECT_EQ(Hi(vg.cpu.af), 0x42);
+    EXPECT_EQ(m.cpu.pc, 0x4002);
+    EXPECT_EQ(Hi(m.cpu.af), 0x42);
 }
 
 TEST_F(RunControl, NextLineOnAHaltWaitsForTheInterrupt) {
     InterruptsOn();
     Poke(0x4000, {0x76, 0x00});  // HALT
-    DebugExec(vg, kRunNextLine, "");
+    DebugExec(m, kRunNextLine, "");
     EXPECT_EQ(debugger.activeBreak, 0x4001);
     ASSERT_TRUE(TickUntilStopped(100));
-    EXPECT_EQ(vg.cpu.pc, 0x4001);
-    EXPECT_EQ(vg.cpu.sp, 0xF000);
-    EXPECT_FALSE(vg.cpu.halted);
+    EXPECT_EQ(m.cpu.pc, 0x4001);
+    EXPECT_EQ(m.cpu.sp, 0xF000);
+    EXPECT_FALSE(m.cpu.halted);
 }
 
 TEST_F(RunControl, StaticStopsRightAfterTheFrameInterrupt) {
     InterruptsOn();
     Poke(0x4000, {0x18, 0xFE});  // JR -02h
-    DebugExec(vg, kRunStatic, "0038");
+    DebugExec(m, kRunStatic, "0038");
     ASSERT_TRUE(TickUntilStopped(100));
-    EXPECT_EQ(vg.cpu.pc, 0x0038);
+    EXPECT_EQ(m.cpu.pc, 0x0038);
     EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
     // The return address of the interrupt is on the stack.
-    EXPECT_EQ(vg.cpu.sp, 0xEFFE);
-    EXPECT_EQ(MemRead(vg, 0xEFFE) | MemRead(vg, 0xEFFF) << 8, 0x4000);
+    EXPECT_EQ(m.cpu.sp, 0xEFFE);
+    EXPECT_EQ(MemRead(m, 0xEFFE) | MemRead(m, 0xEFFF) << 8, 0x4000);
 }
 
 TEST_F(RunControl, ATickRunsAtMost5000Instructions) {
     Poke(0x4000, {0x18, 0xFE});  // JR -02h, never leaves 4000
     // Static towards an address never reached.
-    DebugExec(vg, kRunStatic, "5000");
-    EXPECT_EQ(DebugTick(vg), kTickInstructions);
+    DebugExec(m, kRunStatic, "5000");
+    EXPECT_EQ(DebugTick(m), kTickInstructions);
     EXPECT_TRUE(debugger.running);
     // Inactive ignores the breakpoint, even one on the loop itself.
-    DebugExec(vg, kRunInactive, "4000");
-    EXPECT_EQ(DebugTick(vg), kTickInstructions);
-    EXPECT_EQ(DebugTick(vg), kTickInstructions);
+    DebugExec(m, kRunInactive, "4000");
+    EXPECT_EQ(DebugTick(m), kTickInstructions);
+    EXPECT_EQ(DebugTick(m), kTickInstructions);
     EXPECT_TRUE(debugger.running);
-    DebugStop(vg);
+    DebugStop(m);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(debugger.stopReason, kStopUser);
-    EXPECT_EQ(DebugTick(vg), 0);  // no run, no instruction
-    EXPECT_EQ(vg.cpu.pc, 0x4000);
+    EXPECT_EQ(DebugTick(m), 0);  // no run, no instruction
+    EXPECT_EQ(m.cpu.pc, 0x4000);
 }
 
 TEST_F(RunControl, AStepEndsARun) {
     Poke(0x4000, {0x00, 0x00, 0x18, 0xFE});
-    DebugExec(vg, kRunInactive, "");
+    DebugExec(m, kRunInactive, "");
     EXPECT_TRUE(debugger.running);
-    DebugStep(vg);
+    DebugStep(m);
     EXPECT_FALSE(debugger.running);
-    EXPECT_EQ(vg.cpu.pc, 0x4001);
+    EXPECT_EQ(m.cpu.pc, 0x4001);
 }
 
 TEST_F(RunControl, StepOutStopsAtTheReturnOfTheCurrentRoutine) {
@@ -169,15 +169,15 @@ TEST_F(RunControl, StepOutStopsAtTheReturnOfTheCurrentRoutine) {
                   0xCD, 0x00, 0x42,          // CALL 4200h, which returns
                   0xC9});                    // RET
     Poke(0x4200, {0xC9});
-    DebugExec(vg, kRunNextStep, "");  // into the routine
-    ASSERT_EQ(vg.cpu.pc, 0x4100);
-    DebugExec(vg, kRunStepOut, "");
+    DebugExec(m, kRunNextStep, "");  // into the routine
+    ASSERT_EQ(m.cpu.pc, 0x4100);
+    DebugExec(m, kRunStepOut, "");
     EXPECT_EQ(debugger.stepOutSp, 0xEFFE);
-    EXPECT_EQ(DebugTick(vg), 5);
+    EXPECT_EQ(DebugTick(m), 5);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(debugger.stopReason, kStopReturn);
-    EXPECT_EQ(vg.cpu.pc, 0x4003);
-    EXPECT_EQ(vg.cpu.sp, 0xF000);
+    EXPECT_EQ(m.cpu.pc, 0x4003);
+    EXPECT_EQ(m.cpu.sp, 0xF000);
 }
 
 TEST_F(RunControl, StepOutTakesAConditionalReturnAndIgnoresPops) {
@@ -186,13 +186,13 @@ TEST_F(RunControl, StepOutTakesAConditionalReturnAndIgnoresPops) {
                   0xE5,                                  // PUSH HL
                   0xF6, 0x01,                            // OR 01h
                   0xC0});                                // RET NZ, taken
-    DebugExec(vg, kRunNextStep, "");
-    ASSERT_EQ(vg.cpu.pc, 0x4100);
-    DebugExec(vg, kRunStepOut, "");
-    EXPECT_EQ(DebugTick(vg), 4);
+    DebugExec(m, kRunNextStep, "");
+    ASSERT_EQ(m.cpu.pc, 0x4100);
+    DebugExec(m, kRunStepOut, "");
+    EXPECT_EQ(DebugTick(m), 4);
     EXPECT_EQ(debugger.stopReason, kStopReturn);
-    EXPECT_EQ(vg.cpu.pc, 0x4003);
-    EXPECT_EQ(vg.cpu.sp, 0xF000);
+    EXPECT_EQ(m.cpu.pc, 0x4003);
+    EXPECT_EQ(m.cpu.sp, 0xF000);
 }
 
 TEST_F(RunControl, StepOutIsNotFooledByAnInterruptReturn) {
@@ -200,23 +200,23 @@ TEST_F(RunControl, StepOutIsNotFooledByAnInterruptReturn) {
     Poke(0x4000, {0xCD, 0x00, 0x41, 0x00});  // CALL 4100h; NOP
     Poke(0x4100, {0x10, 0xFE,                // DJNZ -02h, 256 times
                   0x10, 0xFE, 0x10, 0xFE, 0x10, 0xFE, 0xC9});
-    DebugExec(vg, kRunNextStep, "");
-    ASSERT_EQ(vg.cpu.pc, 0x4100);
-    vg.frameCounter = vg.framePeriod - 100;  // an interrupt inside the routine
-    DebugExec(vg, kRunStepOut, "");
+    DebugExec(m, kRunNextStep, "");
+    ASSERT_EQ(m.cpu.pc, 0x4100);
+    m.frameCounter = m.framePeriod - 100;  // an interrupt inside the routine
+    DebugExec(m, kRunStepOut, "");
     ASSERT_TRUE(TickUntilStopped(10));
     EXPECT_EQ(debugger.stopReason, kStopReturn);
-    EXPECT_EQ(vg.cpu.pc, 0x4003);
-    EXPECT_EQ(vg.cpu.sp, 0xF000);
-    EXPECT_LT(vg.frameCounter, vg.framePeriod - 100);  // the interrupt did happen
+    EXPECT_EQ(m.cpu.pc, 0x4003);
+    EXPECT_EQ(m.cpu.sp, 0xF000);
+    EXPECT_LT(m.frameCounter, m.framePeriod - 100);  // the interrupt did happen
 }
 
 TEST_F(RunControl, StepOutStillStopsAtTheBreakpoint) {
     Poke(0x4000, {0x00, 0x00, 0x00, 0xC9});
-    DebugExec(vg, kRunStepOut, "4002");
-    EXPECT_EQ(DebugTick(vg), 2);
+    DebugExec(m, kRunStepOut, "4002");
+    EXPECT_EQ(DebugTick(m), 2);
     EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
-    EXPECT_EQ(vg.cpu.pc, 0x4002);
+    EXPECT_EQ(m.cpu.pc, 0x4002);
 }
 
 TEST_F(RunControl, WatchStopsAfterTheWriteThatChangesTheByte) {
@@ -225,12 +225,12 @@ TEST_F(RunControl, WatchStopsAfterTheWriteThatChangesTheByte) {
                   0x3C,              // INC A
                   0x32, 0x00, 0x50,  // LD (5000h),A: changes it
                   0x00, 0x18, 0xFE});
-    DebugExec(vg, kRunWatch, "", "5000");
+    DebugExec(m, kRunWatch, "", "5000");
     EXPECT_EQ(debugger.watchAddress, 0x5000);
-    EXPECT_EQ(DebugTick(vg), 4);
+    EXPECT_EQ(DebugTick(m), 4);
     EXPECT_EQ(debugger.stopReason, kStopWatch);
-    EXPECT_EQ(vg.cpu.pc, 0x4009);
-    EXPECT_EQ(MemRead(vg, 0x5000), 0x01);
+    EXPECT_EQ(m.cpu.pc, 0x4009);
+    EXPECT_EQ(MemRead(m, 0x5000), 0x01);
 }
 
 TEST_F(RunControl, WatchSeesABlockCopyAndStackWrites) {
@@ -238,30 +238,30 @@ TEST_F(RunControl, WatchSeesABlockCopyAndStackWrites) {
     // writes the watched 6001h.
     Poke(0x5000, {0x11, 0x22, 0x33});
     Poke(0x4000, {0x21, 0x00, 0x50, 0x11, 0x00, 0x60, 0x01, 0x03, 0x00, 0xED, 0xB0, 0x18, 0xFE});
-    DebugExec(vg, kRunWatch, "", "6001");
+    DebugExec(m, kRunWatch, "", "6001");
     ASSERT_TRUE(TickUntilStopped(1));
-    EXPECT_EQ(MemRead(vg, 0x6001), 0x22);
-    EXPECT_EQ(MemRead(vg, 0x6002), 0x00);
-    EXPECT_EQ(vg.cpu.bc, 1);
+    EXPECT_EQ(MemRead(m, 0x6001), 0x22);
+    EXPECT_EQ(MemRead(m, 0x6002), 0x00);
+    EXPECT_EQ(m.cpu.bc, 1);
 
     // A PUSH writing the watched stack byte.
-    vg.cpu.pc = 0x4100;
-    vg.cpu.bc = 0x1234;
+    m.cpu.pc = 0x4100;
+    m.cpu.bc = 0x1234;
     Poke(0x4100, {0x00, 0xC5, 0x18, 0xFE});
-    DebugExec(vg, kRunWatch, "", "EFFF");
+    DebugExec(m, kRunWatch, "", "EFFF");
     ASSERT_TRUE(TickUntilStopped(1));
-    EXPECT_EQ(vg.cpu.pc, 0x4102);
-    EXPECT_EQ(MemRead(vg, 0xEFFF), 0x12);
+    EXPECT_EQ(m.cpu.pc, 0x4102);
+    EXPECT_EQ(MemRead(m, 0xEFFF), 0x12);
     // The watch address stays when the field is not given.
-    DebugExec(vg, kRunWatch, "", nullptr);
+    DebugExec(m, kRunWatch, "", nullptr);
     EXPECT_EQ(debugger.watchAddress, 0xEFFF);
-    DebugStop(vg);
+    DebugStop(m);
 }
 
 TEST_F(RunControl, AnUnknownModeIsAStep) {
-    DebugExec(vg, 17, "");
+    DebugExec(m, 17, "");
     EXPECT_EQ(debugger.runMode, kRunNextStep);
-    EXPECT_EQ(vg.cpu.pc, 0x4001);
+    EXPECT_EQ(m.cpu.pc, 0x4001);
     EXPECT_FALSE(debugger.running);
 }
 
