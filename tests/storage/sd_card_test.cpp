@@ -16,6 +16,7 @@
 #include "core/shell/cold_start.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/storage_hooks.h"
+#include "tests/support/machine_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -26,15 +27,16 @@ using Bytes = std::vector<uint8_t>;
 // goes out with the clock low, then the clock rises and the card's bit is
 // read after the edge.
 struct SdHost {
+    Vg5000& m;
     uint8_t lowBits = 0;  // bit 0 of every write: what a card-less port echoes
 
     uint8_t Transfer(uint8_t out) {
         uint8_t in = 0;
         for (int bit = 7; bit >= 0; --bit) {
             uint8_t d = static_cast<uint8_t>(((out >> bit) & 1) << 7 | lowBits);
-            PortOut(vg, 0xF0, d);
-            PortOut(vg, 0xF0, d | 0x02);
-            in = static_cast<uint8_t>(in << 1 | (PortIn(vg, 0xF0) & 1));
+            PortOut(m, 0xF0, d);
+            PortOut(m, 0xF0, d | 0x02);
+            in = static_cast<uint8_t>(in << 1 | (PortIn(m, 0xF0) & 1));
         }
         return in;
     }
@@ -64,10 +66,10 @@ Bytes ImageBytes(size_t n) {
     return b;
 }
 
-class SdCardTest : public ::testing::Test {
+class SdCardTest : public MachineTest {
 protected:
     TempDir dir;
-    SdHost host;
+    SdHost host{m};
     std::string imagePath;
     Bytes image;
 
@@ -75,12 +77,12 @@ protected:
         frontEnd = FrontEndHooks{};
         storageHooks = StorageHooks{};
         settings.sdPath[0] = 0;
-        SdUnload(vg);
-        vg.portLatch[0xF0] = 0;
+        SdUnload(m);
+        m.portLatch[0xF0] = 0;
     }
     void TearDown() override {
-        vg.sdCard.sdModified = false;
-        SdUnload(vg);
+        m.sdCard.sdModified = false;
+        SdUnload(m);
         storageHooks = StorageHooks{};
     }
     void LoadImage(size_t n) {
@@ -88,8 +90,8 @@ protected:
         imagePath = dir.File("disk.sd");
         TempDir::Write(imagePath, image);
         std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-        SdLoad(vg, false);
-        ASSERT_EQ(vg.sdCard.sdSize, static_cast<int32_t>(n) + 3072);
+        SdLoad(m, false);
+        ASSERT_EQ(m.sdCard.sdSize, static_cast<int32_t>(n) + 3072);
         host.Idle(10);  // the usual power-up clocks
     }
 };
@@ -127,10 +129,10 @@ TEST_F(SdCardTest, LoadPlacesTheFileAfterTheVolume) {
     LoadImage(1500);
     uint8_t volume[3072];
     SdBuildVolume(volume);
-    EXPECT_EQ(std::memcmp(vg.sdCard.sdImage, volume, 3072), 0);
-    EXPECT_EQ(std::memcmp(vg.sdCard.sdImage + 3072, image.data(), image.size()), 0);
-    EXPECT_FALSE(vg.sdCard.sdModified);
-    EXPECT_EQ(SdStatusText(vg), "0000/0004 disk.sd");
+    EXPECT_EQ(std::memcmp(m.sdCard.sdImage, volume, 3072), 0);
+    EXPECT_EQ(std::memcmp(m.sdCard.sdImage + 3072, image.data(), image.size()), 0);
+    EXPECT_FALSE(m.sdCard.sdModified);
+    EXPECT_EQ(SdStatusText(m), "0000/0004 disk.sd");
 }
 
 TEST_F(SdCardTest, CommandResponsesAsSeenByTheHost) {
@@ -160,7 +162,7 @@ TEST_F(SdCardTest, CommandResponsesAsSeenByTheHost) {
         Bytes want = c.want;
         want.insert(want.end(), 4, 0xFF);  // then idle
         EXPECT_EQ(host.Command(c.index, c.arg, want.size(), c.crc), want);
-        EXPECT_TRUE(vg.sdCard.waitingForCommand);
+        EXPECT_TRUE(m.sdCard.waitingForCommand);
     }
 }
 
@@ -169,10 +171,10 @@ TEST_F(SdCardTest, SingleBlockReadsAndTheHighArgumentBit) {
     for (uint32_t arg : {3072u + 512u, 0x80000000u | (3072u + 512u), 0u}) {
         SCOPED_TRACE(arg);
         uint32_t address = arg & 0x7FFFFFFF;
-        Bytes block(vg.sdCard.sdImage + address, vg.sdCard.sdImage + address + 512);
+        Bytes block(m.sdCard.sdImage + address, m.sdCard.sdImage + address + 512);
         Bytes want = Concat({{0xFF, 0x00, 0xFE}, block, {0xFF, 0xFF, 0xFF, 0xFF}});
         EXPECT_EQ(host.Command(17, arg, want.size()), want);
-        EXPECT_EQ(vg.sdCard.sdAddress, static_cast<int32_t>(address + 512));
+        EXPECT_EQ(m.sdCard.sdAddress, static_cast<int32_t>(address + 512));
     }
     // The boot sector through the card: the DOS finds its volume.
     Bytes boot = host.Command(17, 0, 515);
@@ -183,12 +185,12 @@ TEST_F(SdCardTest, SingleBlockReadsAndTheHighArgumentBit) {
 
 TEST_F(SdCardTest, ReadPastTheImageSendsFF) {
     LoadImage(1000);
-    int32_t size = vg.sdCard.sdSize;
+    int32_t size = m.sdCard.sdSize;
     Bytes got = host.Command(17, static_cast<uint32_t>(size - 10), 517);
     Bytes want = Concat({{0xFF, 0x00, 0xFE}, Bytes(image.end() - 10, image.end()), Bytes(502, 0xFF),
                          {0xFF, 0xFF}});
     EXPECT_EQ(got, want);
-    EXPECT_EQ(vg.sdCard.sdAddress, size);
+    EXPECT_EQ(m.sdCard.sdAddress, size);
     EXPECT_EQ(host.Command(17, 0x7FFFFFFF, 3), (Bytes{0xFF, 0x00, 0xFE}));
     EXPECT_EQ(host.Idle(512), Bytes(512, 0xFF));
 }
@@ -208,9 +210,9 @@ TEST_F(SdCardTest, MultipleBlockReadStreamsUntilTheStopCommand) {
     // it answers like a lone CMD12.
     host.Send({0x00, 0x00, 0x00, 0x00, 0x61});
     EXPECT_EQ(host.Idle(6), (Bytes{0xFF, 0x00, 0xFF, 0xFF, 0xFF, 0xFF}));
-    int32_t stoppedAt = vg.sdCard.sdAddress;
+    int32_t stoppedAt = m.sdCard.sdAddress;
     host.Idle(600);
-    EXPECT_EQ(vg.sdCard.sdAddress, stoppedAt);
+    EXPECT_EQ(m.sdCard.sdAddress, stoppedAt);
     // And the card takes commands again.
     EXPECT_EQ(host.Command(0, 0, 2, 0x95), (Bytes{0xFF, 0x01}));
 }
@@ -241,12 +243,12 @@ TEST_F(SdCardTest, BlockWriteRoundTrip) {
         Bytes during = host.Send(Concat({{0xFE}, data, {0x12, 0x34}}));
         EXPECT_EQ(during, Bytes(515, 0xFF));
         EXPECT_EQ(host.Idle(4), (Bytes{0x05, 0xFF, 0xFF, 0xFF}));  // accepted, not busy
-        EXPECT_TRUE(vg.sdCard.sdModified);
+        EXPECT_TRUE(m.sdCard.sdModified);
         Bytes back = host.Command(17, c.address, 517);
         EXPECT_EQ(Bytes(back.begin() + 3, back.end() - 2), data);
     }
-    SdWriteBack(vg);
-    EXPECT_FALSE(vg.sdCard.sdModified);
+    SdWriteBack(m);
+    EXPECT_FALSE(m.sdCard.sdModified);
     Bytes file = TempDir::Read(imagePath);
     ASSERT_EQ(file.size(), 2048u);
     for (size_t i = 0; i < 1536; ++i) ASSERT_EQ(file[i], data[i % 512]) << i;
@@ -255,12 +257,12 @@ TEST_F(SdCardTest, BlockWriteRoundTrip) {
 
 TEST_F(SdCardTest, BlockWriteAtTheEndStoresOnlyInsideTheImage) {
     LoadImage(100);
-    int32_t size = vg.sdCard.sdSize;
+    int32_t size = m.sdCard.sdSize;
     host.Command(24, static_cast<uint32_t>(size - 4), 2);
     host.Send(Concat({{0xFE}, Bytes(512, 0x99), {0, 0}}));
     EXPECT_EQ(host.Idle(2), (Bytes{0x05, 0xFF}));
-    EXPECT_EQ(vg.sdCard.sdAddress, size);
-    SdWriteBack(vg);
+    EXPECT_EQ(m.sdCard.sdAddress, size);
+    SdWriteBack(m);
     Bytes file = TempDir::Read(imagePath);
     ASSERT_EQ(file.size(), 100u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 96), Bytes(image.begin(), image.begin() + 96));
@@ -272,15 +274,15 @@ TEST_F(SdCardTest, WriteWithoutADataBlockReturnsToCommands) {
     EXPECT_EQ(host.Command(24, 3072, 2), (Bytes{0xFF, 0x00}));
     // The host gives up and resets the card instead of sending data.
     EXPECT_EQ(host.Command(0, 0, 2, 0x95), (Bytes{0xFF, 0x01}));
-    EXPECT_FALSE(vg.sdCard.sdModified);
-    EXPECT_EQ(Bytes(vg.sdCard.sdImage + 3072, vg.sdCard.sdImage + 3072 + 512), image);
+    EXPECT_FALSE(m.sdCard.sdModified);
+    EXPECT_EQ(Bytes(m.sdCard.sdImage + 3072, m.sdCard.sdImage + 3072 + 512), image);
 }
 
 TEST_F(SdCardTest, WithoutAnImageReadsEchoTheLatch) {
     ASSERT_STREQ(settings.sdPath, "");
     for (uint8_t v : {0x00, 0x81, 0x82, 0xFF, 0x5A}) {
-        PortOut(vg, 0xF0, v);
-        EXPECT_EQ(PortIn(vg, 0xF0), v);
+        PortOut(m, 0xF0, v);
+        EXPECT_EQ(PortIn(m, 0xF0), v);
     }
     // CMD41 is never answered: every bit read is the host's own bit 0,
     // whatever data it sends.
@@ -294,25 +296,25 @@ TEST_F(SdCardTest, WithoutAnImageReadsEchoTheLatch) {
 
 TEST_F(SdCardTest, ClockRuleShiftsTheBitOfThePreviousRisingEdge) {
     LoadImage(512);
-    ASSERT_TRUE(vg.sdCard.waitingForCommand);
-    PortOut(vg, 0xF0, 0x80);  // clock low
-    PortOut(vg, 0xF0, 0x02);  // rising edge with data 0: shifts the latched 1
-    EXPECT_TRUE(vg.sdCard.waitingForCommand);
-    PortOut(vg, 0xF0, 0x82);  // clock still high: no edge, nothing shifted
-    EXPECT_EQ(vg.sdCard.mosiLatch, 0);
-    PortOut(vg, 0xF0, 0x80);
-    PortOut(vg, 0xF0, 0x82);  // this edge shifts the 0 written two writes ago
-    EXPECT_FALSE(vg.sdCard.waitingForCommand);
-    EXPECT_EQ(vg.sdCard.bitCount, 1);
-    EXPECT_EQ(vg.sdCard.mosiLatch, 1);
+    ASSERT_TRUE(m.sdCard.waitingForCommand);
+    PortOut(m, 0xF0, 0x80);  // clock low
+    PortOut(m, 0xF0, 0x02);  // rising edge with data 0: shifts the latched 1
+    EXPECT_TRUE(m.sdCard.waitingForCommand);
+    PortOut(m, 0xF0, 0x82);  // clock still high: no edge, nothing shifted
+    EXPECT_EQ(m.sdCard.mosiLatch, 0);
+    PortOut(m, 0xF0, 0x80);
+    PortOut(m, 0xF0, 0x82);  // this edge shifts the 0 written two writes ago
+    EXPECT_FALSE(m.sdCard.waitingForCommand);
+    EXPECT_EQ(m.sdCard.bitCount, 1);
+    EXPECT_EQ(m.sdCard.mosiLatch, 1);
 }
 
 TEST_F(SdCardTest, ReadBitsCarryTheLatchAboveBitZero) {
     LoadImage(512);
-    PortOut(vg, 0xF0, 0xFE);
-    EXPECT_EQ(PortIn(vg, 0xF0), 0xFF);  // outByte 0xFF, bit 7 first
-    PortOut(vg, 0xF0, 0x00);
-    EXPECT_EQ(PortIn(vg, 0xF0), 0x01);
+    PortOut(m, 0xF0, 0xFE);
+    EXPECT_EQ(PortIn(m, 0xF0), 0xFF);  // outByte 0xFF, bit 7 first
+    PortOut(m, 0xF0, 0x00);
+    EXPECT_EQ(PortIn(m, 0xF0), 0x01);
 }
 
 TEST_F(SdCardTest, MissingImageFileOrADirectoryEmptiesThePath) {
@@ -321,11 +323,11 @@ TEST_F(SdCardTest, MissingImageFileOrADirectoryEmptiesThePath) {
     for (const std::string& path : {dir.File("absent.sd"), folder}) {
         LoadImage(512);
         std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
-        SdLoad(vg, false);
+        SdLoad(m, false);
         EXPECT_STREQ(settings.sdPath, "") << path;
-        EXPECT_EQ(vg.sdCard.sdSize, 0);
-        EXPECT_EQ(SdStatusText(vg), "");
-        EXPECT_EQ(PortIn(vg, 0xF0), vg.portLatch[0xF0]);
+        EXPECT_EQ(m.sdCard.sdSize, 0);
+        EXPECT_EQ(SdStatusText(m), "");
+        EXPECT_EQ(PortIn(m, 0xF0), m.portLatch[0xF0]);
     }
 }
 
@@ -342,12 +344,12 @@ TEST_F(SdCardTest, LoadingAnotherImageWritesBackTheFirst) {
         std::snprintf(path, kPathSize, "%s", choice.c_str());
         return true;
     };
-    SdLoad(vg, true);
+    SdLoad(m, true);
     Bytes first = TempDir::Read(imagePath);
     EXPECT_EQ(Bytes(first.begin(), first.begin() + 512), Bytes(512, 0x3C));
     EXPECT_EQ(std::string(settings.sdPath), second);
-    EXPECT_EQ(vg.sdCard.sdSize, 3372);
-    EXPECT_EQ(vg.sdCard.sdImage[3072], 0x11);
+    EXPECT_EQ(m.sdCard.sdSize, 3372);
+    EXPECT_EQ(m.sdCard.sdImage[3072], 0x11);
 }
 
 TEST_F(SdCardTest, InteractiveLoadCreatesAMissingImage) {
@@ -357,12 +359,12 @@ TEST_F(SdCardTest, InteractiveLoadCreatesAMissingImage) {
         std::snprintf(path, kPathSize, "%s", choice.c_str());
         return true;
     };
-    SdLoad(vg, true);
+    SdLoad(m, true);
     EXPECT_TRUE(TempDir::Exists(choice));
-    EXPECT_EQ(vg.sdCard.sdSize, 3072);
+    EXPECT_EQ(m.sdCard.sdSize, 3072);
     EXPECT_EQ(host.Command(41, 0, 2), (Bytes{0xFF, 0x00}));
     storageHooks.askSdFile = [](char*) { return false; };
-    SdLoad(vg, true);  // cancelled: the image stays
+    SdLoad(m, true);  // cancelled: the image stays
     EXPECT_EQ(std::string(settings.sdPath), choice);
 }
 
@@ -371,11 +373,11 @@ TEST_F(SdCardTest, UnloadWritesBackAndEmpties) {
     host.Command(24, 3072, 2);
     host.Send(Concat({{0xFE}, Bytes(512, 0x77), {0, 0}}));
     host.Idle(2);
-    SdUnload(vg);
+    SdUnload(m);
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x77));
     EXPECT_STREQ(settings.sdPath, "");
-    EXPECT_EQ(vg.sdCard.sdSize, 0);
-    EXPECT_EQ(vg.sdCard.sdAddress, 0);
+    EXPECT_EQ(m.sdCard.sdSize, 0);
+    EXPECT_EQ(m.sdCard.sdAddress, 0);
 }
 
 TEST_F(SdCardTest, ColdStartWritesBackReloadsAndResetsTheCard) {
@@ -384,15 +386,15 @@ TEST_F(SdCardTest, ColdStartWritesBackReloadsAndResetsTheCard) {
     host.Send(Concat({{0xFE}, Bytes(512, 0x42), {0, 0}}));
     host.Idle(2);
     host.Send({0x51, 0x00});  // leave the card in the middle of a command
-    vg.config.romChoice = 0;
-    vg.config.cpuKHz = 4000;
+    m.config.romChoice = 0;
+    m.config.cpuKHz = 4000;
     settings.tapePath[0] = 0;
-    ColdStart(vg);
+    ColdStart(m);
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x42));
-    EXPECT_FALSE(vg.sdCard.sdModified);
-    EXPECT_TRUE(vg.sdCard.waitingForCommand);
-    EXPECT_EQ(vg.sdCard.commandIndex, 0);
-    EXPECT_EQ(vg.sdCard.sdImage[3072], 0x42);
+    EXPECT_FALSE(m.sdCard.sdModified);
+    EXPECT_TRUE(m.sdCard.waitingForCommand);
+    EXPECT_EQ(m.sdCard.commandIndex, 0);
+    EXPECT_EQ(m.sdCard.sdImage[3072], 0x42);
     EXPECT_EQ(host.Command(0, 0, 2, 0x95), (Bytes{0xFF, 0x01}));
 }
 
@@ -403,19 +405,19 @@ TEST_F(SdCardTest, ColdStartKeepsWrittenSectorsThatCouldNotBeSaved) {
     imagePath = sub + "/disk.sd";
     TempDir::Write(imagePath, image);
     std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-    SdLoad(vg, false);
+    SdLoad(m, false);
     host.Idle(4);
     host.Command(24, 3072, 2);
     host.Send(Concat({{0xFE}, Bytes(512, 0x5D), {0, 0}}));
     host.Idle(2);
     std::filesystem::remove_all(sub);  // nowhere to write back to
-    SdLoad(vg, false);
+    SdLoad(m, false);
     EXPECT_EQ(std::string(settings.sdPath), imagePath);
-    EXPECT_TRUE(vg.sdCard.sdModified);
-    EXPECT_EQ(Bytes(vg.sdCard.sdImage + 3072, vg.sdCard.sdImage + 3584), Bytes(512, 0x5D));
-    EXPECT_TRUE(vg.sdCard.waitingForCommand);
+    EXPECT_TRUE(m.sdCard.sdModified);
+    EXPECT_EQ(Bytes(m.sdCard.sdImage + 3072, m.sdCard.sdImage + 3584), Bytes(512, 0x5D));
+    EXPECT_TRUE(m.sdCard.waitingForCommand);
     EXPECT_EQ(host.Command(0, 0, 2, 0x95), (Bytes{0xFF, 0x01}));
-    vg.sdCard.sdModified = false;
+    m.sdCard.sdModified = false;
 }
 
 // Written sectors go back to the file the user loaded; a file another
@@ -427,8 +429,8 @@ TEST_F(SdCardTest, WriteBackNeverOverwritesAChangedOrRelinkedFile) {
         SCOPED_TRACE(change);
         std::filesystem::remove(dir.File("disk-korvex.sd"));
         LoadImage(1024);
-        vg.sdCard.sdImage[3072] = 0x77;
-        vg.sdCard.sdModified = true;
+        m.sdCard.sdImage[3072] = 0x77;
+        m.sdCard.sdModified = true;
         std::string elsewhere = dir.File("elsewhere.sd");
         TempDir::Write(elsewhere, {1, 2});
         if (change == kRewritten) TempDir::Write(imagePath, {9});
@@ -436,15 +438,15 @@ TEST_F(SdCardTest, WriteBackNeverOverwritesAChangedOrRelinkedFile) {
             std::filesystem::remove(imagePath);
             std::filesystem::create_symlink(elsewhere, imagePath);
         }
-        SdWriteBack(vg);
-        EXPECT_FALSE(vg.sdCard.sdModified);
+        SdWriteBack(m);
+        EXPECT_FALSE(m.sdCard.sdModified);
         EXPECT_EQ(TempDir::Read(elsewhere), (Bytes{1, 2})) << "a link put in its place is not followed";
         Bytes written = change == kNone ? TempDir::Read(imagePath) : TempDir::Read(dir.File("disk-korvex.sd"));
         ASSERT_EQ(written.size(), 1024u);
         EXPECT_EQ(written[0], 0x77);
         if (change == kRewritten) EXPECT_EQ(TempDir::Read(imagePath), Bytes{9});
-        vg.sdCard.sdModified = false;
-        SdUnload(vg);
+        m.sdCard.sdModified = false;
+        SdUnload(m);
         std::filesystem::remove(imagePath);
     }
 }
@@ -456,15 +458,15 @@ TEST_F(SdCardTest, AKilledWriteBackLeavesTheOldOrTheNewImageWhole) {
     imagePath = dir.File("big.sd");
     TempDir::Write(imagePath, Bytes(size, 'o'));
     std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-    SdLoad(vg, false);
-    ASSERT_EQ(vg.sdCard.sdSize, static_cast<int32_t>(size) + 3072);
+    SdLoad(m, false);
+    ASSERT_EQ(m.sdCard.sdSize, static_cast<int32_t>(size) + 3072);
     for (int delayUs : {0, 3000, 10000, 40000, 150000}) {
         pid_t pid = fork();
         if (pid == 0) {
-            std::memset(vg.sdCard.sdImage + 3072, 'n', size);
+            std::memset(m.sdCard.sdImage + 3072, 'n', size);
             for (;;) {
-                vg.sdCard.sdModified = true;
-                SdWriteBack(vg);
+                m.sdCard.sdModified = true;
+                SdWriteBack(m);
             }
         }
         usleep(static_cast<useconds_t>(delayUs));

@@ -18,18 +18,18 @@ TEST_F(TapeDeckFiles, LoadReadsTheWholeFileAndRewinds) {
     std::vector<uint8_t> bytes(5000);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i ^ 0x5A);
     Load(bytes);
-    ASSERT_TRUE(vg.tapeDeck.loaded);
+    ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(Contents(), bytes);
-    EXPECT_EQ(vg.tapeDeck.capacity, 5000 + 4096);
-    EXPECT_EQ(vg.tapeDeck.position, 0);
-    EXPECT_FALSE(vg.tapeDeck.modified);
+    EXPECT_EQ(m.tapeDeck.capacity, 5000 + 4096);
+    EXPECT_EQ(m.tapeDeck.position, 0);
+    EXPECT_FALSE(m.tapeDeck.modified);
     EXPECT_GE(tapeRecorder.listingRefreshes, 1);
 }
 
 TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
     std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("gone.k7").c_str());
-    TapeLoad(vg, false);
-    EXPECT_FALSE(vg.tapeDeck.loaded);
+    TapeLoad(m, false);
+    EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_STREQ(settings.tapePath, "");
     EXPECT_TRUE(tapeRecorder.warnings.empty());
     EXPECT_FALSE(TempDir::Exists(dir.File("gone.k7")));
@@ -37,8 +37,8 @@ TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
 
 TEST_F(TapeDeckFiles, InteractiveLoadOfAnUnopenablePathWarns) {
     tapeRecorder.dialogChoice = dir.File("no/such/dir/x.k7");
-    TapeLoad(vg, true);
-    EXPECT_FALSE(vg.tapeDeck.loaded);
+    TapeLoad(m, true);
+    EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_STREQ(settings.tapePath, "");
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
 }
@@ -47,35 +47,35 @@ TEST_F(TapeDeckFiles, ADirectoryIsNotATape) {
     std::string path = dir.File("folder.k7");
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-    TapeLoad(vg, false);
-    EXPECT_FALSE(vg.tapeDeck.loaded);
+    TapeLoad(m, false);
+    EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_TRUE(tapeRecorder.warnings.empty());
     tapeRecorder.dialogChoice = path;
-    TapeLoad(vg, true);
-    EXPECT_FALSE(vg.tapeDeck.loaded);
+    TapeLoad(m, true);
+    EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
 }
 
 TEST_F(TapeDeckFiles, InteractiveLoadProtectsAndSlowsNothing) {
     std::string path = dir.File("chosen.k7");
     TempDir::Write(path, {1, 2, 3});
-    vg.config.tapeWriteProtect = false;
-    vg.config.tapeActualSpeed = true;
+    m.config.tapeWriteProtect = false;
+    m.config.tapeActualSpeed = true;
     tapeRecorder.dialogChoice = path;
-    TapeLoad(vg, true);
-    ASSERT_TRUE(vg.tapeDeck.loaded);
+    TapeLoad(m, true);
+    ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(std::string(settings.tapePath), path);
-    EXPECT_TRUE(vg.config.tapeWriteProtect);
-    EXPECT_FALSE(vg.config.tapeActualSpeed);
-    EXPECT_EQ(vg.tapeDeck.length, 3);
+    EXPECT_TRUE(m.config.tapeWriteProtect);
+    EXPECT_FALSE(m.config.tapeActualSpeed);
+    EXPECT_EQ(m.tapeDeck.length, 3);
 }
 
 TEST_F(TapeDeckFiles, CancellingTheDialogFlushesAndEmptiesTheDeck) {
     std::string path = Load({1, 2, 3});
     Write(0x44);
     tapeRecorder.dialogChoice.clear();
-    TapeLoad(vg, true);
-    EXPECT_FALSE(vg.tapeDeck.loaded);
+    TapeLoad(m, true);
+    EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{0x44, 2, 3}));
 }
 
@@ -90,12 +90,12 @@ TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
     for (const Case& c : cases) {
         std::string path = Load({1, 2, 3});
         if (c.write) Write(0x10);
-        TapeUnload(vg);
+        TapeUnload(m);
         EXPECT_EQ(TempDir::Read(path), c.fileAfter) << c.write;
-        EXPECT_FALSE(vg.tapeDeck.loaded);
-        EXPECT_EQ(vg.tapeDeck.length, 0);
-        EXPECT_EQ(vg.tapeDeck.position, 0);
-        EXPECT_TRUE(vg.config.tapeWriteProtect);
+        EXPECT_FALSE(m.tapeDeck.loaded);
+        EXPECT_EQ(m.tapeDeck.length, 0);
+        EXPECT_EQ(m.tapeDeck.position, 0);
+        EXPECT_TRUE(m.config.tapeWriteProtect);
         EXPECT_STREQ(settings.tapePath, "");
     }
 }
@@ -109,17 +109,17 @@ TEST_F(TapeDeckFiles, FlushWritesTheFileTheUserChose) {
         std::string path = dir.File(name);
         std::string real = dir.File(std::string("real-") + name);
         bool link = std::string(name) == "link.k7";
-        vg.tapeDeck.modified = false;
-        TapeUnload(vg);
+        m.tapeDeck.modified = false;
+        TapeUnload(m);
         TempDir::Write(link ? real : path, {7, 7, 7});
         if (link) ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0);
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-        TapeLoad(vg, false);
-        ASSERT_TRUE(vg.tapeDeck.loaded);
-        vg.config.tapeWriteProtect = false;
+        TapeLoad(m, false);
+        ASSERT_TRUE(m.tapeDeck.loaded);
+        m.config.tapeWriteProtect = false;
         Write(0x42);
-        TapeFlush(vg);
-        EXPECT_FALSE(vg.tapeDeck.modified);
+        TapeFlush(m);
+        EXPECT_FALSE(m.tapeDeck.modified);
         EXPECT_TRUE(tapeRecorder.warnings.empty());
         EXPECT_EQ(TempDir::Read(link ? real : path), (std::vector<uint8_t>{0x42, 7, 7}));
         struct stat st;
@@ -134,12 +134,12 @@ TEST_F(TapeDeckFiles, AFileChangedOnDiskIsNeverOverwritten) {
     TempDir::Write(path, std::vector<uint8_t>(100, 0xFF));
     TempDir::Write(dir.File("game-korvex2.k7"), {5});  // some name already taken
     Write(9);
-    TapeFlush(vg);
+    TapeFlush(m);
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex.k7")), (std::vector<uint8_t>{9, 2, 3, 4, 5, 6}));
-    EXPECT_FALSE(vg.tapeDeck.modified);
+    EXPECT_FALSE(m.tapeDeck.modified);
     Write(8);
-    TapeFlush(vg);
+    TapeFlush(m);
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex2.k7")), std::vector<uint8_t>{5});
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex3.k7")), (std::vector<uint8_t>{9, 8, 3, 4, 5, 6}));
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
@@ -174,17 +174,17 @@ TEST_F(TapeDeckFiles, TheUserDecidesAboutAFileChangedOnDisk) {
             if (answer == kChangedSaveAs) std::snprintf(newPath, kPathSize, "%s", chosen.c_str());
             return answer;
         };
-        TapeFlush(vg);
+        TapeFlush(m);
         storageHooks.askChangedFile = nullptr;
         EXPECT_EQ(asked, path);
         EXPECT_EQ(TempDir::Read(path), c.fileAfter);
-        EXPECT_EQ(vg.tapeDeck.modified, c.modifiedAfter);
+        EXPECT_EQ(m.tapeDeck.modified, c.modifiedAfter);
         EXPECT_FALSE(TempDir::Exists(dir.File("game-korvex.k7")));
         if (c.savedAs) {
             EXPECT_EQ(TempDir::Read(other), (std::vector<uint8_t>{9, 2, 3}));
             EXPECT_EQ(std::string(settings.tapePath), other) << "the tape's file from now on";
         }
-        vg.tapeDeck.modified = false;
+        m.tapeDeck.modified = false;
     }
 }
 
@@ -195,62 +195,62 @@ TEST_F(TapeDeckFiles, SeekClampsToTheTape) {
     } cases[] = {{-5, 0}, {0, 0}, {700, 700}, {1000, 1000}, {1000 + 512, 1000}, {-2147483647, 0}};
     Load(std::vector<uint8_t>(1000, 0));
     for (const Case& c : cases) {
-        TapeSeek(vg, c.target);
-        EXPECT_EQ(vg.tapeDeck.position, c.want) << c.target;
+        TapeSeek(m, c.target);
+        EXPECT_EQ(m.tapeDeck.position, c.want) << c.target;
     }
     // Seeking leaves the overrun state.
-    TapeSeek(vg, 1000);
+    TapeSeek(m, 1000);
     Read();
-    ASSERT_EQ(vg.tapeDeck.position, 1001);
-    TapeSeek(vg, vg.tapeDeck.position + 512);
-    EXPECT_EQ(vg.tapeDeck.position, 1000);
+    ASSERT_EQ(m.tapeDeck.position, 1001);
+    TapeSeek(m, m.tapeDeck.position + 512);
+    EXPECT_EQ(m.tapeDeck.position, 1000);
 }
 
 TEST_F(TapeDeckFiles, StatusTextShowsCounterLengthProtectionAndName) {
-    EXPECT_EQ(TapeStatusText(vg), "");
+    EXPECT_EQ(TapeStatusText(m), "");
     Load(std::vector<uint8_t>(2600, 0), "games.k7");
-    TapeSeek(vg, 1100);
-    vg.config.tapeWriteProtect = true;
-    EXPECT_EQ(TapeStatusText(vg), "0002/0005 (R) games.k7");
-    vg.config.tapeWriteProtect = false;
-    TapeSeek(vg, 511);
-    EXPECT_EQ(TapeStatusText(vg), "0000/0005 (W) games.k7");
+    TapeSeek(m, 1100);
+    m.config.tapeWriteProtect = true;
+    EXPECT_EQ(TapeStatusText(m), "0002/0005 (R) games.k7");
+    m.config.tapeWriteProtect = false;
+    TapeSeek(m, 511);
+    EXPECT_EQ(TapeStatusText(m), "0000/0005 (W) games.k7");
 }
 
 TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
     std::string path = Load({1, 2, 3, 4});
-    TapeSeek(vg, 2);
+    TapeSeek(m, 2);
     Write(0x55);
-    vg.config.tapeActualSpeed = true;
-    vg.config.romChoice = 0;
-    vg.config.cpuKHz = 4000;
+    m.config.tapeActualSpeed = true;
+    m.config.romChoice = 0;
+    m.config.cpuKHz = 4000;
     settings.sdPath[0] = 0;
-    ColdStart(vg);
+    ColdStart(m);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 0x55, 4}));
-    ASSERT_TRUE(vg.tapeDeck.loaded);
-    EXPECT_EQ(vg.tapeDeck.position, 0);
-    EXPECT_FALSE(vg.tapeDeck.modified);
-    EXPECT_FALSE(vg.config.tapeWriteProtect);
-    EXPECT_TRUE(vg.config.tapeActualSpeed);
-    EXPECT_EQ(vg.bus.trap, &MachineTapeTrap);
+    ASSERT_TRUE(m.tapeDeck.loaded);
+    EXPECT_EQ(m.tapeDeck.position, 0);
+    EXPECT_FALSE(m.tapeDeck.modified);
+    EXPECT_FALSE(m.config.tapeWriteProtect);
+    EXPECT_TRUE(m.config.tapeActualSpeed);
+    EXPECT_EQ(m.bus.trap, &MachineTapeTrap);
 }
 
 TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
     std::string path = Load({1, 2, 3}, "sub/locked.k7");
-    TapeSeek(vg, 1);
+    TapeSeek(m, 1);
     Write(0x66);
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(rmdir(dir.File("sub").c_str()), 0);  // its directory is gone: nowhere to write
-    TapeLoad(vg, false);
-    ASSERT_TRUE(vg.tapeDeck.loaded);
+    TapeLoad(m, false);
+    ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{1, 0x66, 3}));
-    EXPECT_TRUE(vg.tapeDeck.modified);
-    EXPECT_EQ(vg.tapeDeck.position, 0);
+    EXPECT_TRUE(m.tapeDeck.modified);
+    EXPECT_EQ(m.tapeDeck.position, 0);
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeWriteError});
     // Once the directory is back the next flush saves them.
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
-    TapeFlush(vg);
+    TapeFlush(m);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 0x66, 3}));
 }
 
@@ -262,25 +262,25 @@ TEST_F(TapeDeckFiles, RestoreReplacesTheBufferWithoutTouchingTheFile) {
         int32_t wantPosition;
     } cases[] = {{2, 2}, {6, 6}, {7, 6}, {-3, 0}};
     for (const Case& c : cases) {
-        ASSERT_TRUE(TapeRestore(vg, stored, 5, c.position, true, false));
+        ASSERT_TRUE(TapeRestore(m, stored, 5, c.position, true, false));
         EXPECT_EQ(Contents(), (std::vector<uint8_t>{9, 8, 7, 6, 5}));
-        EXPECT_EQ(vg.tapeDeck.capacity, 5 + 256);
-        EXPECT_EQ(vg.tapeDeck.position, c.wantPosition) << c.position;
+        EXPECT_EQ(m.tapeDeck.capacity, 5 + 256);
+        EXPECT_EQ(m.tapeDeck.position, c.wantPosition) << c.position;
     }
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 3}));
     // Reads continue from the restored position.
-    TapeSeek(vg, 4);
+    TapeSeek(m, 4);
     EXPECT_EQ(Read().af >> 8, 5);
 }
 
 TEST_F(TapeDeckFiles, RestoreWithANegativeLengthEmptiesTheDeck) {
     Load({1});
     uint8_t byte = 0;
-    EXPECT_FALSE(TapeRestore(vg, &byte, -1, 0, true, true));
-    EXPECT_FALSE(vg.tapeDeck.loaded);
-    EXPECT_FALSE(vg.tapeDeck.modified);
-    EXPECT_EQ(vg.tapeDeck.length, 0);
-    EXPECT_EQ(vg.tapeDeck.data, nullptr);
+    EXPECT_FALSE(TapeRestore(m, &byte, -1, 0, true, true));
+    EXPECT_FALSE(m.tapeDeck.loaded);
+    EXPECT_FALSE(m.tapeDeck.modified);
+    EXPECT_EQ(m.tapeDeck.length, 0);
+    EXPECT_EQ(m.tapeDeck.data, nullptr);
 }
 
 }  // namespace

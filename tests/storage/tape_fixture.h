@@ -11,6 +11,7 @@
 #include "core/machine/machine.h"
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
+#include "tests/support/machine_record.h"
 #include "tests/support/temp_dir.h"
 
 struct TapeRecorder {
@@ -22,18 +23,18 @@ struct TapeRecorder {
 };
 inline TapeRecorder tapeRecorder;
 
-class TapeTest : public ::testing::Test {
+class TapeTest : public MachineTest {
 protected:
     TempDir dir;
 
     void SetUp() override {
-        TapeUnload(vg);
+        TapeUnload(m);
         tapeRecorder = TapeRecorder{};
-        vg.romPatches = kBuiltinRomPatches;
-        vg.config.tapeWriteProtect = false;
-        vg.config.tapeAudible = false;
-        vg.config.tapeActualSpeed = false;
-        vg.tapeStallCycles = 0;
+        m.romPatches = kBuiltinRomPatches;
+        m.config.tapeWriteProtect = false;
+        m.config.tapeAudible = false;
+        m.config.tapeActualSpeed = false;
+        m.tapeStallCycles = 0;
         frontEnd = FrontEndHooks{};
         frontEnd.postWarning = [](int n) { tapeRecorder.warnings.push_back(n); };
         frontEnd.refreshStatusBar = [] { ++tapeRecorder.statusRefreshes; };
@@ -48,38 +49,38 @@ protected:
     }
     void TearDown() override {
         // Leave nothing for the next test to flush into a removed directory.
-        vg.tapeDeck.modified = false;
-        TapeUnload(vg);
+        m.tapeDeck.modified = false;
+        TapeUnload(m);
         frontEnd = FrontEndHooks{};
         storageHooks = StorageHooks{};
     }
 
     // Loads a tape file with these bytes, as a cold start would, writable.
     std::string Load(const std::vector<uint8_t>& bytes, const std::string& name = "tape.k7") {
-        vg.tapeDeck.modified = false;  // a fresh file: the previous tape is not flushed into it
-        TapeUnload(vg);
+        m.tapeDeck.modified = false;  // a fresh file: the previous tape is not flushed into it
+        TapeUnload(m);
         std::string path = dir.File(name);
         TempDir::Write(path, bytes);
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-        TapeLoad(vg, false);
-        vg.config.tapeWriteProtect = false;
+        TapeLoad(m, false);
+        m.config.tapeWriteProtect = false;
         return path;
     }
 
-    static std::vector<uint8_t> Contents() {
-        return std::vector<uint8_t>(vg.tapeDeck.data, vg.tapeDeck.data + vg.tapeDeck.length);
+    std::vector<uint8_t> Contents() {
+        return std::vector<uint8_t>(m.tapeDeck.data, m.tapeDeck.data + m.tapeDeck.length);
     }
 
     // Runs one trap as the CPU would after executing ED FE at address trap.
-    static Z80State Trap(uint16_t trap, uint16_t af = 0x5A5A) {
+    Z80State Trap(uint16_t trap, uint16_t af = 0x5A5A) {
         Z80State s{};
         s.af = af;
         s.pc = static_cast<uint16_t>(trap + 2);
-        TapeTrap(vg, s);
+        TapeTrap(m, s);
         return s;
     }
-    static Z80State Read() { return Trap(kBuiltinRomPatches.tapeReadTrap); }
-    static Z80State Write(uint8_t byte) {
+    Z80State Read() { return Trap(kBuiltinRomPatches.tapeReadTrap); }
+    Z80State Write(uint8_t byte) {
         return Trap(kBuiltinRomPatches.tapeWriteTrap, static_cast<uint16_t>(byte << 8 | 0xC3));
     }
 };

@@ -33,10 +33,10 @@ TEST_F(TapeTraps, RegistersAfterEachTrapWithAndWithoutATape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TapeUnload(vg);
+        TapeUnload(m);
         if (c.tape) Load({0x91, 0x92});
-        vg.config.tapeWriteProtect = false;
-        vg.config.tapeAudible = c.audible;
+        m.config.tapeWriteProtect = false;
+        m.config.tapeAudible = c.audible;
         Z80State s = Trap(c.trap, c.af);
         EXPECT_EQ(s.af, c.wantAf);
         EXPECT_EQ(s.pc, c.wantPc ? c.wantPc : c.trap + 2);
@@ -46,16 +46,16 @@ TEST_F(TapeTraps, RegistersAfterEachTrapWithAndWithoutATape) {
 
 TEST_F(TapeTraps, AZeroTrapAddressNeverMatches) {
     Load({0x42});
-    vg.romPatches = RomPatches{0, 0, 0, 0, 0};
+    m.romPatches = RomPatches{0, 0, 0, 0, 0};
     Z80State s = Trap(0);  // PC 2 would equal 0 + 2
     EXPECT_EQ(s.pc, 2);
     EXPECT_EQ(s.af, 0x5A5A);
-    EXPECT_EQ(vg.tapeDeck.position, 0);
+    EXPECT_EQ(m.tapeDeck.position, 0);
 }
 
 TEST_F(TapeTraps, TrapAddressesComeFromTheRomPatches) {
     Load({0x42});
-    vg.romPatches = RomPatches{0x1000, 0x2000, 0x3000, 0, 0};
+    m.romPatches = RomPatches{0x1000, 0x2000, 0x3000, 0, 0};
     Z80State s = Trap(0x3000);
     EXPECT_EQ(s.af, 0x4200);
     EXPECT_EQ(s.pc, 0x3B8D);  // continuation addresses are fixed
@@ -75,9 +75,9 @@ TEST_F(TapeTraps, ReadingPastTheEndWarnsOnceUntilWoundBack) {
         EXPECT_EQ(s.af, 0x5A5A);
     }
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnEndOfTape});
-    EXPECT_EQ(vg.tapeDeck.position, 4);
+    EXPECT_EQ(m.tapeDeck.position, 4);
 
-    TapeSeek(vg, 2);
+    TapeSeek(m, 2);
     EXPECT_EQ(Read().af >> 8, 3);
     Read();
     EXPECT_EQ(tapeRecorder.warnings, (std::vector<int>{kWarnEndOfTape, kWarnEndOfTape}));
@@ -85,9 +85,9 @@ TEST_F(TapeTraps, ReadingPastTheEndWarnsOnceUntilWoundBack) {
 
 TEST_F(TapeTraps, BlankTapeWarnsAtTheFirstRead) {
     tapeRecorder.dialogChoice = dir.File("new.k7");
-    TapeLoad(vg, true);
-    ASSERT_TRUE(vg.tapeDeck.loaded);
-    EXPECT_EQ(vg.tapeDeck.length, 0);
+    TapeLoad(m, true);
+    ASSERT_TRUE(m.tapeDeck.loaded);
+    EXPECT_EQ(m.tapeDeck.length, 0);
     EXPECT_TRUE(TempDir::Exists(dir.File("new.k7")));
     Z80State s = Read();
     EXPECT_EQ(s.pc, 0x3B4A);
@@ -96,15 +96,15 @@ TEST_F(TapeTraps, BlankTapeWarnsAtTheFirstRead) {
 
 TEST_F(TapeTraps, WriteProtectionWarnsPerByteAndChangesNothing) {
     Load({9, 9, 9});
-    vg.config.tapeWriteProtect = true;
+    m.config.tapeWriteProtect = true;
     for (int k = 0; k < 2; ++k) {
         Z80State s = Write(0x41);
         EXPECT_EQ(s.pc, 0x3AAB);
     }
     EXPECT_EQ(tapeRecorder.warnings, (std::vector<int>{kWarnTapeWriteProtect, kWarnTapeWriteProtect}));
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{9, 9, 9}));
-    EXPECT_EQ(vg.tapeDeck.position, 0);
-    EXPECT_FALSE(vg.tapeDeck.modified);
+    EXPECT_EQ(m.tapeDeck.position, 0);
+    EXPECT_FALSE(m.tapeDeck.modified);
 }
 
 TEST_F(TapeTraps, WritingOverwritesInTheMiddleAndExtendsAtTheEnd) {
@@ -122,11 +122,11 @@ TEST_F(TapeTraps, WritingOverwritesInTheMiddleAndExtendsAtTheEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Load({'A', 'B', 'C', 'D', 'E'});
-        TapeSeek(vg, c.at);
+        TapeSeek(m, c.at);
         for (uint8_t b : c.bytes) Write(b);
         EXPECT_EQ(Contents(), c.want);
-        EXPECT_EQ(vg.tapeDeck.position, c.at + static_cast<int32_t>(c.bytes.size()));
-        EXPECT_EQ(vg.tapeDeck.modified, !c.bytes.empty());
+        EXPECT_EQ(m.tapeDeck.position, c.at + static_cast<int32_t>(c.bytes.size()));
+        EXPECT_EQ(m.tapeDeck.modified, !c.bytes.empty());
     }
 }
 
@@ -135,21 +135,21 @@ TEST_F(TapeTraps, WriteAfterOverrunLeavesAZeroGapByte) {
     Read();
     Read();
     Read();  // overrun: position 3 = length + 1
-    ASSERT_EQ(vg.tapeDeck.position, 3);
+    ASSERT_EQ(m.tapeDeck.position, 3);
     Write(0xCC);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{0xAA, 0xBB, 0x00, 0xCC}));
 }
 
 TEST_F(TapeTraps, CapacityDoublesWhenAWriteReachesIt) {
     Load({});
-    EXPECT_EQ(vg.tapeDeck.capacity, 4096);
+    EXPECT_EQ(m.tapeDeck.capacity, 4096);
     for (int i = 0; i < 4096; ++i) Write(static_cast<uint8_t>(i * 7));
-    EXPECT_EQ(vg.tapeDeck.capacity, 4096);
+    EXPECT_EQ(m.tapeDeck.capacity, 4096);
     Write(0xEE);
-    EXPECT_EQ(vg.tapeDeck.capacity, 8192);
-    ASSERT_EQ(vg.tapeDeck.length, 4097);
-    for (int i = 0; i < 4096; ++i) ASSERT_EQ(vg.tapeDeck.data[i], static_cast<uint8_t>(i * 7)) << i;
-    EXPECT_EQ(vg.tapeDeck.data[4096], 0xEE);
+    EXPECT_EQ(m.tapeDeck.capacity, 8192);
+    ASSERT_EQ(m.tapeDeck.length, 4097);
+    for (int i = 0; i < 4096; ++i) ASSERT_EQ(m.tapeDeck.data[i], static_cast<uint8_t>(i * 7)) << i;
+    EXPECT_EQ(m.tapeDeck.data[4096], 0xEE);
 }
 
 TEST_F(TapeTraps, ActualSpeedAddsTenMillisecondsPerByteAtEveryFrequency) {
@@ -163,9 +163,9 @@ TEST_F(TapeTraps, ActualSpeedAddsTenMillisecondsPerByteAtEveryFrequency) {
                  {40000, true, false, 800000}};
     for (const Case& c : cases) {
         Load({1, 2, 3});
-        vg.config.cpuKHz = c.cpuKHz;
-        vg.config.tapeActualSpeed = c.actualSpeed;
-        vg.tapeStallCycles = 0;
+        m.config.cpuKHz = c.cpuKHz;
+        m.config.tapeActualSpeed = c.actualSpeed;
+        m.tapeStallCycles = 0;
         // Two bytes before the pacing loop takes any of the stall: each adds
         // its own 10 ms.
         for (int i = 0; i < 2; ++i) {
@@ -174,30 +174,30 @@ TEST_F(TapeTraps, ActualSpeedAddsTenMillisecondsPerByteAtEveryFrequency) {
             else
                 Read();
         }
-        EXPECT_EQ(vg.tapeStallCycles, c.stall) << c.cpuKHz << " " << c.actualSpeed << c.write;
+        EXPECT_EQ(m.tapeStallCycles, c.stall) << c.cpuKHz << " " << c.actualSpeed << c.write;
     }
     // Bytes nobody paces (a debugger stepping through a load) saturate the
     // stall instead of overflowing it.
     Load(std::vector<uint8_t>(3, 7));
-    vg.config.cpuKHz = 40000;
-    vg.config.tapeActualSpeed = true;
-    vg.tapeStallCycles = INT32_MAX - 1000;
+    m.config.cpuKHz = 40000;
+    m.config.tapeActualSpeed = true;
+    m.tapeStallCycles = INT32_MAX - 1000;
     Read();
-    EXPECT_EQ(vg.tapeStallCycles, INT32_MAX);
+    EXPECT_EQ(m.tapeStallCycles, INT32_MAX);
     Read();
-    EXPECT_EQ(vg.tapeStallCycles, INT32_MAX);
-    vg.config.tapeActualSpeed = false;
-    vg.config.cpuKHz = 4000;
+    EXPECT_EQ(m.tapeStallCycles, INT32_MAX);
+    m.config.tapeActualSpeed = false;
+    m.config.cpuKHz = 4000;
     // The pacing loop takes the stall sample by sample; the last piece is
     // only what is left, so the machine runs the rest of that sample.
-    vg.tapeStallCycles = 450;
+    m.tapeStallCycles = 450;
     std::vector<int32_t> taken;
-    while (int32_t t = TapeStallTake(vg, 200)) taken.push_back(t);
+    while (int32_t t = TapeStallTake(m, 200)) taken.push_back(t);
     EXPECT_EQ(taken, (std::vector<int32_t>{200, 200, 50}));
-    EXPECT_EQ(vg.tapeStallCycles, 0);
-    vg.tapeStallCycles = 100;
-    TapeStallClear(vg);
-    EXPECT_EQ(TapeStallTake(vg, 200), 0);
+    EXPECT_EQ(m.tapeStallCycles, 0);
+    m.tapeStallCycles = 100;
+    TapeStallClear(m);
+    EXPECT_EQ(TapeStallTake(m, 200), 0);
 }
 
 TEST_F(TapeTraps, CounterAndStatusRefreshEvery512thByte) {
@@ -206,7 +206,7 @@ TEST_F(TapeTraps, CounterAndStatusRefreshEvery512thByte) {
     for (int i = 0; i < 1100; ++i) Read();
     EXPECT_EQ(tapeRecorder.counterRefreshes, 2);  // positions 512 and 1024
     EXPECT_EQ(tapeRecorder.statusRefreshes, 2);
-    TapeSeek(vg, 0);
+    TapeSeek(m, 0);
     tapeRecorder.statusRefreshes = tapeRecorder.counterRefreshes = 0;
     for (int i = 0; i < 600; ++i) Write(1);
     EXPECT_EQ(tapeRecorder.counterRefreshes, 1);
@@ -242,27 +242,27 @@ TEST_F(TapeTraps, ProgramLoadsAndSavesThroughThePatchedRom) {
     };
     std::memcpy(rom, program, sizeof program);
     Load({0x31, 0x32, 0x33});
-    vg.rom = rom;
-    MachineMapMemory(vg);
-    vg.romPatches = kBuiltinRomPatches;
-    vg.ramTop = 0x7FFF;
-    vg.writeFloor = 0x4000;
-    vg.config.sdInterface = false;
-    MachineMapMemory(vg);
-    std::memset(vg.ram, 0xEE, 0x1000);
-    Z80Reset(vg.cpu);
-    vg.frameCounter = 0;  // no frame interrupt to wake the HALT early
-    vg.framePeriod = 80000;
-    vg.bus.trap = MachineTapeTrap;
-    for (int i = 0; i < 100 && !vg.cpu.halted; ++i) RunCycles(vg, 1);
-    vg.rom = basicRom10;
-    MachineMapMemory(vg);
-    ASSERT_TRUE(vg.cpu.halted) << std::hex << vg.cpu.pc << " sp " << vg.cpu.sp;
-    EXPECT_EQ(MemRead(vg, 0x5002), 0x00);
-    EXPECT_EQ(MemRead(vg, 0x5000), 0x31);
-    EXPECT_EQ(MemRead(vg, 0x5001), 0x32);
+    m.rom = rom;
+    MachineMapMemory(m);
+    m.romPatches = kBuiltinRomPatches;
+    m.ramTop = 0x7FFF;
+    m.writeFloor = 0x4000;
+    m.config.sdInterface = false;
+    MachineMapMemory(m);
+    std::memset(m.ram, 0xEE, 0x1000);
+    Z80Reset(m.cpu);
+    m.frameCounter = 0;  // no frame interrupt to wake the HALT early
+    m.framePeriod = 80000;
+    m.bus.trap = MachineTapeTrap;
+    for (int i = 0; i < 100 && !m.cpu.halted; ++i) RunCycles(m, 1);
+    m.rom = basicRom10;
+    MachineMapMemory(m);
+    ASSERT_TRUE(m.cpu.halted) << std::hex << m.cpu.pc << " sp " << m.cpu.sp;
+    EXPECT_EQ(MemRead(m, 0x5002), 0x00);
+    EXPECT_EQ(MemRead(m, 0x5000), 0x31);
+    EXPECT_EQ(MemRead(m, 0x5001), 0x32);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{0x31, 0x32, 0x77}));
-    EXPECT_EQ(vg.cpu.sp, 0x7000);
+    EXPECT_EQ(m.cpu.sp, 0x7000);
 }
 
 }  // namespace
