@@ -20,6 +20,7 @@
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
 #include "core/storage/tape_deck.h"
+#include "tests/support/machine_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -44,56 +45,58 @@ void Append(void* context, const uint8_t* samples, int count) {
 
 std::string Bytes(const void* data, size_t size) { return std::string(static_cast<const char*>(data), size); }
 
-Outputs RunProgram(const Program& p, bool fast, const TempDir& dir) {
-    SettingsDefaults(vg);
-    vg.config.cpuKHz = p.cpuKHz;
-    vg.config.tapeWriteProtect = false;
-    vg.config.tapeActualSpeed = p.actualSpeed;
-    ApplyLinePeriod(vg);
-    vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(vg.config.ramExtension);
+Outputs RunProgram(Vg5000& m, const Program& p, bool fast, const TempDir& dir) {
+    SettingsDefaults(m);
+    m.config.cpuKHz = p.cpuKHz;
+    m.config.tapeWriteProtect = false;
+    m.config.tapeActualSpeed = p.actualSpeed;
+    ApplyLinePeriod(m);
+    m.writeFloor = 0x4000;
+    m.ramTop = RamTopFor(m.config.ramExtension);
     frontEnd = FrontEndHooks{};
-    ColdStart(vg);
+    ColdStart(m);
     // Not reset by a cold start: both runs start alike.
-    vg.ef9345.blinkPhase = 0;
-    TapeStallClear(vg);
-    vg.elapsedCycles = 0;
-    vg.frameInterrupts = 0;
-    TapeClear(vg);
-    if (p.tape) EXPECT_TRUE(TapeRestore(vg, nullptr, 0, 0, true, false));
+    m.ef9345.blinkPhase = 0;
+    TapeStallClear(m);
+    m.elapsedCycles = 0;
+    m.frameInterrupts = 0;
+    TapeClear(m);
+    if (p.tape) EXPECT_TRUE(TapeRestore(m, nullptr, 0, 0, true, false));
     InitSound();
-    vg.paused = false;
+    m.paused = false;
     machineSliceRuns = fast;
-    LoadTypingText(vg, p.typed);
-    vg.typing.batch = 256;
-    vg.typing.state = 1;
+    LoadTypingText(m, p.typed);
+    m.typing.batch = 256;
+    m.typing.state = 1;
     Outputs out;
     RunSink sink{&out.samples, Append};
     for (int b = 0; b < p.buffers; ++b) {
         // The fast run skips the pictures but the last; the reference draws
         // them all.
-        vg.ef9345.skipPixels = fast && p.skipPixels && b < p.buffers - 2;
-        RunFor(vg, kSoundBufferSamples, sink);
+        m.ef9345.skipPixels = fast && p.skipPixels && b < p.buffers - 2;
+        RunFor(m, kSoundBufferSamples, sink);
     }
     machineSliceRuns = true;
-    vg.ef9345.skipPixels = false;
-    out.ram = Bytes(vg.ram, sizeof vg.ram);
-    out.video = Bytes(vg.ef9345.memory, sizeof vg.ef9345.memory);
-    out.pixels = Bytes(vg.frameBuffer.pixels, sizeof vg.frameBuffer.pixels);
+    m.ef9345.skipPixels = false;
+    out.ram = Bytes(m.ram, sizeof m.ram);
+    out.video = Bytes(m.ef9345.memory, sizeof m.ef9345.memory);
+    out.pixels = Bytes(m.frameBuffer.pixels, sizeof m.frameBuffer.pixels);
     std::string path = dir.File(fast ? "fast.mrx" : "reference.mrx");
-    EXPECT_TRUE(SnapshotWrite(vg, path.c_str()));
+    EXPECT_TRUE(SnapshotWrite(m, path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     out.snapshot = s.str();
-    if (vg.tapeDeck.data) out.tape = Bytes(vg.tapeDeck.data, static_cast<size_t>(vg.tapeDeck.length));
-    TypingStop(vg);
-    TapeClear(vg);
-    vg.config.tapeActualSpeed = false;
+    if (m.tapeDeck.data) out.tape = Bytes(m.tapeDeck.data, static_cast<size_t>(m.tapeDeck.length));
+    TypingStop(m);
+    TapeClear(m);
+    m.config.tapeActualSpeed = false;
     return out;
 }
 
 TEST(FastPaths, GiveWhatTheReferenceGives) {
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
     TempDir dir;
     const Program programs[] = {
         {"printing", "10 PRINT \"HELLO\";I:I=I+1:GOTO 10\rRUN\r", 4000, 120, false, false, true},
@@ -108,8 +111,8 @@ TEST(FastPaths, GiveWhatTheReferenceGives) {
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.name);
-        Outputs reference = RunProgram(p, false, dir);
-        Outputs fast = RunProgram(p, true, dir);
+        Outputs reference = RunProgram(m, p, false, dir);
+        Outputs fast = RunProgram(m, p, true, dir);
         ASSERT_EQ(reference.samples.size(), static_cast<size_t>(p.buffers * kSoundBufferSamples));
         EXPECT_TRUE(fast.samples == reference.samples) << "sound";
         EXPECT_TRUE(fast.ram == reference.ram) << "RAM";

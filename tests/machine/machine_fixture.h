@@ -12,9 +12,10 @@
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
 #include "core/z80/z80.h"
+#include "tests/support/machine_record.h"
 #include "tests/support/temp_dir.h"
 
-class MachineTest : public testing::Test {
+class MachineFixture : public MachineTest {
 protected:
     TempDir dir;
 
@@ -23,18 +24,18 @@ protected:
         std::string start = dir.path + "/";
         std::snprintf(startDirectory, sizeof startDirectory, "%s", start.c_str());
         PrinterSetPath(nullptr);
-        vg.config.romChoice = 1;
-        vg.config.ramExtension = 0;
-        vg.config.sdInterface = false;
-        MachineMapMemory(vg);
-        vg.config.cpuKHz = 4000;
+        m.config.romChoice = 1;
+        m.config.ramExtension = 0;
+        m.config.sdInterface = false;
+        MachineMapMemory(m);
+        m.config.cpuKHz = 4000;
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
-        vg.ramTop = RamTopFor(vg.config.ramExtension);
-        vg.writeFloor = 0x4000;
-        MachineMapMemory(vg);
+        m.ramTop = RamTopFor(m.config.ramExtension);
+        m.writeFloor = 0x4000;
+        MachineMapMemory(m);
         frontEnd = FrontEndHooks{};
-        std::memset(vg.portLatch, 0, sizeof vg.portLatch);
+        std::memset(m.portLatch, 0, sizeof m.portLatch);
     }
 
     void TearDown() override {
@@ -42,7 +43,7 @@ protected:
         frontEnd = FrontEndHooks{};
     }
 
-    static void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
-        for (uint8_t b : bytes) MemWrite(vg, address++, b);
+    void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
+        for (uint8_t b : bytes) MemWrite(m, address++, b);
     }
 };

@@ -5,7 +5,7 @@
 #include "tests/machine/machine_fixture.h"
 #include "core/shell/cold_start.h"
 
-using MachineMemory = MachineTest;
+using MachineMemory = MachineFixture;
 
 struct MapCase {
     int ramExtension;
@@ -27,14 +27,14 @@ TEST_F(MachineMemory, MapPerConfiguration) {
     for (const MapCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "ext " << c.ramExtension << " sd " << c.sd << " address "
                                         << std::hex << c.address);
-        vg.config.ramExtension = c.ramExtension;
-        vg.config.sdInterface = c.sd;
-        vg.ramTop = RamTopFor(c.ramExtension);
-        MachineMapMemory(vg);
-        std::memset(vg.ram, 0x33, sizeof vg.ram);  // bytes never mapped still hold 0x33
-        MemWrite(vg, c.address, 0x55);
-        EXPECT_EQ(MemRead(vg, c.address), c.writable ? 0x55 : 0x00);
-        EXPECT_EQ(vg.ram[c.address - 0x4000], c.writable ? 0x55 : 0x33) << "no write behind the map";
+        m.config.ramExtension = c.ramExtension;
+        m.config.sdInterface = c.sd;
+        m.ramTop = RamTopFor(c.ramExtension);
+        MachineMapMemory(m);
+        std::memset(m.ram, 0x33, sizeof m.ram);  // bytes never mapped still hold 0x33
+        MemWrite(m, c.address, 0x55);
+        EXPECT_EQ(MemRead(m, c.address), c.writable ? 0x55 : 0x00);
+        EXPECT_EQ(m.ram[c.address - 0x4000], c.writable ? 0x55 : 0x33) << "no write behind the map";
     }
 }
 
@@ -45,75 +45,75 @@ TEST_F(MachineMemory, RamTopFollowsTheExtension) {
 }
 
 TEST_F(MachineMemory, DosRomWindowWithTheSdInterface) {
-    vg.config.sdInterface = true;
-    vg.config.ramExtension = 1;
-    vg.ramTop = RamTopFor(1);
-    MachineMapMemory(vg);
-    std::memset(vg.ram, 0, sizeof vg.ram);
+    m.config.sdInterface = true;
+    m.config.ramExtension = 1;
+    m.ramTop = RamTopFor(1);
+    MachineMapMemory(m);
+    std::memset(m.ram, 0, sizeof m.ram);
     for (uint16_t a : {0xE000, 0xE800, 0xEFFF}) {
         uint8_t before = sdDosRom[a - 0xE000];
-        EXPECT_EQ(MemRead(vg, a), before);
-        MemWrite(vg, a, static_cast<uint8_t>(before ^ 0xFF));
-        EXPECT_EQ(MemRead(vg, a), before);
+        EXPECT_EQ(MemRead(m, a), before);
+        MemWrite(m, a, static_cast<uint8_t>(before ^ 0xFF));
+        EXPECT_EQ(MemRead(m, a), before);
         EXPECT_EQ(sdDosRom[a - 0xE000], before);
-        EXPECT_EQ(vg.ram[a - 0x4000], 0) << "the write is dropped, not stored behind the window";
+        EXPECT_EQ(m.ram[a - 0x4000], 0) << "the write is dropped, not stored behind the window";
     }
     // Switching the interface off changes the map at once.
-    vg.config.sdInterface = false;
-    MachineMapMemory(vg);
-    EXPECT_EQ(MemRead(vg, 0xE000), 0);
-    MemWrite(vg, 0xC000, 1);
-    EXPECT_EQ(MemRead(vg, 0xC000), 0);
+    m.config.sdInterface = false;
+    MachineMapMemory(m);
+    EXPECT_EQ(MemRead(m, 0xE000), 0);
+    MemWrite(m, 0xC000, 1);
+    EXPECT_EQ(MemRead(m, 0xC000), 0);
 }
 
 TEST_F(MachineMemory, WriteFloorGuardsTheRom) {
-    LoadRom(vg);
-    uint8_t original = vg.rom[0x1000];
-    uint8_t top = vg.rom[0x3FFF];
-    MemWrite(vg, 0x1000, static_cast<uint8_t>(original ^ 0x5A));
-    EXPECT_EQ(MemRead(vg, 0x1000), original);
-    MemWrite(vg, 0x3FFF, static_cast<uint8_t>(top ^ 0x12));
-    EXPECT_EQ(MemRead(vg, 0x3FFF), top);
+    LoadRom(m);
+    uint8_t original = m.rom[0x1000];
+    uint8_t top = m.rom[0x3FFF];
+    MemWrite(m, 0x1000, static_cast<uint8_t>(original ^ 0x5A));
+    EXPECT_EQ(MemRead(m, 0x1000), original);
+    MemWrite(m, 0x3FFF, static_cast<uint8_t>(top ^ 0x12));
+    EXPECT_EQ(MemRead(m, 0x3FFF), top);
 
-    vg.writeFloor = 0;
-    MachineMapMemory(vg);
-    MemWrite(vg, 0x1000, static_cast<uint8_t>(original ^ 0x5A));
-    EXPECT_EQ(MemRead(vg, 0x1000), original ^ 0x5A);
+    m.writeFloor = 0;
+    MachineMapMemory(m);
+    MemWrite(m, 0x1000, static_cast<uint8_t>(original ^ 0x5A));
+    EXPECT_EQ(MemRead(m, 0x1000), original ^ 0x5A);
     EXPECT_EQ(basicRom11[0x1000], original) << "the machine's copy is written, not the built-in image";
-    vg.writeFloor = 0x4000;
-    MachineMapMemory(vg);
+    m.writeFloor = 0x4000;
+    MachineMapMemory(m);
 
     // A ColdStart takes a fresh copy, patches included.
-    uint8_t trap = vg.rom[0x3AA9];
-    vg.writeFloor = 0;
-    MachineMapMemory(vg);
-    MemWrite(vg, 0x3AA9, 0x00);
-    vg.writeFloor = 0x4000;
-    ColdStart(vg);
-    EXPECT_EQ(MemRead(vg, 0x1000), original);
-    EXPECT_EQ(MemRead(vg, 0x3AA9), 0xED);
+    uint8_t trap = m.rom[0x3AA9];
+    m.writeFloor = 0;
+    MachineMapMemory(m);
+    MemWrite(m, 0x3AA9, 0x00);
+    m.writeFloor = 0x4000;
+    ColdStart(m);
+    EXPECT_EQ(MemRead(m, 0x1000), original);
+    EXPECT_EQ(MemRead(m, 0x3AA9), 0xED);
     EXPECT_EQ(trap, 0xED);
 }
 
 TEST_F(MachineMemory, BuiltinRomsCarryThePatches) {
     for (int choice : {0, 1}) {
         SCOPED_TRACE(choice);
-        vg.config.romChoice = choice;
-        LoadRom(vg);
-        EXPECT_TRUE(RomIsCopyOf(choice == 0 ? basicRom10 : basicRom11));
-        const RomPatches& p = vg.romPatches;
+        m.config.romChoice = choice;
+        LoadRom(m);
+        EXPECT_TRUE(RomIsCopyOf(m, choice == 0 ? basicRom10 : basicRom11));
+        const RomPatches& p = m.romPatches;
         EXPECT_EQ(p.tapeWriteTrap, 0x3AA9);
         EXPECT_EQ(p.tapeStartTrap, 0x3AF3);
         EXPECT_EQ(p.tapeReadTrap, 0x3B48);
         EXPECT_EQ(p.jumpPatch, 0x1E00);
         EXPECT_EQ(p.retPatch, 0x3A81);
         for (uint16_t a : {0x3AA9, 0x3AF3, 0x3B48}) {
-            EXPECT_EQ(MemRead(vg, a), 0xED);
-            EXPECT_EQ(MemRead(vg, static_cast<uint16_t>(a + 1)), 0xFE);
+            EXPECT_EQ(MemRead(m, a), 0xED);
+            EXPECT_EQ(MemRead(m, static_cast<uint16_t>(a + 1)), 0xFE);
         }
-        EXPECT_EQ(MemRead(vg, 0x1E00), 0xAF);
-        EXPECT_EQ(MemRead(vg, 0x1E01), 0x1F);
-        EXPECT_EQ(MemRead(vg, 0x3A81), 0xC9);
+        EXPECT_EQ(MemRead(m, 0x1E00), 0xAF);
+        EXPECT_EQ(MemRead(m, 0x1E01), 0x1F);
+        EXPECT_EQ(MemRead(m, 0x3A81), 0xC9);
     }
 }
 
@@ -136,19 +136,19 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
     for (size_t length : {size_t{0}, size_t{1}, size_t{16383}, size_t{16384}, size_t{16385}, size_t{16386},
                           size_t{16394}, size_t{20000}}) {
         SCOPED_TRACE(testing::Message() << "length " << length);
-        std::memset(vg.externalRom, 0xA5, sizeof vg.externalRom);
+        std::memset(m.externalRom, 0xA5, sizeof m.externalRom);
         std::vector<uint8_t> file = RomFile(length, addresses);
         TempDir::Write(dir.File("korvex.rom"), file);
-        vg.config.romChoice = 2;
-        LoadRom(vg);
-        ASSERT_EQ(vg.rom, vg.romImage);
+        m.config.romChoice = 2;
+        LoadRom(m);
+        ASSERT_EQ(m.rom, m.romImage);
         if (length < static_cast<size_t>(kRomSize))
             EXPECT_EQ(std::string(RomLoadNote()),
                       "korvex.rom: " + std::to_string(length) + " bytes, less than the 16384 of a ROM");
         else
             EXPECT_STREQ(RomLoadNote(), "");
         int complete = length > kRomSize ? static_cast<int>(std::min<size_t>(5, (length - kRomSize) / 2)) : 0;
-        const RomPatches& p = vg.romPatches;
+        const RomPatches& p = m.romPatches;
         const uint16_t got[5] = {p.tapeReadTrap, p.tapeWriteTrap, p.tapeStartTrap, p.jumpPatch, p.retPatch};
         for (int n = 0; n < 5; ++n) EXPECT_EQ(got[n], n < complete ? addresses[n] : 0) << "address " << n;
         // Image: the file's bytes where it had them, the old contents after,
@@ -160,18 +160,18 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
             if (complete >= 3 && (a == 0x0300 || a == 0x0301)) expected = a == 0x0300 ? 0xED : 0xFE;
             if (complete >= 4 && (a == 0x0400 || a == 0x0401)) expected = a == 0x0400 ? 0xAF : 0x1F;
             if (complete >= 5 && a == 0x0500) expected = 0xC9;
-            ASSERT_EQ(vg.romImage[a], expected) << "byte " << a;
+            ASSERT_EQ(m.romImage[a], expected) << "byte " << a;
         }
     }
 }
 
 TEST_F(MachineMemory, MissingRomFileKeepsThePreviousImage) {
-    std::memset(vg.externalRom, 0x3C, sizeof vg.externalRom);
-    vg.config.romChoice = 2;
-    LoadRom(vg);
-    EXPECT_EQ(vg.rom, vg.romImage);
-    EXPECT_EQ(vg.romPatches.tapeReadTrap, 0);
-    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(vg.romImage[a], 0x3C) << a;
+    std::memset(m.externalRom, 0x3C, sizeof m.externalRom);
+    m.config.romChoice = 2;
+    LoadRom(m);
+    EXPECT_EQ(m.rom, m.romImage);
+    EXPECT_EQ(m.romPatches.tapeReadTrap, 0);
+    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(m.romImage[a], 0x3C) << a;
 }
 
 TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
@@ -179,54 +179,54 @@ TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
     // address beyond the ROM writes nothing.
     const uint16_t addresses[5] = {0x3FFF, 0xFFFF, 0x8000, 0x4000, 0xC000};
     TempDir::Write(dir.File("korvex.rom"), RomFile(16394, addresses));
-    std::memset(vg.ram, 0, sizeof vg.ram);
-    vg.config.romChoice = 2;
-    LoadRom(vg);
-    EXPECT_EQ(vg.romImage[0x3FFF], 0xED);
-    for (int k = 0; k < kRamSize; ++k) ASSERT_EQ(vg.ram[k], 0) << "RAM byte " << k;
+    std::memset(m.ram, 0, sizeof m.ram);
+    m.config.romChoice = 2;
+    LoadRom(m);
+    EXPECT_EQ(m.romImage[0x3FFF], 0xED);
+    for (int k = 0; k < kRamSize; ++k) ASSERT_EQ(m.ram[k], 0) << "RAM byte " << k;
 }
 
 TEST_F(MachineMemory, ClearRamCopiesTheDosRomWithTheInterface) {
     for (bool sd : {false, true}) {
-        vg.config.sdInterface = sd;
-        MachineMapMemory(vg);
-        std::memset(vg.ram, 0x77, sizeof vg.ram);
-        ClearRam(vg);
+        m.config.sdInterface = sd;
+        MachineMapMemory(m);
+        std::memset(m.ram, 0x77, sizeof m.ram);
+        ClearRam(m);
         for (int a = 0x4000; a <= 0xFFFF; ++a) {
             uint8_t expected = sd && a >= 0xE000 && a < 0xF000 ? sdDosRom[a - 0xE000] : 0;
-            ASSERT_EQ(vg.ram[a - 0x4000], expected) << "sd " << sd << " address " << a;
+            ASSERT_EQ(m.ram[a - 0x4000], expected) << "sd " << sd << " address " << a;
         }
     }
 }
 
 TEST_F(MachineMemory, InitProgramRestartsAt0033AndTouchesNothingElse) {
-    Z80Reset(vg.cpu);
-    vg.cpu.sp = 0x6000;
-    vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
-    vg.cpu.af = 0x1234;
-    vg.cpu.pc = 0x4567;
-    vg.ram[0x100] = 0x99;
-    vg.frameCounter = 5; vg.lineCounter = 6; vg.lineIndex = 7; vg.blinkCounter = 8;
-    vg.soundLevel = 1;
-    vg.portLatch[7] = 0x00; vg.portLatch[8] = 0x00; vg.portLatch[0x83] = 0x00;
-    vg.portLatch[0x8F] = 0x21;
-    vg.ef9345.reg[1] = 0x42;
-    InitProgram(vg);
-    EXPECT_EQ(vg.cpu.pc, 0x0033);
-    EXPECT_EQ(vg.cpu.sp, 0x6000);
-    EXPECT_EQ(vg.cpu.iff, kIffIff1 | kIffIff2 | kIffMode1);
-    EXPECT_EQ(vg.cpu.af, 0x1234);
-    EXPECT_EQ(vg.ram[0x100], 0x99);
-    EXPECT_EQ(vg.ef9345.reg[1], 0x42);
-    EXPECT_EQ(vg.frameCounter, 0);
-    EXPECT_EQ(vg.lineCounter, 0);
-    EXPECT_EQ(vg.lineIndex, 0);
-    EXPECT_EQ(vg.blinkCounter, 0);
-    EXPECT_EQ(vg.soundLevel, 0);
-    EXPECT_EQ(vg.portLatch[7], 0xFF);
-    EXPECT_EQ(vg.portLatch[8], 0xFF);
-    for (int row = 0x80; row <= 0x87; ++row) EXPECT_EQ(vg.portLatch[row], 0xFF) << row;
-    EXPECT_EQ(vg.portLatch[0x8F], 0x21);
+    Z80Reset(m.cpu);
+    m.cpu.sp = 0x6000;
+    m.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    m.cpu.af = 0x1234;
+    m.cpu.pc = 0x4567;
+    m.ram[0x100] = 0x99;
+    m.frameCounter = 5; m.lineCounter = 6; m.lineIndex = 7; m.blinkCounter = 8;
+    m.soundLevel = 1;
+    m.portLatch[7] = 0x00; m.portLatch[8] = 0x00; m.portLatch[0x83] = 0x00;
+    m.portLatch[0x8F] = 0x21;
+    m.ef9345.reg[1] = 0x42;
+    InitProgram(m);
+    EXPECT_EQ(m.cpu.pc, 0x0033);
+    EXPECT_EQ(m.cpu.sp, 0x6000);
+    EXPECT_EQ(m.cpu.iff, kIffIff1 | kIffIff2 | kIffMode1);
+    EXPECT_EQ(m.cpu.af, 0x1234);
+    EXPECT_EQ(m.ram[0x100], 0x99);
+    EXPECT_EQ(m.ef9345.reg[1], 0x42);
+    EXPECT_EQ(m.frameCounter, 0);
+    EXPECT_EQ(m.lineCounter, 0);
+    EXPECT_EQ(m.lineIndex, 0);
+    EXPECT_EQ(m.blinkCounter, 0);
+    EXPECT_EQ(m.soundLevel, 0);
+    EXPECT_EQ(m.portLatch[7], 0xFF);
+    EXPECT_EQ(m.portLatch[8], 0xFF);
+    for (int row = 0x80; row <= 0x87; ++row) EXPECT_EQ(m.portLatch[row], 0xFF) << row;
+    EXPECT_EQ(m.portLatch[0x8F], 0x21);
 }
 
 static std::vector<bool> pauseEvents;
@@ -235,48 +235,48 @@ static void RecordPause(bool paused) { pauseEvents.push_back(paused); }
 TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
     for (int kHz : {400, 4000, 8000, 40000}) {
         SCOPED_TRACE(kHz);
-        vg.config.cpuKHz = kHz;
-        vg.config.sdInterface = true;
-        MachineMapMemory(vg);
-        std::memset(vg.ram, 0x77, sizeof vg.ram);
-        vg.cpu.sp = 0x1234; vg.cpu.iff = kIffIff1; vg.cpu.halted = 1; vg.cpu.af = 0xFFFF;
-        vg.frameCounter = 99;
+        m.config.cpuKHz = kHz;
+        m.config.sdInterface = true;
+        MachineMapMemory(m);
+        std::memset(m.ram, 0x77, sizeof m.ram);
+        m.cpu.sp = 0x1234; m.cpu.iff = kIffIff1; m.cpu.halted = 1; m.cpu.af = 0xFFFF;
+        m.frameCounter = 99;
         pauseEvents.clear();
         frontEnd.pauseChanged = RecordPause;
-        vg.paused = false;
-        ColdStart(vg);
-        EXPECT_EQ(vg.cpu.pc, 0x0000) << "pc is 0 although InitProgram ran";
-        EXPECT_EQ(vg.cpu.sp, 0xF000);
-        EXPECT_EQ(vg.cpu.iff, 0);
-        EXPECT_EQ(vg.cpu.halted, 0);
-        EXPECT_EQ(vg.cpu.af, 0);
-        EXPECT_EQ(vg.framePeriod, kHz * 20);
-        EXPECT_EQ(vg.blinkPeriod, kHz * 500);
-        EXPECT_EQ(vg.linePeriod, kHz * 20 / 31);
-        EXPECT_EQ(vg.frameCounter, 0);
-        EXPECT_EQ(vg.ram[0], 0);
-        EXPECT_EQ(vg.ram[0xE000 - 0x4000], sdDosRom[0]);
-        EXPECT_TRUE(RomIsCopyOf(basicRom11));
-        EXPECT_FALSE(vg.paused) << "pause state restored";
+        m.paused = false;
+        ColdStart(m);
+        EXPECT_EQ(m.cpu.pc, 0x0000) << "pc is 0 although InitProgram ran";
+        EXPECT_EQ(m.cpu.sp, 0xF000);
+        EXPECT_EQ(m.cpu.iff, 0);
+        EXPECT_EQ(m.cpu.halted, 0);
+        EXPECT_EQ(m.cpu.af, 0);
+        EXPECT_EQ(m.framePeriod, kHz * 20);
+        EXPECT_EQ(m.blinkPeriod, kHz * 500);
+        EXPECT_EQ(m.linePeriod, kHz * 20 / 31);
+        EXPECT_EQ(m.frameCounter, 0);
+        EXPECT_EQ(m.ram[0], 0);
+        EXPECT_EQ(m.ram[0xE000 - 0x4000], sdDosRom[0]);
+        EXPECT_TRUE(RomIsCopyOf(m, basicRom11));
+        EXPECT_FALSE(m.paused) << "pause state restored";
         EXPECT_EQ(pauseEvents, (std::vector<bool>{true, false}));
     }
-    EXPECT_EQ(vg.linePeriod, 25806);
+    EXPECT_EQ(m.linePeriod, 25806);
 }
 
 TEST_F(MachineMemory, ColdStartKeepsAPause) {
-    vg.paused = true;
-    ColdStart(vg);
-    EXPECT_TRUE(vg.paused);
-    vg.paused = false;
+    m.paused = true;
+    ColdStart(m);
+    EXPECT_TRUE(m.paused);
+    m.paused = false;
 }
 
 TEST_F(MachineMemory, ExternalRomWithoutTrailerPlantsNoTrap) {
     std::vector<uint8_t> image(kRomSize, 0x00);  // NOPs everywhere
     TempDir::Write(dir.File("korvex.rom"), image);
-    vg.config.romChoice = 2;
-    ColdStart(vg);
-    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(vg.rom[a], 0) << a;
+    m.config.romChoice = 2;
+    ColdStart(m);
+    for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(m.rom[a], 0) << a;
     // Running through the old trap addresses reaches nothing but NOPs.
-    vg.cpu.pc = 0x3AA0;
-    for (int k = 0; k < 0x100; ++k) EXPECT_EQ(Z80Execute(vg.cpu, vg.bus, 1), -3);
+    m.cpu.pc = 0x3AA0;
+    for (int k = 0; k < 0x100; ++k) EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), -3);
 }

@@ -2,13 +2,13 @@
 #include "core/files/files.h"
 #include "tests/machine/machine_fixture.h"
 
-using MachinePorts = MachineTest;
+using MachinePorts = MachineFixture;
 
 TEST_F(MachinePorts, EveryOutIsLatchedButOnlyDevicePortsReadBack) {
     for (int port = 0; port < 256; ++port) {
         if (port == 0x11 || port == 0xCF || port == 0xF0) continue;  // devices with side effects
-        PortOut(vg, static_cast<uint16_t>(0xAB00 | port), static_cast<uint8_t>(port ^ 0x5A));
-        EXPECT_EQ(vg.portLatch[port], port ^ 0x5A) << port;
+        PortOut(m, static_cast<uint16_t>(0xAB00 | port), static_cast<uint8_t>(port ^ 0x5A));
+        EXPECT_EQ(m.portLatch[port], port ^ 0x5A) << port;
     }
     struct Read {
         uint8_t port;
@@ -18,17 +18,17 @@ TEST_F(MachinePorts, EveryOutIsLatchedButOnlyDevicePortsReadBack) {
                           {0x87, 0x87}, {0x02, 0}, {0x06, 0}, {0x09, 0}, {0x11, 0}, {0x7F, 0},
                           {0x88, 0}, {0x8F, 0}, {0xAF, 0}, {0xFF, 0}};
     for (const Read& r : reads) {
-        uint8_t expected = r.latch ? vg.portLatch[r.latch] : 0;
-        EXPECT_EQ(PortIn(vg, static_cast<uint16_t>(0x1200 | r.port)), expected) << "port " << int(r.port);
+        uint8_t expected = r.latch ? m.portLatch[r.latch] : 0;
+        EXPECT_EQ(PortIn(m, static_cast<uint16_t>(0x1200 | r.port)), expected) << "port " << int(r.port);
     }
 }
 
 TEST_F(MachinePorts, SoundBitFollowsMask09) {
     const std::pair<uint8_t, int> cases[] = {{0x08, 1}, {0x06, 0}, {0x01, 1}, {0xF6, 0}, {0x09, 1}, {0x00, 0}};
     for (auto [value, level] : cases) {
-        PortOut(vg, 0x00AF, value);
-        EXPECT_EQ(vg.soundLevel, level) << int(value);
-        EXPECT_EQ(vg.portLatch[0xAF], value);
+        PortOut(m, 0x00AF, value);
+        EXPECT_EQ(m.soundLevel, level) << int(value);
+        EXPECT_EQ(m.portLatch[0xAF], value);
     }
 }
 
@@ -48,55 +48,55 @@ TEST_F(MachinePorts, JoystickDeadZone) {
     for (int joystick : {0, 1}) {
         for (const JoystickCase& c : cases) {
             SCOPED_TRACE(testing::Message() << "joystick " << joystick << " x " << c.x << " y " << c.y);
-            vg.portLatch[7] = 0xE5;  // fire pressed (bit 4 clear), bits 5-7 set, some stale 0 bits
-            vg.portLatch[8] = 0xE5;
-            SetJoystickPosition(vg, joystick, c.x, c.y);
-            uint8_t own = vg.portLatch[7 + joystick];
+            m.portLatch[7] = 0xE5;  // fire pressed (bit 4 clear), bits 5-7 set, some stale 0 bits
+            m.portLatch[8] = 0xE5;
+            SetJoystickPosition(m, joystick, c.x, c.y);
+            uint8_t own = m.portLatch[7 + joystick];
             EXPECT_EQ(own, 0xE0 | c.bits) << "bits 4-7 are kept";
-            EXPECT_EQ(vg.portLatch[8 - joystick], 0xE5) << "the other joystick is untouched";
+            EXPECT_EQ(m.portLatch[8 - joystick], 0xE5) << "the other joystick is untouched";
             uint16_t readPorts[2] = {static_cast<uint16_t>(joystick == 0 ? 0x01 : 0x00),
                                      static_cast<uint16_t>(joystick == 0 ? 0x07 : 0x08)};
-            for (uint16_t port : readPorts) EXPECT_EQ(PortIn(vg, port), own) << "port " << port;
+            for (uint16_t port : readPorts) EXPECT_EQ(PortIn(m, port), own) << "port " << port;
         }
     }
-    vg.portLatch[7] = vg.portLatch[8] = 0xFF;
-    SetJoystickPosition(vg, 2, 0, 0);
-    SetJoystickPosition(vg, -1, 0, 0);
-    EXPECT_EQ(vg.portLatch[7], 0xFF);
-    EXPECT_EQ(vg.portLatch[8], 0xFF);
-    EXPECT_EQ(vg.portLatch[9], 0x00);
-    EXPECT_EQ(vg.portLatch[6], 0x00);
+    m.portLatch[7] = m.portLatch[8] = 0xFF;
+    SetJoystickPosition(m, 2, 0, 0);
+    SetJoystickPosition(m, -1, 0, 0);
+    EXPECT_EQ(m.portLatch[7], 0xFF);
+    EXPECT_EQ(m.portLatch[8], 0xFF);
+    EXPECT_EQ(m.portLatch[9], 0x00);
+    EXPECT_EQ(m.portLatch[6], 0x00);
 }
 
 TEST_F(MachinePorts, OutToAKeyboardRowChangesItsRead) {
-    InitProgram(vg);
-    EXPECT_EQ(PortIn(vg, 0x84), 0xFF);
-    PortOut(vg, 0x84, 0x7E);
-    EXPECT_EQ(PortIn(vg, 0x84), 0x7E);
-    PortOut(vg, 0x07, 0x3C);
-    EXPECT_EQ(PortIn(vg, 0x01), 0x3C);
+    InitProgram(m);
+    EXPECT_EQ(PortIn(m, 0x84), 0xFF);
+    PortOut(m, 0x84, 0x7E);
+    EXPECT_EQ(PortIn(m, 0x84), 0x7E);
+    PortOut(m, 0x07, 0x3C);
+    EXPECT_EQ(PortIn(m, 0x01), 0x3C);
 }
 
 TEST_F(MachinePorts, Ef9345ThroughTheAddressLatch) {
-    Ef9345Reset(vg.ef9345);
-    PortOut(vg, 0x8F, 0x21);
-    PortOut(vg, 0xCF, 0x55);
-    EXPECT_EQ(vg.ef9345.reg[1], 0x55);
-    EXPECT_EQ(vg.portLatch[0x8F], 0x21);
-    EXPECT_EQ(PortIn(vg, 0xCF), 0x55);
-    EXPECT_EQ(PortIn(vg, 0x8F), 0x00);
-    PortOut(vg, 0x8F, 0x22);
-    PortOut(vg, 0xCF, 0x66);
-    EXPECT_EQ(vg.ef9345.reg[2], 0x66);
-    EXPECT_EQ(vg.ef9345.reg[1], 0x55);
+    Ef9345Reset(m.ef9345);
+    PortOut(m, 0x8F, 0x21);
+    PortOut(m, 0xCF, 0x55);
+    EXPECT_EQ(m.ef9345.reg[1], 0x55);
+    EXPECT_EQ(m.portLatch[0x8F], 0x21);
+    EXPECT_EQ(PortIn(m, 0xCF), 0x55);
+    EXPECT_EQ(PortIn(m, 0x8F), 0x00);
+    PortOut(m, 0x8F, 0x22);
+    PortOut(m, 0xCF, 0x66);
+    EXPECT_EQ(m.ef9345.reg[2], 0x66);
+    EXPECT_EQ(m.ef9345.reg[1], 0x55);
 }
 
 TEST_F(MachinePorts, PrinterAppendsAndClosesAfterEachLine) {
     const std::string file = dir.File("korvex-printer.txt");
     TempDir::Write(file, {'o', 'l', 'd'});
-    PortOut(vg, 0x11, 'A');
+    PortOut(m, 0x11, 'A');
     PrinterOutput('B');
-    PortOut(vg, 0x0311, 0x0D);
+    PortOut(m, 0x0311, 0x0D);
     EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'o', 'l', 'd', 'A', 'B', 0x0A}));
     // Closed after the line end: a removed file is created anew.
     std::remove(file.c_str());

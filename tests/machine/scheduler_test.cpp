@@ -4,26 +4,26 @@
 #include "core/shell/settings_file.h"
 #include "tests/machine/machine_fixture.h"
 
-class MachineScheduler : public MachineTest {
+class MachineScheduler : public MachineFixture {
 protected:
     static uint8_t rom[kRomSize];
 
     void SetUp() override {
-        MachineTest::SetUp();
+        MachineFixture::SetUp();
         std::memset(rom, 0, sizeof rom);
-        vg.rom = rom;
-        vg.config.ramExtension = 2;
-        vg.ramTop = 0xFFFF;
-        MachineMapMemory(vg);
-        std::memset(vg.ram, 0, sizeof vg.ram);
-        Z80Reset(vg.cpu);
-        Ef9345Reset(vg.ef9345);
-        vg.ef9345.busyCycles = 0;
-        vg.framePeriod = 80000;
-        vg.blinkPeriod = 2000000;
-        vg.linePeriod = vg.config.cpuKHz * 20 / 31;
-        InitProgram(vg);
-        vg.cpu.pc = 0x4000;
+        m.rom = rom;
+        m.config.ramExtension = 2;
+        m.ramTop = 0xFFFF;
+        MachineMapMemory(m);
+        std::memset(m.ram, 0, sizeof m.ram);
+        Z80Reset(m.cpu);
+        Ef9345Reset(m.ef9345);
+        m.ef9345.busyCycles = 0;
+        m.framePeriod = 80000;
+        m.blinkPeriod = 2000000;
+        m.linePeriod = m.config.cpuKHz * 20 / 31;
+        InitProgram(m);
+        m.cpu.pc = 0x4000;
         presents = 0;
         frontEnd.presentFrame = CountPresent;
     }
@@ -33,24 +33,24 @@ protected:
 
     // RAM full of HALTs: after the first, each call of the CPU is one halt
     // cycle of 4, and requests are refused (interrupts being off).
-    static void FillWithHalts() { std::memset(vg.ram, 0x76, sizeof vg.ram); }
+    void FillWithHalts() { std::memset(m.ram, 0x76, sizeof m.ram); }
 };
 
 uint8_t MachineScheduler::rom[kRomSize];
 
 TEST_F(MachineScheduler, FrameInterruptAfterMoreThan80000Cycles) {
     // NOPs and a budget of 200: every call runs exactly 200 cycles.
-    vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
-    vg.cpu.sp = 0xF000;
-    for (int call = 1; call <= 400; ++call) RunCycles(vg, 200);
-    EXPECT_EQ(vg.frameCounter, 80000);
-    EXPECT_TRUE(vg.cpu.iff & kIffIff1) << "80,000 cycles are not yet more than the period";
-    EXPECT_EQ(vg.cpu.sp, 0xF000);
-    RunCycles(vg, 200);
-    EXPECT_EQ(vg.frameCounter, 200) << "the surplus carries over";
-    EXPECT_FALSE(vg.cpu.iff & kIffIff1);
-    EXPECT_EQ(vg.cpu.pc, 0x0038);
-    EXPECT_EQ(vg.cpu.sp, 0xEFFE);
+    m.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    m.cpu.sp = 0xF000;
+    for (int call = 1; call <= 400; ++call) RunCycles(m, 200);
+    EXPECT_EQ(m.frameCounter, 80000);
+    EXPECT_TRUE(m.cpu.iff & kIffIff1) << "80,000 cycles are not yet more than the period";
+    EXPECT_EQ(m.cpu.sp, 0xF000);
+    RunCycles(m, 200);
+    EXPECT_EQ(m.frameCounter, 200) << "the surplus carries over";
+    EXPECT_FALSE(m.cpu.iff & kIffIff1);
+    EXPECT_EQ(m.cpu.pc, 0x0038);
+    EXPECT_EQ(m.cpu.sp, 0xEFFE);
 }
 
 TEST_F(MachineScheduler, RowSlotsDriftAgainstTheFrameInterrupt) {
@@ -59,13 +59,13 @@ TEST_F(MachineScheduler, RowSlotsDriftAgainstTheFrameInterrupt) {
     // counter dropping by its period.
     std::vector<int64_t> presentTimes, interruptTimes;
     int lastPresents = 0;
-    int32_t lastFrame = vg.frameCounter;
+    int32_t lastFrame = m.frameCounter;
     for (int64_t t = 4; t <= 4 * 80000 + 40; t += 4) {
-        RunCycles(vg, 1);
+        RunCycles(m, 1);
         if (presents != lastPresents) presentTimes.push_back(t);
-        if (vg.frameCounter < lastFrame) interruptTimes.push_back(t);
+        if (m.frameCounter < lastFrame) interruptTimes.push_back(t);
         lastPresents = presents;
-        lastFrame = vg.frameCounter;
+        lastFrame = m.frameCounter;
     }
     ASSERT_EQ(presentTimes.size(), 4u);
     ASSERT_EQ(interruptTimes.size(), 4u);
@@ -74,22 +74,22 @@ TEST_F(MachineScheduler, RowSlotsDriftAgainstTheFrameInterrupt) {
         EXPECT_EQ(interruptTimes[n - 1], n * 80000 + 4) << "interrupt " << n;
         EXPECT_EQ(interruptTimes[n - 1] - presentTimes[n - 1], 20 * n);
     }
-    EXPECT_EQ(vg.lineIndex, 0);
+    EXPECT_EQ(m.lineIndex, 0);
 }
 
 TEST_F(MachineScheduler, SoundAccumulatorCountsCyclesAfterTheOut) {
     // LD A,08h (7); OUT (0AFh),A (11); NOP (4) x3: the OUT itself counts at
     // the old level.
     Poke(0x4000, {0x3E, 0x08, 0xD3, 0xAF, 0x00, 0x00, 0x00});
-    RunCycles(vg, 30);
-    EXPECT_EQ(vg.soundLevel, 1);
-    EXPECT_EQ(vg.soundAccumulator, 12);
+    RunCycles(m, 30);
+    EXPECT_EQ(m.soundLevel, 1);
+    EXPECT_EQ(m.soundAccumulator, 12);
     // Next call: LD A,06h (7) at level 1, OUT (11) at level 1, NOP at 0.
     Poke(0x4007, {0x3E, 0x06, 0xD3, 0xAF, 0x00});
-    RunCycles(vg, 19);
-    EXPECT_EQ(vg.soundLevel, 0);
-    EXPECT_EQ(vg.soundAccumulator, 18) << "reset at each call, then 7 + 11";
-    EXPECT_EQ(vg.cpu.pc, 0x400C);
+    RunCycles(m, 19);
+    EXPECT_EQ(m.soundLevel, 0);
+    EXPECT_EQ(m.soundAccumulator, 18) << "reset at each call, then 7 + 11";
+    EXPECT_EQ(m.cpu.pc, 0x400C);
 }
 
 TEST_F(MachineScheduler, SoundLevelChangesCountFromTheirCycleInOneCallOrPerInstruction) {
@@ -120,17 +120,17 @@ TEST_F(MachineScheduler, SoundLevelChangesCountFromTheirCycleInOneCallOrPerInstr
     for (const Case& c : cases) {
         for (bool slices : {true, false}) {
             SCOPED_TRACE(testing::Message() << c.name << (slices ? ", one call" : ", per instruction"));
-            std::memset(vg.ram, 0, sizeof vg.ram);
-            Z80Reset(vg.cpu);
-            InitProgram(vg);
-            vg.cpu.pc = 0x4000;
+            std::memset(m.ram, 0, sizeof m.ram);
+            Z80Reset(m.cpu);
+            InitProgram(m);
+            m.cpu.pc = 0x4000;
             Poke(0x4000, c.program);
             Poke(0x4100, {0x08, 0x00, 0x08});
             machineSliceRuns = slices;
-            int ran = RunCycles(vg, c.budget);
+            int ran = RunCycles(m, c.budget);
             machineSliceRuns = true;
             EXPECT_EQ(ran, c.ran);
-            EXPECT_EQ(vg.soundAccumulator, c.accumulator);
+            EXPECT_EQ(m.soundAccumulator, c.accumulator);
         }
     }
 }
@@ -139,99 +139,99 @@ TEST_F(MachineScheduler, FrequencyChangeKeepsEachCounterAtItsPhase) {
     // Half way through each period at 4,000 kHz; at 8,000 kHz the periods
     // double and the counters follow, so the next events come half a period
     // of the new clock later.
-    vg.config.cpuKHz = 4000;
-    MachineSetPeriods(vg);
-    vg.frameCounter = 40000;
-    vg.lineCounter = 1290;
-    vg.blinkCounter = 1000000;
-    vg.config.cpuKHz = 8000;
-    RunCycles(vg, 1);  // one NOP
-    EXPECT_EQ(vg.framePeriod, 160000);
-    EXPECT_EQ(vg.linePeriod, 5161);
-    EXPECT_EQ(vg.blinkPeriod, 4000000);
-    EXPECT_EQ(vg.frameCounter, 80000 + 4);
-    EXPECT_EQ(vg.lineCounter, 1290 * 5161 / 2580 + 4);
-    EXPECT_EQ(vg.blinkCounter, 2000000 + 4);
-    vg.config.cpuKHz = 400;
-    ApplyLinePeriod(vg);  // the settings dialog's path
-    EXPECT_EQ(vg.framePeriod, 8000);
-    EXPECT_EQ(vg.frameCounter, (80000 + 4) / 20);
-    vg.config.cpuKHz = 4000;
+    m.config.cpuKHz = 4000;
+    MachineSetPeriods(m);
+    m.frameCounter = 40000;
+    m.lineCounter = 1290;
+    m.blinkCounter = 1000000;
+    m.config.cpuKHz = 8000;
+    RunCycles(m, 1);  // one NOP
+    EXPECT_EQ(m.framePeriod, 160000);
+    EXPECT_EQ(m.linePeriod, 5161);
+    EXPECT_EQ(m.blinkPeriod, 4000000);
+    EXPECT_EQ(m.frameCounter, 80000 + 4);
+    EXPECT_EQ(m.lineCounter, 1290 * 5161 / 2580 + 4);
+    EXPECT_EQ(m.blinkCounter, 2000000 + 4);
+    m.config.cpuKHz = 400;
+    ApplyLinePeriod(m);  // the settings dialog's path
+    EXPECT_EQ(m.framePeriod, 8000);
+    EXPECT_EQ(m.frameCounter, (80000 + 4) / 20);
+    m.config.cpuKHz = 4000;
 }
 
 TEST_F(MachineScheduler, AtLeastOneInstructionAndBudgetOverrun) {
     Poke(0x4000, {0xCD, 0x00, 0x50});  // CALL 5000h: 17 cycles
-    vg.cpu.sp = 0x9000;
-    EXPECT_EQ(RunCycles(vg, 1), 17) << "the cycles run";
-    EXPECT_EQ(vg.cpu.pc, 0x5000);
-    EXPECT_EQ(vg.frameCounter, 17);
-    EXPECT_EQ(vg.lineCounter, 17);
-    EXPECT_EQ(vg.blinkCounter, 17);
+    m.cpu.sp = 0x9000;
+    EXPECT_EQ(RunCycles(m, 1), 17) << "the cycles run";
+    EXPECT_EQ(m.cpu.pc, 0x5000);
+    EXPECT_EQ(m.frameCounter, 17);
+    EXPECT_EQ(m.lineCounter, 17);
+    EXPECT_EQ(m.blinkCounter, 17);
 }
 
 TEST_F(MachineScheduler, RunCyclesOfOneRunsEiAlone) {
     Poke(0x4000, {0xFB, 0x01, 0x34, 0x12, 0x00});
-    RunCycles(vg, 1);
-    EXPECT_EQ(vg.cpu.pc, 0x4001);
-    EXPECT_EQ(vg.frameCounter, 4);
-    EXPECT_TRUE(vg.cpu.iff & kIffIff1);
-    RunCycles(vg, 1);
-    EXPECT_EQ(vg.cpu.pc, 0x4004);
-    EXPECT_EQ(vg.cpu.bc, 0x1234);
-    EXPECT_EQ(vg.frameCounter, 14);
+    RunCycles(m, 1);
+    EXPECT_EQ(m.cpu.pc, 0x4001);
+    EXPECT_EQ(m.frameCounter, 4);
+    EXPECT_TRUE(m.cpu.iff & kIffIff1);
+    RunCycles(m, 1);
+    EXPECT_EQ(m.cpu.pc, 0x4004);
+    EXPECT_EQ(m.cpu.bc, 0x1234);
+    EXPECT_EQ(m.frameCounter, 14);
 }
 
 TEST_F(MachineScheduler, RunCyclesOfOneCanFireEveryEvent) {
-    vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
-    vg.cpu.sp = 0x9000;
-    vg.frameCounter = 80000;
-    vg.lineCounter = vg.linePeriod;
-    vg.lineIndex = 30;
-    vg.blinkCounter = 2000000;
-    int phase = vg.ef9345.blinkPhase;
-    RunCycles(vg, 1);  // one NOP
-    EXPECT_EQ(vg.cpu.pc, 0x0038) << "frame interrupt";
-    EXPECT_EQ(vg.frameCounter, 4);
-    EXPECT_EQ(vg.lineCounter, 4);
-    EXPECT_EQ(vg.lineIndex, 0) << "slot 30 rendered, picture presented";
+    m.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+    m.cpu.sp = 0x9000;
+    m.frameCounter = 80000;
+    m.lineCounter = m.linePeriod;
+    m.lineIndex = 30;
+    m.blinkCounter = 2000000;
+    int phase = m.ef9345.blinkPhase;
+    RunCycles(m, 1);  // one NOP
+    EXPECT_EQ(m.cpu.pc, 0x0038) << "frame interrupt";
+    EXPECT_EQ(m.frameCounter, 4);
+    EXPECT_EQ(m.lineCounter, 4);
+    EXPECT_EQ(m.lineIndex, 0) << "slot 30 rendered, picture presented";
     EXPECT_EQ(presents, 1);
-    EXPECT_EQ(vg.blinkCounter, 4);
-    EXPECT_NE(vg.ef9345.blinkPhase, phase);
+    EXPECT_EQ(m.blinkCounter, 4);
+    EXPECT_NE(m.ef9345.blinkPhase, phase);
 }
 
 TEST_F(MachineScheduler, EventsAreDueOnlyAboveTheirPeriod) {
-    vg.frameCounter = 80000 - 4;
-    vg.lineCounter = vg.linePeriod - 4;
-    vg.blinkCounter = 2000000 - 4;
-    vg.cpu.iff = kIffIff1 | kIffMode1;
-    int phase = vg.ef9345.blinkPhase;
-    RunCycles(vg, 1);  // brings every counter exactly to its period
-    EXPECT_EQ(vg.cpu.pc, 0x4001);
-    EXPECT_EQ(vg.lineIndex, 0);
-    EXPECT_EQ(vg.ef9345.blinkPhase, phase);
-    RunCycles(vg, 1);
-    EXPECT_EQ(vg.cpu.pc, 0x0038);
-    EXPECT_EQ(vg.lineIndex, 1);
-    EXPECT_NE(vg.ef9345.blinkPhase, phase);
+    m.frameCounter = 80000 - 4;
+    m.lineCounter = m.linePeriod - 4;
+    m.blinkCounter = 2000000 - 4;
+    m.cpu.iff = kIffIff1 | kIffMode1;
+    int phase = m.ef9345.blinkPhase;
+    RunCycles(m, 1);  // brings every counter exactly to its period
+    EXPECT_EQ(m.cpu.pc, 0x4001);
+    EXPECT_EQ(m.lineIndex, 0);
+    EXPECT_EQ(m.ef9345.blinkPhase, phase);
+    RunCycles(m, 1);
+    EXPECT_EQ(m.cpu.pc, 0x0038);
+    EXPECT_EQ(m.lineIndex, 1);
+    EXPECT_NE(m.ef9345.blinkPhase, phase);
 }
 
 TEST_F(MachineScheduler, BusyCountdown) {
     const std::pair<int32_t, int32_t> cases[] = {{100, 96}, {2, -2}, {0, 0}, {-3, -3}};
     for (auto [before, after] : cases) {
-        vg.cpu.pc = 0x4000;
-        vg.ef9345.busyCycles = before;
-        RunCycles(vg, 1);  // one NOP
-        EXPECT_EQ(vg.ef9345.busyCycles, after) << before;
+        m.cpu.pc = 0x4000;
+        m.ef9345.busyCycles = before;
+        RunCycles(m, 1);  // one NOP
+        EXPECT_EQ(m.ef9345.busyCycles, after) << before;
     }
 }
 
 TEST_F(MachineScheduler, HaltedCpuRunsHaltCyclesOfFour) {
     FillWithHalts();
-    RunCycles(vg, 200);
-    EXPECT_EQ(vg.frameCounter, 200);
-    EXPECT_EQ(vg.cpu.pc, 0x4001);
-    EXPECT_TRUE(vg.cpu.halted);
-    EXPECT_EQ(vg.cpu.r, 50);  // the HALT and 49 halt cycles
+    RunCycles(m, 200);
+    EXPECT_EQ(m.frameCounter, 200);
+    EXPECT_EQ(m.cpu.pc, 0x4001);
+    EXPECT_TRUE(m.cpu.halted);
+    EXPECT_EQ(m.cpu.r, 50);  // the HALT and 49 halt cycles
 }
 
 TEST_F(MachineScheduler, PeriodsFollowTheFrequency) {
@@ -239,10 +239,10 @@ TEST_F(MachineScheduler, PeriodsFollowTheFrequency) {
     // slot is a 31st of the frame, rounded down.
     const std::pair<int, int> cases[] = {{400, 258}, {4000, 2580}, {8000, 5161}, {40000, 25806}};
     for (auto [kHz, period] : cases) {
-        vg.config.cpuKHz = kHz;
-        ColdStart(vg);
-        EXPECT_EQ(vg.linePeriod, period) << kHz;
-        EXPECT_EQ(vg.framePeriod, kHz * 20) << kHz;
-        EXPECT_EQ(vg.blinkPeriod, kHz * 500) << kHz;
+        m.config.cpuKHz = kHz;
+        ColdStart(m);
+        EXPECT_EQ(m.linePeriod, period) << kHz;
+        EXPECT_EQ(m.framePeriod, kHz * 20) << kHz;
+        EXPECT_EQ(m.blinkPeriod, kHz * 500) << kHz;
     }
 }

@@ -6,17 +6,20 @@
 
 #include "core/machine/machine.h"
 
-// Whether the ROM in force is a copy of `image` (the patched bytes aside)
-// held by the machine rather than the array itself.
-inline bool RomIsCopyOf(const uint8_t* image) {
-    if (vg.rom != vg.romImage) return false;
-    const RomPatches& p = vg.romPatches;
+// Whether the ROM in force in `m` is a copy of `image` (the patched bytes
+// aside) held by the machine rather than the array itself.
+inline bool RomIsCopyOf(const Vg5000& m, const uint8_t* image) {
+    if (m.rom != m.romImage) return false;
+    const RomPatches& p = m.romPatches;
     auto patched = [&p](int a) {
         for (uint16_t t : {p.tapeWriteTrap, p.tapeStartTrap, p.tapeReadTrap, p.jumpPatch})
             if (t > 0 && (a == t || a == t + 1)) return true;
         return p.retPatch > 0 && a == p.retPatch;
     };
     for (int a = 0; a < kRomSize; ++a)
-        if (!patched(a) && vg.rom[a] != image[a]) return false;
+        if (!patched(a) && m.rom[a] != image[a]) return false;
     return true;
 }
+
+// The same for the one shared machine, for the tests that still run on it.
+inline bool RomIsCopyOf(const uint8_t* image) { return RomIsCopyOf(vg, image); }
