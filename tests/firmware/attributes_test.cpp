@@ -4,6 +4,7 @@
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "tests/firmware/headless_run.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ const std::string kProgram = Code({0x3E, 0x01, 0xCD, 0xA9, 0x00, 0x3E, 0x41, 0xC
 
 class Attributes : public FirmwareRun {
 protected:
+    // A record of this test's own, for the palette the picture is drawn in.
+    std::unique_ptr<Vg5000> owned = NewMachine();
+    Vg5000& m = *owned;
+
     HeadlessResult RunIt() {
         Write(dir / "prog.bin", kProgram);
         return Run("--load-bin 5000 prog.bin --type 'CALL 5000\\r' --settle 10 --screenshot shot.bmp");
@@ -57,9 +62,9 @@ TEST_F(Attributes, CodesFromEightyHexAreBlockGraphics) {
 TEST_F(Attributes, InkAndPaperColourTheFollowingCharacters) {
     HeadlessResult r = RunIt();
     ASSERT_EQ(r.status, 0) << Screen(r);
-    BuildPalette(vg.frameBuffer);
-    EXPECT_EQ(CellColours(1, 6), (std::set<uint32_t>{vg.frameBuffer.palette[1], vg.frameBuffer.palette[3]}));  // red X on yellow
-    EXPECT_EQ(CellColours(0, 5), (std::set<uint32_t>{vg.frameBuffer.palette[7], vg.frameBuffer.palette[4]}));  // white on blue
+    BuildPalette(m.frameBuffer);
+    EXPECT_EQ(CellColours(1, 6), (std::set<uint32_t>{m.frameBuffer.palette[1], m.frameBuffer.palette[3]}));  // red X on yellow
+    EXPECT_EQ(CellColours(0, 5), (std::set<uint32_t>{m.frameBuffer.palette[7], m.frameBuffer.palette[4]}));  // white on blue
 }
 
 // Dot rows of screen column `column`, rows `row` and `row` + 1, that hold ink.
@@ -86,10 +91,10 @@ TEST_F(Attributes, DoubleHeightFillsTheCellBelow) {
     HeadlessResult r = Run("--load-bin 5000 prog.bin --type 'CALL 5000\\r' --settle 10 --screenshot shot.bmp");
     ASSERT_EQ(r.status, 0) << Screen(r);
     EXPECT_EQ(r.rows[7], "Ok");  // the prompt below the two rows
-    BuildPalette(vg.frameBuffer);
+    BuildPalette(m.frameBuffer);
     std::string bmp = Read(dir / "shot.bmp");
-    int tall = InkRows(bmp, 0, 5, vg.frameBuffer.palette[7]);
-    int normal = InkRows(bmp, 1, 5, vg.frameBuffer.palette[7]);
+    int tall = InkRows(bmp, 0, 5, m.frameBuffer.palette[7]);
+    int normal = InkRows(bmp, 1, 5, m.frameBuffer.palette[7]);
     EXPECT_GT(normal, 0);
     EXPECT_GE(tall, 2 * normal - 1);
 }
@@ -115,7 +120,7 @@ TEST_P(Cursor, StandsAfterTheTypedText) {
     HeadlessResult r =
         Run(std::string("--type '") + c.typed + "' " + c.keys + " --seconds 0.7 --screenshot shot.bmp");
     ASSERT_EQ(r.status, 0) << Screen(r);
-    BuildPalette(vg.frameBuffer);
+    BuildPalette(m.frameBuffer);
     std::string bmp = Read(dir / "shot.bmp");
     ASSERT_EQ(bmp.size(), 54u + static_cast<size_t>(c.width) * 270 * 4);
     // Cells of the whole screen filled with the cursor colour, as row * 100 + column.
@@ -128,7 +133,7 @@ TEST_P(Cursor, StandsAfterTheTypedText) {
                 size_t at = 54 + (static_cast<size_t>(269 - y) * c.width + x) * 4;
                 uint32_t v = 0;
                 for (int k = 2; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bmp.at(at + k));
-                all = v == vg.frameBuffer.palette[c.colour];
+                all = v == m.frameBuffer.palette[c.colour];
             }
         if (all) cursorCells.push_back(cellRow * 100 + column);
     }

@@ -16,6 +16,7 @@
 #include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
 #include "core/z80/z80.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
@@ -60,33 +61,33 @@ double Decode(const Packed& p) {
     return p.b[2] & 0x80 ? -v : v;
 }
 
-class FloatRoutines : public testing::Test {
+class FloatRoutines : public MachineTest {
 protected:
-    static void SetUpTestSuite() {
-        SettingsDefaults(vg);
-        vg.config.romChoice = 1;
-        vg.config.ramExtension = 0;
-        ApplyLinePeriod(vg);
-        vg.writeFloor = 0x4000;
-        vg.ramTop = RamTopFor(0);
-        ColdStart(vg);
-        for (int i = 0; i < 50; ++i) RunCycles(vg, 80000);  // the ROM and BASIC set up
+    void SetUp() override {
+        SettingsDefaults(m);
+        m.config.romChoice = 1;
+        m.config.ramExtension = 0;
+        ApplyLinePeriod(m);
+        m.writeFloor = 0x4000;
+        m.ramTop = RamTopFor(0);
+        ColdStart(m);
+        for (int i = 0; i < 50; ++i) RunCycles(m, 80000);  // the ROM and BASIC set up
     }
 
     // FAC := routine(BCDE = a, FAC = b); false if it did not return
-    static bool Call(uint16_t routine, const Packed& a, const Packed& b, Packed& out) {
-        for (int i = 0; i < 4; ++i) MemWrite(vg, static_cast<uint16_t>(kFac + i), b.b[i]);
-        vg.cpu.bc = static_cast<uint16_t>(a.b[3] << 8 | a.b[2]);
-        vg.cpu.de = static_cast<uint16_t>(a.b[1] << 8 | a.b[0]);
-        vg.cpu.sp = kStack;
-        MemWrite(vg, static_cast<uint16_t>(kStack - 2), kReturn & 0xFF);
-        MemWrite(vg, static_cast<uint16_t>(kStack - 1), kReturn >> 8);
-        vg.cpu.sp = kStack - 2;
-        vg.cpu.pc = routine;
-        vg.cpu.iff = static_cast<uint8_t>(vg.cpu.iff & ~kIffIff1);  // no frame interrupt in the middle
-        for (int n = 0; n < 200000 && vg.cpu.pc != kReturn; ++n) RunCycles(vg, 1);
-        for (int i = 0; i < 4; ++i) out.b[i] = MemRead(vg, static_cast<uint16_t>(kFac + i));
-        return vg.cpu.pc == kReturn;
+    bool Call(uint16_t routine, const Packed& a, const Packed& b, Packed& out) {
+        for (int i = 0; i < 4; ++i) MemWrite(m, static_cast<uint16_t>(kFac + i), b.b[i]);
+        m.cpu.bc = static_cast<uint16_t>(a.b[3] << 8 | a.b[2]);
+        m.cpu.de = static_cast<uint16_t>(a.b[1] << 8 | a.b[0]);
+        m.cpu.sp = kStack;
+        MemWrite(m, static_cast<uint16_t>(kStack - 2), kReturn & 0xFF);
+        MemWrite(m, static_cast<uint16_t>(kStack - 1), kReturn >> 8);
+        m.cpu.sp = kStack - 2;
+        m.cpu.pc = routine;
+        m.cpu.iff = static_cast<uint8_t>(m.cpu.iff & ~kIffIff1);  // no frame interrupt in the middle
+        for (int n = 0; n < 200000 && m.cpu.pc != kReturn; ++n) RunCycles(m, 1);
+        for (int i = 0; i < 4; ++i) out.b[i] = MemRead(m, static_cast<uint16_t>(kFac + i));
+        return m.cpu.pc == kReturn;
     }
 };
 
@@ -144,7 +145,7 @@ TEST_F(FloatRoutines, CompareGivesTheSignOfTheDifference) {
     for (const Case& c : cases) {
         Packed out;
         ASSERT_TRUE(Call(symbols["FCMP"], Encode(c.arg), Encode(c.fac), out));
-        EXPECT_EQ(Hi(vg.cpu.af), c.sign) << c.fac << " vs " << c.arg;
+        EXPECT_EQ(Hi(m.cpu.af), c.sign) << c.fac << " vs " << c.arg;
     }
 }
 

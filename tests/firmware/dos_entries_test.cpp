@@ -17,6 +17,7 @@
 #include "core/storage/sd_card.h"
 #include "core/storage/sd_disk.h"
 #include "core/z80/z80.h"
+#include "tests/support/machine_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -43,16 +44,16 @@ struct CallResult {
     long long cycles = 0;
 };
 
-class Dos : public testing::Test {
+class Dos : public MachineTest {
 protected:
     TempDir temp;
     std::string image = temp.path + "/disk.sd";
 
     void TearDown() override {
         callLimit = kCycleLimit;
-        SdUnload(vg);
-        vg.config.sdInterface = false;
-        MachineMapMemory(vg);
+        SdUnload(m);
+        m.config.sdInterface = false;
+        MachineMapMemory(m);
     }
 
     static void WriteFile(const std::string& path, const std::string& bytes) {
@@ -69,67 +70,67 @@ protected:
     // A cold start with the interface on, 48 KB of RAM and the image at
     // `image` (none when withImage is false), left at the ROM's prompt.
     void Boot(bool withImage = true) {
-        SettingsDefaults(vg);
-        vg.config.romChoice = 1;
-        vg.config.ramExtension = 2;
-        vg.config.sdInterface = true;
-        MachineMapMemory(vg);
+        SettingsDefaults(m);
+        m.config.romChoice = 1;
+        m.config.ramExtension = 2;
+        m.config.sdInterface = true;
+        MachineMapMemory(m);
         settings.tapePath[0] = 0;
         std::snprintf(settings.sdPath, kPathSize, "%s", withImage ? image.c_str() : "");
-        vg.ramTop = RamTopFor(vg.config.ramExtension);
-        vg.writeFloor = 0x4000;
-        ColdStart(vg);
-        KeyEvent(vg, 0, 0);  // CTRL held at start: the ROM's own command line
-        for (int n = 0; n < 4000; ++n) RunCycles(vg, 200);
-        KeyEvent(vg, 0, 1);
-        for (int n = 0; n < 2000; ++n) RunCycles(vg, 200);
-        MemWrite(vg, kReturn, 0x18);
-        MemWrite(vg, kReturn + 1, 0xFE);
+        m.ramTop = RamTopFor(m.config.ramExtension);
+        m.writeFloor = 0x4000;
+        ColdStart(m);
+        KeyEvent(m, 0, 0);  // CTRL held at start: the ROM's own command line
+        for (int n = 0; n < 4000; ++n) RunCycles(m, 200);
+        KeyEvent(m, 0, 1);
+        for (int n = 0; n < 2000; ++n) RunCycles(m, 200);
+        MemWrite(m, kReturn, 0x18);
+        MemWrite(m, kReturn + 1, 0xFE);
     }
 
-    static void PutName(const std::string& name) {
-        for (size_t i = 0; i <= name.size(); ++i) MemWrite(vg, static_cast<uint16_t>(kName + i), i < name.size() ? name[i] : 0);
+    void PutName(const std::string& name) {
+        for (size_t i = 0; i <= name.size(); ++i) MemWrite(m, static_cast<uint16_t>(kName + i), i < name.size() ? name[i] : 0);
     }
 
     // Calls a DOS entry with the registers given, as CALL would, and runs
     // until it returns (or the cycle limit passes).
-    static CallResult Call(uint16_t entry, uint8_t a = 0, uint16_t hl = 0, uint16_t de = 0, uint16_t bc = 0,
-                           uint16_t ix = kName, uint16_t iy = 0x5A5A) {
-        vg.cpu.sp = kStack - 2;
-        MemWrite(vg, vg.cpu.sp, Lo(kReturn));
-        MemWrite(vg, static_cast<uint16_t>(vg.cpu.sp + 1), Hi(kReturn));
-        vg.cpu.af = static_cast<uint16_t>(a << 8);
-        vg.cpu.hl = hl;
-        vg.cpu.de = de;
-        vg.cpu.bc = bc;
-        vg.cpu.ix = ix;
-        vg.cpu.iy = iy;
-        vg.cpu.pc = entry;
+    CallResult Call(uint16_t entry, uint8_t a = 0, uint16_t hl = 0, uint16_t de = 0, uint16_t bc = 0,
+                    uint16_t ix = kName, uint16_t iy = 0x5A5A) {
+        m.cpu.sp = kStack - 2;
+        MemWrite(m, m.cpu.sp, Lo(kReturn));
+        MemWrite(m, static_cast<uint16_t>(m.cpu.sp + 1), Hi(kReturn));
+        m.cpu.af = static_cast<uint16_t>(a << 8);
+        m.cpu.hl = hl;
+        m.cpu.de = de;
+        m.cpu.bc = bc;
+        m.cpu.ix = ix;
+        m.cpu.iy = iy;
+        m.cpu.pc = entry;
         CallResult r;
         while (r.cycles < callLimit) {
-            RunCycles(vg, 2000);  // at least 2000 cycles, at most one instruction more
+            RunCycles(m, 2000);  // at least 2000 cycles, at most one instruction more
             r.cycles += 2000;
-            if (vg.cpu.pc == kReturn && vg.cpu.sp == kStack) {
+            if (m.cpu.pc == kReturn && m.cpu.sp == kStack) {
                 r.returned = true;
                 break;
             }
         }
-        r.a = Hi(vg.cpu.af);
-        r.carry = vg.cpu.af & 1;
-        r.bc = vg.cpu.bc;
-        r.de = vg.cpu.de;
-        r.hl = vg.cpu.hl;
-        r.ix = vg.cpu.ix;
-        r.iy = vg.cpu.iy;
+        r.a = Hi(m.cpu.af);
+        r.carry = m.cpu.af & 1;
+        r.bc = m.cpu.bc;
+        r.de = m.cpu.de;
+        r.hl = m.cpu.hl;
+        r.ix = m.cpu.ix;
+        r.iy = m.cpu.iy;
         return r;
     }
 
-    static void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
-        for (size_t i = 0; i < bytes.size(); ++i) MemWrite(vg, static_cast<uint16_t>(address + i), bytes[i]);
+    void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
+        for (size_t i = 0; i < bytes.size(); ++i) MemWrite(m, static_cast<uint16_t>(address + i), bytes[i]);
     }
-    static std::vector<uint8_t> Peek(uint16_t address, size_t count) {
+    std::vector<uint8_t> Peek(uint16_t address, size_t count) {
         std::vector<uint8_t> out(count);
-        for (size_t i = 0; i < count; ++i) out[i] = MemRead(vg, static_cast<uint16_t>(address + i));
+        for (size_t i = 0; i < count; ++i) out[i] = MemRead(m, static_cast<uint16_t>(address + i));
         return out;
     }
     // A recognisable block: no two neighbouring sectors alike, no zero run.
@@ -139,27 +140,27 @@ protected:
         return out;
     }
 
-    static CallResult Save(const std::string& name, uint16_t start, uint16_t length, uint8_t type = 2) {
+    CallResult Save(const std::string& name, uint16_t start, uint16_t length, uint8_t type = 2) {
         PutName(name);
         return Call(kSave, type, start, length);
     }
-    static CallResult Load(const std::string& name, uint16_t destination) {
+    CallResult Load(const std::string& name, uint16_t destination) {
         PutName(name);
         return Call(kLoad, 0, destination);
     }
-    static CallResult Kill(const std::string& name) {
+    CallResult Kill(const std::string& name) {
         PutName(name);
         return Call(kKill);
     }
-    static CallResult Find(const std::string& name) {
+    CallResult Find(const std::string& name) {
         PutName(name);
         return Call(kFind);
     }
 
     // The catalogue as the card holds it now.
-    static SdDiskCatalogue Catalogue() {
+    SdDiskCatalogue Catalogue() {
         SdDiskCatalogue c;
-        SdDiskParse(vg.sdCard.sdImage + kSdVolumeBytes, static_cast<size_t>(vg.sdCard.sdSize - kSdVolumeBytes), c);
+        SdDiskParse(m.sdCard.sdImage + kSdVolumeBytes, static_cast<size_t>(m.sdCard.sdSize - kSdVolumeBytes), c);
         return c;
     }
     static const SdDiskEntry* FindEntry(const SdDiskCatalogue& c, const std::string& name) {
@@ -167,10 +168,10 @@ protected:
             if (name == c.files[i].name) return &c.files[i];
         return nullptr;
     }
-    static std::string MessageFor(int code) {
+    std::string MessageFor(int code) {
         CallResult r = Call(kErrMsg, static_cast<uint8_t>(code));
         std::string text;
-        for (uint16_t p = r.hl; MemRead(vg, p) != 0 && text.size() < 40; ++p) text += static_cast<char>(MemRead(vg, p));
+        for (uint16_t p = r.hl; MemRead(m, p) != 0 && text.size() < 40; ++p) text += static_cast<char>(MemRead(m, p));
         return text;
     }
 };
@@ -236,7 +237,7 @@ TEST_F(Dos, DirOnEmptyDisks) {
         {"new disk", -1, "0 files, 127 sectors free"},
     };
     for (const Case& c : cases) {
-        SdUnload(vg);
+        SdUnload(m);
         std::remove(image.c_str());
         if (c.zeroBytes >= 0) {
             WriteFile(image, std::string(static_cast<size_t>(c.zeroBytes), '\0'));
@@ -247,8 +248,8 @@ TEST_F(Dos, DirOnEmptyDisks) {
         Boot();
         CallResult r = Call(kDir);
         EXPECT_DOS(r, kOk);
-        EXPECT_TRUE(ScreenShowsText(vg.ef9345, c.summary)) << c.what << "\n" << ScreenText(vg.ef9345);
-        EXPECT_FALSE(vg.sdCard.sdModified) << c.what << ": DIR writes nothing";
+        EXPECT_TRUE(ScreenShowsText(m.ef9345, c.summary)) << c.what << "\n" << ScreenText(m.ef9345);
+        EXPECT_FALSE(m.sdCard.sdModified) << c.what << ": DIR writes nothing";
     }
 }
 
@@ -270,7 +271,7 @@ TEST_F(Dos, SaveFindLoadRoundTripReachesTheFile) {
     EXPECT_EQ(l.hl, 0x9000);
     EXPECT_EQ(l.de, 1300);
     EXPECT_EQ(Peek(0x9000, 1300), data);
-    EXPECT_NE(MemRead(vg, 0x9000 + 1300), data[1299] + 7) << "nothing past the length";
+    EXPECT_NE(MemRead(m, 0x9000 + 1300), data[1299] + 7) << "nothing past the length";
 
     // FFFFh: back to where it was saved from.
     Poke(0x8000, std::vector<uint8_t>(1300, 0));
@@ -287,8 +288,8 @@ TEST_F(Dos, SaveFindLoadRoundTripReachesTheFile) {
     EXPECT_EQ(c.files[0].start, 1);
     EXPECT_EQ(c.files[0].type, 1);
     EXPECT_EQ(c.files[0].loadAddress, 0x8000);
-    ASSERT_TRUE(vg.sdCard.sdModified);
-    SdWriteBack(vg);
+    ASSERT_TRUE(m.sdCard.sdModified);
+    SdWriteBack(m);
     std::string file = ReadFile(image);
     ASSERT_EQ(file.size(), 65536u);
     EXPECT_EQ(std::memcmp(file.data() + 512, data.data(), data.size()), 0);
@@ -314,9 +315,9 @@ TEST_F(Dos, TwoFilesKillAndTheFreedPlaceIsUsedAgain) {
     EXPECT_DOS(Save("A", 0x8000, 600), kOk);
     EXPECT_DOS(Save("B", 0x9000, 100), kOk);
     EXPECT_DOS(Call(kDir), kOk);
-    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "A         BIN   600")) << ScreenText(vg.ef9345);
-    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "B         BIN   100")) << ScreenText(vg.ef9345);
-    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "2 files")) << ScreenText(vg.ef9345);
+    EXPECT_TRUE(ScreenShowsText(m.ef9345, "A         BIN   600")) << ScreenText(m.ef9345);
+    EXPECT_TRUE(ScreenShowsText(m.ef9345, "B         BIN   100")) << ScreenText(m.ef9345);
+    EXPECT_TRUE(ScreenShowsText(m.ef9345, "2 files")) << ScreenText(m.ef9345);
 
     EXPECT_DOS(Kill("A"), kOk);
     EXPECT_DOS(Find("A"), kNotFound);
@@ -359,7 +360,7 @@ TEST_F(Dos, FullDisks) {
     // Four sectors: the catalogue and three of data, with the size in the
     // catalogue (host tool) or not known (zero image: found by reading back).
     for (bool sized : {true, false}) {
-        SdUnload(vg);  // the changed image of the last round stays in its file
+        SdUnload(m);  // the changed image of the last round stays in its file
         std::remove(image.c_str());
         if (sized) {
             std::string error;
@@ -454,7 +455,7 @@ TEST_F(Dos, RawSectorsAtEveryDistance) {
         std::vector<uint8_t> data = Pattern(512, sector);
         Poke(0x8000, data);
         EXPECT_DOS(Call(kWrite, 0, 0x8000, sector), kOk) << sector;
-        const uint8_t* onCard = vg.sdCard.sdImage + kSdVolumeBytes + sector * 512;
+        const uint8_t* onCard = m.sdCard.sdImage + kSdVolumeBytes + sector * 512;
         EXPECT_EQ(std::vector<uint8_t>(onCard, onCard + 512), data) << sector;
         EXPECT_DOS(Call(kRead, 0, 0x9000, sector), kOk) << sector;
         EXPECT_EQ(Peek(0x9000, 512), data) << sector;
@@ -462,7 +463,7 @@ TEST_F(Dos, RawSectorsAtEveryDistance) {
     // Sector 0 is the catalogue the host tool wrote.
     EXPECT_DOS(Call(kRead, 0, 0x9000, 0), kOk);
     EXPECT_EQ(std::memcmp(Peek(0x9000, 8).data(), kSdDiskMagic, 8), 0);
-    EXPECT_EQ(MemRead(vg, 0x9008) | MemRead(vg, 0x9009) << 8, 512);
+    EXPECT_EQ(MemRead(m, 0x9008) | MemRead(m, 0x9009) << 8, 512);
     // Past the end of the image the card keeps nothing.
     EXPECT_DOS(Call(kWrite, 0, 0x8000, 512), kFull);
 }
@@ -471,13 +472,13 @@ TEST_F(Dos, SectorsPastWhatTheCardCanCountAreRefused) {
     WriteFile(image, std::string(8192, '\0'));
     Boot();
     EXPECT_DOS(Call(kInit), kOk);
-    std::vector<uint8_t> volume(vg.sdCard.sdImage, vg.sdCard.sdImage + kSdVolumeBytes);
+    std::vector<uint8_t> volume(m.sdCard.sdImage, m.sdCard.sdImage + kSdVolumeBytes);
     Poke(0x8000, Pattern(512, 11));
     for (uint16_t sector : {0xFFFA, 0xFFFC, 0xFFFF}) {
         EXPECT_DOS(Call(kWrite, 0, 0x8000, sector), kFull) << sector;
         EXPECT_DOS(Call(kRead, 0, 0x9000, sector), kFull) << sector;
     }
-    EXPECT_EQ(std::vector<uint8_t>(vg.sdCard.sdImage, vg.sdCard.sdImage + kSdVolumeBytes), volume)
+    EXPECT_EQ(std::vector<uint8_t>(m.sdCard.sdImage, m.sdCard.sdImage + kSdVolumeBytes), volume)
         << "the card's own sectors are never written";
     EXPECT_DOS(Call(kDir), kOk);
 }
@@ -519,13 +520,13 @@ TEST_F(Dos, ACallCutShortLeavesTheNextOneWorking) {
 }
 
 // Bits sent to the card by the host side of this test, as the DOS sends them.
-void SendBit(int bit) {
+void SendBit(Vg5000& m, int bit) {
     uint8_t data = bit ? 0x80 : 0x00;
-    PortOut(vg, 0xF0, data);
-    PortOut(vg, 0xF0, data | 0x02);
+    PortOut(m, 0xF0, data);
+    PortOut(m, 0xF0, data | 0x02);
 }
-void SendByte(uint8_t value) {
-    for (int i = 7; i >= 0; --i) SendBit(value >> i & 1);
+void SendByte(Vg5000& m, uint8_t value) {
+    for (int i = 7; i >= 0; --i) SendBit(m, value >> i & 1);
 }
 
 TEST_F(Dos, InitFindsTheCardWhateverStateItWasLeftIn) {
@@ -547,12 +548,12 @@ TEST_F(Dos, InitFindsTheCardWhateverStateItWasLeftIn) {
     for (int after = 0; after < 8; ++after) cases.push_back({0, 0, true, after});
     cases.push_back({3, 2, true, 5});
     for (const Case& c : cases) {
-        for (int i = 0; i < c.bits; ++i) SendBit(i & 1);
-        for (int i = 0; i < c.idleBytes; ++i) SendByte(0xFF);
+        for (int i = 0; i < c.bits; ++i) SendBit(m, i & 1);
+        for (int i = 0; i < c.idleBytes; ++i) SendByte(m, 0xFF);
         if (c.readRunning) {
-            for (uint8_t b : {0x52, 0x00, 0x00, 0x0C, 0x00, 0x01}) SendByte(b);
-            for (int i = 0; i < 700; ++i) SendByte(0xFF);
-            for (int i = 0; i < c.bitsAfter; ++i) SendBit(1);
+            for (uint8_t b : {0x52, 0x00, 0x00, 0x0C, 0x00, 0x01}) SendByte(m, b);
+            for (int i = 0; i < 700; ++i) SendByte(m, 0xFF);
+            for (int i = 0; i < c.bitsAfter; ++i) SendBit(m, 1);
         }
         std::string what = std::to_string(c.bits) + " bits, " + std::to_string(c.idleBytes) + " bytes" +
                            (c.readRunning ? ", read running, then " + std::to_string(c.bitsAfter) + " bits" : "");

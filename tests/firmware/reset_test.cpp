@@ -7,6 +7,7 @@
 #include "core/shell/settings_file.h"
 #include "core/z80/z80.h"
 #include "tests/firmware/headless_run.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
@@ -37,22 +38,22 @@ TEST_F(FirmwareRun, ControlDeltaResetsTheProgramAndKeepsTheRam) {
 }
 
 // The machine in this process, just after a cold start.
-class ColdMachine : public testing::Test {
+class ColdMachine : public MachineTest {
 protected:
     void SetUp() override {
-        SettingsDefaults(vg);
-        vg.config.romChoice = 1;
-        vg.config.ramExtension = 0;
-        vg.config.sdInterface = false;
-        MachineMapMemory(vg);
+        SettingsDefaults(m);
+        m.config.romChoice = 1;
+        m.config.ramExtension = 0;
+        m.config.sdInterface = false;
+        MachineMapMemory(m);
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
-        vg.ramTop = RamTopFor(vg.config.ramExtension);
-        vg.writeFloor = 0x4000;
-        ColdStart(vg);
+        m.ramTop = RamTopFor(m.config.ramExtension);
+        m.writeFloor = 0x4000;
+        ColdStart(m);
     }
-    static void RunSeconds(double seconds) {
-        for (int n = static_cast<int>(seconds * 20000); n > 0; --n) RunCycles(vg, 200);
+    void RunSeconds(double seconds) {
+        for (int n = static_cast<int>(seconds * 20000); n > 0; --n) RunCycles(m, 200);
     }
 };
 
@@ -61,42 +62,42 @@ class Machine : public ColdMachine {
 protected:
     void SetUp() override {
         ColdMachine::SetUp();
-        KeyEvent(vg, 0, 0);
+        KeyEvent(m, 0, 0);
         RunSeconds(0.2);
-        KeyEvent(vg, 0, 1);
+        KeyEvent(m, 0, 1);
     }
 };
 
 TEST_F(Machine, ProgramResetFromAnyStateReturnsToThePromptWithRamKept) {
     RunSeconds(0.3);
-    ASSERT_EQ(ScreenTextRow(vg.ef9345, 3).substr(0, 2), "Ok");
-    MemWrite(vg, 0x6000, 0x42);
+    ASSERT_EQ(ScreenTextRow(m.ef9345, 3).substr(0, 2), "Ok");
+    MemWrite(m, 0x6000, 0x42);
     // Whatever the program was doing: a stack in the ROM, interrupts off.
-    vg.cpu.sp = 0x0123;
-    vg.cpu.iff = 0;  // interrupts off, mode 0
-    InitProgram(vg);
-    EXPECT_EQ(vg.cpu.pc, 0x0033);
+    m.cpu.sp = 0x0123;
+    m.cpu.iff = 0;  // interrupts off, mode 0
+    InitProgram(m);
+    EXPECT_EQ(m.cpu.pc, 0x0033);
     RunSeconds(0.5);
-    EXPECT_EQ(ScreenTextRow(vg.ef9345, 0).substr(0, 2), "Ok");
-    EXPECT_EQ(ScreenTextRow(vg.ef9345, 1).find_first_not_of(' '), std::string::npos);
-    EXPECT_EQ(MemRead(vg, 0x6000), 0x42);
-    EXPECT_EQ(vg.cpu.pc >= 0x0200 && vg.cpu.pc < 0x0300, true) << std::hex << vg.cpu.pc;  // in the key wait
-    EXPECT_GT(vg.cpu.sp, 0x7F00);  // the stack back at the top of RAM
-    EXPECT_EQ(vg.cpu.iff & (kIffIff1 | kIffMode1 | kIffMode2), kIffIff1 | kIffMode1);
+    EXPECT_EQ(ScreenTextRow(m.ef9345, 0).substr(0, 2), "Ok");
+    EXPECT_EQ(ScreenTextRow(m.ef9345, 1).find_first_not_of(' '), std::string::npos);
+    EXPECT_EQ(MemRead(m, 0x6000), 0x42);
+    EXPECT_EQ(m.cpu.pc >= 0x0200 && m.cpu.pc < 0x0300, true) << std::hex << m.cpu.pc;  // in the key wait
+    EXPECT_GT(m.cpu.sp, 0x7F00);  // the stack back at the top of RAM
+    EXPECT_EQ(m.cpu.iff & (kIffIff1 | kIffMode1 | kIffMode2), kIffIff1 | kIffMode1);
 }
 
 TEST_F(Machine, DeltaBreaksSafelyWhateverTheStackAndRamTop) {
     RunSeconds(0.3);
-    MemWrite(vg, 0x4000, 0x34);  // SYS_RAMTOP spoiled by a program
-    MemWrite(vg, 0x4001, 0x12);
-    vg.cpu.sp = 0x0010;  // and the stack in the ROM
-    KeyEvent(vg, 11, 0);  // DELTA
-    KeyEvent(vg, 11, 1);
+    MemWrite(m, 0x4000, 0x34);  // SYS_RAMTOP spoiled by a program
+    MemWrite(m, 0x4001, 0x12);
+    m.cpu.sp = 0x0010;  // and the stack in the ROM
+    KeyEvent(m, 11, 0);  // DELTA
+    KeyEvent(m, 11, 1);
     RunSeconds(0.3);
-    EXPECT_EQ(ScreenTextRow(vg.ef9345, 4).substr(0, 5), "Break");
-    EXPECT_EQ(ScreenTextRow(vg.ef9345, 5).substr(0, 2), "Ok");
-    EXPECT_EQ(MemRead(vg, 0x4000) | MemRead(vg, 0x4001) << 8, 0x7FFF);  // measured again
-    EXPECT_GT(vg.cpu.sp, 0x7F00);
+    EXPECT_EQ(ScreenTextRow(m.ef9345, 4).substr(0, 5), "Break");
+    EXPECT_EQ(ScreenTextRow(m.ef9345, 5).substr(0, 2), "Ok");
+    EXPECT_EQ(MemRead(m, 0x4000) | MemRead(m, 0x4001) << 8, 0x7FFF);  // measured again
+    EXPECT_GT(m.cpu.sp, 0x7F00);
 }
 
 // A held key: one character at once, repeats after half a second, then
@@ -110,11 +111,11 @@ class HeldKey : public Machine, public testing::WithParamInterface<HoldCase> {};
 
 TEST_P(HeldKey, RepeatsAfterTheDelay) {
     RunSeconds(0.2);
-    KeyEvent(vg, 22, 0);  // A
+    KeyEvent(m, 22, 0);  // A
     RunSeconds(GetParam().seconds);
-    KeyEvent(vg, 22, 1);
+    KeyEvent(m, 22, 1);
     RunSeconds(0.1);
-    std::string row = ScreenTextRow(vg.ef9345, 4);
+    std::string row = ScreenTextRow(m.ef9345, 4);
     int count = static_cast<int>(row.find_first_not_of('A'));
     EXPECT_GE(count, GetParam().lowest) << row;
     EXPECT_LE(count, GetParam().highest) << row;
@@ -126,21 +127,21 @@ INSTANTIATE_TEST_SUITE_P(Times, HeldKey,
 class Patches : public Machine, public testing::WithParamInterface<int> {};
 
 TEST_P(Patches, TheEmulatorsPatchesLandOnOurInstructions) {
-    vg.config.romChoice = GetParam();
-    ColdStart(vg);  // reloads the image and patches it
+    m.config.romChoice = GetParam();
+    ColdStart(m);  // reloads the image and patches it
     // JP at 1DFFh with the operand turned into 1FAFh.
-    EXPECT_EQ(MemRead(vg, 0x1DFF), 0xC3);
-    EXPECT_EQ(MemRead(vg, 0x1E00), 0xAF);
-    EXPECT_EQ(MemRead(vg, 0x1E01), 0x1F);
-    EXPECT_EQ(MemRead(vg, 0x3A81), 0xC9);  // the leader writer returns at once
+    EXPECT_EQ(MemRead(m, 0x1DFF), 0xC3);
+    EXPECT_EQ(MemRead(m, 0x1E00), 0xAF);
+    EXPECT_EQ(MemRead(m, 0x1E01), 0x1F);
+    EXPECT_EQ(MemRead(m, 0x3A81), 0xC9);  // the leader writer returns at once
     for (int trap : {0x3AA9, 0x3AF3, 0x3B48}) {
-        EXPECT_EQ(MemRead(vg, static_cast<uint16_t>(trap)), 0xED) << std::hex << trap;
-        EXPECT_EQ(MemRead(vg, static_cast<uint16_t>(trap + 1)), 0xFE) << std::hex << trap;
+        EXPECT_EQ(MemRead(m, static_cast<uint16_t>(trap)), 0xED) << std::hex << trap;
+        EXPECT_EQ(MemRead(m, static_cast<uint16_t>(trap + 1)), 0xFE) << std::hex << trap;
     }
-    for (int ret : {0x3ACF, 0x3B47, 0x3B8D}) EXPECT_EQ(MemRead(vg, static_cast<uint16_t>(ret)), 0xC9) << std::hex << ret;
+    for (int ret : {0x3ACF, 0x3B47, 0x3B8D}) EXPECT_EQ(MemRead(m, static_cast<uint16_t>(ret)), 0xC9) << std::hex << ret;
     // The block end reached through the jump: LD A,FFh then the write routine.
-    EXPECT_EQ(MemRead(vg, 0x1FAF), 0x3E);
-    EXPECT_EQ(MemRead(vg, 0x1FB0), 0xFF);
+    EXPECT_EQ(MemRead(m, 0x1FAF), 0x3E);
+    EXPECT_EQ(MemRead(m, 0x1FB0), 0xFF);
 }
 
 INSTANTIATE_TEST_SUITE_P(Slots, Patches, testing::Values(0, 1));
