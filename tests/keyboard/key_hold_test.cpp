@@ -17,27 +17,28 @@
 #include "core/shell/cold_start.h"
 #include "core/settings/settings.h"
 #include "core/z80/z80.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
-bool Down(int index) {
+bool Down(const Vg5000& m, int index) {
     uint8_t code = keyTable[index].matrixCode;
-    return (vg.portLatch[0x80 + (code >> 4)] & (1 << (code & 7))) == 0;
+    return (m.portLatch[0x80 + (code >> 4)] & (1 << (code & 7))) == 0;
 }
 
-class KeyHoldTest : public ::testing::Test {
+class KeyHoldTest : public MachineTest {
 protected:
     void SetUp() override {
-        for (int r = 0x80; r <= 0x87; ++r) vg.portLatch[r] = 0xFF;
-        vg.portLatch[7] = vg.portLatch[8] = 0xFF;
-        vg.frameInterrupts = 0xFFFFFFF0u;  // counts wrap
-        KeyHoldReset(hold, vg);
+        for (int r = 0x80; r <= 0x87; ++r) m.portLatch[r] = 0xFF;
+        m.portLatch[7] = m.portLatch[8] = 0xFF;
+        m.frameInterrupts = 0xFFFFFFF0u;  // counts wrap
+        KeyHoldReset(hold, m);
         a = KeyIndexByName("A");
         b = KeyIndexByName("B");
     }
     void Frames(int n) {
-        vg.frameInterrupts += static_cast<uint32_t>(n);
-        KeyHoldPump(hold, vg);
+        m.frameInterrupts += static_cast<uint32_t>(n);
+        KeyHoldPump(hold, m);
     }
     KeyHold hold;
     int a = -1, b = -1;
@@ -47,76 +48,76 @@ TEST_F(KeyHoldTest, ATapStaysDownUntilTwoWholeScansHaveSeenIt) {
     // The scan of the interrupt raised with the change may already have run,
     // so two whole scans take three interrupts.
     ASSERT_EQ(kKeyHoldFrames, 3);
-    KeyHoldPress(hold, vg, a);
-    EXPECT_TRUE(Down(a)) << "a press reaches the matrix at once";
-    KeyHoldRelease(hold, vg, a);
+    KeyHoldPress(hold, m, a);
+    EXPECT_TRUE(Down(m, a)) << "a press reaches the matrix at once";
+    KeyHoldRelease(hold, m, a);
     for (int f = 1; f < kKeyHoldFrames; ++f) {
         Frames(1);
-        EXPECT_TRUE(Down(a)) << "after " << f << " frame interrupts";
+        EXPECT_TRUE(Down(m, a)) << "after " << f << " frame interrupts";
     }
     Frames(1);
-    EXPECT_FALSE(Down(a));
+    EXPECT_FALSE(Down(m, a));
     EXPECT_FALSE(KeyHoldBusy(hold));
 }
 
 TEST_F(KeyHoldTest, AKeyHeldLongerGoesUpAtOnce) {
-    KeyHoldPress(hold, vg, a);
+    KeyHoldPress(hold, m, a);
     Frames(5);
-    KeyHoldRelease(hold, vg, a);
-    EXPECT_FALSE(Down(a));
+    KeyHoldRelease(hold, m, a);
+    EXPECT_FALSE(Down(m, a));
 }
 
 TEST_F(KeyHoldTest, QuickTapsAreQueuedInOrderAndNoneMerge) {
     // A A B typed within one frame: each key down, then up, each seen.
     for (int k : {a, a, b}) {
-        KeyHoldPress(hold, vg, k);
-        KeyHoldRelease(hold, vg, k);
+        KeyHoldPress(hold, m, k);
+        KeyHoldRelease(hold, m, k);
     }
     // Frame by frame: A down, A up, A down again, then B, each for the
     // hold time, then nothing.
     const int h = kKeyHoldFrames;
     for (int f = 0; f < 4 * h + 1; ++f) {
         int phase = f / h;
-        EXPECT_EQ(Down(a), phase == 0 || phase == 2) << "frame " << f;
-        EXPECT_EQ(Down(b), phase == 3) << "frame " << f;
+        EXPECT_EQ(Down(m, a), phase == 0 || phase == 2) << "frame " << f;
+        EXPECT_EQ(Down(m, b), phase == 3) << "frame " << f;
         Frames(1);
     }
     EXPECT_FALSE(KeyHoldBusy(hold));
 }
 
 TEST_F(KeyHoldTest, ReleaseAllEmptiesTheQueueAndLiftsEveryKey) {
-    KeyHoldPress(hold, vg, a);
-    KeyHoldPress(hold, vg, b);
-    KeyHoldRelease(hold, vg, a);
-    KeyHoldPress(hold, vg, a);
-    ASSERT_TRUE(Down(a));
-    ASSERT_TRUE(Down(b));
-    KeyHoldReleaseAll(hold, vg);
-    EXPECT_FALSE(Down(a));
-    EXPECT_FALSE(Down(b));
+    KeyHoldPress(hold, m, a);
+    KeyHoldPress(hold, m, b);
+    KeyHoldRelease(hold, m, a);
+    KeyHoldPress(hold, m, a);
+    ASSERT_TRUE(Down(m, a));
+    ASSERT_TRUE(Down(m, b));
+    KeyHoldReleaseAll(hold, m);
+    EXPECT_FALSE(Down(m, a));
+    EXPECT_FALSE(Down(m, b));
     EXPECT_FALSE(KeyHoldBusy(hold));
     Frames(10);
-    EXPECT_FALSE(Down(a)) << "nothing queued comes back";
+    EXPECT_FALSE(Down(m, a)) << "nothing queued comes back";
     // A key pressed outside the queue (the graphic keyboard) is not its own.
     int c = KeyIndexByName("C");
-    KeyEvent(vg, c, 0);
-    KeyHoldReleaseAll(hold, vg);
-    EXPECT_TRUE(Down(c));
+    KeyEvent(m, c, 0);
+    KeyHoldReleaseAll(hold, m);
+    EXPECT_TRUE(Down(m, c));
 }
 
 TEST_F(KeyHoldTest, AFullQueueDropsNewEventsNotOldOnes) {
-    KeyHoldPress(hold, vg, a);
+    KeyHoldPress(hold, m, a);
     for (int n = 0; n < kKeyHoldQueueSize + 10; ++n) {
-        KeyHoldRelease(hold, vg, a);
-        KeyHoldPress(hold, vg, a);
+        KeyHoldRelease(hold, m, a);
+        KeyHoldPress(hold, m, a);
     }
-    EXPECT_TRUE(Down(a));
+    EXPECT_TRUE(Down(m, a));
     for (int f = 0; f < 4 * kKeyHoldQueueSize && KeyHoldBusy(hold); ++f) {
         Frames(1);
-        if (hold.count == 0 && Down(a)) KeyHoldRelease(hold, vg, a);
+        if (hold.count == 0 && Down(m, a)) KeyHoldRelease(hold, m, a);
     }
     EXPECT_FALSE(KeyHoldBusy(hold));
-    EXPECT_FALSE(Down(a));
+    EXPECT_FALSE(Down(m, a));
 }
 
 TEST(KeyChords, CharactersGiveTheKeysOfTheLegend) {
@@ -148,37 +149,37 @@ TEST(KeyChords, CharactersGiveTheKeysOfTheLegend) {
 
 // The firmware, run as the window runs it: pieces of 512 samples with the
 // queue pumped between them, every tap released at once after its press.
-class KeyHoldFirmware : public ::testing::Test {
+class KeyHoldFirmware : public MachineTest {
 protected:
     void SetUp() override {
-        vg.config.romChoice = 1;
-        vg.config.ramExtension = 0;
-        vg.config.cpuKHz = 4000;
-        vg.config.sdInterface = false;
+        m.config.romChoice = 1;
+        m.config.ramExtension = 0;
+        m.config.cpuKHz = 4000;
+        m.config.sdInterface = false;
         settings.tapePath[0] = settings.sdPath[0] = 0;
-        vg.ramTop = RamTopFor(0);
-        MachineMapMemory(vg);
+        m.ramTop = RamTopFor(0);
+        MachineMapMemory(m);
         frontEnd = FrontEndHooks{};
         KeyMapSetDefaults();
-        ColdStart(vg);
-        for (int r = 0x80; r <= 0x87; ++r) vg.portLatch[r] = 0xFF;
-        KeyHoldReset(hold, vg);
+        ColdStart(m);
+        for (int r = 0x80; r <= 0x87; ++r) m.portLatch[r] = 0xFF;
+        KeyHoldReset(hold, m);
         Run(100);  // to the prompt
     }
     void Run(int pieces) {
         for (int p = 0; p < pieces; ++p) {
-            RunFor(vg, 512, RunSink{nullptr, nullptr});
-            KeyHoldPump(hold, vg);
+            RunFor(m, 512, RunSink{nullptr, nullptr});
+            KeyHoldPump(hold, m);
         }
     }
     void Tap(int key, bool shift = false, bool ctrl = false) {
         int shiftKey = KeyChordShiftKey(), ctrlKey = KeyChordCtrlKey();
-        if (shift) KeyHoldPress(hold, vg, shiftKey);
-        if (ctrl) KeyHoldPress(hold, vg, ctrlKey);
-        KeyHoldPress(hold, vg, key);
-        KeyHoldRelease(hold, vg, key);
-        if (ctrl) KeyHoldRelease(hold, vg, ctrlKey);
-        if (shift) KeyHoldRelease(hold, vg, shiftKey);
+        if (shift) KeyHoldPress(hold, m, shiftKey);
+        if (ctrl) KeyHoldPress(hold, m, ctrlKey);
+        KeyHoldPress(hold, m, key);
+        KeyHoldRelease(hold, m, key);
+        if (ctrl) KeyHoldRelease(hold, m, ctrlKey);
+        if (shift) KeyHoldRelease(hold, m, shiftKey);
     }
     KeyHold hold;
 };
@@ -188,10 +189,10 @@ TEST_F(KeyHoldFirmware, TapsShorterThanAFrameAllArrive) {
     for (const char* k : keys) Tap(KeyIndexByName(k));
     Run(60);
     EXPECT_FALSE(KeyHoldBusy(hold));
-    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "PRINT 2+2")) << ScreenText(vg.ef9345);
-    EXPECT_TRUE(ScreenShowsText(vg.ef9345, " 4")) << ScreenText(vg.ef9345);
+    EXPECT_TRUE(ScreenShowsText(m.ef9345, "PRINT 2+2")) << ScreenText(m.ef9345);
+    EXPECT_TRUE(ScreenShowsText(m.ef9345, " 4")) << ScreenText(m.ef9345);
     // None repeats: the line is typed once.
-    std::string text = ScreenText(vg.ef9345);
+    std::string text = ScreenText(m.ef9345);
     EXPECT_EQ(text.find("PRINT 2+2"), text.rfind("PRINT 2+2")) << text;
     EXPECT_EQ(text.find("PP"), std::string::npos) << text;
 }
@@ -206,8 +207,8 @@ TEST_F(KeyHoldFirmware, CharactersTypeThroughTheirChords) {
     }
     Tap(KeyIndexByName("RET"));
     Run(120);
-    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "PRINT \"!@#\u00e9\",2*3")) << ScreenText(vg.ef9345);
-    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "!@#\u00e9")) << ScreenText(vg.ef9345);
+    EXPECT_TRUE(ScreenShowsText(m.ef9345, "PRINT \"!@#\u00e9\",2*3")) << ScreenText(m.ef9345);
+    EXPECT_TRUE(ScreenShowsText(m.ef9345, "!@#\u00e9")) << ScreenText(m.ef9345);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "core/machine/machine.h"
 #include "core/shell/cold_start.h"
 #include "core/settings/settings.h"
+#include "tests/support/machine_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -19,7 +20,7 @@ std::vector<uint8_t> Le32(std::initializer_list<uint32_t> values) {
     return out;
 }
 
-class KeyMapFile : public ::testing::Test {
+class KeyMapFile : public MachineTest {
 protected:
     TempDir dir;
     void SetUp() override { dir.Enter(); }
@@ -29,13 +30,13 @@ protected:
 };
 
 TEST_F(KeyMapFile, MissingFileGivesDefaultsAndReleasesEverything) {
-    std::memset(vg.portLatch, 0, sizeof vg.portLatch);
+    std::memset(m.portLatch, 0, sizeof m.portLatch);
     keyMap[5] = 0x123;
-    LoadKeyMap(vg);
+    LoadKeyMap(m);
     ExpectDefaultsFrom(0);
-    for (int p : {7, 8, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87}) EXPECT_EQ(vg.portLatch[p], 0xFF) << p;
-    EXPECT_EQ(vg.portLatch[9], 0);
-    EXPECT_EQ(vg.portLatch[0x88], 0);
+    for (int p : {7, 8, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87}) EXPECT_EQ(m.portLatch[p], 0xFF) << p;
+    EXPECT_EQ(m.portLatch[9], 0);
+    EXPECT_EQ(m.portLatch[0x88], 0);
 }
 
 TEST_F(KeyMapFile, FileIsReadOverTheDefaultsBytewise) {
@@ -53,7 +54,7 @@ TEST_F(KeyMapFile, FileIsReadOverTheDefaultsBytewise) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir::Write(kKeyMapFile, c.bytes);
-        LoadKeyMap(vg);
+        LoadKeyMap(m);
         for (size_t i = 0; i < c.leading.size(); ++i) EXPECT_EQ(keyMap[i], c.leading[i]) << i;
         ExpectDefaultsFrom(static_cast<int>(c.leading.size()));
     }
@@ -66,7 +67,7 @@ TEST_F(KeyMapFile, OnlyTheFirst300BytesAreRead) {
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
     TempDir::Write(kKeyMapFile, bytes);
-    LoadKeyMap(vg);
+    LoadKeyMap(m);
     for (int i = 0; i < kKeyCount; ++i) EXPECT_EQ(keyMap[i], 0x100 + i);
 }
 
@@ -86,27 +87,27 @@ TEST_F(KeyMapFile, DefaultMapIsNotWrittenAndAChangedOneRoundTrips) {
     EXPECT_EQ(bytes[273], 0x01);
 
     KeyMapSetDefaults();
-    LoadKeyMap(vg);
+    LoadKeyMap(m);
     EXPECT_EQ(keyMap[11], 0x03F);
     EXPECT_EQ(keyMap[68], 0x11D);
     EXPECT_EQ(keyMap[10], keyTable[10].defaultPcKey);
 
     KeyMapDelete();
     EXPECT_FALSE(TempDir::Exists(kKeyMapFile));
-    LoadKeyMap(vg);
+    LoadKeyMap(m);
     ExpectDefaultsFrom(0);
 }
 
 TEST_F(KeyMapFile, ColdStartLoadsTheKeyMap) {
     TempDir::Write(kKeyMapFile, Le32({0x03B}));
-    vg.config.romChoice = 0;
-    vg.config.cpuKHz = 4000;
+    m.config.romChoice = 0;
+    m.config.cpuKHz = 4000;
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
-    vg.portLatch[0x83] = 0x00;
-    ColdStart(vg);
+    m.portLatch[0x83] = 0x00;
+    ColdStart(m);
     EXPECT_EQ(keyMap[0], 0x03B);
-    EXPECT_EQ(vg.portLatch[0x83], 0xFF);
+    EXPECT_EQ(m.portLatch[0x83], 0xFF);
 }
 
 }  // namespace

@@ -11,16 +11,17 @@
 #include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
 #include "core/z80/z80.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
-class KeyMatrix : public ::testing::Test {
+class KeyMatrix : public MachineTest {
 protected:
     void SetUp() override {
-        std::memset(vg.portLatch, 0, sizeof vg.portLatch);
+        std::memset(m.portLatch, 0, sizeof m.portLatch);
         // Released state without reading any key map file.
-        vg.portLatch[7] = vg.portLatch[8] = 0xFF;
-        for (int r = 0x80; r <= 0x87; ++r) vg.portLatch[r] = 0xFF;
+        m.portLatch[7] = m.portLatch[8] = 0xFF;
+        for (int r = 0x80; r <= 0x87; ++r) m.portLatch[r] = 0xFF;
         KeyMapSetDefaults();
     }
 };
@@ -55,101 +56,101 @@ TEST_F(KeyMatrix, PressClearsOneBitOnItsPortAndReleaseRestoresIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PcKeyEvent(vg, c.keyData, 0);
-        EXPECT_EQ(PortIn(vg, c.port), c.pressed);
-        PcKeyEvent(vg, c.keyData, 1);
-        EXPECT_EQ(PortIn(vg, c.port), 0xFF);
+        PcKeyEvent(m, c.keyData, 0);
+        EXPECT_EQ(PortIn(m, c.port), c.pressed);
+        PcKeyEvent(m, c.keyData, 1);
+        EXPECT_EQ(PortIn(m, c.port), 0xFF);
     }
 }
 
 TEST_F(KeyMatrix, ExtendedFlagSeparatesKeysWithTheSameScanCode) {
-    PcKeyEvent(vg, 0x01C, 0);  // main Enter: RET
-    EXPECT_EQ(PortIn(vg, 0x81), 0xDF);
-    EXPECT_EQ(PortIn(vg, 0x07), 0xFF);
-    PcKeyEvent(vg, 0x01C, 1);
-    PcKeyEvent(vg, 0x11C, 0);  // keypad Enter: fire
-    EXPECT_EQ(PortIn(vg, 0x81), 0xFF);
-    EXPECT_EQ(PortIn(vg, 0x07), 0xEF);
+    PcKeyEvent(m, 0x01C, 0);  // main Enter: RET
+    EXPECT_EQ(PortIn(m, 0x81), 0xDF);
+    EXPECT_EQ(PortIn(m, 0x07), 0xFF);
+    PcKeyEvent(m, 0x01C, 1);
+    PcKeyEvent(m, 0x11C, 0);  // keypad Enter: fire
+    EXPECT_EQ(PortIn(m, 0x81), 0xFF);
+    EXPECT_EQ(PortIn(m, 0x07), 0xEF);
 }
 
 TEST_F(KeyMatrix, SharedShiftPositionIsReleasedByEitherKey) {
-    PcKeyEvent(vg, 0x02A, 0);
-    PcKeyEvent(vg, 0x036, 0);
-    EXPECT_EQ(PortIn(vg, 0x80), 0xFB);
-    PcKeyEvent(vg, 0x036, 1);  // left Shift still held, but presses are not counted
-    EXPECT_EQ(PortIn(vg, 0x80), 0xFF);
+    PcKeyEvent(m, 0x02A, 0);
+    PcKeyEvent(m, 0x036, 0);
+    EXPECT_EQ(PortIn(m, 0x80), 0xFB);
+    PcKeyEvent(m, 0x036, 1);  // left Shift still held, but presses are not counted
+    EXPECT_EQ(PortIn(m, 0x80), 0xFF);
 }
 
 TEST_F(KeyMatrix, SeveralKeysDownAtOnceCombineOnARow) {
-    PcKeyEvent(vg, 0x02A, 0);  // row 0 bit 2
-    PcKeyEvent(vg, 0x01D, 0);  // row 0 bit 6
-    PcKeyEvent(vg, 0x010, 0);  // row 1 bit 7
-    EXPECT_EQ(PortIn(vg, 0x80), 0xBB);
-    EXPECT_EQ(PortIn(vg, 0x81), 0x7F);
-    PcKeyEvent(vg, 0x02A, 1);
-    EXPECT_EQ(PortIn(vg, 0x80), 0xBF);
+    PcKeyEvent(m, 0x02A, 0);  // row 0 bit 2
+    PcKeyEvent(m, 0x01D, 0);  // row 0 bit 6
+    PcKeyEvent(m, 0x010, 0);  // row 1 bit 7
+    EXPECT_EQ(PortIn(m, 0x80), 0xBB);
+    EXPECT_EQ(PortIn(m, 0x81), 0x7F);
+    PcKeyEvent(m, 0x02A, 1);
+    EXPECT_EQ(PortIn(m, 0x80), 0xBF);
 }
 
 TEST_F(KeyMatrix, UnmappedCodesAndCodeZeroChangeNothing) {
     // Indexes 68 and 74 hold 0 by default: code 0 must not reach them.
     for (uint32_t code : {0x000u, 0x200u, 0x058u, 0x1FFu}) {
-        PcKeyEvent(vg, code, 0);
-        EXPECT_EQ(vg.portLatch[7], 0xFF) << code;
-        EXPECT_EQ(vg.portLatch[8], 0xFF) << code;
-        for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(vg.portLatch[r], 0xFF) << code;
+        PcKeyEvent(m, code, 0);
+        EXPECT_EQ(m.portLatch[7], 0xFF) << code;
+        EXPECT_EQ(m.portLatch[8], 0xFF) << code;
+        for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(m.portLatch[r], 0xFF) << code;
     }
 }
 
 TEST_F(KeyMatrix, LowestIndexWinsWhenAPcKeyIsMappedTwice) {
     keyMap[22] = 0x02A;  // "A" also on left Shift; 22 < 58
-    PcKeyEvent(vg, 0x02A, 0);
-    EXPECT_EQ(PortIn(vg, 0x81), 0x7F);
-    EXPECT_EQ(PortIn(vg, 0x80), 0xFF);
+    PcKeyEvent(m, 0x02A, 0);
+    EXPECT_EQ(PortIn(m, 0x81), 0x7F);
+    EXPECT_EQ(PortIn(m, 0x80), 0xFF);
 }
 
 TEST_F(KeyMatrix, JoystickKeysDriveTheirBitAndSecondButtonOnlyThroughKeys) {
     for (int index = 63; index < 75; ++index) {
         int joystick = index < 69 ? 0 : 1;
         int bit = index - (joystick ? 69 : 63);
-        KeyEvent(vg, index, 0);
-        EXPECT_EQ(vg.portLatch[7 + joystick], static_cast<uint8_t>(~(1u << bit))) << index;
-        EXPECT_EQ(vg.portLatch[8 - joystick], 0xFF) << index;
-        KeyEvent(vg, index, 1);
-        EXPECT_EQ(vg.portLatch[7 + joystick], 0xFF) << index;
+        KeyEvent(m, index, 0);
+        EXPECT_EQ(m.portLatch[7 + joystick], static_cast<uint8_t>(~(1u << bit))) << index;
+        EXPECT_EQ(m.portLatch[8 - joystick], 0xFF) << index;
+        KeyEvent(m, index, 1);
+        EXPECT_EQ(m.portLatch[7 + joystick], 0xFF) << index;
     }
-    SetJoystickFire(vg, 1, true);
-    EXPECT_EQ(PortIn(vg, 0x00), 0xEF);
-    SetJoystickFire(vg, 1, false);
-    EXPECT_EQ(PortIn(vg, 0x00), 0xFF);
+    SetJoystickFire(m, 1, true);
+    EXPECT_EQ(PortIn(m, 0x00), 0xEF);
+    SetJoystickFire(m, 1, false);
+    EXPECT_EQ(PortIn(m, 0x00), 0xFF);
 }
 
 TEST_F(KeyMatrix, OutOfRangeIndexesAreIgnored) {
     uint8_t before[256];
-    std::memcpy(before, vg.portLatch, sizeof before);
-    for (int index : {-1, 75, 1000}) KeyEvent(vg, index, 0);
-    EXPECT_EQ(std::memcmp(before, vg.portLatch, sizeof before), 0);
+    std::memcpy(before, m.portLatch, sizeof before);
+    for (int index : {-1, 75, 1000}) KeyEvent(m, index, 0);
+    EXPECT_EQ(std::memcmp(before, m.portLatch, sizeof before), 0);
 }
 
 TEST_F(KeyMatrix, DeltaRaisesOneNmiPerPressAndNothingOnRelease) {
-    Z80Reset(vg.cpu);
-    vg.ramTop = 0x7FFF;
-    vg.config.sdInterface = false;
-    vg.writeFloor = 0x4000;
-    MachineMapMemory(vg);
-    vg.cpu.pc = 0x1234;
-    vg.cpu.sp = 0x5000;
-    vg.cpu.iff = 0;  // maskable interrupts off: an NMI is taken regardless
-    PcKeyEvent(vg, 0x00E, 0);
-    EXPECT_EQ(vg.cpu.pc, 0x0066);
-    EXPECT_EQ(vg.cpu.sp, 0x4FFE);
-    EXPECT_EQ(MemRead(vg, 0x4FFE), 0x34);
-    EXPECT_EQ(MemRead(vg, 0x4FFF), 0x12);
-    PcKeyEvent(vg, 0x00E, 1);
-    EXPECT_EQ(vg.cpu.pc, 0x0066);
-    EXPECT_EQ(vg.cpu.sp, 0x4FFE);
-    for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(vg.portLatch[r], 0xFF);
-    PcKeyEvent(vg, 0x00E, 0);
-    EXPECT_EQ(vg.cpu.sp, 0x4FFC);
+    Z80Reset(m.cpu);
+    m.ramTop = 0x7FFF;
+    m.config.sdInterface = false;
+    m.writeFloor = 0x4000;
+    MachineMapMemory(m);
+    m.cpu.pc = 0x1234;
+    m.cpu.sp = 0x5000;
+    m.cpu.iff = 0;  // maskable interrupts off: an NMI is taken regardless
+    PcKeyEvent(m, 0x00E, 0);
+    EXPECT_EQ(m.cpu.pc, 0x0066);
+    EXPECT_EQ(m.cpu.sp, 0x4FFE);
+    EXPECT_EQ(MemRead(m, 0x4FFE), 0x34);
+    EXPECT_EQ(MemRead(m, 0x4FFF), 0x12);
+    PcKeyEvent(m, 0x00E, 1);
+    EXPECT_EQ(m.cpu.pc, 0x0066);
+    EXPECT_EQ(m.cpu.sp, 0x4FFE);
+    for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(m.portLatch[r], 0xFF);
+    PcKeyEvent(m, 0x00E, 0);
+    EXPECT_EQ(m.cpu.sp, 0x4FFC);
 }
 
 TEST(KeyTable, MatrixCodesCoverTheMatrixOnceExceptTheSharedShift) {

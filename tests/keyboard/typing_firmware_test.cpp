@@ -13,37 +13,40 @@
 #include "core/shell/cold_start.h"
 #include "core/settings/settings.h"
 #include "core/z80/z80.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
 TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
-    vg.config.romChoice = 1;
-    vg.config.ramExtension = 0;
-    vg.config.cpuKHz = 4000;
-    vg.config.sdInterface = false;
-    MachineMapMemory(vg);
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
+    m.config.romChoice = 1;
+    m.config.ramExtension = 0;
+    m.config.cpuKHz = 4000;
+    m.config.sdInterface = false;
+    MachineMapMemory(m);
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
-    vg.ramTop = RamTopFor(0);
-    MachineMapMemory(vg);
+    m.ramTop = RamTopFor(0);
+    MachineMapMemory(m);
     frontEnd = FrontEndHooks{};
-    ColdStart(vg);
+    ColdStart(m);
     // Start-up until the firmware first waits for a key (a bounded run).
     int instructions = 0;
-    while (vg.cpu.pc != kKeyWaitPoint && instructions < 20000000) {
-        RunCycles(vg, 1);
+    while (m.cpu.pc != kKeyWaitPoint && instructions < 20000000) {
+        RunCycles(m, 1);
         ++instructions;
     }
-    ASSERT_EQ(vg.cpu.pc, kKeyWaitPoint);
+    ASSERT_EQ(m.cpu.pc, kKeyWaitPoint);
 
-    LoadTypingText(vg, "10 REM \xC3\xA9t\xC3\xA9 \xC3\xA0 \xC2\xA3\r\n");  // UTF-8 "été à £"
-    vg.typing.state = 1;
-    for (int tick = 0; tick < 50 && vg.typing.state > 0; ++tick) RunFor(vg, kSoundBufferSamples, RunSink{nullptr, nullptr});
-    EXPECT_EQ(vg.typing.state, 0);
+    LoadTypingText(m, "10 REM \xC3\xA9t\xC3\xA9 \xC3\xA0 \xC2\xA3\r\n");  // UTF-8 "été à £"
+    m.typing.state = 1;
+    for (int tick = 0; tick < 50 && m.typing.state > 0; ++tick) RunFor(m, kSoundBufferSamples, RunSink{nullptr, nullptr});
+    EXPECT_EQ(m.typing.state, 0);
     // Let BASIC run the line and draw a few frames.
-    for (int i = 0; i < 2000000 && vg.cpu.pc != kKeyWaitPoint; ++i) RunCycles(vg, 1);
-    for (int i = 0; i < 400000; ++i) RunCycles(vg, 1);
-    EXPECT_TRUE(ScreenShowsText(vg.ef9345, "10 REM \u00E9t\u00E9 \u00E0 \u00A3")) << ScreenText(vg.ef9345);
+    for (int i = 0; i < 2000000 && m.cpu.pc != kKeyWaitPoint; ++i) RunCycles(m, 1);
+    for (int i = 0; i < 400000; ++i) RunCycles(m, 1);
+    EXPECT_TRUE(ScreenShowsText(m.ef9345, "10 REM \u00E9t\u00E9 \u00E0 \u00A3")) << ScreenText(m.ef9345);
 }
 
 }  // namespace

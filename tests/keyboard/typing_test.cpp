@@ -13,17 +13,18 @@
 #include "core/machine/run.h"
 #include "core/settings/settings.h"
 #include "core/z80/z80.h"
+#include "tests/support/machine_record.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Translated(const std::string& text) {
-    LoadTypingText(vg, text.c_str());
+Bytes Translated(Vg5000& m, const std::string& text) {
+    LoadTypingText(m, text.c_str());
     Bytes out;
-    if (!vg.typing.buffer) return out;
-    for (const uint8_t* p = vg.typing.buffer; *p; ++p) out.push_back(*p);
+    if (!m.typing.buffer) return out;
+    for (const uint8_t* p = m.typing.buffer; *p; ++p) out.push_back(*p);
     return out;
 }
 
@@ -48,6 +49,8 @@ TEST(TypingTranslation, AccentedLettersBecomeVg5000CodesOthersPass) {
 }
 
 TEST(TypingTranslation, Utf8AndWindows1252Input) {
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
     struct Case {
         std::string text;
         Bytes want;
@@ -68,14 +71,17 @@ TEST(TypingTranslation, Utf8AndWindows1252Input) {
         {"\xED\xA0\x80", {0xED, 0xA0, 0x80}, "surrogate is not UTF-8"},
         {"\xC2\x81", {}, "C1 control without a Windows-1252 byte"},
     };
-    for (const Case& c : cases) EXPECT_EQ(Translated(c.text), c.want) << c.what;
-    TypingRelease(vg);
+    for (const Case& c : cases) EXPECT_EQ(Translated(m, c.text), c.want) << c.what;
+    TypingRelease(m);
 }
 
 // A 16 KB ROM image for the tests: the "keyboard routine" waits at 0x02A7,
 // and the code at 0x02EE stores each delivered key and the byte at 0x47FE at
 // HL, HL + 1, ... then goes back to wait.
 struct TypingMachine {
+    explicit TypingMachine(Vg5000& machine) : m(machine) {}
+
+    Vg5000& m;  // the test's machine
     uint8_t rom[kRomSize] = {};
     std::vector<std::string> refreshes;
     static inline int refreshCount = 0;
@@ -95,30 +101,30 @@ struct TypingMachine {
                      0x3A, 0xFE, 0x47,  // LD A,(0x47FE)
                      0x77, 0x23,        // LD (HL),A ; INC HL
                      0xC3, 0xA7, 0x02});  // JP 0x02A7
-        vg.config.sdInterface = false;
-        vg.config.cpuKHz = 4000;
-        vg.rom = rom;
-        vg.ramTop = 0x7FFF;
-        vg.writeFloor = 0x4000;
-        MachineMapMemory(vg);
-        vg.framePeriod = 80000;
-        vg.linePeriod = 2580;
-        vg.blinkPeriod = 2000000;
-        std::memset(vg.ram, 0, sizeof vg.ram);
-        Z80Reset(vg.cpu);
+        m.config.sdInterface = false;
+        m.config.cpuKHz = 4000;
+        m.rom = rom;
+        m.ramTop = 0x7FFF;
+        m.writeFloor = 0x4000;
+        MachineMapMemory(m);
+        m.framePeriod = 80000;
+        m.linePeriod = 2580;
+        m.blinkPeriod = 2000000;
+        std::memset(m.ram, 0, sizeof m.ram);
+        Z80Reset(m.cpu);
         frontEnd = FrontEndHooks{};
         refreshCount = 0;
         typingRefreshScreen = [](Vg5000&) { ++refreshCount; };
-        vg.typing.batch = 256;
-        vg.typing.state = 0;
+        m.typing.batch = 256;
+        m.typing.state = 0;
     }
     // Keys delivered so far, with the value 0x47FE had each time.
     std::vector<std::pair<uint8_t, uint8_t>> Delivered() const {
         std::vector<std::pair<uint8_t, uint8_t>> out;
         for (int a = 0x5000; a < 0x5000 + 2 * 512; a += 2) {
-            uint8_t key = vg.ram[a - 0x4000];
+            uint8_t key = m.ram[a - 0x4000];
             if (key == 0) break;
-            out.emplace_back(key, vg.ram[a + 1 - 0x4000]);
+            out.emplace_back(key, m.ram[a + 1 - 0x4000]);
         }
         return out;
     }
@@ -127,71 +133,71 @@ struct TypingMachine {
     std::string Keys() const {
         std::string s;
         for (auto& d : Delivered()) s.push_back(static_cast<char>(d.first));
-        if (vg.cpu.pc == kKeyResumePoint) s.push_back(static_cast<char>(Hi(vg.cpu.af)));
+        if (m.cpu.pc == kKeyResumePoint) s.push_back(static_cast<char>(Hi(m.cpu.af)));
         return s;
     }
 };
 
-class Typing : public ::testing::Test {
+class Typing : public MachineTest {
 protected:
-    TypingMachine typist;
+    TypingMachine typist{m};
     // One tick of a front end: a batch opens when one is due, and one sound
     // buffer runs; returns the samples made.
-    static int Tick() { return RunFor(vg, kSoundBufferSamples, RunSink{nullptr, nullptr}).samples; }
+    int Tick() { return RunFor(m, kSoundBufferSamples, RunSink{nullptr, nullptr}).samples; }
     void TearDown() override {
-        TypingRelease(vg);
-        vg.typing.state = 0;
+        TypingRelease(m);
+        m.typing.state = 0;
         typingRefreshScreen = RefreshScreen;
-        vg.rom = basicRom10;
-        MachineMapMemory(vg);
+        m.rom = basicRom10;
+        MachineMapMemory(m);
     }
 };
 
 TEST_F(Typing, OneLinePerTickThenTheEndOfText) {
     typist.Start(true);
-    vg.ram[0x47FE - 0x4000] = 0x99;
-    LoadTypingText(vg, "10 PRINT\r\n");
-    vg.typing.state = 1;
+    m.ram[0x47FE - 0x4000] = 0x99;
+    LoadTypingText(m, "10 PRINT\r\n");
+    m.typing.state = 1;
     EXPECT_EQ(Tick(), kSoundBufferSamples) << "the machine runs its buffer while typing";
     EXPECT_EQ(typist.Keys(), "10 PRINT\r");
-    EXPECT_EQ(vg.typing.state, 1);
+    EXPECT_EQ(m.typing.state, 1);
     EXPECT_EQ(TypingMachine::refreshCount, 1);
-    EXPECT_EQ(vg.cpu.pc, kKeyWaitPoint) << "the program took the line and waits again";
-    EXPECT_EQ(vg.ram[0x47FE - 0x4000], 0x99);  // restored after the batch
+    EXPECT_EQ(m.cpu.pc, kKeyWaitPoint) << "the program took the line and waits again";
+    EXPECT_EQ(m.ram[0x47FE - 0x4000], 0x99);  // restored after the batch
     auto delivered = typist.Delivered();
     ASSERT_EQ(delivered.size(), 9u);
     for (size_t i = 0; i < 8; ++i) EXPECT_EQ(delivered[i].second, 0) << "held at 0 during the batch";
     EXPECT_EQ(delivered[8].second, 0x99) << "the return is taken in after the batch";
 
     Tick();  // the line feed is skipped, then the text ends
-    EXPECT_EQ(vg.typing.state, 0);
-    EXPECT_EQ(vg.typing.buffer, nullptr);
+    EXPECT_EQ(m.typing.state, 0);
+    EXPECT_EQ(m.typing.buffer, nullptr);
     EXPECT_EQ(TypingMachine::refreshCount, 1);
-    EXPECT_EQ(vg.ram[0x47FE - 0x4000], 0x99);
+    EXPECT_EQ(m.ram[0x47FE - 0x4000], 0x99);
     EXPECT_EQ(typist.Keys(), "10 PRINT\r");
 }
 
 TEST_F(Typing, BatchOfOneRefreshesAfterEveryCharacter) {
     typist.Start(true);
-    LoadTypingText(vg, "10 PRINT\r\n");
-    vg.typing.batch = 1;
-    vg.typing.state = 1;
+    LoadTypingText(m, "10 PRINT\r\n");
+    m.typing.batch = 1;
+    m.typing.state = 1;
     for (int tick = 1; tick <= 9; ++tick) {
         Tick();
         EXPECT_EQ(typist.Keys().size(), static_cast<size_t>(tick));
         EXPECT_EQ(TypingMachine::refreshCount, tick);
-        EXPECT_EQ(vg.typing.state, 1);
+        EXPECT_EQ(m.typing.state, 1);
     }
     Tick();
-    EXPECT_EQ(vg.typing.state, 0);
+    EXPECT_EQ(m.typing.state, 0);
     EXPECT_EQ(typist.Keys(), "10 PRINT\r");
 }
 
 TEST_F(Typing, BatchOf256StopsAtTheLimitWithinALongLine) {
     typist.Start(true);
     std::string line(300, 'X');
-    LoadTypingText(vg, line.c_str());
-    vg.typing.state = 1;
+    LoadTypingText(m, line.c_str());
+    m.typing.state = 1;
     Tick();
     EXPECT_EQ(typist.Keys().size(), 256u);
     Tick();
@@ -202,11 +208,11 @@ TEST_F(Typing, ControlAndHighBytesAreSkippedAndDoNotCount) {
     typist.Start(true);
     // Tab, 0x01, 0x10, 0x80 and 0xFF are skipped; 0x11 and 0x7F are typed;
     // line feeds alone join lines.
-    LoadTypingText(vg, "A\tB\x01\x10\x80\xFF" "C\x11\x7F\nD\nE\r");
-    vg.typing.batch = 1;
-    vg.typing.state = 1;
+    LoadTypingText(m, "A\tB\x01\x10\x80\xFF" "C\x11\x7F\nD\nE\r");
+    m.typing.batch = 1;
+    m.typing.state = 1;
     std::vector<size_t> sizes;
-    while (vg.typing.state == 1) {
+    while (m.typing.state == 1) {
         Tick();
         sizes.push_back(typist.Keys().size());
     }
@@ -216,42 +222,42 @@ TEST_F(Typing, ControlAndHighBytesAreSkippedAndDoNotCount) {
 
 TEST_F(Typing, AccentedTextReachesTheMachineTranslated) {
     typist.Start(true);
-    LoadTypingText(vg, "\xC3\xA9t\xC3\xA9\r");  // "été" in UTF-8
-    vg.typing.state = 1;
+    LoadTypingText(m, "\xC3\xA9t\xC3\xA9\r");  // "été" in UTF-8
+    m.typing.state = 1;
     Tick();
     EXPECT_EQ(typist.Keys(), "\x12t\x12\r");
 }
 
 TEST_F(Typing, WaitIsBoundedWhenTheKeyWaitPointIsNeverReached) {
     typist.Start(false);
-    vg.ram[0x47FE - 0x4000] = 0x5A;
-    LoadTypingText(vg, "AB\r");
-    vg.typing.state = 1;
+    m.ram[0x47FE - 0x4000] = 0x5A;
+    LoadTypingText(m, "AB\r");
+    m.typing.state = 1;
     // The program never asks for a key: the tick runs its whole buffer of
     // emulated time all the same, and the batch ends with it.
     EXPECT_EQ(Tick(), kSoundBufferSamples);
-    EXPECT_EQ(vg.typing.state, 1);
-    EXPECT_EQ(vg.typing.pos, 0) << "the character waits for a later tick";
+    EXPECT_EQ(m.typing.state, 1);
+    EXPECT_EQ(m.typing.pos, 0) << "the character waits for a later tick";
     EXPECT_EQ(TypingMachine::refreshCount, 1);
-    EXPECT_EQ(vg.ram[0x47FE - 0x4000], 0x5A);
-    EXPECT_EQ(vg.cpu.pc, 0x0000);
+    EXPECT_EQ(m.ram[0x47FE - 0x4000], 0x5A);
+    EXPECT_EQ(m.cpu.pc, 0x0000);
 
     // A tick as long as 40 buffers (a caller running flat out): the batch
     // gives up after 4,000,000 cycles of waiting and the run goes on.
     static int64_t endedAt;
     endedAt = -1;
-    vg.elapsedCycles = 0;
+    m.elapsedCycles = 0;
     typingRefreshScreen = [](Vg5000& m) { endedAt = m.elapsedCycles; };
-    EXPECT_EQ(RunFor(vg, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr}).samples, 40 * kSoundBufferSamples);
+    EXPECT_EQ(RunFor(m, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr}).samples, 40 * kSoundBufferSamples);
     EXPECT_GE(endedAt, kTypingWaitCycles);
     EXPECT_LE(endedAt, kTypingWaitCycles + 200);  // at the end of that sample
-    EXPECT_NEAR(vg.elapsedCycles, 40 * kSoundBufferSamples * 200, 12);  // within a JR
-    EXPECT_EQ(vg.typing.state, 1);
-    EXPECT_EQ(vg.ram[0x47FE - 0x4000], 0x5A);
+    EXPECT_NEAR(m.elapsedCycles, 40 * kSoundBufferSamples * 200, 12);  // within a JR
+    EXPECT_EQ(m.typing.state, 1);
+    EXPECT_EQ(m.ram[0x47FE - 0x4000], 0x5A);
 
     // Once the program reaches its keyboard routine, typing goes on.
-    vg.cpu.hl = 0x5000;
-    vg.cpu.pc = kKeyWaitPoint;
+    m.cpu.hl = 0x5000;
+    m.cpu.pc = kKeyWaitPoint;
     Tick();
     EXPECT_EQ(typist.Keys(), "AB\r");
 }
@@ -261,23 +267,23 @@ TEST_F(Typing, FileZeroBytesBecomeSpacesAndMissingFilesTypeNothing) {
     std::string path = dir.File("text.txt");
     TempDir::Write(path, {'A', 0, 'B', 0xE9, '\r'});
     std::snprintf(settings.keyboardTextPath, kPathSize, "%s", path.c_str());
-    LoadTextFile(vg);
-    ASSERT_NE(vg.typing.buffer, nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char*>(vg.typing.buffer), "A B\x12\r");
+    LoadTextFile(m);
+    ASSERT_NE(m.typing.buffer, nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char*>(m.typing.buffer), "A B\x12\r");
 
     std::snprintf(settings.keyboardTextPath, kPathSize, "%s", dir.File("missing.txt").c_str());
-    LoadTextFile(vg);
-    EXPECT_EQ(vg.typing.buffer, nullptr);
+    LoadTextFile(m);
+    EXPECT_EQ(m.typing.buffer, nullptr);
 }
 
 TEST_F(Typing, NothingToTypeEndsAtTheNextTick) {
     typist.Start(true);
     for (const char* text : {"", static_cast<const char*>(nullptr)}) {
-        LoadTypingText(vg, text);
-        EXPECT_EQ(vg.typing.buffer, nullptr);
-        vg.typing.state = 1;
-        TypingStep(vg);
-        EXPECT_EQ(vg.typing.state, 0);
+        LoadTypingText(m, text);
+        EXPECT_EQ(m.typing.buffer, nullptr);
+        m.typing.state = 1;
+        TypingStep(m);
+        EXPECT_EQ(m.typing.state, 0);
     }
     EXPECT_EQ(TypingMachine::refreshCount, 0);
     EXPECT_EQ(typist.Keys(), "");
@@ -285,24 +291,24 @@ TEST_F(Typing, NothingToTypeEndsAtTheNextTick) {
 
 TEST_F(Typing, StoppingMidTextLeavesTheMachineWhereItWas) {
     typist.Start(true);
-    LoadTypingText(vg, "ONE\rTWO\r");
-    vg.typing.state = 1;
+    LoadTypingText(m, "ONE\rTWO\r");
+    m.typing.state = 1;
     Tick();
-    uint16_t pc = vg.cpu.pc;
-    TypingStop(vg);
-    EXPECT_EQ(vg.typing.state, 0);
-    EXPECT_EQ(vg.typing.buffer, nullptr);
-    EXPECT_EQ(vg.cpu.pc, pc);
-    TypingStep(vg);  // a stray tick types nothing
+    uint16_t pc = m.cpu.pc;
+    TypingStop(m);
+    EXPECT_EQ(m.typing.state, 0);
+    EXPECT_EQ(m.typing.buffer, nullptr);
+    EXPECT_EQ(m.cpu.pc, pc);
+    TypingStep(m);  // a stray tick types nothing
     EXPECT_EQ(typist.Keys(), "ONE\r");
 }
 
 TEST_F(Typing, LoadingDropsTheRestOfTheOldText) {
     typist.Start(true);
-    LoadTypingText(vg, "OLD\rREST\r");
-    vg.typing.state = 1;
+    LoadTypingText(m, "OLD\rREST\r");
+    m.typing.state = 1;
     Tick();
-    LoadTypingText(vg, "NEW\r");
+    LoadTypingText(m, "NEW\r");
     Tick();
     EXPECT_EQ(typist.Keys(), "OLD\rNEW\r");
 }
