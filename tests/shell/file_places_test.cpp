@@ -11,6 +11,7 @@
 #include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
 #include "tests/shell/temp_dir.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
@@ -114,6 +115,8 @@ TEST(FilePlaces, MakeDirectoriesMakesTheMissingParentsPrivate) {
 // The loaders follow the places in force: the key map and the external ROM
 // come from, and go to, the configuration directory.
 TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
     TempDir dir;
     FilePlaces places = WindowPlaces({dir.File("start"), dir.File("home"), "", ""});
     ASSERT_TRUE(MakeDirectories(places.configDirectory));
@@ -122,17 +125,17 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
 
     UsePlaces(places);
     EXPECT_EQ(std::string(startDirectory), places.dataDirectory);
-    vg.config.romChoice = 2;
-    LoadRom(vg);
-    EXPECT_EQ(vg.externalRom[0], 0x5E);
-    EXPECT_EQ(vg.externalRom[kRomSize - 1], 0x5E);
+    m.config.romChoice = 2;
+    LoadRom(m);
+    EXPECT_EQ(m.externalRom[0], 0x5E);
+    EXPECT_EQ(m.externalRom[kRomSize - 1], 0x5E);
 
     KeyMapSetDefaults();
     keyMap[0] = 12345;
     EXPECT_TRUE(KeyMapWrite());
     EXPECT_EQ(ReadBytes(places.keyMapFile).size(), size_t(kKeyMapFileBytes));
     KeyMapSetDefaults();
-    LoadKeyMap(vg);
+    LoadKeyMap(m);
     EXPECT_EQ(keyMap[0], 12345);
     KeyMapDelete();
     EXPECT_FALSE(FileExists(places.keyMapFile));
@@ -140,7 +143,7 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     UsePlaces(kCurrentDirectoryPlaces);
     EXPECT_EQ(std::string(startDirectory), "");
     KeyMapSetDefaults();
-    vg.config.romChoice = 1;
+    m.config.romChoice = 1;
 }
 
 }  // namespace

@@ -11,15 +11,20 @@
 #include "core/machine/machine.h"
 #include "core/shell/screenshot.h"
 #include "tests/shell/temp_dir.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
-class QuickFiles : public ::testing::Test {
+// The running test's machine, for the message box, which is not handed one.
+const Vg5000* boxMachine = nullptr;
+
+class QuickFiles : public MachineTest {
 protected:
     void SetUp() override {
+        boxMachine = &m;
         std::snprintf(startDirectory, kPathSize, "%s", dir.path.c_str());
         settings.language = kEnglish;
-        vg.paused = false;
+        m.paused = false;
     }
     void TearDown() override { settings.language = kFrench; }
     void Touch(int n, const char* extension) {
@@ -86,8 +91,8 @@ TEST_F(QuickFiles, HighestExistingNameIsFoundFrom99Down) {
 // Fake writers record what they were asked for.
 std::vector<std::string> written;
 bool pausedWhileWriting = false;
-bool WriteOk(Vg5000&, const char* path, WriteOutcome*, WriteMode mode) {
-    pausedWhileWriting = vg.paused;
+bool WriteOk(Vg5000& m, const char* path, WriteOutcome*, WriteMode mode) {
+    pausedWhileWriting = m.paused;
     written.push_back(path);
     EXPECT_EQ(mode, WriteMode::Exclusive);
     WriteBytes(path, {1, 2, 3});
@@ -105,7 +110,7 @@ bool WriteFails(Vg5000&, const char* path, WriteOutcome* outcome, WriteMode mode
 std::vector<std::string> boxes;
 bool pausedWhileBoxOpen = false;
 void Show(const char* title, const char* text) {
-    pausedWhileBoxOpen = vg.paused;
+    pausedWhileBoxOpen = boxMachine->paused;
     boxes.push_back(std::string(title) + "|" + text);
 }
 
@@ -114,17 +119,17 @@ const QuickSaveKind kShot = {".bmp", WriteOk, kScreenshotMaxText, kScreenshotErr
 TEST_F(QuickFiles, QuickSaveWritesTheNextNameAndShowsItsPath) {
     written.clear();
     boxes.clear();
-    QuickOutcome o = QuickSave(vg, kShot, Show);
+    QuickOutcome o = QuickSave(m, kShot, Show);
     EXPECT_TRUE(o.written);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0], Numbered(1, ".bmp"));
     EXPECT_TRUE(pausedWhileWriting);
     EXPECT_TRUE(pausedWhileBoxOpen);
-    EXPECT_FALSE(vg.paused) << "the previous pause state is back";
+    EXPECT_FALSE(m.paused) << "the previous pause state is back";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "New screenshot saved|" + Numbered(1, ".bmp"));
     // Full screen: no box, the file is still written.
-    o = QuickSave(vg, kShot, nullptr);
+    o = QuickSave(m, kShot, nullptr);
     EXPECT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), Numbered(2, ".bmp"));
     EXPECT_EQ(boxes.size(), 1u);
@@ -134,22 +139,22 @@ TEST_F(QuickFiles, WithAll99PresentNothingIsWritten) {
     for (int n = 1; n <= 99; ++n) Touch(n, ".bmp");
     written.clear();
     boxes.clear();
-    vg.paused = true;
-    QuickOutcome o = QuickSave(vg, kShot, Show);
+    m.paused = true;
+    QuickOutcome o = QuickSave(m, kShot, Show);
     EXPECT_FALSE(o.written);
     EXPECT_TRUE(written.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Screenshot error|Maximum screenshot number is 99");
-    EXPECT_TRUE(vg.paused);
+    EXPECT_TRUE(m.paused);
     settings.language = kFrench;
-    o = QuickSave(vg, {".bmp", WriteOk, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, nullptr);
+    o = QuickSave(m, {".bmp", WriteOk, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, nullptr);
     EXPECT_STREQ(o.title, "Erreur de sauvegarde");
     EXPECT_STREQ(o.text, "Le nombre maximum de sauvegardes est 99");
 }
 
 TEST_F(QuickFiles, AFailedWriteLeavesNoFileAndSaysSo) {
     boxes.clear();
-    QuickOutcome o = QuickSave(vg, {".mrx", WriteFails, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, Show);
+    QuickOutcome o = QuickSave(m, {".mrx", WriteFails, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, Show);
     EXPECT_FALSE(o.written);
     EXPECT_FALSE(FileExists(Numbered(1, ".mrx")));
     ASSERT_EQ(boxes.size(), 1u);
@@ -169,7 +174,7 @@ TEST_F(QuickFiles, NumberingStepsOverEveryTakenName) {
     ASSERT_EQ(symlink(outside.File("escaped.bmp").c_str(), Numbered(3, ".bmp").c_str()), 0);
     ASSERT_EQ(mkfifo(Numbered(4, ".bmp").c_str(), 0644), 0);
     boxes.clear();
-    QuickOutcome o = QuickScreenshot(vg, Show);
+    QuickOutcome o = QuickScreenshot(m, Show);
     EXPECT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), Numbered(5, ".bmp"));
     EXPECT_EQ(ReadBytes(Numbered(5, ".bmp")).size(), static_cast<size_t>(BmpFileSize(3)));
@@ -189,7 +194,7 @@ TEST_F(QuickFiles, ANameTakenMeanwhileIsLeftAlone) {
         if (taken == path && !FileExists(path)) WriteBytes(path, {9});  // another program wins the race
         return ReportOutcome(WriteWholeFile(path, "new", 3, mode), outcome);
     };
-    QuickOutcome o = QuickSave(vg, {".mrx", writeAfterRace, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle},
+    QuickOutcome o = QuickSave(m, {".mrx", writeAfterRace, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle},
                                nullptr);
     EXPECT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), Numbered(2, ".mrx"));

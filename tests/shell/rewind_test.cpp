@@ -15,32 +15,33 @@
 #include "core/shell/save_state.h"
 #include "core/shell/settings_file.h"
 #include "core/storage/tape_deck.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
-class Rewind : public ::testing::Test {
+class Rewind : public MachineTest {
 protected:
     void SetUp() override {
-        SettingsDefaults(vg);
+        SettingsDefaults(m);
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
-        TapeClear(vg);
-        vg.ramTop = RamTopFor(0);
-        vg.paused = false;
-        ColdStart(vg);
+        TapeClear(m);
+        m.ramTop = RamTopFor(0);
+        m.paused = false;
+        ColdStart(m);
         InitSound();
         RewindReset(ring);
     }
-    void TearDown() override { TapeClear(vg); }
+    void TearDown() override { TapeClear(m); }
 
     // Runs the machine for that many emulated seconds through the run
     // loop, the ring ticking between runs as a front end does it.
     void RunSeconds(double seconds, bool tick = true) {
         int left = static_cast<int>(std::lround(seconds * kSoundSampleRate));  // whole samples: a computed length may fall a hair short
         while (left > 0) {
-            if (tick) RewindTick(vg, ring);
+            if (tick) RewindTick(m, ring);
             int n = std::min(left, kSoundBufferSamples);
-            left -= RunFor(vg, n, RunSink{nullptr, nullptr}).samples;
+            left -= RunFor(m, n, RunSink{nullptr, nullptr}).samples;
         }
     }
 
@@ -54,59 +55,59 @@ TEST_F(Rewind, EachCallGoesBackASecondToTheStateOfThen) {
     std::vector<std::vector<uint8_t>> states;  // a second apart
     for (int s = 1; s <= 3; ++s) {
         RunSeconds(1, false);
-        RewindCapture(vg, ring);
-        states.push_back(SaveStateCapture(vg, kStateWhole));
+        RewindCapture(m, ring);
+        states.push_back(SaveStateCapture(m, kStateWhole));
     }
-    const int64_t at3 = vg.elapsedCycles;
+    const int64_t at3 = m.elapsedCycles;
     RunSeconds(0.7, false);
-    const int64_t second = static_cast<int64_t>(vg.config.cpuKHz) * 1000;
+    const int64_t second = static_cast<int64_t>(m.config.cpuKHz) * 1000;
 
-    ASSERT_TRUE(RewindBack(vg, ring));  // 0.7 s after the last state: back to it
-    EXPECT_EQ(vg.elapsedCycles, at3);
-    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == states[2]);
-    ASSERT_TRUE(RewindBack(vg, ring));
-    EXPECT_NEAR(static_cast<double>(vg.elapsedCycles), static_cast<double>(at3 - second), 30);
-    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == states[1]);
-    ASSERT_TRUE(RewindBack(vg, ring));
-    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == states[0]);
-    EXPECT_FALSE(RewindBack(vg, ring)) << "nothing older";
-    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == states[0]);
+    ASSERT_TRUE(RewindBack(m, ring));  // 0.7 s after the last state: back to it
+    EXPECT_EQ(m.elapsedCycles, at3);
+    EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == states[2]);
+    ASSERT_TRUE(RewindBack(m, ring));
+    EXPECT_NEAR(static_cast<double>(m.elapsedCycles), static_cast<double>(at3 - second), 30);
+    EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == states[1]);
+    ASSERT_TRUE(RewindBack(m, ring));
+    EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == states[0]);
+    EXPECT_FALSE(RewindBack(m, ring)) << "nothing older";
+    EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == states[0]);
 }
 
 TEST_F(Rewind, TheRunFromARewoundStateEndsAsTheFirstTime) {
     RunSeconds(2.5);
-    const std::vector<uint8_t> ended = SaveStateCapture(vg, kStateWhole);
-    const int64_t cycles = vg.elapsedCycles;
-    ASSERT_TRUE(RewindBack(vg, ring));
-    const int64_t back = cycles - vg.elapsedCycles;
+    const std::vector<uint8_t> ended = SaveStateCapture(m, kStateWhole);
+    const int64_t cycles = m.elapsedCycles;
+    ASSERT_TRUE(RewindBack(m, ring));
+    const int64_t back = cycles - m.elapsedCycles;
     ASSERT_GT(back, 0);
-    RunSeconds(static_cast<double>(back) / (vg.config.cpuKHz * 1000.0));
-    EXPECT_EQ(vg.elapsedCycles, cycles);
-    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == ended);
+    RunSeconds(static_cast<double>(back) / (m.config.cpuKHz * 1000.0));
+    EXPECT_EQ(m.elapsedCycles, cycles);
+    EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == ended);
 }
 
 TEST_F(Rewind, TapeWritesOfTheRewoundTimeAreUndoneInMemory) {
     std::vector<uint8_t> before(3000);
     for (size_t k = 0; k < before.size(); ++k) before[k] = static_cast<uint8_t>(k * 7);
-    ASSERT_TRUE(TapeRestore(vg, before.data(), 3000, 100, true, false));
+    ASSERT_TRUE(TapeRestore(m, before.data(), 3000, 100, true, false));
     RunSeconds(1.2);
     // The program writes over part of the tape and past its end.
-    for (int k = 2000; k < 2100; ++k) vg.tapeDeck.data[k] ^= 0xFF;
-    std::vector<uint8_t> grown(vg.tapeDeck.data, vg.tapeDeck.data + vg.tapeDeck.length);
+    for (int k = 2000; k < 2100; ++k) m.tapeDeck.data[k] ^= 0xFF;
+    std::vector<uint8_t> grown(m.tapeDeck.data, m.tapeDeck.data + m.tapeDeck.length);
     grown.resize(3200, 0x42);
-    ASSERT_TRUE(TapeRestore(vg, grown.data(), 3200, 3200, true, true));
+    ASSERT_TRUE(TapeRestore(m, grown.data(), 3200, 3200, true, true));
     RunSeconds(1.4);  // a state with the written tape, 0.6 s ago
-    vg.tapeDeck.data[10] = 0x99;  // and a write after it
+    m.tapeDeck.data[10] = 0x99;  // and a write after it
 
-    ASSERT_TRUE(RewindBack(vg, ring));  // to the state after the writes
-    ASSERT_EQ(vg.tapeDeck.length, 3200);
-    EXPECT_EQ(std::vector<uint8_t>(vg.tapeDeck.data, vg.tapeDeck.data + 3200), grown);
-    EXPECT_TRUE(vg.tapeDeck.modified);
-    ASSERT_TRUE(RewindBack(vg, ring));  // before them
-    ASSERT_EQ(vg.tapeDeck.length, 3000);
-    EXPECT_EQ(std::vector<uint8_t>(vg.tapeDeck.data, vg.tapeDeck.data + 3000), before);
-    EXPECT_EQ(vg.tapeDeck.position, 100);
-    EXPECT_FALSE(vg.tapeDeck.modified) << "nothing to write back";
+    ASSERT_TRUE(RewindBack(m, ring));  // to the state after the writes
+    ASSERT_EQ(m.tapeDeck.length, 3200);
+    EXPECT_EQ(std::vector<uint8_t>(m.tapeDeck.data, m.tapeDeck.data + 3200), grown);
+    EXPECT_TRUE(m.tapeDeck.modified);
+    ASSERT_TRUE(RewindBack(m, ring));  // before them
+    ASSERT_EQ(m.tapeDeck.length, 3000);
+    EXPECT_EQ(std::vector<uint8_t>(m.tapeDeck.data, m.tapeDeck.data + 3000), before);
+    EXPECT_EQ(m.tapeDeck.position, 100);
+    EXPECT_FALSE(m.tapeDeck.modified) << "nothing to write back";
     // Only changes are kept, not copies of the tape.
     size_t kept = 0;
     for (const RewindEntry& e : ring.entries)
@@ -118,24 +119,24 @@ TEST_F(Rewind, AnotherTapeStartsTheRingAfresh) {
     RunSeconds(2.2);
     ASSERT_GE(RewindDepth(ring), 2);
     std::vector<uint8_t> t(10, 1);
-    ASSERT_TRUE(TapeRestore(vg, t.data(), 10, 0, true, false));  // a tape goes in
-    EXPECT_FALSE(RewindBack(vg, ring)) << "the states are of the machine without it";
-    EXPECT_EQ(vg.tapeDeck.length, 10);
+    ASSERT_TRUE(TapeRestore(m, t.data(), 10, 0, true, false));  // a tape goes in
+    EXPECT_FALSE(RewindBack(m, ring)) << "the states are of the machine without it";
+    EXPECT_EQ(m.tapeDeck.length, 10);
     RunSeconds(1.1);
-    EXPECT_TRUE(RewindBack(vg, ring));
-    EXPECT_EQ(vg.tapeDeck.length, 10);
+    EXPECT_TRUE(RewindBack(m, ring));
+    EXPECT_EQ(m.tapeDeck.length, 10);
 }
 
 TEST_F(Rewind, AMinuteIsKept) {
-    const int64_t start = vg.elapsedCycles;
-    const int64_t second = static_cast<int64_t>(vg.config.cpuKHz) * 1000;
+    const int64_t start = m.elapsedCycles;
+    const int64_t second = static_cast<int64_t>(m.config.cpuKHz) * 1000;
     RunSeconds(kRewindSeconds + 5.5);
     EXPECT_EQ(RewindDepth(ring), kRewindSeconds);
     int back = 0;
-    while (RewindBack(vg, ring) && back < 100) ++back;
+    while (RewindBack(m, ring) && back < 100) ++back;
     EXPECT_GE(back, kRewindSeconds - 1);
     EXPECT_LE(back, kRewindSeconds);
     // The oldest states were dropped: the ring reaches back a minute (states
     // are taken between buffers, so a little more than a second apart).
-    EXPECT_GT(vg.elapsedCycles - start, 3 * second);
+    EXPECT_GT(m.elapsedCycles - start, 3 * second);
 }

@@ -8,6 +8,7 @@
 #include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 #include "core/z80/z80.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
@@ -80,33 +81,38 @@ TEST(SettingsDialog, DefaultsButtonSetsEveryField) {
 std::vector<std::string> events;
 bool confirmAnswer = false;
 bool pausedDuringConfirm = false;
+const Vg5000* hookedMachine = nullptr;  // the running test's machine: the hooks are not handed one
 
 void Retranslate() {
+    const Vg5000& m = *hookedMachine;
     events.push_back("retranslate lang=" + std::to_string(settings.language) +
-                     " khz=" + std::to_string(vg.config.cpuKHz));
+                     " khz=" + std::to_string(m.config.cpuKHz));
 }
 void Resize() { events.push_back("resize " + std::to_string(settings.zoomWidthPercent)); }
 bool Confirm() {
-    pausedDuringConfirm = vg.paused;
-    events.push_back("confirm audible=" + std::to_string(vg.config.tapeAudible) +
+    const Vg5000& m = *hookedMachine;
+    pausedDuringConfirm = m.paused;
+    events.push_back("confirm audible=" + std::to_string(m.config.tapeAudible) +
                      " volume=" + std::to_string(settings.volume));
     return confirmAnswer;
 }
 void After() {
-    events.push_back("after line=" + std::to_string(vg.linePeriod) + " ram=" +
-                     std::to_string(vg.config.ramExtension));
+    const Vg5000& m = *hookedMachine;
+    events.push_back("after line=" + std::to_string(m.linePeriod) + " ram=" +
+                     std::to_string(m.config.ramExtension));
 }
 
-class SettingsApply : public ::testing::Test {
+class SettingsApply : public MachineTest {
 protected:
     void SetUp() override {
-        vg.config.sdInterface = false;
-        MachineMapMemory(vg);
-        SettingsDefaults(vg);
-        ColdStart(vg);
-        vg.ramTop = RamTopFor(0);
-        MachineMapMemory(vg);
-        vg.paused = false;
+        hookedMachine = &m;
+        m.config.sdInterface = false;
+        MachineMapMemory(m);
+        SettingsDefaults(m);
+        ColdStart(m);
+        m.ramTop = RamTopFor(0);
+        MachineMapMemory(m);
+        m.paused = false;
         events.clear();
         confirmAnswer = false;
         pausedDuringConfirm = false;
@@ -115,9 +121,9 @@ protected:
 };
 
 TEST_F(SettingsApply, LanguageAloneNeedsNoConfirmation) {
-    SettingsDialogState s = SettingsDialogFromSettings(vg);
+    SettingsDialogState s = SettingsDialogFromSettings(m);
     s.language = 1;
-    EXPECT_FALSE(SettingsDialogApply(vg, s, hooks));
+    EXPECT_FALSE(SettingsDialogApply(m, s, hooks));
     EXPECT_EQ(settings.language, kEnglish);
     const std::vector<std::string> expected = {"retranslate lang=1 khz=4000", "resize 200",
                                                "after line=" + std::to_string(4000 * 20 / 31) + " ram=0"};
@@ -125,8 +131,8 @@ TEST_F(SettingsApply, LanguageAloneNeedsNoConfirmation) {
 }
 
 TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
-    vg.cpu.sp = 0x1234;  // a cold start would reset it
-    SettingsDialogState s = SettingsDialogFromSettings(vg);
+    m.cpu.sp = 0x1234;  // a cold start would reset it
+    SettingsDialogState s = SettingsDialogFromSettings(m);
     s.cpuKHz = 100;  // clamped to 400
     s.language = 1;
     s.zoomWidthPercent = 1500;  // as typed, not range-checked
@@ -138,28 +144,28 @@ TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
     s.smoothScaling = true;
     s.ramExtension = 2;
     confirmAnswer = false;
-    EXPECT_FALSE(SettingsDialogApply(vg, s, hooks));
+    EXPECT_FALSE(SettingsDialogApply(m, s, hooks));
     const std::vector<std::string> expected = {"retranslate lang=1 khz=400", "resize 1500",
                                                "confirm audible=0 volume=8",
                                                "after line=" + std::to_string(400 * 20 / 31) + " ram=0"};
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(pausedDuringConfirm);
-    EXPECT_FALSE(vg.paused);
-    EXPECT_EQ(vg.config.ramExtension, 0);
-    EXPECT_EQ(vg.ramTop, 0x7FFF);
-    EXPECT_EQ(vg.cpu.sp, 0x1234);
-    EXPECT_FALSE(vg.config.tapeWriteProtect);
-    EXPECT_TRUE(vg.config.tapeActualSpeed);
+    EXPECT_FALSE(m.paused);
+    EXPECT_EQ(m.config.ramExtension, 0);
+    EXPECT_EQ(m.ramTop, 0x7FFF);
+    EXPECT_EQ(m.cpu.sp, 0x1234);
+    EXPECT_FALSE(m.config.tapeWriteProtect);
+    EXPECT_TRUE(m.config.tapeActualSpeed);
     EXPECT_TRUE(settings.typeByCharacter);
     EXPECT_TRUE(settings.smoothScaling);
     EXPECT_EQ(settings.zoomWidthPercent, 1500);
 }
 
 TEST_F(SettingsApply, TypedZoomIsCappedOnlyWhereTheWindowSizeWouldOverflow) {
-    SettingsDialogState s = SettingsDialogFromSettings(vg);
+    SettingsDialogState s = SettingsDialogFromSettings(m);
     s.zoomWidthPercent = 0;  // kept as typed
     s.zoomHeightPercent = 999999999;
-    SettingsDialogApply(vg, s, hooks);
+    SettingsDialogApply(m, s, hooks);
     EXPECT_EQ(settings.zoomWidthPercent, 0);
     EXPECT_EQ(settings.zoomHeightPercent, kMaxTypedZoom);
 }
@@ -172,40 +178,40 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
     const Case cases[] = {{2, 1, 0xFFFF}, {0, 0, 0x7FFF}, {1, 0, 0xBFFF}};
     for (const Case& c : cases) {
         SetUp();
-        vg.paused = true;  // the previous pause state comes back
-        MemWrite(vg, 0x4000, 0x99);
-        vg.cpu.pc = 0x1234;
-        SettingsDialogState s = SettingsDialogFromSettings(vg);
+        m.paused = true;  // the previous pause state comes back
+        MemWrite(m, 0x4000, 0x99);
+        m.cpu.pc = 0x1234;
+        SettingsDialogState s = SettingsDialogFromSettings(m);
         s.ramExtension = c.ram;
         s.romChoice = c.rom;
         confirmAnswer = true;
-        EXPECT_TRUE(SettingsDialogApply(vg, s, hooks));
-        EXPECT_EQ(vg.config.ramExtension, c.ram);
-        EXPECT_EQ(vg.config.romChoice, c.rom);
-        EXPECT_EQ(vg.ramTop, c.ramTop);
-        EXPECT_EQ(MemRead(vg, 0x4000), 0) << "the cold start cleared the RAM";
-        EXPECT_EQ(vg.cpu.pc, 0);
-        EXPECT_TRUE(RomIsCopyOf(c.rom == 0 ? basicRom10 : basicRom11));
-        EXPECT_TRUE(vg.paused);
+        EXPECT_TRUE(SettingsDialogApply(m, s, hooks));
+        EXPECT_EQ(m.config.ramExtension, c.ram);
+        EXPECT_EQ(m.config.romChoice, c.rom);
+        EXPECT_EQ(m.ramTop, c.ramTop);
+        EXPECT_EQ(MemRead(m, 0x4000), 0) << "the cold start cleared the RAM";
+        EXPECT_EQ(m.cpu.pc, 0);
+        EXPECT_TRUE(RomIsCopyOf(m, c.rom == 0 ? basicRom10 : basicRom11));
+        EXPECT_TRUE(m.paused);
     }
 }
 
 TEST_F(SettingsApply, AGroupWithNothingCheckedKeepsItsValue) {
-    SettingsDialogState s = SettingsDialogFromSettings(vg);
+    SettingsDialogState s = SettingsDialogFromSettings(m);
     s.ramExtension = -1;
     s.romChoice = -1;
-    EXPECT_FALSE(SettingsDialogApply(vg, s, hooks));
-    EXPECT_EQ(vg.config.ramExtension, 0);
-    EXPECT_EQ(vg.config.romChoice, 1);
+    EXPECT_FALSE(SettingsDialogApply(m, s, hooks));
+    EXPECT_EQ(m.config.ramExtension, 0);
+    EXPECT_EQ(m.config.romChoice, 1);
     for (const std::string& e : events) EXPECT_EQ(e.find("confirm"), std::string::npos);
 }
 
 TEST_F(SettingsApply, NoConfirmationHookMeansCancel) {
-    SettingsDialogState s = SettingsDialogFromSettings(vg);
+    SettingsDialogState s = SettingsDialogFromSettings(m);
     s.romChoice = 0;
     SettingsApplyHooks none = {nullptr, nullptr, nullptr, nullptr};
-    EXPECT_FALSE(SettingsDialogApply(vg, s, none));
-    EXPECT_EQ(vg.config.romChoice, 1);
+    EXPECT_FALSE(SettingsDialogApply(m, s, none));
+    EXPECT_EQ(m.config.romChoice, 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
 #include "tests/shell/temp_dir.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
@@ -43,30 +44,30 @@ std::vector<uint8_t> WithPaths(std::vector<uint8_t> bytes, const std::string& a,
     return bytes;
 }
 
-class SettingsFile : public ::testing::Test {
+class SettingsFile : public MachineTest {
 protected:
     void SetUp() override {
-        vg.config.sdInterface = false;
-        MachineMapMemory(vg);
-        SettingsDefaults(vg);
+        m.config.sdInterface = false;
+        MachineMapMemory(m);
+        SettingsDefaults(m);
     }
     TempDir dir;
     std::string path = dir.File("korvex.ini");
 };
 
 TEST_F(SettingsFile, DefaultsAreTheFirstStartValues) {
-    vg.config.sdInterface = true;  // not a default: left alone
-    MachineMapMemory(vg);
+    m.config.sdInterface = true;  // not a default: left alone
+    MachineMapMemory(m);
     settings.volume = 0;
-    SettingsDefaults(vg);
+    SettingsDefaults(m);
     EXPECT_EQ(settings.language, kFrench);
-    EXPECT_EQ(vg.config.romChoice, 1);
-    EXPECT_EQ(vg.config.ramExtension, 0);
-    EXPECT_EQ(vg.config.cpuKHz, 4000);
-    EXPECT_TRUE(vg.config.tapeWriteProtect);
-    EXPECT_TRUE(vg.config.tapeAudible);
-    EXPECT_FALSE(vg.config.tapeActualSpeed);
-    EXPECT_TRUE(vg.config.sdInterface);
+    EXPECT_EQ(m.config.romChoice, 1);
+    EXPECT_EQ(m.config.ramExtension, 0);
+    EXPECT_EQ(m.config.cpuKHz, 4000);
+    EXPECT_TRUE(m.config.tapeWriteProtect);
+    EXPECT_TRUE(m.config.tapeAudible);
+    EXPECT_FALSE(m.config.tapeActualSpeed);
+    EXPECT_TRUE(m.config.sdInterface);
     EXPECT_EQ(settings.zoomWidthPercent, 200);
     EXPECT_EQ(settings.zoomHeightPercent, 200);
     EXPECT_EQ(settings.volume, 4);
@@ -96,11 +97,11 @@ TEST_F(SettingsFile, FilesThatAreNotOursAreAFirstStartWithTheDefaults) {
         SCOPED_TRACE(c.name);
         std::remove(path.c_str());
         if (c.create) WriteBytes(path, c.bytes);
-        SettingsDefaults(vg);
-        EXPECT_EQ(SettingsRead(vg, path.c_str()), kSettingsFirstStart);
+        SettingsDefaults(m);
+        EXPECT_EQ(SettingsRead(m, path.c_str()), kSettingsFirstStart);
         EXPECT_EQ(settings.language, kFrench);
-        EXPECT_EQ(vg.config.romChoice, 1);
-        EXPECT_EQ(vg.config.cpuKHz, 4000);
+        EXPECT_EQ(m.config.romChoice, 1);
+        EXPECT_EQ(m.config.cpuKHz, 4000);
         EXPECT_EQ(settings.zoomWidthPercent, 200);
         EXPECT_STREQ(settings.tapePath, "");
     }
@@ -111,15 +112,15 @@ TEST_F(SettingsFile, ExactlyThirtyTwoBytesLoadTheHeaderAndThreeEmptyPaths) {
     std::strcpy(settings.sdPath, "old");
     std::strcpy(settings.keyboardTextPath, "old");
     WriteBytes(path, ValidHeader());
-    ASSERT_EQ(SettingsRead(vg, path.c_str()), kSettingsLoaded);
+    ASSERT_EQ(SettingsRead(m, path.c_str()), kSettingsLoaded);
     EXPECT_EQ(settings.language, kEnglish);
-    EXPECT_EQ(vg.config.romChoice, 2);
-    EXPECT_EQ(vg.config.ramExtension, 2);
-    EXPECT_EQ(vg.config.cpuKHz, 20000);
-    EXPECT_FALSE(vg.config.tapeWriteProtect);
-    EXPECT_TRUE(vg.config.tapeAudible);
-    EXPECT_FALSE(vg.config.tapeActualSpeed);
-    EXPECT_TRUE(vg.config.sdInterface);
+    EXPECT_EQ(m.config.romChoice, 2);
+    EXPECT_EQ(m.config.ramExtension, 2);
+    EXPECT_EQ(m.config.cpuKHz, 20000);
+    EXPECT_FALSE(m.config.tapeWriteProtect);
+    EXPECT_TRUE(m.config.tapeAudible);
+    EXPECT_FALSE(m.config.tapeActualSpeed);
+    EXPECT_TRUE(m.config.sdInterface);
     EXPECT_EQ(settings.zoomWidthPercent, 150);
     EXPECT_EQ(settings.zoomHeightPercent, 300);
     EXPECT_EQ(settings.volume, 7);
@@ -161,15 +162,15 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
         std::vector<uint8_t> bytes = ValidHeader();
         for (size_t k = 0; k < c.value.size(); ++k) bytes[c.offset + k] = c.value[k];
         WriteBytes(path, WithPaths(bytes, "t.k7", "s.sd", "k.txt"));
-        SettingsDefaults(vg);
-        ASSERT_EQ(SettingsRead(vg, path.c_str()), kSettingsLoaded);
+        SettingsDefaults(m);
+        ASSERT_EQ(SettingsRead(m, path.c_str()), kSettingsLoaded);
         int stored = c.value.size() == 2 ? c.value[0] << 8 | c.value[1] : c.value[0];
         int field = 0, fallback = 0;
         switch (c.offset) {
             case 1: field = settings.language, fallback = 0; break;
-            case 2: field = vg.config.romChoice, fallback = 1; break;
-            case 3: field = vg.config.ramExtension, fallback = 0; break;
-            case 4: field = vg.config.cpuKHz, fallback = 4000; break;
+            case 2: field = m.config.romChoice, fallback = 1; break;
+            case 3: field = m.config.ramExtension, fallback = 0; break;
+            case 4: field = m.config.cpuKHz, fallback = 4000; break;
             case 7: field = settings.zoomWidthPercent, fallback = 200; break;
             case 9: field = settings.zoomHeightPercent, fallback = 200; break;
             case 11: field = settings.volume, fallback = 4; break;
@@ -180,7 +181,7 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
             EXPECT_EQ(settings.volume, 7);
         }
         if (c.offset != 4) {
-            EXPECT_EQ(vg.config.cpuKHz, 20000);
+            EXPECT_EQ(m.config.cpuKHz, 20000);
         }
         EXPECT_EQ(settings.debugMemoryAddress, 0xABCD);
         EXPECT_STREQ(settings.keyboardTextPath, "k.txt");
@@ -201,11 +202,11 @@ TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
         std::vector<uint8_t> bytes = ValidHeader();
         bytes[6] = c.flags;
         WriteBytes(path, bytes);
-        ASSERT_EQ(SettingsRead(vg, path.c_str()), kSettingsLoaded);
-        EXPECT_EQ(vg.config.tapeWriteProtect, c.protect) << int(c.flags);
-        EXPECT_EQ(vg.config.tapeAudible, c.audible) << int(c.flags);
-        EXPECT_EQ(vg.config.tapeActualSpeed, c.actual) << int(c.flags);
-        EXPECT_EQ(vg.config.sdInterface, c.sd) << int(c.flags);
+        ASSERT_EQ(SettingsRead(m, path.c_str()), kSettingsLoaded);
+        EXPECT_EQ(m.config.tapeWriteProtect, c.protect) << int(c.flags);
+        EXPECT_EQ(m.config.tapeAudible, c.audible) << int(c.flags);
+        EXPECT_EQ(m.config.tapeActualSpeed, c.actual) << int(c.flags);
+        EXPECT_EQ(m.config.sdInterface, c.sd) << int(c.flags);
         EXPECT_EQ(settings.typeByCharacter, c.byCharacter) << int(c.flags);
         EXPECT_EQ(settings.smoothScaling, c.smooth) << int(c.flags);
     }
@@ -236,7 +237,7 @@ TEST_F(SettingsFile, PathsEndAtZeroEndOfFileOrAfter259Characters) {
         bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
         WriteBytes(path, bytes);
         std::strcpy(settings.keyboardTextPath, "old");
-        ASSERT_EQ(SettingsRead(vg, path.c_str()), kSettingsLoaded);
+        ASSERT_EQ(SettingsRead(m, path.c_str()), kSettingsLoaded);
         EXPECT_EQ(settings.tapePath, c.tape);
         EXPECT_EQ(settings.sdPath, c.sd);
         EXPECT_EQ(settings.keyboardTextPath, c.text);
@@ -245,14 +246,14 @@ TEST_F(SettingsFile, PathsEndAtZeroEndOfFileOrAfter259Characters) {
 
 TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     settings.language = kEnglish;
-    vg.config.romChoice = 0;
-    vg.config.ramExtension = 1;
-    vg.config.cpuKHz = 4000;
-    vg.config.tapeWriteProtect = true;
-    vg.config.tapeAudible = false;
-    vg.config.tapeActualSpeed = true;
-    vg.config.sdInterface = true;
-    MachineMapMemory(vg);
+    m.config.romChoice = 0;
+    m.config.ramExtension = 1;
+    m.config.cpuKHz = 4000;
+    m.config.tapeWriteProtect = true;
+    m.config.tapeAudible = false;
+    m.config.tapeActualSpeed = true;
+    m.config.sdInterface = true;
+    MachineMapMemory(m);
     settings.typeByCharacter = true;
     settings.smoothScaling = false;
     settings.zoomWidthPercent = 999;
@@ -265,7 +266,7 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     std::strcpy(settings.tapePath, "/home/u/jeu.k7");
     std::strcpy(settings.sdPath, "");
     std::strcpy(settings.keyboardTextPath, "liste.txt");
-    ASSERT_TRUE(SettingsWrite(vg, path.c_str()));
+    ASSERT_TRUE(SettingsWrite(m, path.c_str()));
 
     std::vector<uint8_t> expected = {5,    1, 0, 1, 0x0F, 0xA0, 0x1D, 0x03, 0xE7, 0x00, 0x01, 9, 0, 0, 0, 0,
                                      0xFE, 0xDC, 0x01, 0x02, 0xC0, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -275,17 +276,17 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
 
 TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     settings.language = kEnglish;
-    vg.config.cpuKHz = 12345;
+    m.config.cpuKHz = 12345;
     settings.zoomWidthPercent = 321;
     settings.debugFillByte = 0x77;
     std::string longPath(kPathSize - 1, 'x');
     std::strcpy(settings.tapePath, longPath.c_str());
     std::strcpy(settings.sdPath, "carte.sd");
-    ASSERT_TRUE(SettingsWrite(vg, path.c_str()));
-    SettingsDefaults(vg);
-    ASSERT_EQ(SettingsRead(vg, path.c_str()), kSettingsLoaded);
+    ASSERT_TRUE(SettingsWrite(m, path.c_str()));
+    SettingsDefaults(m);
+    ASSERT_EQ(SettingsRead(m, path.c_str()), kSettingsLoaded);
     EXPECT_EQ(settings.language, kEnglish);
-    EXPECT_EQ(vg.config.cpuKHz, 12345);
+    EXPECT_EQ(m.config.cpuKHz, 12345);
     EXPECT_EQ(settings.zoomWidthPercent, 321);
     EXPECT_EQ(settings.debugFillByte, 0x77);
     EXPECT_EQ(settings.tapePath, longPath);
@@ -337,12 +338,12 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
                     break;
             }
             readReports.clear();
-            SettingsDefaults(vg);
+            SettingsDefaults(m);
             if (keyMapFile) {
-                LoadKeyMap(vg);
+                LoadKeyMap(m);
                 EXPECT_EQ(keyMap[0], keyTable[0].defaultPcKey);
             } else {
-                EXPECT_EQ(SettingsRead(vg, path.c_str()), kSettingsFirstStart);
+                EXPECT_EQ(SettingsRead(m, path.c_str()), kSettingsFirstStart);
                 EXPECT_EQ(settings.language, kFrench);
                 EXPECT_STREQ(settings.tapePath, "");
             }
@@ -362,33 +363,33 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
 }
 
 TEST_F(SettingsFile, AFileThatCannotBeCreatedIsReported) {
-    EXPECT_FALSE(SettingsWrite(vg, dir.File("no/such/dir/korvex.ini").c_str()));
+    EXPECT_FALSE(SettingsWrite(m, dir.File("no/such/dir/korvex.ini").c_str()));
 }
 
 TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     FilePlaces places = WindowPlaces({dir.path, dir.File("home"), "", ""});
     ASSERT_FALSE(places.portable);
-    EXPECT_EQ(SettingsInit(vg, places), kSettingsFirstStart);
+    EXPECT_EQ(SettingsInit(m, places), kSettingsFirstStart);
     EXPECT_EQ(std::string(startDirectory), dir.File("home/.local/share/korvex/"));
-    EXPECT_EQ(vg.ramTop, 0x7FFF);
-    EXPECT_EQ(vg.writeFloor, 0x4000);
-    EXPECT_EQ(vg.linePeriod, 4000 * 20 / 31);
+    EXPECT_EQ(m.ramTop, 0x7FFF);
+    EXPECT_EQ(m.writeFloor, 0x4000);
+    EXPECT_EQ(m.linePeriod, 4000 * 20 / 31);
 
     // Read from the configuration directory, never from the start directory.
     std::vector<uint8_t> bytes = ValidHeader();
     bytes[3] = 1;
     std::filesystem::create_directories(dir.File("home/.config/korvex"));
     WriteBytes(dir.File("home/.config/korvex/korvex.ini"), bytes);
-    EXPECT_EQ(SettingsInit(vg, places), kSettingsLoaded);
-    EXPECT_EQ(vg.ramTop, 0xBFFF);
-    EXPECT_EQ(vg.linePeriod, 20000 * 20 / 31);
+    EXPECT_EQ(SettingsInit(m, places), kSettingsLoaded);
+    EXPECT_EQ(m.ramTop, 0xBFFF);
+    EXPECT_EQ(m.linePeriod, 20000 * 20 / 31);
     char iniPath[kPathSize];
     SettingsFilePath(iniPath);
     EXPECT_EQ(std::string(iniPath), dir.File("home/.config/korvex/korvex.ini"));
 
     UsePlaces(kCurrentDirectoryPlaces);
-    vg.config.sdInterface = false;
-    MachineMapMemory(vg);
+    m.config.sdInterface = false;
+    MachineMapMemory(m);
 }
 
 TEST(SettingsZoom, WindowSizeGivesTheNearestPercent) {

@@ -19,6 +19,7 @@
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
 #include "tests/shell/temp_dir.h"
+#include "tests/support/machine_record.h"
 
 namespace {
 
@@ -49,25 +50,28 @@ struct AtResize {
     uint16_t pc;
     bool romIsBasic10;
 } atResize;
+Vg5000* resizedMachine = nullptr;  // the running test's machine: the hook is not handed one
 void OnResize() {
-    atResize = {true, settings.language, vg.config.romChoice, settings.zoomWidthPercent, MemRead(vg, 0x4000), vg.cpu.pc,
-                RomIsCopyOf(basicRom10)};
+    Vg5000& m = *resizedMachine;
+    atResize = {true, settings.language, m.config.romChoice, settings.zoomWidthPercent, MemRead(m, 0x4000), m.cpu.pc,
+                RomIsCopyOf(m, basicRom10)};
 }
 int retranslated = 0;
 void OnRetranslate() { ++retranslated; }
 
-class Snapshot : public ::testing::Test {
+class Snapshot : public MachineTest {
 protected:
     void SetUp() override {
-        vg.config.sdInterface = false;
-        MachineMapMemory(vg);
-        SettingsDefaults(vg);
-        TapeClear(vg);
-        vg.ramTop = RamTopFor(0);
-        MachineMapMemory(vg);
-        vg.paused = false;
-        ColdStart(vg);
+        m.config.sdInterface = false;
+        MachineMapMemory(m);
+        SettingsDefaults(m);
+        TapeClear(m);
+        m.ramTop = RamTopFor(0);
+        MachineMapMemory(m);
+        m.paused = false;
+        ColdStart(m);
         snapshotHooks = {IsFullScreen, OnResize, OnRetranslate};
+        resizedMachine = &m;
         fullScreenNow = false;
         atResize = {};
         retranslated = 0;
@@ -75,43 +79,43 @@ protected:
         lastQuickSnapshot[0] = 0;
     }
     void TearDown() override {
-        TapeClear(vg);
+        TapeClear(m);
         settings.tapePath[0] = 0;
         snapshotHooks = {nullptr, nullptr, nullptr};
-        SettingsDefaults(vg);
+        SettingsDefaults(m);
     }
 
     // A machine with something in every block.
     void MakeBusyMachine() {
         settings.language = kEnglish;
-        vg.config.romChoice = 0;
-        vg.config.cpuKHz = 3000;
+        m.config.romChoice = 0;
+        m.config.cpuKHz = 3000;
         settings.zoomWidthPercent = 150;
         settings.zoomHeightPercent = 250;
-        vg.config.ramExtension = 2;
-        vg.ramTop = RamTopFor(2);
-        MachineMapMemory(vg);
-        for (int k = 0; k < kRamSize; ++k) vg.ram[k] = static_cast<uint8_t>(k * 7 + (k >> 8));
-        for (int k = 0; k < kEf9345MemorySize; ++k) vg.ef9345.memory[k] = static_cast<uint8_t>(k * 13 + 1);
-        vg.cpu.af = 0x1234, vg.cpu.bc = 0x2345, vg.cpu.de = 0x3456, vg.cpu.hl = 0x4567;
-        vg.cpu.ix = 0x5678, vg.cpu.iy = 0x6789, vg.cpu.pc = 0x789A, vg.cpu.sp = 0x89AB;
-        vg.cpu.af2 = 0x9ABC, vg.cpu.bc2 = 0xABCD, vg.cpu.de2 = 0xBCDE, vg.cpu.hl2 = 0xCDEF;
+        m.config.ramExtension = 2;
+        m.ramTop = RamTopFor(2);
+        MachineMapMemory(m);
+        for (int k = 0; k < kRamSize; ++k) m.ram[k] = static_cast<uint8_t>(k * 7 + (k >> 8));
+        for (int k = 0; k < kEf9345MemorySize; ++k) m.ef9345.memory[k] = static_cast<uint8_t>(k * 13 + 1);
+        m.cpu.af = 0x1234, m.cpu.bc = 0x2345, m.cpu.de = 0x3456, m.cpu.hl = 0x4567;
+        m.cpu.ix = 0x5678, m.cpu.iy = 0x6789, m.cpu.pc = 0x789A, m.cpu.sp = 0x89AB;
+        m.cpu.af2 = 0x9ABC, m.cpu.bc2 = 0xABCD, m.cpu.de2 = 0xBCDE, m.cpu.hl2 = 0xCDEF;
         // Halted on a HALT at 789A: stored as the iff bit with pc on it.
-        vg.cpu.pc = 0x789B;
-        vg.cpu.halted = 1;
-        vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
-        vg.cpu.i = 0x3F, vg.cpu.r = 0x55;
+        m.cpu.pc = 0x789B;
+        m.cpu.halted = 1;
+        m.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
+        m.cpu.i = 0x3F, m.cpu.r = 0x55;
         const uint8_t registers[13] = {0x91, 0x22, 0x33, 0x44, 0x05, 0x66, 0x08, 0x27,
                                        0xC0, 0x0E, 0x03, 0x13, 0x08};  // TGS 0xC0: 80 columns
-        for (int k = 0; k < 13; ++k) Ef9345PokeRegister(vg.ef9345, k, registers[k]);
-        Ef9345SelectMode(vg.ef9345);
-        vg.ef9345.status = 0x64;
-        for (int k = 0; k < 16; ++k) vg.frameBuffer.palette[k] = 0x010203u * static_cast<uint32_t>(k + 1);
+        for (int k = 0; k < 13; ++k) Ef9345PokeRegister(m.ef9345, k, registers[k]);
+        Ef9345SelectMode(m.ef9345);
+        m.ef9345.status = 0x64;
+        for (int k = 0; k < 16; ++k) m.frameBuffer.palette[k] = 0x010203u * static_cast<uint32_t>(k + 1);
         tape.assign(3000, 0);
         for (int k = 0; k < 3000; ++k) tape[k] = static_cast<uint8_t>(k % 251);
-        ASSERT_TRUE(TapeRestore(vg, tape.data(), 3000, 1234, true, true));
-        vg.config.tapeWriteProtect = false;
-        vg.config.tapeAudible = false;
+        ASSERT_TRUE(TapeRestore(m, tape.data(), 3000, 1234, true, true));
+        m.config.tapeWriteProtect = false;
+        m.config.tapeAudible = false;
         std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("jeu.k7").c_str());
         std::snprintf(settings.keyboardTextPath, kPathSize, "listing.txt");
         fullScreenNow = true;
@@ -123,17 +127,17 @@ protected:
 };
 
 TEST_F(Snapshot, SizeIsTheFixedPartPlusTheTape) {
-    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
     EXPECT_EQ(WithoutBlock(ReadBytes(file)).size(), 66349u);
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
     EXPECT_EQ(WithoutBlock(ReadBytes(file)).size(), 69349u);
-    EXPECT_FALSE(SnapshotWrite(vg, dir.File("no/such/dir.mrx").c_str()));
+    EXPECT_FALSE(SnapshotWrite(m, dir.File("no/such/dir.mrx").c_str()));
 }
 
 TEST_F(Snapshot, EveryBlockIsAtItsOffset) {
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
     std::vector<uint8_t> b = WithoutBlock(ReadBytes(file));
     ASSERT_EQ(b.size(), 69349u);
     const std::vector<uint8_t> tag = {0x66, 0xDF, 0x32, 0x01};
@@ -146,10 +150,10 @@ TEST_F(Snapshot, EveryBlockIsAtItsOffset) {
                             {24, 0xFFFF},    {65797, 1},      {65801, 0},      {65805, 0}, {65809, 0},
                             {65813, 1234},   {65817, 3000},   {65821, 1},      {65825, 1}};
     for (const Field& f : fields) EXPECT_EQ(Get32(b, f.offset), f.value) << "offset " << f.offset;
-    EXPECT_EQ(b[28], vg.ram[0]);
-    EXPECT_EQ(b[28 + 0xBFFF], vg.ram[0xBFFF]);
-    EXPECT_EQ(b[49180], vg.ef9345.memory[0]);
-    EXPECT_EQ(b[49180 + 16383], vg.ef9345.memory[16383]);
+    EXPECT_EQ(b[28], m.ram[0]);
+    EXPECT_EQ(b[28 + 0xBFFF], m.ram[0xBFFF]);
+    EXPECT_EQ(b[49180], m.ef9345.memory[0]);
+    EXPECT_EQ(b[49180 + 16383], m.ef9345.memory[16383]);
     const std::vector<uint8_t> z80 = {0x34, 0x12, 0x45, 0x23, 0x56, 0x34, 0x67, 0x45, 0x78, 0x56, 0x89, 0x67, 0x9A, 0x78,
                                       0xAB, 0x89, 0xBC, 0x9A, 0xCD, 0xAB, 0xDE, 0xBC, 0xEF, 0xCD,
                                       static_cast<uint8_t>(kIffIff1 | kIffIff2 | kIffMode1 | kIffHalted), 0x3F, 0x55};
@@ -169,84 +173,84 @@ TEST_F(Snapshot, EveryBlockIsAtItsOffset) {
 TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     WriteBytes(dir.File("jeu.k7"), {1, 2, 3});  // the tape's file, older than the snapshot
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
     WriteBytes(file, WithoutBlock(ReadBytes(file)));  // as an older version wrote it
-    std::vector<uint8_t> ram(vg.ram, vg.ram + kRamSize);
-    std::vector<uint8_t> video(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize);
+    std::vector<uint8_t> ram(m.ram, m.ram + kRamSize);
+    std::vector<uint8_t> video(m.ef9345.memory, m.ef9345.memory + kEf9345MemorySize);
     uint8_t z80[kZ80StoredBytes];
-    Z80StoreImage(vg.cpu, z80);
-    std::vector<uint32_t> colours(vg.frameBuffer.palette, vg.frameBuffer.palette + 16);
+    Z80StoreImage(m.cpu, z80);
+    std::vector<uint32_t> colours(m.frameBuffer.palette, m.frameBuffer.palette + 16);
 
     // Another machine in between: defaults, a cold start, no tape.
-    TapeClear(vg);
+    TapeClear(m);
     settings.tapePath[0] = 0;
-    SettingsDefaults(vg);
-    vg.ramTop = RamTopFor(0);
-    ColdStart(vg);
+    SettingsDefaults(m);
+    m.ramTop = RamTopFor(0);
+    ColdStart(m);
     fullScreenNow = false;
-    ASSERT_EQ(vg.ef9345.dotWidth, 3);
+    ASSERT_EQ(m.ef9345.dotWidth, 3);
 
-    ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
+    ASSERT_TRUE(SnapshotRead(m, file.c_str()));
     EXPECT_EQ(settings.language, kEnglish);
-    EXPECT_EQ(vg.config.romChoice, 0);
-    EXPECT_TRUE(RomIsCopyOf(basicRom10));
-    EXPECT_EQ(vg.config.cpuKHz, 3000);
-    EXPECT_EQ(vg.linePeriod, 3000 * 20 / 31);
+    EXPECT_EQ(m.config.romChoice, 0);
+    EXPECT_TRUE(RomIsCopyOf(m, basicRom10));
+    EXPECT_EQ(m.config.cpuKHz, 3000);
+    EXPECT_EQ(m.linePeriod, 3000 * 20 / 31);
     EXPECT_EQ(settings.zoomWidthPercent, 150);
     EXPECT_EQ(settings.zoomHeightPercent, 250);
-    EXPECT_EQ(vg.config.ramExtension, 2);
-    EXPECT_EQ(vg.ramTop, 0xFFFF);
-    EXPECT_EQ(std::vector<uint8_t>(vg.ram, vg.ram + kRamSize), ram);
-    EXPECT_EQ(std::vector<uint8_t>(vg.ef9345.memory, vg.ef9345.memory + kEf9345MemorySize), video);
+    EXPECT_EQ(m.config.ramExtension, 2);
+    EXPECT_EQ(m.ramTop, 0xFFFF);
+    EXPECT_EQ(std::vector<uint8_t>(m.ram, m.ram + kRamSize), ram);
+    EXPECT_EQ(std::vector<uint8_t>(m.ef9345.memory, m.ef9345.memory + kEf9345MemorySize), video);
     uint8_t z80After[kZ80StoredBytes];
-    Z80StoreImage(vg.cpu, z80After);
+    Z80StoreImage(m.cpu, z80After);
     EXPECT_EQ(std::memcmp(z80, z80After, sizeof z80), 0);
-    EXPECT_TRUE(vg.cpu.halted);
-    EXPECT_EQ(vg.cpu.pc, 0x789B);
-    EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, 8), 0xC0);
-    EXPECT_EQ(Ef9345PeekRegister(vg.ef9345, 12), 0x08);
-    EXPECT_EQ(vg.ef9345.status, 0x64);
-    EXPECT_EQ(vg.ef9345.dotWidth, 2) << "the display mode is selected again from the registers";
-    EXPECT_EQ(std::vector<uint32_t>(vg.frameBuffer.palette, vg.frameBuffer.palette + 16), colours);
-    EXPECT_FALSE(vg.config.tapeWriteProtect);
-    EXPECT_FALSE(vg.config.tapeAudible);
+    EXPECT_TRUE(m.cpu.halted);
+    EXPECT_EQ(m.cpu.pc, 0x789B);
+    EXPECT_EQ(Ef9345PeekRegister(m.ef9345, 8), 0xC0);
+    EXPECT_EQ(Ef9345PeekRegister(m.ef9345, 12), 0x08);
+    EXPECT_EQ(m.ef9345.status, 0x64);
+    EXPECT_EQ(m.ef9345.dotWidth, 2) << "the display mode is selected again from the registers";
+    EXPECT_EQ(std::vector<uint32_t>(m.frameBuffer.palette, m.frameBuffer.palette + 16), colours);
+    EXPECT_FALSE(m.config.tapeWriteProtect);
+    EXPECT_FALSE(m.config.tapeAudible);
     EXPECT_EQ(std::string(settings.tapePath), dir.File("jeu.k7"));
     EXPECT_STREQ(settings.keyboardTextPath, "listing.txt");
-    EXPECT_TRUE(vg.tapeDeck.loaded);
-    EXPECT_TRUE(vg.tapeDeck.modified);
-    EXPECT_EQ(vg.tapeDeck.position, 1234);
-    ASSERT_EQ(vg.tapeDeck.length, 3000);
-    EXPECT_EQ(vg.tapeDeck.capacity, 3256);
-    EXPECT_EQ(std::vector<uint8_t>(vg.tapeDeck.data, vg.tapeDeck.data + 3000), tape);
+    EXPECT_TRUE(m.tapeDeck.loaded);
+    EXPECT_TRUE(m.tapeDeck.modified);
+    EXPECT_EQ(m.tapeDeck.position, 1234);
+    ASSERT_EQ(m.tapeDeck.length, 3000);
+    EXPECT_EQ(m.tapeDeck.capacity, 3256);
+    EXPECT_EQ(std::vector<uint8_t>(m.tapeDeck.data, m.tapeDeck.data + 3000), tape);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3})) << "the file waits for the next flush";
     EXPECT_FALSE(fullScreenNow) << "the window keeps its mode";
     // The restored tape has no file of the user's: without one it stays in
     // memory, and it goes only where the user confirms, the remembered name
     // proposed.
-    TapeFlush(vg);
-    EXPECT_TRUE(vg.tapeDeck.modified);
+    TapeFlush(m);
+    EXPECT_TRUE(m.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3}));
     static std::string proposed;
     storageHooks.askTapeSaveFile = [](char path[kPathSize]) {
         proposed = path;
         return true;
     };
-    TapeFlush(vg);
+    TapeFlush(m);
     storageHooks.askTapeSaveFile = nullptr;
     EXPECT_EQ(proposed, dir.File("jeu.k7"));
-    EXPECT_FALSE(vg.tapeDeck.modified);
+    EXPECT_FALSE(m.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), tape);
 }
 
 TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
     WriteBytes(file, WithoutBlock(ReadBytes(file)));
-    TapeClear(vg);
+    TapeClear(m);
     settings.tapePath[0] = 0;
-    SettingsDefaults(vg);
-    ColdStart(vg);
-    ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
+    SettingsDefaults(m);
+    ColdStart(m);
+    ASSERT_TRUE(SnapshotRead(m, file.c_str()));
     ASSERT_TRUE(atResize.called);
     EXPECT_EQ(atResize.language, kEnglish);
     EXPECT_EQ(atResize.romChoice, 0);
@@ -259,10 +263,10 @@ TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
 
 TEST_F(Snapshot, AMissingFileChangesNothing) {
     settings.language = kEnglish;
-    MemWrite(vg, 0x4000, 0x42);
-    EXPECT_FALSE(SnapshotRead(vg, dir.File("absent.mrx").c_str()));
+    MemWrite(m, 0x4000, 0x42);
+    EXPECT_FALSE(SnapshotRead(m, dir.File("absent.mrx").c_str()));
     EXPECT_EQ(settings.language, kEnglish);
-    EXPECT_EQ(MemRead(vg, 0x4000), 0x42);
+    EXPECT_EQ(MemRead(m, 0x4000), 0x42);
     EXPECT_FALSE(atResize.called);
 }
 
@@ -272,14 +276,14 @@ protected:
     std::vector<uint8_t> Valid(int tapeLength) {
         MakeBusyMachine();
         std::vector<uint8_t> t(static_cast<size_t>(tapeLength), 0xA5);
-        EXPECT_TRUE(TapeRestore(vg, t.data(), tapeLength, 0, true, false));
-        EXPECT_TRUE(SnapshotWrite(vg, file.c_str()));
+        EXPECT_TRUE(TapeRestore(m, t.data(), tapeLength, 0, true, false));
+        EXPECT_TRUE(SnapshotWrite(m, file.c_str()));
         std::vector<uint8_t> b = WithoutBlock(ReadBytes(file));  // the damage is done to the fixed part
-        TapeClear(vg);
+        TapeClear(m);
         settings.tapePath[0] = 0;
-        SettingsDefaults(vg);
-        vg.ramTop = RamTopFor(0);
-        ColdStart(vg);
+        SettingsDefaults(m);
+        m.ramTop = RamTopFor(0);
+        ColdStart(m);
         return b;
     }
 };
@@ -307,21 +311,21 @@ TEST_F(HostileSnapshot, TapeLengthsThatTheFileCannotHoldRefuseTheFile) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> b = Valid(100);
         settings.language = kFrench;
-        vg.cpu.pc = 0x1111;
+        m.cpu.pc = 0x1111;
         Put32(b, kSnapTapeLength, static_cast<uint32_t>(c.storedLength));
         b.insert(b.end(), static_cast<size_t>(c.extraBytes), 0x5A);
         WriteBytes(file, b);
-        EXPECT_EQ(SnapshotRead(vg, file.c_str()), c.restored);
+        EXPECT_EQ(SnapshotRead(m, file.c_str()), c.restored);
         if (c.restored) {
-            EXPECT_TRUE(vg.tapeDeck.loaded);
-            EXPECT_EQ(vg.tapeDeck.length, c.storedLength);
-            EXPECT_EQ(vg.tapeDeck.capacity, c.storedLength + 256);
+            EXPECT_TRUE(m.tapeDeck.loaded);
+            EXPECT_EQ(m.tapeDeck.length, c.storedLength);
+            EXPECT_EQ(m.tapeDeck.capacity, c.storedLength + 256);
             EXPECT_EQ(settings.language, kEnglish);
-            EXPECT_EQ(vg.cpu.pc, 0x789B);  // halted past its HALT at 789A
+            EXPECT_EQ(m.cpu.pc, 0x789B);  // halted past its HALT at 789A
         } else {
             EXPECT_NE(snapshotReadError.find("is cut short"), std::string::npos) << snapshotReadError;
             EXPECT_EQ(settings.language, kFrench) << "nothing restored";
-            EXPECT_EQ(vg.cpu.pc, 0x1111);
+            EXPECT_EQ(m.cpu.pc, 0x1111);
         }
     }
 }
@@ -334,17 +338,17 @@ TEST_F(HostileSnapshot, FilesCutShortAreRefusedWhole) {
         b.resize(size);
         WriteBytes(file, b);
         settings.language = kFrench;
-        vg.cpu.pc = 0x1111;
-        EXPECT_FALSE(SnapshotRead(vg, file.c_str()));
+        m.cpu.pc = 0x1111;
+        EXPECT_FALSE(SnapshotRead(m, file.c_str()));
         EXPECT_NE(snapshotReadError.find("is cut short: " + std::to_string(size) + " bytes"), std::string::npos)
             << snapshotReadError;
         EXPECT_EQ(settings.language, kFrench);
-        EXPECT_EQ(vg.cpu.pc, 0x1111);
+        EXPECT_EQ(m.cpu.pc, 0x1111);
     }
     // Whole, it is taken.
     WriteBytes(file, Valid(10));
-    EXPECT_TRUE(SnapshotRead(vg, file.c_str()));
-    EXPECT_EQ(vg.cpu.pc, 0x789B);
+    EXPECT_TRUE(SnapshotRead(m, file.c_str()));
+    EXPECT_EQ(m.cpu.pc, 0x789B);
 }
 
 TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
@@ -365,22 +369,22 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         std::vector<uint8_t> b = Valid(0);
         Put32(b, static_cast<size_t>(c.offset), c.value);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
+        ASSERT_TRUE(SnapshotRead(m, file.c_str()));
         EXPECT_TRUE(settings.language == kFrench || settings.language == kEnglish);
-        EXPECT_GE(vg.config.romChoice, 0);
-        EXPECT_LE(vg.config.romChoice, 2);
-        EXPECT_GE(vg.config.ramExtension, 0);
-        EXPECT_LE(vg.config.ramExtension, 2);
-        EXPECT_EQ(vg.ramTop, RamTopFor(vg.config.ramExtension));
+        EXPECT_GE(m.config.romChoice, 0);
+        EXPECT_LE(m.config.romChoice, 2);
+        EXPECT_GE(m.config.ramExtension, 0);
+        EXPECT_LE(m.config.ramExtension, 2);
+        EXPECT_EQ(m.ramTop, RamTopFor(m.config.ramExtension));
         EXPECT_GE(settings.zoomWidthPercent, 1);
         EXPECT_LE(settings.zoomHeightPercent, 999);
         // The field keeps the value it had before the restore (the defaults).
         switch (c.offset) {
             case kSnapLanguage: EXPECT_EQ(settings.language, kFrench); break;
-            case kSnapRomChoice: EXPECT_EQ(vg.config.romChoice, 1); break;
+            case kSnapRomChoice: EXPECT_EQ(m.config.romChoice, 1); break;
             case kSnapZoomWidth: EXPECT_EQ(settings.zoomWidthPercent, 200); break;
             case kSnapZoomHeight: EXPECT_EQ(settings.zoomHeightPercent, 200); break;
-            case kSnapRamTop: EXPECT_EQ(vg.config.ramExtension, 0); break;
+            case kSnapRamTop: EXPECT_EQ(m.config.ramExtension, 0); break;
         }
     }
     struct Frequency {
@@ -392,9 +396,9 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         std::vector<uint8_t> b = Valid(0);
         Put32(b, kSnapCpuKHz, f.stored);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
-        EXPECT_EQ(vg.config.cpuKHz, f.used) << f.stored;
-        EXPECT_EQ(vg.linePeriod, f.used * 20 / 31);
+        ASSERT_TRUE(SnapshotRead(m, file.c_str()));
+        EXPECT_EQ(m.config.cpuKHz, f.used) << f.stored;
+        EXPECT_EQ(m.linePeriod, f.used * 20 / 31);
     }
 }
 
@@ -404,10 +408,10 @@ TEST_F(HostileSnapshot, PathsWithoutTerminatorAndUnknownTagsAreTakenAsTheyCome) 
     std::memset(&b[kSnapKeyboardTextPath], 'y', 260);
     Put32(b, kSnapTag, 0xDEADBEEF);
     WriteBytes(file, b);
-    ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
+    ASSERT_TRUE(SnapshotRead(m, file.c_str()));
     EXPECT_EQ(std::string(settings.tapePath), std::string(259, 'x'));
     EXPECT_EQ(std::string(settings.keyboardTextPath), std::string(259, 'y'));
-    EXPECT_EQ(vg.tapeDeck.length, 5);
+    EXPECT_EQ(m.tapeDeck.length, 5);
 }
 
 // A snapshot names its tape's file; that name is never written, however it
@@ -430,70 +434,70 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         std::memcpy(&b[kSnapTapePath], name.data(), name.size());
         Put32(b, kSnapTapeModified, 1);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
-        ASSERT_TRUE(vg.tapeDeck.modified);
-        TapeFlush(vg);
-        EXPECT_TRUE(vg.tapeDeck.modified) << "kept in memory";
+        ASSERT_TRUE(SnapshotRead(m, file.c_str()));
+        ASSERT_TRUE(m.tapeDeck.modified);
+        TapeFlush(m);
+        EXPECT_TRUE(m.tapeDeck.modified) << "kept in memory";
         // A CSAVE after the restore.
-        vg.config.tapeWriteProtect = false;
-        vg.romPatches = kBuiltinRomPatches;
+        m.config.tapeWriteProtect = false;
+        m.romPatches = kBuiltinRomPatches;
         Z80State s{};
         s.af = 0x55C3;
         s.pc = static_cast<uint16_t>(kBuiltinRomPatches.tapeWriteTrap + 2);
-        TapeTrap(vg, s);
-        ASSERT_EQ(vg.tapeDeck.data[0], 0x55);
-        TapeFlush(vg);
-        TapeUnload(vg);
+        TapeTrap(m, s);
+        ASSERT_EQ(m.tapeDeck.data[0], 0x55);
+        TapeFlush(m);
+        TapeUnload(m);
         EXPECT_EQ(ReadBytes(victim), (std::vector<uint8_t>{9, 9}));
-        TapeClear(vg);
+        TapeClear(m);
     }
     ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     MakeBusyMachine();
-    TapeClear(vg);
+    TapeClear(m);
     settings.tapePath[0] = 0;
     // A higher-numbered quick snapshot from an earlier run.
     lastQuickSnapshot[0] = 0;
-    ASSERT_TRUE(SnapshotWrite(vg, dir.File("korvex50.mrx").c_str()));
-    MemWrite(vg, 0x4000, 0x77);
-    QuickOutcome o = QuickSnapshot(vg, nullptr);
+    ASSERT_TRUE(SnapshotWrite(m, dir.File("korvex50.mrx").c_str()));
+    MemWrite(m, 0x4000, 0x77);
+    QuickOutcome o = QuickSnapshot(m, nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex01.mrx"));
     EXPECT_STREQ(o.title, "New snapshot saved");
-    MemWrite(vg, 0x4000, 0x00);
-    ASSERT_TRUE(QuickRestore(vg));
-    EXPECT_EQ(MemRead(vg, 0x4000), 0x77) << "F8 restores what F11 wrote, not korvex50";
-    EXPECT_FALSE(vg.paused);
+    MemWrite(m, 0x4000, 0x00);
+    ASSERT_TRUE(QuickRestore(m));
+    EXPECT_EQ(MemRead(m, 0x4000), 0x77) << "F8 restores what F11 wrote, not korvex50";
+    EXPECT_FALSE(m.paused);
 }
 
 TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
     lastQuickSnapshot[0] = 0;
-    EXPECT_FALSE(QuickRestore(vg)) << "nothing to restore";
-    MemWrite(vg, 0x4000, 0x11);
-    ASSERT_TRUE(SnapshotWrite(vg, dir.File("korvex03.mrx").c_str()));
-    MemWrite(vg, 0x4000, 0x22);
-    ASSERT_TRUE(SnapshotWrite(vg, dir.File("korvex12.mrx").c_str()));
-    MemWrite(vg, 0x4000, 0x00);
-    ASSERT_TRUE(QuickRestore(vg));
-    EXPECT_EQ(MemRead(vg, 0x4000), 0x22);
+    EXPECT_FALSE(QuickRestore(m)) << "nothing to restore";
+    MemWrite(m, 0x4000, 0x11);
+    ASSERT_TRUE(SnapshotWrite(m, dir.File("korvex03.mrx").c_str()));
+    MemWrite(m, 0x4000, 0x22);
+    ASSERT_TRUE(SnapshotWrite(m, dir.File("korvex12.mrx").c_str()));
+    MemWrite(m, 0x4000, 0x00);
+    ASSERT_TRUE(QuickRestore(m));
+    EXPECT_EQ(MemRead(m, 0x4000), 0x22);
     EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex12.mrx"));
 }
 
 int presented = 0;
 int statusRefreshed = 0;
 TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
-    MemWrite(vg, 0x4000, 0x31);
-    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
-    MemWrite(vg, 0x4000, 0);
+    MemWrite(m, 0x4000, 0x31);
+    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+    MemWrite(m, 0x4000, 0);
     presented = statusRefreshed = 0;
     frontEnd.presentFrame = [] { ++presented; };
     frontEnd.refreshStatusBar = [] { ++statusRefreshed; };
-    EXPECT_FALSE(RestoreSnapshotFile(vg, dir.File("absent.mrx").c_str()));
+    EXPECT_FALSE(RestoreSnapshotFile(m, dir.File("absent.mrx").c_str()));
     EXPECT_EQ(presented, 0);
-    ASSERT_TRUE(RestoreSnapshotFile(vg, file.c_str()));
-    EXPECT_EQ(MemRead(vg, 0x4000), 0x31);
+    ASSERT_TRUE(RestoreSnapshotFile(m, file.c_str()));
+    EXPECT_EQ(MemRead(m, 0x4000), 0x31);
     EXPECT_EQ(presented, 1) << "one picture after the restore";
     EXPECT_GE(statusRefreshed, 1);
     frontEnd.presentFrame = nullptr;
@@ -504,8 +508,8 @@ TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
 // canvas.
 #ifndef __EMSCRIPTEN__
 TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
-    ASSERT_TRUE(ScreenshotSave(vg, dir.File("menu.png").c_str()));
-    ASSERT_TRUE(ScreenshotSave(vg, dir.File("menu.bmp").c_str()));
+    ASSERT_TRUE(ScreenshotSave(m, dir.File("menu.png").c_str()));
+    ASSERT_TRUE(ScreenshotSave(m, dir.File("menu.bmp").c_str()));
     std::vector<uint8_t> png = ReadBytes(dir.File("menu.png"));
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png[1], 'P');
@@ -515,13 +519,13 @@ TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
 #endif
 
 TEST_F(Snapshot, QuickScreenshotWritesTheNextBitmap) {
-    QuickOutcome o = QuickScreenshot(vg, nullptr);
+    QuickOutcome o = QuickScreenshot(m, nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), dir.File("korvex01.bmp"));
     EXPECT_EQ(ReadBytes(dir.File("korvex01.bmp")).size(), 362934u);
-    Ef9345PokeRegister(vg.ef9345, 8, 0xC0);  // 80 columns
-    Ef9345SelectMode(vg.ef9345);
-    o = QuickScreenshot(vg, nullptr);
+    Ef9345PokeRegister(m.ef9345, 8, 0xC0);  // 80 columns
+    Ef9345SelectMode(m.ef9345);
+    o = QuickScreenshot(m, nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(ReadBytes(dir.File("korvex02.bmp")).size(), 544374u);
 }
@@ -535,42 +539,42 @@ protected:
     // RAM by the firmware, the scheduler's counters and the EF9345's busy
     // time somewhere inside their periods.
     void RunMachine(int calls) {
-        for (int k = 0; k < calls; ++k) RunCycles(vg, 200);
+        for (int k = 0; k < calls; ++k) RunCycles(m, 200);
     }
     void Prepare() {
-        vg.config.cpuKHz = 3000;
-        ApplyLinePeriod(vg);
-        ColdStart(vg);
+        m.config.cpuKHz = 3000;
+        ApplyLinePeriod(m);
+        ColdStart(m);
         RunMachine(12345);
         std::vector<uint8_t> t(50, 0x33);
-        ASSERT_TRUE(TapeRestore(vg, t.data(), 50, 7, true, false));
+        ASSERT_TRUE(TapeRestore(m, t.data(), 50, 7, true, false));
     }
     // Another machine in between, so nothing carries over by chance.
     void Scramble() {
-        TapeClear(vg);
-        SettingsDefaults(vg);
-        vg.ramTop = RamTopFor(0);
-        ColdStart(vg);
+        TapeClear(m);
+        SettingsDefaults(m);
+        m.ramTop = RamTopFor(0);
+        ColdStart(m);
         RunMachine(777);
     }
 };
 
 TEST_F(ExactSnapshot, TheRunGoesOnAsIfNeverSaved) {
     Prepare();
-    ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
-    const uint16_t savedPc = vg.cpu.pc;
+    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+    const uint16_t savedPc = m.cpu.pc;
     RunMachine(20000);
-    const std::vector<uint8_t> straight = SaveStateCapture(vg, kStateWhole);
+    const std::vector<uint8_t> straight = SaveStateCapture(m, kStateWhole);
 
     Scramble();
-    vg.cpu.pc = 0x5555;
-    ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
+    m.cpu.pc = 0x5555;
+    ASSERT_TRUE(SnapshotRead(m, file.c_str()));
     ASSERT_TRUE(atResize.called);
     EXPECT_EQ(atResize.pc, 0x5555) << "no cold start before the window was resized";
-    EXPECT_EQ(vg.cpu.pc, savedPc);
-    EXPECT_EQ(vg.tapeDeck.length, 50);
+    EXPECT_EQ(m.cpu.pc, savedPc);
+    EXPECT_EQ(m.tapeDeck.length, 50);
     RunMachine(20000);
-    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == straight) << "the run after the restore differs";
+    EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == straight) << "the run after the restore differs";
 }
 
 TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
@@ -592,34 +596,34 @@ TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Prepare();
-        ASSERT_TRUE(SnapshotWrite(vg, file.c_str()));
+        ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
         std::vector<uint8_t> b = ReadBytes(file);
         const size_t block = WithoutBlock(b).size();
         ASSERT_GT(b.size(), block + 20);
         c.damage(b, block);
         WriteBytes(file, b);
-        const uint16_t savedPc = vg.cpu.pc;
-        const std::vector<uint8_t> ram(vg.ram, vg.ram + kRamSize);
+        const uint16_t savedPc = m.cpu.pc;
+        const std::vector<uint8_t> ram(m.ram, m.ram + kRamSize);
         Scramble();
         atResize = {};
-        ASSERT_TRUE(SnapshotRead(vg, file.c_str()));
+        ASSERT_TRUE(SnapshotRead(m, file.c_str()));
         EXPECT_EQ(atResize.pc, 0) << "the cold start ran";
-        EXPECT_EQ(vg.cpu.pc, savedPc) << "the fixed part is restored";
-        EXPECT_EQ(std::vector<uint8_t>(vg.ram, vg.ram + kRamSize), ram);
-        EXPECT_EQ(vg.tapeDeck.length, 50);
+        EXPECT_EQ(m.cpu.pc, savedPc) << "the fixed part is restored";
+        EXPECT_EQ(std::vector<uint8_t>(m.ram, m.ram + kRamSize), ram);
+        EXPECT_EQ(m.tapeDeck.length, 50);
     }
 }
 
 TEST_F(ExactSnapshot, ABlockOfALaterVersionIsReadForTheFieldsWeKnow) {
     // A later version appends fields: a longer state, a higher version.
     Prepare();
-    std::vector<uint8_t> state = SaveStateCapture(vg, kStateRest);
-    const std::vector<uint8_t> whole = SaveStateCapture(vg, kStateWhole);
+    std::vector<uint8_t> state = SaveStateCapture(m, kStateRest);
+    const std::vector<uint8_t> whole = SaveStateCapture(m, kStateWhole);
     state.insert(state.end(), 100, 0xEE);
     Scramble();
-    EXPECT_FALSE(SaveStateRestore(vg, state.data(), 1000, kSaveStateVersion, kStateRest)) << "too short for the oldest version";
+    EXPECT_FALSE(SaveStateRestore(m, state.data(), 1000, kSaveStateVersion, kStateRest)) << "too short for the oldest version";
     std::vector<uint8_t> again = whole;
     again.insert(again.end(), 100, 0xEE);
-    ASSERT_TRUE(SaveStateRestore(vg, again.data(), again.size(), kSaveStateVersion + 1, kStateWhole));
-    EXPECT_TRUE(SaveStateCapture(vg, kStateWhole) == whole);
+    ASSERT_TRUE(SaveStateRestore(m, again.data(), again.size(), kSaveStateVersion + 1, kStateWhole));
+    EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == whole);
 }
