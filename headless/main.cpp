@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,19 +68,19 @@ void ReportWrite(const WriteOutcome& outcome) {
 void ReportRead(const std::string& text) { std::fprintf(stderr, "korvex-headless: %s\n", text.c_str()); }
 
 // The settings as the window would have them, then the command line.
-bool ApplySettings(const HeadlessOptions& o) {
+bool ApplySettings(Vg5000& m, const HeadlessOptions& o) {
     fileReadReportHook = ReportRead;
     UsePlaces(RunnerPlaces(ProcessEnvironment()));
-    SettingsDefaults(vg);
+    SettingsDefaults(m);
     if (!o.noSettings) {
         char path[kPathSize];
         SettingsFilePath(path);
-        SettingsRead(vg, path);
+        SettingsRead(m, path);
     }
-    if (o.romChoice >= 0) vg.config.romChoice = o.romChoice;
-    if (o.ramExtension >= 0) vg.config.ramExtension = o.ramExtension;
-    if (o.sdInterface) vg.config.sdInterface = true;
-    if (o.cpuKHz > 0) vg.config.cpuKHz = o.cpuKHz;
+    if (o.romChoice >= 0) m.config.romChoice = o.romChoice;
+    if (o.ramExtension >= 0) m.config.ramExtension = o.ramExtension;
+    if (o.sdInterface) m.config.sdInterface = true;
+    if (o.cpuKHz > 0) m.config.cpuKHz = o.cpuKHz;
     // Media named on the command line replace the remembered ones; without
     // them the remembered paths are not loaded, so a run depends only on
     // its arguments and the settings file's machine fields.
@@ -87,16 +88,16 @@ bool ApplySettings(const HeadlessOptions& o) {
     settings.sdPath[0] = 0;
     if (!o.tapePath.empty() && !CopyPath(settings.tapePath, o.tapePath, "--tape")) return false;
     if (!o.sdPath.empty() && !CopyPath(settings.sdPath, o.sdPath, "--sd")) return false;
-    vg.config.tapeWriteProtect = !o.tapeWritable;
-    ApplyLinePeriod(vg);
-    vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(vg.config.ramExtension);
-    MachineMapMemory(vg);
+    m.config.tapeWriteProtect = !o.tapeWritable;
+    ApplyLinePeriod(m);
+    m.writeFloor = 0x4000;
+    m.ramTop = RamTopFor(m.config.ramExtension);
+    MachineMapMemory(m);
     return true;
 }
 
-bool CheckInputs(const HeadlessOptions& o) {
-    if (vg.config.romChoice == 2) {
+bool CheckInputs(Vg5000& m, const HeadlessOptions& o) {
+    if (m.config.romChoice == 2) {
         // An external ROM chosen in korvex.ini but absent runs an all-zero
         // ROM in the window; here it is a file that cannot be read.
         // Named as the user chose it: the option, or the settings file.
@@ -121,28 +122,28 @@ bool CheckInputs(const HeadlessOptions& o) {
 // The window restores whatever part of a file it gets; here a file too short
 // to hold a whole machine is refused, as a run from half a state would only
 // mislead a script.
-bool LoadSnapshot(const HeadlessOptions& o) {
-    if (!SnapshotRead(vg, o.loadSnapshot.c_str())) {
+bool LoadSnapshot(Vg5000& m, const HeadlessOptions& o) {
+    if (!SnapshotRead(m, o.loadSnapshot.c_str())) {
         ReportFileError("--load-snapshot", o.loadSnapshot, snapshotReadError);
         return false;
     }
     // The snapshot's tape is written back only when asked for, and only to
     // the file the user made writable: never to the path the snapshot names.
-    vg.config.tapeWriteProtect = !o.tapeWritable;
+    m.config.tapeWriteProtect = !o.tapeWritable;
     if (o.tapeWritable && !o.tapePath.empty()) TapeChooseFile(o.tapePath.c_str());
     return true;
 }
 
 // As the debugger loads a binary file: ROM writable for the duration, bytes
 // at consecutive addresses with a 16-bit wrap.
-bool LoadBinaries(const HeadlessOptions& o) {
+bool LoadBinaries(Vg5000& m, const HeadlessOptions& o) {
     for (const BinaryLoad& load : o.binaryLoads) {
         std::string bytes, reason;
         if (!ReadWholeFile(load.path.c_str(), kMaxBinaryFile, bytes, reason)) {
             ReportFileError("--load-bin", load.path, reason);
             return false;
         }
-        DebugLoadBytes(vg, load.address, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+        DebugLoadBytes(m, load.address, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
     }
     return true;
 }
@@ -198,9 +199,12 @@ int main(int argc, char** argv) {
         case kParseRun: break;
     }
     const HeadlessOptions& o = options;
+    // The machine this run owns.
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
     if (!o.sdNewPath.empty() || !o.sdListPath.empty()) return RunDiskTools(o);
-    if (!ApplySettings(o) || !CheckInputs(o)) return kExitFailure;
-    if (vg.config.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(o.romFile.c_str());
+    if (!ApplySettings(m, o) || !CheckInputs(m, o)) return kExitFailure;
+    if (m.config.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(o.romFile.c_str());
     if (!CheckPrinter(o)) return kExitFailure;
 
     std::vector<int> keyIndexes;
@@ -218,23 +222,23 @@ int main(int argc, char** argv) {
 
     frontEnd.postWarning = PrintWarning;
     fileReportHook = ReportWrite;
-    ColdStart(vg);
+    ColdStart(m);
     // A medium named on the command line that does not load is an error,
     // not a run without it.
-    if (!o.tapePath.empty() && !vg.tapeDeck.loaded) {
+    if (!o.tapePath.empty() && !m.tapeDeck.loaded) {
         ReportFileError("--tape", o.tapePath, tapeLoadError.empty() ? "cannot be loaded" : tapeLoadError);
         return kExitFailure;
     }
-    if (!o.sdPath.empty() && vg.sdCard.sdImage == nullptr) {
+    if (!o.sdPath.empty() && m.sdCard.sdImage == nullptr) {
         ReportFileError("--sd", o.sdPath, sdLoadError.empty() ? "cannot be loaded" : sdLoadError);
         return kExitFailure;
     }
     // Pictures nobody will look at are not drawn; everything else the
     // drawing does (busy time, row state) still happens. With a screenshot
     // the run loop draws those that can reach it.
-    vg.ef9345.skipPixels = o.screenshot.empty();
-    if (!o.loadSnapshot.empty() && !LoadSnapshot(o)) return kExitFailure;
-    if (!LoadBinaries(o)) return kExitFailure;
+    m.ef9345.skipPixels = o.screenshot.empty();
+    if (!o.loadSnapshot.empty() && !LoadSnapshot(m, o)) return kExitFailure;
+    if (!LoadBinaries(m, o)) return kExitFailure;
 
     // The outputs are opened once every input was accepted, so a refused
     // input leaves them as they were.
@@ -250,7 +254,7 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
 
-    RunResult result = RunMachine(o, keyIndexes.data(), o.audio.empty() ? nullptr : &wav);
+    RunResult result = RunMachine(m, o, keyIndexes.data(), o.audio.empty() ? nullptr : &wav);
     int status = ExitStatusFor(o, result.reason);
     if (result.rewindDiffers) {
         std::fprintf(stderr,
@@ -264,7 +268,7 @@ int main(int argc, char** argv) {
     if (o.screenText) {
         // Rows without their trailing spaces, so that empty rows are empty.
         for (int row = 0; row < kScreenTextRows; ++row) {
-            std::string text = ScreenTextRow(vg.ef9345, row);
+            std::string text = ScreenTextRow(m.ef9345, row);
             text.erase(text.find_last_not_of(' ') + 1);
             std::printf("%s\n", text.c_str());
         }
@@ -284,21 +288,21 @@ int main(int argc, char** argv) {
     };
     if (!o.screenshot.empty()) {
         WriteOutcome outcome;
-        bool done = ScreenshotWriteByName(o.screenshot.c_str(), vg.frameBuffer.pixels, vg.ef9345.dotWidth, &outcome);
+        bool done = ScreenshotWriteByName(o.screenshot.c_str(), m.frameBuffer.pixels, m.ef9345.dotWidth, &outcome);
         written(done, outcome, "--screenshot", o.screenshot);
     }
     if (!o.saveSnapshot.empty()) {
         WriteOutcome outcome;
-        bool done = SnapshotWrite(vg, o.saveSnapshot.c_str(), &outcome);
+        bool done = SnapshotWrite(m, o.saveSnapshot.c_str(), &outcome);
         written(done, outcome, "--save-snapshot", o.saveSnapshot);
     }
-    if (!o.dumpRam.empty()) check(DumpRam(o.dumpRam.c_str(), reason), "--dump-ram", o.dumpRam, reason);
+    if (!o.dumpRam.empty()) check(DumpRam(m, o.dumpRam.c_str(), reason), "--dump-ram", o.dumpRam, reason);
     if (!o.audio.empty()) check(WavClose(wav, reason), "--audio", o.audio, reason);
     if (!o.trace.empty()) check(TraceClose(reason), "--trace", o.trace, reason);
     // As the window on leaving: a changed tape goes back to its file, here
     // only when the command line made it writable.
-    if (o.tapeWritable) TapeFlush(vg);
-    if (vg.tapeDeck.loaded && vg.tapeDeck.modified) {
+    if (o.tapeWritable) TapeFlush(m);
+    if (m.tapeDeck.loaded && m.tapeDeck.modified) {
         if (o.tapeWritable && TapeHasFile()) {
             ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
             ok = false;
@@ -311,8 +315,8 @@ int main(int argc, char** argv) {
         }
     }
     if (o.sdWritable) {
-        SdWriteBack(vg);
-        if (vg.sdCard.sdModified) {
+        SdWriteBack(m);
+        if (m.sdCard.sdModified) {
             ReportFileError("--sd", o.sdPath, "the changed image could not be written back");
             ok = false;
         }

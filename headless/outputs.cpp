@@ -69,15 +69,15 @@ static bool traceOpen = false;
 static std::string traceBuffer;
 
 // Formats the line for the instruction at PC into line (160 bytes).
-static void FormatTraceLine(char line[160]) {
+static void FormatTraceLine(Vg5000& m, char line[160]) {
     uint8_t bytes[4];
-    for (int k = 0; k < 4; ++k) bytes[k] = MemRead(vg, static_cast<uint16_t>(vg.cpu.pc + k));
+    for (int k = 0; k < 4; ++k) bytes[k] = MemRead(m, static_cast<uint16_t>(m.cpu.pc + k));
     char mnemonic[kZ80TextSize];
     int length = Z80Disassemble(mnemonic, bytes);
     char hex[16] = "";
     for (int k = 0; k < length; ++k) std::snprintf(hex + 3 * k, sizeof hex - 3 * k, "%02X ", bytes[k]);
-    std::snprintf(line, 160, "%04X  %-12s%-20s AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X SP=%04X", vg.cpu.pc,
-                  hex, mnemonic, vg.cpu.af, vg.cpu.bc, vg.cpu.de, vg.cpu.hl, vg.cpu.ix, vg.cpu.iy, vg.cpu.sp);
+    std::snprintf(line, 160, "%04X  %-12s%-20s AF=%04X BC=%04X DE=%04X HL=%04X IX=%04X IY=%04X SP=%04X", m.cpu.pc,
+                  hex, mnemonic, m.cpu.af, m.cpu.bc, m.cpu.de, m.cpu.hl, m.cpu.ix, m.cpu.iy, m.cpu.sp);
 }
 
 bool TraceOpen(const char* path, std::string& reason) {
@@ -91,12 +91,12 @@ bool TraceOpen(const char* path, std::string& reason) {
     return true;
 }
 
-void TraceInstruction() {
+void TraceInstruction(Vg5000& m) {
     if (!traceOpen) return;
     // A halted CPU runs halt cycles, not instructions: no lines.
-    if (vg.cpu.halted) return;
+    if (m.cpu.halted) return;
     char line[160];
-    FormatTraceLine(line);
+    FormatTraceLine(m, line);
     traceBuffer += line;
     traceBuffer += '\n';
     if (traceBuffer.size() >= (1 << 16) - 200) {
@@ -116,8 +116,8 @@ bool TraceClose(std::string& reason) {
     return outcome.ok;
 }
 
-bool DumpRam(const char* path, std::string& reason) {
-    WriteOutcome outcome = WriteWholeFile(path, vg.ram, sizeof vg.ram);
+bool DumpRam(Vg5000& m, const char* path, std::string& reason) {
+    WriteOutcome outcome = WriteWholeFile(path, m.ram, sizeof m.ram);
     if (!outcome.ok || !outcome.atomic) reason = OutcomeText(outcome);
     if (outcome.ok && !outcome.atomic) std::fprintf(stderr, "korvex-headless: %s\n", reason.c_str());
     return outcome.ok;

@@ -8,6 +8,8 @@
 
 #include "core/files/files.h"
 
+struct Vg5000;
+
 // An 8-bit mono PCM WAV file at the sound rate, written as the run goes;
 // the sizes in the header are filled in by Close.
 // Written to a temporary file and put in place by WavClose, so the old file
@@ -26,8 +28,8 @@ void WavAbandon(WavWriter& wav);
 // One line per instruction, for the instruction about to run: its address,
 // its bytes, its mnemonic and the registers before it.
 bool TraceOpen(const char* path, std::string& reason);
-void TraceInstruction();
+void TraceInstruction(Vg5000& m);
 bool TraceClose(std::string& reason);
 
 // The 49,152 RAM bytes of 0x4000-0xFFFF as stored.
-bool DumpRam(const char* path, std::string& reason);
+bool DumpRam(Vg5000& m, const char* path, std::string& reason);

@@ -45,6 +45,7 @@ struct HeadlessRun {
     size_t nextKeyEvent;
     long long typingEndFrame;  // -1 while text is still to be typed
     bool refreshing;  // a presentation outside the scheduler: not a picture
+    Vg5000* machine;  // the record being run
 };
 
 HeadlessRun run;
@@ -58,21 +59,21 @@ void Stop(StopReason reason) {
 
 bool BeforeInstruction() {
     // A halted CPU has pc past its HALT but runs nothing there yet.
-    if (run.untilPc >= 0 && vg.cpu.pc == run.untilPc && !vg.cpu.halted) {
+    if (run.untilPc >= 0 && run.machine->cpu.pc == run.untilPc && !run.machine->cpu.halted) {
         // Met once: a caller that must run an instruction (the typing's wait
         // for the key point) is not held up by it afterwards.
         run.untilPc = -1;
         Stop(kStopUntilPc);
         return true;
     }
-    if (run.tracing) TraceInstruction();
+    if (run.tracing) TraceInstruction(*run.machine);
     return false;
 }
 
 void ApplyKeyEvents() {
     while (run.nextKeyEvent < run.keyEvents.size() && run.keyEvents[run.nextKeyEvent].frame <= run.frames) {
         const KeyChange& e = run.keyEvents[run.nextKeyEvent++];
-        KeyEvent(vg, e.keyIndex, e.down ? 0 : 1);
+        KeyEvent((*run.machine), e.keyIndex, e.down ? 0 : 1);
     }
 }
 
@@ -86,7 +87,7 @@ void OnPresentFrame() {
     run.frames += 1;
     ApplyKeyEvents();
     const HeadlessOptions& o = *run.options;
-    if (o.untilTextGiven && ScreenShowsText(vg.ef9345, o.untilText)) Stop(kStopUntilText);
+    if (o.untilTextGiven && ScreenShowsText(run.machine->ef9345, o.untilText)) Stop(kStopUntilText);
     if (o.frames >= 0 && run.frames >= o.frames) Stop(kStopFrames);
     CheckSettle();
 }
@@ -169,9 +170,9 @@ struct EndState {
 
 EndState EndStateNow(long long samples) {
     EndState e;
-    e.machine = SaveStateCapture(vg, kStateWhole);
-    if (vg.tapeDeck.data) e.tape.assign(vg.tapeDeck.data, vg.tapeDeck.data + vg.tapeDeck.length);
-    if (vg.sdCard.sdImage) e.sd.assign(vg.sdCard.sdImage, vg.sdCard.sdImage + vg.sdCard.sdSize);
+    e.machine = SaveStateCapture((*run.machine), kStateWhole);
+    if (run.machine->tapeDeck.data) e.tape.assign(run.machine->tapeDeck.data, run.machine->tapeDeck.data + run.machine->tapeDeck.length);
+    if (run.machine->sdCard.sdImage) e.sd.assign(run.machine->sdCard.sdImage, run.machine->sdCard.sdImage + run.machine->sdCard.sdSize);
     e.frames = run.frames;
     e.samples = samples;
     return e;
@@ -184,8 +185,8 @@ EndState EndStateNow(long long samples) {
 // rewind check), which leaves the same frame buffer as drawing them all.
 bool MayStopSoon(const HeadlessOptions& o, const Limit& limit, long long samples) {
     if (o.untilTextGiven || o.untilPc >= 0 || o.rewindCheck > 0) return true;
-    const long long cyclesPerSample = std::max(vg.config.cpuKHz / 20, 1);
-    const long long pictureSamples = 31LL * vg.linePeriod / cyclesPerSample + 1;
+    const long long cyclesPerSample = std::max(run.machine->config.cpuKHz / 20, 1);
+    const long long pictureSamples = 31LL * run.machine->linePeriod / cyclesPerSample + 1;
     const long long pictures = kSoundBufferSamples / pictureSamples + 2;  // the buffer and one more
     if (limit.samples >= 0 && limit.samples - samples <= kSoundBufferSamples + 2 * pictureSamples) return true;
     if (o.frames >= 0 && o.frames - run.frames <= pictures) return true;
@@ -208,13 +209,13 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
         if (ring) {
             int depth = RewindDepth(*ring);
             int64_t newest = depth > 0 ? ring->entries.back().cycle : -1;
-            RewindTick(vg, *ring);
+            RewindTick((*run.machine), *ring);
             if (RewindDepth(*ring) != depth || ring->entries.back().cycle != newest)
                 (*progress)[ring->entries.back().cycle] = ProgressNow(samples);
         }
         // One tick of the window's timer: a typing batch opens when text is
         // due, and a sound buffer runs, the characters going in meanwhile.
-        if (!o.screenshot.empty()) vg.ef9345.skipPixels = !MayStopSoon(o, limit, samples);
+        if (!o.screenshot.empty()) run.machine->ef9345.skipPixels = !MayStopSoon(o, limit, samples);
         long long count = kSoundBufferSamples;
         if (limit.samples >= 0) count = std::min(count, limit.samples - samples);
         if (count <= 0) {
@@ -222,10 +223,10 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
             break;
         }
         if (o.realtime) clock.WaitForFreeBuffer();
-        int written = RunFor(vg, static_cast<int>(count), wav ? toWav : noSound).samples;
+        int written = RunFor((*run.machine), static_cast<int>(count), wav ? toWav : noSound).samples;
         if (o.realtime) clock.Queued(written);
         samples += written;
-        if (o.typing && vg.typing.state <= 0 && run.typingEndFrame < 0) {
+        if (o.typing && run.machine->typing.state <= 0 && run.typingEndFrame < 0) {
             run.typingEndFrame = run.frames;
             CheckSettle();
         }
@@ -238,13 +239,13 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
 bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& ring,
                    const std::map<int64_t, Progress>& progress, long long& samples) {
     const EndState first = EndStateNow(samples);
-    const int64_t target = vg.elapsedCycles - static_cast<int64_t>(o.rewindCheck * vg.config.cpuKHz * 1000.0);
+    const int64_t target = run.machine->elapsedCycles - static_cast<int64_t>(o.rewindCheck * run.machine->config.cpuKHz * 1000.0);
     run.refreshing = true;  // the picture shown on landing is not one of the run's
-    while (RewindBack(vg, ring)) {
-        if (vg.elapsedCycles <= target || RewindDepth(ring) <= 1) break;
+    while (RewindBack((*run.machine), ring)) {
+        if (run.machine->elapsedCycles <= target || RewindDepth(ring) <= 1) break;
     }
     run.refreshing = false;
-    auto at = progress.find(vg.elapsedCycles);
+    auto at = progress.find(run.machine->elapsedCycles);
     if (at == progress.end()) return false;
     ProgressSet(at->second);
     samples = at->second.samples;
@@ -263,8 +264,9 @@ bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& rin
 
 }  // namespace
 
-RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter* wav) {
+RunResult RunMachine(Vg5000& m, const HeadlessOptions& o, const int* keyIndexes, WavWriter* wav) {
     run = HeadlessRun{};
+    run.machine = &m;
     run.options = &o;
     run.untilPc = o.untilPc;
     run.tracing = !o.trace.empty();
@@ -290,16 +292,16 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
 
     ApplyKeyEvents();
     CheckSettle();
-    if (run.untilPc >= 0 && vg.cpu.pc == run.untilPc && !vg.cpu.halted) Stop(kStopUntilPc);
+    if (run.untilPc >= 0 && run.machine->cpu.pc == run.untilPc && !run.machine->cpu.halted) Stop(kStopUntilPc);
 
     if (o.typing) {
         // Zero bytes become spaces, as in a typed file.
         std::string text = o.typedText;
         std::replace(text.begin(), text.end(), '\0', ' ');
-        LoadTypingText(vg, text.c_str());
-        vg.typing.batch = 256;
+        LoadTypingText((*run.machine), text.c_str());
+        run.machine->typing.batch = 256;
         typingRefreshScreen = RefreshAfterTyping;
-        vg.typing.state = 1;
+        run.machine->typing.state = 1;
     }
 
     long long samples = 0;
@@ -316,8 +318,8 @@ RunResult RunMachine(const HeadlessOptions& o, const int* keyIndexes, WavWriter*
     }
     result.frames = run.frames;
     result.samples = samples;
-    TypingRelease(vg);
-    vg.typing.state = 0;
+    TypingRelease((*run.machine));
+    run.machine->typing.state = 0;
 
     frontEnd.presentFrame = nullptr;
     frontEnd.beforeInstruction = nullptr;

@@ -6,6 +6,8 @@
 #include "headless/options.h"
 #include "headless/outputs.h"
 
+struct Vg5000;
+
 enum StopReason {
     kStopDefaultLimit,  // the 10 s limit, no --frames or --seconds given
     kStopFrames,
@@ -23,7 +25,7 @@ struct RunResult {
 };
 
 // keyIndexes: the keyTable index of each options.keys entry.
-RunResult RunMachine(const HeadlessOptions& options, const int* keyIndexes, WavWriter* wav);
+RunResult RunMachine(Vg5000& m, const HeadlessOptions& options, const int* keyIndexes, WavWriter* wav);
 
 // The exit status a run ended this way gives.
 int ExitStatusFor(const HeadlessOptions& options, StopReason reason);

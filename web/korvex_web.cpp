@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/ef9345/ef9345.h"
@@ -48,9 +49,15 @@ struct WebPage {
     bool frameReady;
     int pendingWarning;  // -1: none
     std::string text;    // the last string handed out
+    Vg5000Owner machine;  // the page's machine, made at the first call
 };
 
 WebPage page;
+
+Vg5000& Machine() {
+    if (!page.machine) page.machine = MachineNew();
+    return *page.machine;
+}
 
 void OnPresentFrame() { page.frameReady = true; }
 
@@ -64,13 +71,13 @@ void CollectSamples(void*, const uint8_t* samples, int count) {
 // Presses a character's chord (SHIFT and CTRL first) or releases it.
 void ChordKeys(const KeyChord& chord, bool down) {
     if (down) {
-        if (chord.shift) KeyHoldPress(page.keys, vg, KeyChordShiftKey());
-        if (chord.ctrl) KeyHoldPress(page.keys, vg, KeyChordCtrlKey());
-        KeyHoldPress(page.keys, vg, chord.key);
+        if (chord.shift) KeyHoldPress(page.keys, Machine(), KeyChordShiftKey());
+        if (chord.ctrl) KeyHoldPress(page.keys, Machine(), KeyChordCtrlKey());
+        KeyHoldPress(page.keys, Machine(), chord.key);
     } else {
-        KeyHoldRelease(page.keys, vg, chord.key);
-        if (chord.ctrl) KeyHoldRelease(page.keys, vg, KeyChordCtrlKey());
-        if (chord.shift) KeyHoldRelease(page.keys, vg, KeyChordShiftKey());
+        KeyHoldRelease(page.keys, Machine(), chord.key);
+        if (chord.ctrl) KeyHoldRelease(page.keys, Machine(), KeyChordCtrlKey());
+        if (chord.shift) KeyHoldRelease(page.keys, Machine(), KeyChordShiftKey());
     }
 }
 void OnWarning(int messageNumber) { page.pendingWarning = messageNumber; }
@@ -100,18 +107,18 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     // Emscripten starts with a umask of 0777, which would make every file
     // the core writes unreadable, to the page too; a process usually has 022.
     umask(022);
-    SettingsInit(vg, kCurrentDirectoryPlaces);
+    SettingsInit(Machine(), kCurrentDirectoryPlaces);
     settings.language = language == 1 ? kEnglish : kFrench;
     // Tapes are the page's own copies: what the machine saves goes onto
     // them and is downloaded from there.
-    vg.config.tapeWriteProtect = false;
+    Machine().config.tapeWriteProtect = false;
     page.pendingWarning = -1;
     frontEnd.presentFrame = OnPresentFrame;
     frontEnd.postWarning = OnWarning;
     typingRefreshScreen = RefreshScreen;
     InitSound();
-    ColdStart(vg);
-    KeyHoldReset(page.keys, vg);
+    ColdStart(Machine());
+    KeyHoldReset(page.keys, Machine());
 }
 
 // One beat of the page's clock: the keys that are due, then the run loop
@@ -119,10 +126,10 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
 // characters go in meanwhile). Returns the samples written to
 // korvex_samples().
 EMSCRIPTEN_KEEPALIVE int korvex_run(int count) {
-    KeyHoldPump(page.keys, vg);
+    KeyHoldPump(page.keys, Machine());
     if (count > kMaxRunSamples) count = kMaxRunSamples;
     page.sampleCount = 0;
-    RunFor(vg, count, RunSink{nullptr, CollectSamples, settings.volume});
+    RunFor(Machine(), count, RunSink{nullptr, CollectSamples, settings.volume});
     return page.sampleCount;
 }
 
@@ -140,15 +147,15 @@ EMSCRIPTEN_KEEPALIVE int korvex_take_frame() {
 // high), RGBA as the canvas takes it. Returns the cell rows that changed
 // (bit n: picture lines 10n to 10n+9), 0 for none.
 EMSCRIPTEN_KEEPALIVE int korvex_update_picture() {
-    const int step = vg.ef9345.dotWidth == 2 ? 2 : 3;
-    const int width = ScreenshotWidth(vg.ef9345.dotWidth);
-    uint32_t rows = FrameBufferTakeChanges(vg.frameBuffer);
+    const int step = Machine().ef9345.dotWidth == 2 ? 2 : 3;
+    const int width = ScreenshotWidth(Machine().ef9345.dotWidth);
+    uint32_t rows = FrameBufferTakeChanges(Machine().frameBuffer);
     if (width != page.pictureWidth) rows = kAllCellRows;
     page.pictureWidth = width;
     if (rows == 0) return 0;
     for (int y = 0; y < kFrameHeight; ++y) {
         if (!(rows >> (y / 10) & 1)) continue;
-        const uint32_t* source = vg.frameBuffer.pixels + y * kFrameWidth;
+        const uint32_t* source = Machine().frameBuffer.pixels + y * kFrameWidth;
         uint8_t* out = page.picture + y * width * 4;
         for (int x = 0; x < width; ++x) {
             uint32_t p = source[x * step];
@@ -166,16 +173,16 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_picture() { return page.picture; }
 EMSCRIPTEN_KEEPALIVE int korvex_picture_width() { return page.pictureWidth; }
 EMSCRIPTEN_KEEPALIVE int korvex_picture_height() { return kFrameHeight; }
 
-EMSCRIPTEN_KEEPALIVE const char* korvex_screen_text() { return Hand(ScreenText(vg.ef9345)); }
+EMSCRIPTEN_KEEPALIVE const char* korvex_screen_text() { return Hand(ScreenText(Machine().ef9345)); }
 
 // A PC key by its set-1 scan code (0x100 added for the extended keys), to
 // the VG5000 key the key map puts there.
 EMSCRIPTEN_KEEPALIVE void korvex_pc_key(int code, int released) {
     int index = KeyIndexForPcKey(static_cast<uint32_t>(code));
     if (released)
-        KeyHoldRelease(page.keys, vg, index);
+        KeyHoldRelease(page.keys, Machine(), index);
     else
-        KeyHoldPress(page.keys, vg, index);
+        KeyHoldPress(page.keys, Machine(), index);
 }
 // Whether the key map gives the PC key a VG5000 key.
 EMSCRIPTEN_KEEPALIVE int korvex_pc_key_mapped(int code) {
@@ -184,9 +191,9 @@ EMSCRIPTEN_KEEPALIVE int korvex_pc_key_mapped(int code) {
 // An emulated key by its index in the key table.
 EMSCRIPTEN_KEEPALIVE void korvex_key(int index, int released) {
     if (released)
-        KeyHoldRelease(page.keys, vg, index);
+        KeyHoldRelease(page.keys, Machine(), index);
     else
-        KeyHoldPress(page.keys, vg, index);
+        KeyHoldPress(page.keys, Machine(), index);
 }
 // Typing by character: the keys that type a Unicode character with our
 // firmware, pressed or released. Returns 0 when no key types it.
@@ -197,7 +204,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_character_key(int codePoint, int released) {
     return 1;
 }
 // Every key up at once (the page lost the keyboard, or paused).
-EMSCRIPTEN_KEEPALIVE void korvex_release_keys() { KeyHoldReleaseAll(page.keys, vg); }
+EMSCRIPTEN_KEEPALIVE void korvex_release_keys() { KeyHoldReleaseAll(page.keys, Machine()); }
 // The index of a key-table name, any case; -1 when there is none.
 EMSCRIPTEN_KEEPALIVE int korvex_key_index(const char* name) {
     for (int k = 0; k < kKeyCount; ++k)
@@ -210,26 +217,26 @@ EMSCRIPTEN_KEEPALIVE int korvex_type_by_character() { return settings.typeByChar
 
 // Joystick 0 or 1: x and y 0-65535 (32767 centred), as the desktop's pads.
 EMSCRIPTEN_KEEPALIVE void korvex_joystick(int joystick, int x, int y, int fire) {
-    SetJoystickPosition(vg, joystick, x, y);
-    SetJoystickFire(vg, joystick, fire != 0);
+    SetJoystickPosition(Machine(), joystick, x, y);
+    SetJoystickFire(Machine(), joystick, fire != 0);
 }
 
 // Types UTF-8 text through the keyboard simulation, after what is still
 // being typed.
 EMSCRIPTEN_KEEPALIVE void korvex_type(const char* text) {
     std::string all;
-    if (vg.typing.buffer) all.assign(reinterpret_cast<const char*>(vg.typing.buffer + vg.typing.pos));
+    if (Machine().typing.buffer) all.assign(reinterpret_cast<const char*>(Machine().typing.buffer + Machine().typing.pos));
     // What is left is already translated; only the new text is converted.
-    LoadTypingText(vg, text);
+    LoadTypingText(Machine(), text);
     if (!all.empty()) {
-        std::string added = vg.typing.buffer ? reinterpret_cast<const char*>(vg.typing.buffer) : "";
-        TypingRelease(vg);
+        std::string added = Machine().typing.buffer ? reinterpret_cast<const char*>(Machine().typing.buffer) : "";
+        TypingRelease(Machine());
         std::string joined = all + added;
-        vg.typing.buffer = static_cast<uint8_t*>(std::malloc(joined.size() + 1));
-        if (vg.typing.buffer) std::memcpy(vg.typing.buffer, joined.c_str(), joined.size() + 1);
-        vg.typing.pos = 0;
+        Machine().typing.buffer = static_cast<uint8_t*>(std::malloc(joined.size() + 1));
+        if (Machine().typing.buffer) std::memcpy(Machine().typing.buffer, joined.c_str(), joined.size() + 1);
+        Machine().typing.pos = 0;
     }
-    if (vg.typing.buffer) vg.typing.state = 1;
+    if (Machine().typing.buffer) Machine().typing.state = 1;
 }
 
 // Opens a file the page wrote into its file system, by its extension: a
@@ -239,70 +246,70 @@ EMSCRIPTEN_KEEPALIVE void korvex_type(const char* text) {
 // core could not use.
 EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     if (EndsWith(path, ".k7")) {
-        if (vg.tapeDeck.loaded) TapeUnload(vg);
+        if (Machine().tapeDeck.loaded) TapeUnload(Machine());
         CopyPath(settings.tapePath, path);
-        vg.config.tapeWriteProtect = false;
-        TapeLoad(vg, false);
-        return vg.tapeDeck.loaded;
+        Machine().config.tapeWriteProtect = false;
+        TapeLoad(Machine(), false);
+        return Machine().tapeDeck.loaded;
     }
     if (EndsWith(path, ".sd")) {
-        SdUnload(vg);
+        SdUnload(Machine());
         CopyPath(settings.sdPath, path);
-        if (!vg.config.sdInterface) {
-            vg.config.sdInterface = true;
-            ColdStart(vg);
+        if (!Machine().config.sdInterface) {
+            Machine().config.sdInterface = true;
+            ColdStart(Machine());
         } else {
-            SdLoad(vg, false);
+            SdLoad(Machine(), false);
         }
-        return vg.sdCard.sdImage != nullptr;
+        return Machine().sdCard.sdImage != nullptr;
     }
     if (EndsWith(path, ".mrx")) {
-        bool restored = RestoreSnapshotFile(vg, path);
-        vg.config.tapeWriteProtect = false;
+        bool restored = RestoreSnapshotFile(Machine(), path);
+        Machine().config.tapeWriteProtect = false;
         return restored;
     }
     if (EndsWith(path, ".txt")) {
         CopyPath(settings.keyboardTextPath, path);
-        LoadTextFile(vg);
-        if (!vg.typing.buffer) return 0;
-        vg.typing.state = 1;
+        LoadTextFile(Machine());
+        if (!Machine().typing.buffer) return 0;
+        Machine().typing.state = 1;
         return 1;
     }
     return 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return SnapshotWrite(vg, path); }
+EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return SnapshotWrite(Machine(), path); }
 
 // The tape as the machine left it; length -1 when no tape is loaded.
-EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_tape_data() { return vg.tapeDeck.data; }
-EMSCRIPTEN_KEEPALIVE int korvex_tape_length() { return vg.tapeDeck.loaded ? vg.tapeDeck.length : -1; }
+EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_tape_data() { return Machine().tapeDeck.data; }
+EMSCRIPTEN_KEEPALIVE int korvex_tape_length() { return Machine().tapeDeck.loaded ? Machine().tapeDeck.length : -1; }
 EMSCRIPTEN_KEEPALIVE const char* korvex_tape_path() { return settings.tapePath; }
 
 // The SD image in use ("" for none), and its written sectors put back into
 // its file: returns 1 when the file changed.
-EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return vg.sdCard.sdImage ? settings.sdPath : ""; }
+EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return Machine().sdCard.sdImage ? settings.sdPath : ""; }
 EMSCRIPTEN_KEEPALIVE int korvex_sd_flush() {
-    if (!vg.sdCard.sdImage || !vg.sdCard.sdModified) return 0;
-    SdWriteBack(vg);
-    return !vg.sdCard.sdModified;
+    if (!Machine().sdCard.sdImage || !Machine().sdCard.sdModified) return 0;
+    SdWriteBack(Machine());
+    return !Machine().sdCard.sdModified;
 }
 
 EMSCRIPTEN_KEEPALIVE void korvex_reset() {
-    TypingStop(vg);
-    KeyHoldReleaseAll(page.keys, vg);
-    ColdStart(vg);
+    TypingStop(Machine());
+    KeyHoldReleaseAll(page.keys, Machine());
+    ColdStart(Machine());
 }
 EMSCRIPTEN_KEEPALIVE void korvex_program_reset() {
-    TypingStop(vg);
-    KeyHoldReleaseAll(page.keys, vg);
-    InitProgram(vg);
+    TypingStop(Machine());
+    KeyHoldReleaseAll(page.keys, Machine());
+    InitProgram(Machine());
 }
 
 EMSCRIPTEN_KEEPALIVE void korvex_set_pause(int paused) {
-    KeyHoldReleaseAll(page.keys, vg);
-    SetPause(vg, paused != 0);
+    KeyHoldReleaseAll(page.keys, Machine());
+    SetPause(Machine(), paused != 0);
 }
-EMSCRIPTEN_KEEPALIVE int korvex_paused() { return vg.paused; }
+EMSCRIPTEN_KEEPALIVE int korvex_paused() { return Machine().paused; }
 
 EMSCRIPTEN_KEEPALIVE void korvex_set_language(int language) {
     settings.language = language == 1 ? kEnglish : kFrench;
@@ -322,7 +329,7 @@ EMSCRIPTEN_KEEPALIVE const char* korvex_take_warning() {
 
 // The status line: the tape counter and name, the SD image.
 EMSCRIPTEN_KEEPALIVE const char* korvex_status() {
-    std::string tape = TapeStatusText(vg), sd = SdStatusText(vg);
+    std::string tape = TapeStatusText(Machine()), sd = SdStatusText(Machine());
     return Hand(tape + (tape.empty() || sd.empty() ? "" : "  ") + sd);
 }
 

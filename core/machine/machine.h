@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
@@ -157,6 +158,16 @@ void MachineMapMemory(Vg5000& m);
 // A new record's bus: the ports and the map of the standard machine (see
 // Vg5000), so that it can run before its first cold start.
 void MachineInit(Vg5000& m);
+// Frees what the record holds on the heap (tape bytes, SD image, typed
+// text), leaving the devices empty.
+void MachineRelease(Vg5000& m);
+struct Vg5000Release {
+    void operator()(Vg5000* m) const;
+};
+using Vg5000Owner = std::unique_ptr<Vg5000, Vg5000Release>;
+// A fresh record on the heap, its bus ready (MachineInit); what it holds on
+// the heap goes with it.
+Vg5000Owner MachineNew();
 // The bus trap: the tape deck's dispatcher.
 void MachineTapeTrap(void* context, Z80State& s);
 

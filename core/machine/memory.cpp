@@ -1,6 +1,7 @@
 // ROM selection and patching, RAM clearing, the two resets.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/machine/tape_trap.h"
+#include "core/machine/typing_steps.h"
 #include "core/z80/z80.h"
 
 Vg5000 vg;
@@ -49,6 +51,27 @@ void MachineInit(Vg5000& m) {
     m.bus.out = BusPortOut;
     m.bus.trap = nullptr;
     MachineMapMemory(m);
+}
+
+void MachineRelease(Vg5000& m) {
+    TypingRelease(m);
+    std::free(m.tapeDeck.data);
+    m.tapeDeck = TapeDeck{};
+    std::free(m.sdCard.sdImage);
+    m.sdCard.sdImage = nullptr;
+    m.sdCard.sdSize = 0;
+}
+
+void Vg5000Release::operator()(Vg5000* m) const {
+    if (!m) return;
+    MachineRelease(*m);
+    delete m;
+}
+
+Vg5000Owner MachineNew() {
+    Vg5000Owner m(new Vg5000());
+    MachineInit(*m);
+    return m;
 }
 
 // The one machine has its map and ports from the start.
