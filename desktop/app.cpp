@@ -31,6 +31,7 @@
 #include "core/storage/sd_card.h"
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
+#include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/joysticks.h"
 #include "desktop/platform/message_boxes.h"
@@ -237,7 +238,7 @@ void StartUp(const QString& file) {
     // An installed copy keeps its files in the XDG directories, made now so
     // the first start leaves them ready and the files folder can be opened.
     FilePlaces places = WindowPlaces(ProcessEnvironment());
-    SettingsReadOutcome outcome = SettingsInit(vg, places);
+    SettingsReadOutcome outcome = SettingsInit(DesktopMachine(), places);
     if (!places.portable) {
         MakeDirectories(places.configDirectory);
         MakeDirectories(places.dataDirectory);
@@ -257,7 +258,7 @@ void StartUp(const QString& file) {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
-    ColdStart(vg);
+    ColdStart(DesktopMachine());
     window->UpdateMenuState();
     window->Start();
     if (!soundOk)
@@ -281,8 +282,8 @@ void ShutDown() {
     char path[kPathSize];
     SettingsFilePath(path);
     if (!filePlaces.portable) MakeDirectories(filePlaces.configDirectory);
-    SettingsWrite(vg, path);
-    StorageFlushAtExit(vg);
+    SettingsWrite(DesktopMachine(), path);
+    StorageFlushAtExit(DesktopMachine());
     PrinterClose();
 }
 
@@ -296,10 +297,10 @@ void AfterMediaChange() {
 
 void RunMenuCommand(int id) {
     switch (id) {
-        case 9001: TapeLoad(vg, true); AfterMediaChange(); break;
-        case 9002: TapeUnload(vg); AfterMediaChange(); break;
-        case 9003: SdLoad(vg, true); AfterMediaChange(); break;
-        case 9004: SdUnload(vg); AfterMediaChange(); break;
+        case 9001: TapeLoad(DesktopMachine(), true); AfterMediaChange(); break;
+        case 9002: TapeUnload(DesktopMachine()); AfterMediaChange(); break;
+        case 9003: SdLoad(DesktopMachine(), true); AfterMediaChange(); break;
+        case 9004: SdUnload(DesktopMachine()); AfterMediaChange(); break;
         case 9010: MenuScreenshot(); break;
         case 9011: MenuSnapshot(); break;
         case 9012: MenuRestore(); break;
@@ -307,9 +308,9 @@ void RunMenuCommand(int id) {
         case kCommandQuickScreenshot: QuickScreenshotCommand(); break;
         case kCommandQuickSnapshot: QuickSnapshotCommand(); break;
         case kCommandQuickRestore: QuickRestoreCommand(); break;
-        case 9020: if (mainWindow) mainWindow->SetUserPause(!vg.paused); break;
-        case 9021: InitProgram(vg); break;
-        case 9022: ColdStart(vg); break;
+        case 9020: if (mainWindow) mainWindow->SetUserPause(!DesktopMachine().paused); break;
+        case 9021: InitProgram(DesktopMachine()); break;
+        case 9022: ColdStart(DesktopMachine()); break;
         case 9023: if (mainWindow) mainWindow->Rewind(); break;
         case 9099: if (mainWindow) mainWindow->close(); break;
         default: OpenToolWindow(id); break;
@@ -326,15 +327,15 @@ void OpenDroppedFile(const QString& path) {
     if (suffix == "k7") {
         // The dropped tape replaces the current one, which is written back
         // and forgotten first, so its bytes never reach the new file.
-        if (vg.tapeDeck.loaded) TapeUnload(vg);
+        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine());
         CopyPath(settings.tapePath, path);
-        vg.config.tapeWriteProtect = true;
-        TapeLoad(vg, false);
+        DesktopMachine().config.tapeWriteProtect = true;
+        TapeLoad(DesktopMachine(), false);
         AfterMediaChange();
     } else if (suffix == "sd") {
-        SdUnload(vg);
+        SdUnload(DesktopMachine());
         CopyPath(settings.sdPath, path);
-        SdLoad(vg, false);
+        SdLoad(DesktopMachine(), false);
         AfterMediaChange();
     } else if (suffix == "mrx") {
         char name[kPathSize];
@@ -342,8 +343,8 @@ void OpenDroppedFile(const QString& path) {
         RestoreSnapshotFrom(name, true);
     } else if (suffix == "txt") {
         CopyPath(settings.keyboardTextPath, path);
-        LoadTextFile(vg);
-        vg.typing.state = 1;
+        LoadTextFile(DesktopMachine());
+        DesktopMachine().typing.state = 1;
     } else {
         ShowPlainBox(QFile::encodeName(path).constData(),
                      Text({"Type de fichier inconnu (.k7, .sd, .mrx, .txt)",

@@ -24,6 +24,7 @@
 #include "core/shell/texts.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
+#include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/platform/joysticks.h"
 #include "desktop/platform/message_boxes.h"
@@ -124,17 +125,17 @@ QString MainWindow::statusText(int part) const { return statusParts_[part]->text
 void MainWindow::RefreshStatusBar() {
     if (fullScreen_) return;
     char text[512];
-    std::snprintf(text, sizeof text, "VG5000 v1.%i  %iK  %ikHz", vg.config.romChoice,
-                  (vg.config.ramExtension + 1) * 16, vg.config.cpuKHz);
+    std::snprintf(text, sizeof text, "VG5000 v1.%i  %iK  %ikHz", DesktopMachine().config.romChoice,
+                  (DesktopMachine().config.ramExtension + 1) * 16, DesktopMachine().config.cpuKHz);
     statusParts_[0]->setText(QString::fromLocal8Bit(text));
-    statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText(vg).c_str()));
-    statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText(vg).c_str()));
+    statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText(DesktopMachine()).c_str()));
+    statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText(DesktopMachine()).c_str()));
     RefreshSpeedSign();
 }
 
 void MainWindow::RefreshSpeedSign() {
     QString sign;
-    if (vg.paused)
+    if (DesktopMachine().paused)
         sign = QString::fromUtf8(Text(kPauseSign));
     else if (warp_)
         sign = QString::fromUtf8(Text(kWarpSign)).arg(warpPercent_);
@@ -154,8 +155,8 @@ void MainWindow::FitStatusBar() {
 void MainWindow::UpdateMenuState() {
     actions_[9001]->setEnabled(true);
     actions_[9003]->setEnabled(true);
-    actions_[9002]->setEnabled(vg.tapeDeck.loaded);
-    actions_[9004]->setEnabled(vg.sdCard.sdImage != nullptr);
+    actions_[9002]->setEnabled(DesktopMachine().tapeDeck.loaded);
+    actions_[9004]->setEnabled(DesktopMachine().sdCard.sdImage != nullptr);
 }
 
 void MainWindow::ResizeWindow() {
@@ -207,7 +208,7 @@ void MainWindow::PresentFrame() {
         if (now - lastWarpPresent_ < 20) return;
         lastWarpPresent_ = now;
     }
-    screen_->Present((vg.ef9345.mat & 0x80) != 0);
+    screen_->Present((DesktopMachine().ef9345.mat & 0x80) != 0);
 }
 
 void MainWindow::PostWarning(int messageNumber) {
@@ -224,8 +225,8 @@ void MainWindow::ShowPendingWarning(int messageNumber) {
 }
 
 void MainWindow::SetUserPause(bool on) {
-    if (vg.pauseLocked) return;
-    SetPause(vg, on);
+    if (DesktopMachine().pauseLocked) return;
+    SetPause(DesktopMachine(), on);
 }
 
 void MainWindow::SetWarp(bool on) {
@@ -239,29 +240,29 @@ void MainWindow::SetWarp(bool on) {
 }
 
 void MainWindow::Start() {
-    KeyHoldReset(keys_, vg);
+    KeyHoldReset(keys_, DesktopMachine());
     SoundResyncClock();
     timer_.start();
     QTimer::singleShot(0, this, &MainWindow::OnTick);  // the first picture without waiting a tick
 }
 
 void MainWindow::ReleaseKeys() {
-    KeyHoldReleaseAll(keys_, vg);
+    KeyHoldReleaseAll(keys_, DesktopMachine());
     chordsHeld_.clear();
-    vg.ef9345.f1Held = false;
+    DesktopMachine().ef9345.f1Held = false;
 }
 
 void MainWindow::OnTick() {
     PollJoysticks();
-    if (warp_ && !vg.paused) {
+    if (warp_ && !DesktopMachine().paused) {
         // As fast as the host allows for most of each tick, sound muted;
         // typed text goes in as the machine runs.
         const RunSink muted{nullptr, nullptr};
         QElapsedTimer spent;
         spent.start();
         while (spent.elapsed() < kBusyTickMs) {
-            KeyHoldPump(keys_, vg);
-            warpSamples_ += RunFor(vg, kSoundBufferSamples, muted).samples;
+            KeyHoldPump(keys_, DesktopMachine());
+            warpSamples_ += RunFor(DesktopMachine(), kSoundBufferSamples, muted).samples;
         }
         qint64 elapsed = warpClock_.elapsed();
         if (elapsed >= kWarpSpeedPeriodMs) {
@@ -277,19 +278,19 @@ void MainWindow::OnTick() {
         // sound ring's free buffers (handed back by the device, or by the
         // clock without one).
         SoundClockTick();
-        do KeyHoldPump(keys_, vg);
-        while (RunIntoSoundRing(vg, settings.volume));
+        do KeyHoldPump(keys_, DesktopMachine());
+        while (RunIntoSoundRing(DesktopMachine(), settings.volume));
     }
-    RewindTick(vg, rewind_);  // a state each emulated second
+    RewindTick(DesktopMachine(), rewind_);  // a state each emulated second
     // Busy work comes back at once; real time waits for the next picture.
-    int interval = warp_ && !vg.paused ? 0 : kTickMs;
+    int interval = warp_ && !DesktopMachine().paused ? 0 : kTickMs;
     if (timer_.interval() != interval) timer_.setInterval(interval);
 }
 
 void MainWindow::Rewind() {
-    if (vg.pauseLocked) return;  // the debugger runs the machine
+    if (DesktopMachine().pauseLocked) return;  // the debugger runs the machine
     ReleaseKeys();
-    RewindBack(vg, rewind_);
+    RewindBack(DesktopMachine(), rewind_);
 }
 
 bool MainWindow::event(QEvent* e) {
@@ -337,17 +338,17 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     if (!pressed) {
         if (HandleCharacterKey(e, false)) return true;
         int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
-        if (code) KeyHoldRelease(keys_, vg, KeyIndexForPcKey(code));
-        vg.ef9345.f1Held = false;
+        if (code) KeyHoldRelease(keys_, DesktopMachine(), KeyIndexForPcKey(code));
+        DesktopMachine().ef9345.f1Held = false;
         return true;
     }
     if (e->modifiers() & Qt::AltModifier) return false;  // left to the menus
     switch (e->key()) {
-        case Qt::Key_Pause: SetUserPause(!vg.paused); return true;
-        case Qt::Key_Escape: InitProgram(vg); return true;
+        case Qt::Key_Pause: SetUserPause(!DesktopMachine().paused); return true;
+        case Qt::Key_Escape: InitProgram(DesktopMachine()); return true;
         case Qt::Key_PageUp: SetFullScreen(true); return true;
         case Qt::Key_PageDown: SetFullScreen(false); return true;
-        case Qt::Key_F1: vg.ef9345.f1Held = true; return true;
+        case Qt::Key_F1: DesktopMachine().ef9345.f1Held = true; return true;
         case Qt::Key_F8: RunCommand(kCommandQuickRestore); return true;
         case Qt::Key_F9: RunCommand(9203); return true;
         case Qt::Key_F11: RunCommand(kCommandQuickSnapshot); return true;
@@ -357,7 +358,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     SetUserPause(false);
     if (HandleCharacterKey(e, true)) return true;
     int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
-    if (code) KeyHoldPress(keys_, vg, KeyIndexForPcKey(code));
+    if (code) KeyHoldPress(keys_, DesktopMachine(), KeyIndexForPcKey(code));
     return true;
 }
 
@@ -369,9 +370,9 @@ bool MainWindow::HandleCharacterKey(QKeyEvent* e, bool pressed) {
         if (held == chordsHeld_.end()) return e->key() == Qt::Key_Shift;
         KeyChord chord = held.value();
         chordsHeld_.erase(held);
-        KeyHoldRelease(keys_, vg, chord.key);
-        if (chord.ctrl) KeyHoldRelease(keys_, vg, KeyChordCtrlKey());
-        if (chord.shift) KeyHoldRelease(keys_, vg, KeyChordShiftKey());
+        KeyHoldRelease(keys_, DesktopMachine(), chord.key);
+        if (chord.ctrl) KeyHoldRelease(keys_, DesktopMachine(), KeyChordCtrlKey());
+        if (chord.shift) KeyHoldRelease(keys_, DesktopMachine(), KeyChordShiftKey());
         return true;
     }
     // The host's Shift only chooses the character; the chord says whether
@@ -387,9 +388,9 @@ bool MainWindow::HandleCharacterKey(QKeyEvent* e, bool pressed) {
     uint32_t character = text.toUcs4().value(0);
     KeyChord chord{};
     if (!KeyChordFor(character, chord)) return true;  // nothing on the VG5000 types it
-    if (chord.shift) KeyHoldPress(keys_, vg, KeyChordShiftKey());
-    if (chord.ctrl) KeyHoldPress(keys_, vg, KeyChordCtrlKey());
-    KeyHoldPress(keys_, vg, chord.key);
+    if (chord.shift) KeyHoldPress(keys_, DesktopMachine(), KeyChordShiftKey());
+    if (chord.ctrl) KeyHoldPress(keys_, DesktopMachine(), KeyChordCtrlKey());
+    KeyHoldPress(keys_, DesktopMachine(), chord.key);
     chordsHeld_[native] = chord;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "core/shell/screenshot.h"
 #include "core/shell/snapshot.h"
 #include "core/shell/texts.h"
+#include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
@@ -30,7 +31,7 @@ void ScratchStart(const char* name) {
 }
 
 void AfterRestore() {
-    RefreshScreen(vg);
+    RefreshScreen(DesktopMachine());
     // The restored machine has its own tape: the tape window shows it.
     if (TapeWindow* tape = tapeWindow()) {
         tape->RefreshCounter();
@@ -48,13 +49,13 @@ void MenuScreenshot() {
     ScratchStart("korvex.bmp");
     if (!AskFileName(kFileScreenshot, scratchPath, kDialogSave)) return;
     // The name's extension chooses BMP or PNG.
-    if (ScreenshotSave(vg, scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
+    if (ScreenshotSave(DesktopMachine(), scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
 }
 
 void MenuSnapshot() {
     ScratchStart("korvex.mrx");
     if (!AskFileName(kFileSnapshot, scratchPath, kDialogSave)) return;
-    if (SnapshotWrite(vg, scratchPath)) ShowPlainBox(scratchPath, Text(kSnapshotSavedTitle));
+    if (SnapshotWrite(DesktopMachine(), scratchPath)) ShowPlainBox(scratchPath, Text(kSnapshotSavedTitle));
 }
 
 void MenuRestore() {
@@ -64,7 +65,7 @@ void MenuRestore() {
 }
 
 bool RestoreSnapshotFrom(const char* path, bool confirm) {
-    if (!SnapshotRead(vg, path)) {
+    if (!SnapshotRead(DesktopMachine(), path)) {
         // Nothing was restored; the box says why.
         std::string text = std::string(path) + "\n" + snapshotReadError;
         ShowPlainBox(text.c_str(), Text(kSnapshotErrorTitle));
@@ -75,8 +76,8 @@ bool RestoreSnapshotFrom(const char* path, bool confirm) {
     return true;
 }
 
-void QuickScreenshotCommand() { QuickScreenshot(vg, QuickBoxFor()); }
-void QuickSnapshotCommand() { QuickSnapshot(vg, QuickBoxFor()); }
+void QuickScreenshotCommand() { QuickScreenshot(DesktopMachine(), QuickBoxFor()); }
+void QuickSnapshotCommand() { QuickSnapshot(DesktopMachine(), QuickBoxFor()); }
 void QuickRestoreCommand() {
-    if (QuickRestore(vg)) AfterRestore();
+    if (QuickRestore(DesktopMachine())) AfterRestore();
 }

@@ -8,6 +8,7 @@
 
 #include "core/machine/machine.h"
 #include "core/shell/texts.h"
+#include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 
 namespace {
@@ -42,11 +43,11 @@ void ShowFatal(int messageNumber, int errorCode) {
 }
 
 bool AskConfirmation(int messageNumber) {
-    bool wasPaused = vg.paused;
-    SetPause(vg, true);
+    bool wasPaused = DesktopMachine().paused;
+    SetPause(DesktopMachine(), true);
     int answer = RunBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgConfirmTitle)),
                         QString::fromUtf8(MessageText(messageNumber)), QMessageBox::Ok | QMessageBox::Cancel);
-    SetPause(vg, wasPaused);
+    SetPause(DesktopMachine(), wasPaused);
     return answer == QMessageBox::Ok;
 }
 

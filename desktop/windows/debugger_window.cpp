@@ -29,6 +29,7 @@
 #include "core/settings/settings.h"
 #include "core/shell/texts.h"
 #include "core/z80/z80.h"
+#include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/windows/window_support.h"
 #include "desktop/main_window.h"
@@ -129,7 +130,7 @@ QByteArray FieldBytes(QLineEdit* field) { return field ? field->text().toLatin1(
 // The code list lines: the listing in upper case, then the symbols of the
 // address and of the operand's target when a symbol file is loaded.
 QString CodeText(uint16_t address, int* length) {
-    CodeLine line = DisassemblyLine(vg, address);
+    CodeLine line = DisassemblyLine(DesktopMachine(), address);
     *length = line.length;
     QString text = Latin(UpperCase(line.text));
     QString note;
@@ -170,7 +171,7 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QDialog(owner) {
 DebuggerWindow::~DebuggerWindow() {
     // A window destroyed without a close (program exit) still gives back the
     // pause it took.
-    if (!closing_ && debugger.open) DebuggerClose(vg, nullptr, nullptr, nullptr);
+    if (!closing_ && debugger.open) DebuggerClose(DesktopMachine(), nullptr, nullptr, nullptr);
 }
 
 QLineEdit* DebuggerWindow::field(int id) const { return qobject_cast<QLineEdit*>(control(id)); }
@@ -385,14 +386,14 @@ void DebuggerWindow::SetTexts() {
 }
 
 void DebuggerWindow::RefreshRegisters() {
-    const RegisterTexts r = DebugRegisterTexts(vg);
+    const RegisterTexts r = DebugRegisterTexts(DesktopMachine());
     const std::pair<int, const std::string*> registers[] = {
         {911, &r.pc},  {912, &r.sp},  {913, &r.iy},  {914, &r.ix},  {917, &r.af}, {918, &r.bc},
         {919, &r.de},  {920, &r.hl},  {921, &r.af2}, {922, &r.bc2}, {923, &r.de2}, {924, &r.hl2},
         {925, &r.iff}, {915, &r.i},   {916, &r.r},
     };
     for (const auto& [id, value] : registers) SetField(field(id), *value);
-    const Ef9345Texts v = DebugEf9345Texts(vg);
+    const Ef9345Texts v = DebugEf9345Texts(DesktopMachine());
     for (int k = 0; k < 8; ++k) SetField(field(980 + k), v.reg[k]);
     SetField(field(900), v.tgs);
     SetField(field(901), v.mat);
@@ -402,7 +403,7 @@ void DebuggerWindow::RefreshRegisters() {
     SetField(field(905), v.status);
     SetField(field(906), v.index);
     QStringList ports;
-    for (const std::string& line : PortLatchLines(vg)) ports << Latin(line);
+    for (const std::string& line : PortLatchLines(DesktopMachine())) ports << Latin(line);
     FillList(list(961), ports);
     static_cast<QLabel*>(control(991))->setText(Latin(r.frameCounter));
     static_cast<QLabel*>(control(992))->setText(Latin(r.lineCounter));
@@ -410,9 +411,9 @@ void DebuggerWindow::RefreshRegisters() {
 }
 
 void DebuggerWindow::RefreshCode() {
-    DebugRefreshCode(vg);
+    DebugRefreshCode(DesktopMachine());
     QStringList lines;
-    uint16_t address = vg.cpu.pc;
+    uint16_t address = DesktopMachine().cpu.pc;
     for (int k = 0; k < kCodeLinesAtPc; ++k) {
         int length = 1;
         lines << CodeText(address, &length);
@@ -422,7 +423,7 @@ void DebuggerWindow::RefreshCode() {
 }
 
 void DebuggerWindow::RefreshMemory() {
-    const MemoryFieldTexts f = DebugMemoryFieldTexts(vg);
+    const MemoryFieldTexts f = DebugMemoryFieldTexts(DesktopMachine());
     SetField(field(944), f.address);
     SetField(field(947), f.value);
     SetField(field(950), f.loadAddress);
@@ -436,8 +437,8 @@ void DebuggerWindow::RefreshMemory() {
         address += static_cast<unsigned>(length);
     }
     FillList(list(941), code);
-    FillList(list(942), ToList(DumpListing(vg, settings.debugMemoryAddress)));
-    FillList(list(959), ToList(VideoDumpListing(vg)));
+    FillList(list(942), ToList(DumpListing(DesktopMachine(), settings.debugMemoryAddress)));
+    FillList(list(959), ToList(VideoDumpListing(DesktopMachine())));
 }
 
 void DebuggerWindow::ShowBreakpoint() {
@@ -459,13 +460,13 @@ void DebuggerWindow::AfterStep() {
     RefreshRegisters();
     RefreshCode();
     ShowStopReason();
-    RefreshScreen(vg);
+    RefreshScreen(DesktopMachine());
 }
 
 void DebuggerWindow::Exec() {
     int mode = modes_->checkedId();
     if (mode < 0) mode = kRunNextStep;
-    DebugExec(vg, mode, FieldBytes(field(932)).constData(), FieldBytes(field(kWatchField)).constData());
+    DebugExec(DesktopMachine(), mode, FieldBytes(field(932)).constData(), FieldBytes(field(kWatchField)).constData());
     ShowBreakpoint();  // the field shows the user's breakpoint, also in "next line"
     if (!debugger.running) {
         AfterStep();
@@ -478,14 +479,14 @@ void DebuggerWindow::Exec() {
 
 void DebuggerWindow::Stop() {
     runTimer_.stop();
-    DebugStop(vg);
+    DebugStop(DesktopMachine());
     RefreshCode();
     RefreshRegisters();
     ShowStopReason();
 }
 
 void DebuggerWindow::Tick() {
-    DebugTick(vg);
+    DebugTick(DesktopMachine());
     if (!debugger.running) {
         runTimer_.stop();
         RefreshCode();
@@ -495,7 +496,7 @@ void DebuggerWindow::Tick() {
 }
 
 void DebuggerWindow::Modify() {
-    DebugModify(vg, FieldBytes(field(944)).constData(), FieldBytes(field(947)).constData());
+    DebugModify(DesktopMachine(), FieldBytes(field(944)).constData(), FieldBytes(field(947)).constData());
     RefreshMemory();
 }
 
@@ -503,10 +504,10 @@ void DebuggerWindow::LoadBinary() {
     settings.debugLoadAddress = ReadAddressField(FieldBytes(field(950)).constData());
     char path[kPathSize] = "";
     if (!AskFileName(kFileBinary, path, kDialogOpenExisting)) return;
-    DebugLoadBinary(vg, FieldBytes(field(950)).constData(), path);  // a file that cannot be opened is ignored
+    DebugLoadBinary(DesktopMachine(), FieldBytes(field(950)).constData(), path);  // a file that cannot be opened is ignored
 }
 
-void DebuggerWindow::Fill() { DebugFillFromFields(vg, FieldBytes(field(950)).constData(), FieldBytes(field(953)).constData()); }
+void DebuggerWindow::Fill() { DebugFillFromFields(DesktopMachine(), FieldBytes(field(950)).constData(), FieldBytes(field(953)).constData()); }
 
 void DebuggerWindow::AskSymbolFile() {
     QString path = QFileDialog::getOpenFileName(this, QString(), QString(), Utf(kSymbolFilter) + ";;All Files (*)");
@@ -550,7 +551,7 @@ void DebuggerWindow::done(int result) {
     if (!closing_) {
         closing_ = true;
         runTimer_.stop();
-        DebuggerClose(vg, FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
+        DebuggerClose(DesktopMachine(), FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
                       FieldBytes(field(953)).constData());
         debuggerWindow = nullptr;
     }
@@ -559,7 +560,7 @@ void DebuggerWindow::done(int result) {
 }
 
 void OpenDebuggerWindow() {
-    if (debuggerWindow || !DebuggerOpen(vg)) return;
+    if (debuggerWindow || !DebuggerOpen(DesktopMachine())) return;
     auto* window = new DebuggerWindow(mainWindow);
     debuggerWindow = window;
     window->SetTexts();

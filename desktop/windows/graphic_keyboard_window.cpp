@@ -6,6 +6,7 @@
 
 #include "core/keyboard/key_events.h"
 #include "core/shell/texts.h"
+#include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_pictures.h"
@@ -42,7 +43,7 @@ GraphicKeyboardWindow::~GraphicKeyboardWindow() = default;
 void GraphicKeyboardWindow::Press(int key) {
     keyDownState_[key] = 0;
     buttons_[key]->SetHeld(true);
-    KeyEvent(vg, key, 0);
+    KeyEvent(DesktopMachine(), key, 0);
 }
 
 void GraphicKeyboardWindow::Click(int key) {
@@ -52,7 +53,7 @@ void GraphicKeyboardWindow::Click(int key) {
     // other shift key is held here.
     if (key == kLeftShift && keyDownState_[kRightShift] == 0) return;
     if (key == kRightShift && keyDownState_[kLeftShift] == 0) return;
-    KeyEvent(vg, key, 1);
+    KeyEvent(DesktopMachine(), key, 1);
 }
 
 void GraphicKeyboardWindow::paintEvent(QPaintEvent*) {

@@ -19,6 +19,7 @@
 #include "core/keyboard/typing.h"
 #include "core/settings/settings.h"
 #include "core/shell/texts.h"
+#include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/windows/key_map_window.h"
@@ -90,13 +91,13 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
     connect(clipboard, &QPushButton::clicked, this, &KeyboardSimWindow::TypeClipboard);
     connect(quit, &QPushButton::clicked, this, &KeyboardSimWindow::close);
     connect(perKey, &QRadioButton::toggled, this, [](bool on) {
-        if (on) vg.typing.batch = 1;
+        if (on) DesktopMachine().typing.batch = 1;
     });
     connect(perLine, &QRadioButton::toggled, this, [](bool on) {
-        if (on) vg.typing.batch = 256;
+        if (on) DesktopMachine().typing.batch = 256;
     });
     perLine->setChecked(true);
-    vg.typing.batch = 256;
+    DesktopMachine().typing.batch = 256;
 
     SetCommandsEnabled(false);
     poll_.setInterval(50);
@@ -108,7 +109,7 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
 
 KeyboardSimWindow::~KeyboardSimWindow() {
     // However the window goes, the typing stops with it.
-    TypingStop(vg);
+    TypingStop(DesktopMachine());
     SetCommandsEnabled(true);
 }
 
@@ -124,31 +125,31 @@ void KeyboardSimWindow::TypeFile() {
     QByteArray path = QFile::encodeName(fileField()->text());
     std::strncpy(settings.keyboardTextPath, path.constData(), kPathSize - 1);
     settings.keyboardTextPath[kPathSize - 1] = 0;
-    LoadTextFile(vg);
+    LoadTextFile(DesktopMachine());
     Started();
 }
 
 void KeyboardSimWindow::TypeClipboard() {
     // Qt hands the clipboard over as Unicode: the core converts it.
     QByteArray text = QGuiApplication::clipboard()->text().toUtf8();
-    LoadTypingText(vg, text.constData());
+    LoadTypingText(DesktopMachine(), text.constData());
     Started();
 }
 
 void KeyboardSimWindow::Started() {
-    vg.typing.state = 1;
-    text_ = vg.typing.buffer;
-    total_ = vg.typing.buffer ? static_cast<int>(std::strlen(reinterpret_cast<const char*>(vg.typing.buffer))) : 0;
+    DesktopMachine().typing.state = 1;
+    text_ = DesktopMachine().typing.buffer;
+    total_ = DesktopMachine().typing.buffer ? static_cast<int>(std::strlen(reinterpret_cast<const char*>(DesktopMachine().typing.buffer))) : 0;
     RefreshProgress();
 }
 
 void KeyboardSimWindow::RefreshProgress() {
-    if (vg.typing.buffer != text_) {
+    if (DesktopMachine().typing.buffer != text_) {
         // The text ended (the core released it) or another one was loaded
         // elsewhere, e.g. a dropped file.
-        if (vg.typing.buffer) {
-            text_ = vg.typing.buffer;
-            total_ = static_cast<int>(std::strlen(reinterpret_cast<const char*>(vg.typing.buffer)));
+        if (DesktopMachine().typing.buffer) {
+            text_ = DesktopMachine().typing.buffer;
+            total_ = static_cast<int>(std::strlen(reinterpret_cast<const char*>(DesktopMachine().typing.buffer)));
         } else {
             text_ = nullptr;
             progress_->setRange(0, qMax(total_, 1));
@@ -157,7 +158,7 @@ void KeyboardSimWindow::RefreshProgress() {
             return;
         }
     }
-    if (!vg.typing.buffer) {
+    if (!DesktopMachine().typing.buffer) {
         if (total_ == 0) {
             progress_->setRange(0, 1);
             progress_->setValue(0);
@@ -166,14 +167,14 @@ void KeyboardSimWindow::RefreshProgress() {
         return;
     }
     progress_->setRange(0, qMax(total_, 1));
-    progress_->setValue(vg.typing.pos);
-    progressLabel_->setText(QString::fromUtf8(Text(kProgressText)).arg(vg.typing.pos).arg(total_));
+    progress_->setValue(DesktopMachine().typing.pos);
+    progressLabel_->setText(QString::fromUtf8(Text(kProgressText)).arg(DesktopMachine().typing.pos).arg(total_));
 }
 
 QString KeyboardSimWindow::progressText() const { return progressLabel_->text(); }
 
 void KeyboardSimWindow::closeEvent(QCloseEvent* e) {
-    TypingStop(vg);
+    TypingStop(DesktopMachine());
     SetCommandsEnabled(true);
     poll_.stop();
     e->accept();  // not QDialog's, which would come back through reject()

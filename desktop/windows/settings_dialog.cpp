@@ -15,6 +15,7 @@
 #include "core/settings/settings.h"
 #include "core/shell/texts.h"
 #include "core/storage/storage_hooks.h"
+#include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
 #include "desktop/screen_view.h"
@@ -192,7 +193,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
         accept();
     });
 
-    Show(SettingsDialogFromSettings(vg));
+    Show(SettingsDialogFromSettings(DesktopMachine()));
     SetCaptions();
 }
 
@@ -282,7 +283,7 @@ void SettingsDialog::ShowVolume() {
 
 void SettingsDialog::ApplyFields() {
     SettingsApplyHooks hooks{Retranslate, Resize, ConfirmRestart, AfterApply};
-    SettingsDialogApply(vg, Collect(), hooks);
+    SettingsDialogApply(DesktopMachine(), Collect(), hooks);
 }
 
 void RunSettingsDialog() {

@@ -15,6 +15,7 @@
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
 #include "core/storage/tape_listing.h"
+#include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
 #include "desktop/windows/window_support.h"
@@ -138,16 +139,16 @@ QAbstractButton* TapeWindow::button(int id) const { return qobject_cast<QAbstrac
 
 void TapeWindow::RefreshCounter() {
     char text[16];
-    std::snprintf(text, sizeof text, "%04d", static_cast<int>(vg.tapeDeck.position / kTapeCounterUnit));
+    std::snprintf(text, sizeof text, "%04d", static_cast<int>(DesktopMachine().tapeDeck.position / kTapeCounterUnit));
     counter_->setText(QString::fromLatin1(text));
 }
 
 void TapeWindow::RefreshListing() {
-    name_->setText(vg.tapeDeck.loaded ? QString::fromLocal8Bit(PathFileName(settings.tapePath))
+    name_->setText(DesktopMachine().tapeDeck.loaded ? QString::fromLocal8Bit(PathFileName(settings.tapePath))
                                    : QString::fromUtf8(MessageText(kMsgTapeEmpty)));
     listing_->clear();
-    if (!vg.tapeDeck.loaded || !vg.tapeDeck.data) return;
-    for (const std::string& line : TapeListing(vg.tapeDeck.data, vg.tapeDeck.length)) {
+    if (!DesktopMachine().tapeDeck.loaded || !DesktopMachine().tapeDeck.data) return;
+    for (const std::string& line : TapeListing(DesktopMachine().tapeDeck.data, DesktopMachine().tapeDeck.length)) {
         auto* item = new QListWidgetItem(ShownListingLine(line));
         item->setData(kListingRole, QString::fromLatin1(line.c_str()));
         listing_->addItem(item);
@@ -155,8 +156,8 @@ void TapeWindow::RefreshListing() {
 }
 
 void TapeWindow::RefreshChecks() {
-    button(852)->setChecked(!vg.config.tapeWriteProtect);
-    button(862)->setChecked(vg.config.tapeActualSpeed);
+    button(852)->setChecked(!DesktopMachine().config.tapeWriteProtect);
+    button(862)->setChecked(DesktopMachine().config.tapeActualSpeed);
 }
 
 QString TapeWindow::counterText() const { return counter_->text(); }
@@ -170,14 +171,14 @@ QStringList TapeWindow::listingLines() const {
 
 void TapeWindow::Command(int id) {
     switch (id) {
-        case 860: TapeSeek(vg, 0); break;
-        case 861: TapeSeek(vg, vg.tapeDeck.length); break;
-        case 863: TapeSeek(vg, vg.tapeDeck.position - kTapeCounterUnit); break;
-        case 864: TapeSeek(vg, vg.tapeDeck.position + kTapeCounterUnit); break;
-        case 862: vg.config.tapeActualSpeed = button(862)->isChecked(); break;
-        case 852: vg.config.tapeWriteProtect = !button(852)->isChecked(); break;
-        case 880: TapeLoad(vg, true); break;
-        case 881: TapeUnload(vg); break;
+        case 860: TapeSeek(DesktopMachine(), 0); break;
+        case 861: TapeSeek(DesktopMachine(), DesktopMachine().tapeDeck.length); break;
+        case 863: TapeSeek(DesktopMachine(), DesktopMachine().tapeDeck.position - kTapeCounterUnit); break;
+        case 864: TapeSeek(DesktopMachine(), DesktopMachine().tapeDeck.position + kTapeCounterUnit); break;
+        case 862: DesktopMachine().config.tapeActualSpeed = button(862)->isChecked(); break;
+        case 852: DesktopMachine().config.tapeWriteProtect = !button(852)->isChecked(); break;
+        case 880: TapeLoad(DesktopMachine(), true); break;
+        case 881: TapeUnload(DesktopMachine()); break;
         default: return;
     }
     RefreshCounter();

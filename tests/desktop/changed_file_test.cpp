@@ -75,13 +75,13 @@ const QByteArray kOthers(3000, '\x22');  // another size: the stamp differs at o
 class ChangedFileTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SetPause(vg, true); }
+    void init() { SetPause(DesktopMachine(), true); }
     void cleanup() {
         CancelBoxAnswers();
         // Changes left in memory are dropped, not asked about again.
-        TapeClear(vg);
-        vg.sdCard.sdModified = false;
-        SdUnload(vg);
+        TapeClear(DesktopMachine());
+        DesktopMachine().sdCard.sdModified = false;
+        SdUnload(DesktopMachine());
     }
 
     void changedFileAnswer_data() {
@@ -109,14 +109,14 @@ private slots:
         QByteArray changed = kOriginal;
         changed[0] = '\x33';
         if (tape) {
-            QVERIFY(vg.tapeDeck.loaded);
-            QCOMPARE(vg.tapeDeck.length, int32_t(kOriginal.size()));
-            vg.tapeDeck.data[0] = 0x33;
-            vg.tapeDeck.modified = true;
+            QVERIFY(DesktopMachine().tapeDeck.loaded);
+            QCOMPARE(DesktopMachine().tapeDeck.length, int32_t(kOriginal.size()));
+            DesktopMachine().tapeDeck.data[0] = 0x33;
+            DesktopMachine().tapeDeck.modified = true;
         } else {
-            QCOMPARE(vg.sdCard.sdSize, int32_t(kOriginal.size() + kSdVolumeBytes));
-            vg.sdCard.sdImage[kSdVolumeBytes] = 0x33;
-            vg.sdCard.sdModified = true;
+            QCOMPARE(DesktopMachine().sdCard.sdSize, int32_t(kOriginal.size() + kSdVolumeBytes));
+            DesktopMachine().sdCard.sdImage[kSdVolumeBytes] = 0x33;
+            DesktopMachine().sdCard.sdModified = true;
         }
         WriteAll(file, kOthers);  // another program's write
 
@@ -127,12 +127,12 @@ private slots:
         if (answer == kSaveAs) dialog = AnswerNextFileDialog(other);
         FileDialogBoxes dialogBoxes;
         if (tape)
-            TapeFlush(vg);
+            TapeFlush(DesktopMachine());
         else
-            SdWriteBack(vg);
+            SdWriteBack(DesktopMachine());
         QVERIFY2(asked->contains(file), qPrintable(*asked));
         if (dialog) QVERIFY(*dialog);
-        const bool modified = tape ? vg.tapeDeck.modified : vg.sdCard.sdModified;
+        const bool modified = tape ? DesktopMachine().tapeDeck.modified : DesktopMachine().sdCard.sdModified;
         const char* path = tape ? settings.tapePath : settings.sdPath;
         switch (answer) {
             case kOverwrite:
@@ -173,32 +173,32 @@ private slots:
         QFile::remove(chosen);
         WriteAll(remembered, kOriginal);
         OpenDroppedFile(remembered);
-        QVERIFY(vg.tapeDeck.loaded);
-        vg.tapeDeck.data[0] = 0x33;
-        vg.tapeDeck.modified = true;
-        QVERIFY(SnapshotWrite(vg, QFile::encodeName(snapshot).constData()));
-        TapeClear(vg);  // the changes are only in the snapshot
+        QVERIFY(DesktopMachine().tapeDeck.loaded);
+        DesktopMachine().tapeDeck.data[0] = 0x33;
+        DesktopMachine().tapeDeck.modified = true;
+        QVERIFY(SnapshotWrite(DesktopMachine(), QFile::encodeName(snapshot).constData()));
+        TapeClear(DesktopMachine());  // the changes are only in the snapshot
         QVERIFY(RestoreSnapshotFrom(QFile::encodeName(snapshot).constData(), false));
-        QVERIFY(vg.tapeDeck.loaded && vg.tapeDeck.modified);
+        QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified);
         QVERIFY(!TapeHasFile());
         QByteArray changed = kOriginal;
         changed[0] = '\x33';
 
         std::shared_ptr<bool> dialog = AnswerNextFileDialog(confirm ? chosen : QString());
         FileDialogBoxes dialogBoxes;
-        TapeFlush(vg);
+        TapeFlush(DesktopMachine());
         QVERIFY(*dialog);
         // The remembered file is never written without the user's word.
         QCOMPARE(ReadAll(remembered), kOriginal);
         if (confirm) {
             QCOMPARE(ReadAll(chosen), changed);
-            QVERIFY(!vg.tapeDeck.modified);
+            QVERIFY(!DesktopMachine().tapeDeck.modified);
             QVERIFY(TapeHasFile());
             QCOMPARE(QFile::decodeName(settings.tapePath), chosen);
         } else {
             QVERIFY(!QFile::exists(chosen));
-            QVERIFY(vg.tapeDeck.loaded && vg.tapeDeck.modified && !TapeHasFile());
-            QCOMPARE(QByteArray(reinterpret_cast<const char*>(vg.tapeDeck.data), vg.tapeDeck.length), changed);
+            QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified && !TapeHasFile());
+            QCOMPARE(QByteArray(reinterpret_cast<const char*>(DesktopMachine().tapeDeck.data), DesktopMachine().tapeDeck.length), changed);
         }
     }
 };
@@ -207,3 +207,4 @@ static QObject* MakeChangedFileTest() { return new ChangedFileTest; }
 static DesktopSuiteRegistration changedFileSuite({"changed_file", MakeChangedFileTest, true, true});
 
 #include "changed_file_test.moc"
+#include "desktop/machine_record.h"

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include "desktop/machine_record.h"
 
 // A suite is a QTest object; the harness makes it after the start-up (or
 // before it, for a suite that runs the start-up itself).
@@ -32,7 +33,7 @@ struct SeenBox {
     QString kind;  // class name
     QString title;
     QString text;  // a message box's text
-    bool paused;   // vg.paused while it was open
+    bool paused;   // DesktopMachine().paused while it was open
 };
 
 // Watches for modal windows and answers each one: a message box by the

@@ -13,6 +13,7 @@
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop_test.h"
+#include "desktop/machine_record.h"
 
 namespace {
 std::vector<DesktopSuite>& Suites() {
@@ -38,7 +39,7 @@ void BoxAnswerer::Poll() {
     if (w != current_) {
         current_ = w;
         since_.start();
-        SeenBox box{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), QString(), vg.paused};
+        SeenBox box{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), QString(), DesktopMachine().paused};
         if (auto* m = qobject_cast<QMessageBox*>(w)) box.text = m->text();
         seen << box;
     }
@@ -78,8 +79,8 @@ int main(int argc, char** argv) {
     QDir::setCurrent(temp.path());
     if (suite->settingsFile) {
         // A settings file of the defaults: no About box at start-up.
-        SettingsDefaults(vg);
-        SettingsWrite(vg, QFile::encodeName(directory + "korvex.ini").constData());
+        SettingsDefaults(DesktopMachine());
+        SettingsWrite(DesktopMachine(), QFile::encodeName(directory + "korvex.ini").constData());
     }
     if (suite->startUp) StartUp(QString());
     QObject* tests = suite->make();

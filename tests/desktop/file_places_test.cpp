@@ -11,6 +11,7 @@
 #include "core/machine/machine.h"
 #include "core/shell/file_places.h"
 #include "core/shell/settings_file.h"
+#include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop_test.h"
@@ -76,7 +77,7 @@ private slots:
         QCOMPARE(Entries(TestDirectory()), QStringList());
 
         // The next start finds those settings.
-        QCOMPARE(SettingsInit(vg, WindowPlaces(ProcessEnvironment())), kSettingsLoaded);
+        QCOMPARE(SettingsInit(DesktopMachine(), WindowPlaces(ProcessEnvironment())), kSettingsLoaded);
     }
 };
 

@@ -11,6 +11,7 @@
 #include "core/shell/texts.h"
 #include "core/machine/machine.h"
 #include "core/z80/z80.h"
+#include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/windows/about_box.h"
@@ -147,14 +148,14 @@ private slots:
         bool stood = false;
         boxes.accepts = [&](QWidget*) {
             if (firstLook) {
-                pcSeen = vg.cpu.pc;
-                frameSeen = vg.frameCounter;
+                pcSeen = DesktopMachine().cpu.pc;
+                frameSeen = DesktopMachine().frameCounter;
                 firstLook = false;
             }
             return true;
         };
         boxes.answer = [&](QWidget* w) {
-            stood = vg.cpu.pc == pcSeen && vg.frameCounter == frameSeen;
+            stood = DesktopMachine().cpu.pc == pcSeen && DesktopMachine().frameCounter == frameSeen;
             static_cast<QDialog*>(w)->accept();
         };
         StartUp(QString());
@@ -162,18 +163,18 @@ private slots:
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
         QCOMPARE(boxes.seen[0].title, QString(" A propos de KORVEX"));
         QCOMPARE(settings.language, kFrench);
-        QCOMPARE(vg.config.romChoice, 1);
-        QCOMPARE(vg.config.ramExtension, 0);
-        QCOMPARE(vg.config.cpuKHz, 4000);
+        QCOMPARE(DesktopMachine().config.romChoice, 1);
+        QCOMPARE(DesktopMachine().config.ramExtension, 0);
+        QCOMPARE(DesktopMachine().config.cpuKHz, 4000);
         QCOMPARE(settings.zoomWidthPercent, 200);
         QCOMPARE(settings.volume, 4);
-        QVERIFY(vg.config.tapeWriteProtect);
-        QVERIFY(vg.config.tapeAudible);
+        QVERIFY(DesktopMachine().config.tapeWriteProtect);
+        QVERIFY(DesktopMachine().config.tapeAudible);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  4000kHz"));
         QVERIFY(!mainWindow->windowIcon().isNull());
         QVERIFY(stood);
         // After it the emulation runs.
-        QTRY_VERIFY(vg.frameCounter != frameSeen || vg.cpu.pc != pcSeen);
+        QTRY_VERIFY(DesktopMachine().frameCounter != frameSeen || DesktopMachine().cpu.pc != pcSeen);
     }
 };
 

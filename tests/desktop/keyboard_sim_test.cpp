@@ -12,6 +12,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
+#include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/windows/keyboard_sim_window.h"
@@ -29,7 +30,7 @@ bool ScreenShowsWithin(const QString& text, int ms) {
     t.start();
     std::string wanted = text.toStdString();
     while (t.elapsed() < ms) {
-        if (vg.typing.state == 0 && ScreenShowsText(vg.ef9345, wanted)) return true;
+        if (DesktopMachine().typing.state == 0 && ScreenShowsText(DesktopMachine().ef9345, wanted)) return true;
         QTest::qWait(20);
     }
     return false;
@@ -69,21 +70,21 @@ private slots:
         w->button(754)->click();
         w->button(4)->click();
         QTest::keyClick(w, Qt::Key_Escape);
-        QCOMPARE(vg.typing.state, 0);
-        QVERIFY(!vg.typing.buffer);
+        QCOMPARE(DesktopMachine().typing.state, 0);
+        QVERIFY(!DesktopMachine().typing.buffer);
         QTRY_VERIFY(!keyboardSimWindow());
         QVERIFY(mainWindow->action(9102)->isEnabled());
     }
 
     void batchRadios() {
-        vg.typing.batch = 1;
+        DesktopMachine().typing.batch = 1;
         KeyboardSimWindow* w = OpenWindow();
-        QCOMPARE(vg.typing.batch, 256);  // each opening starts with a line per batch
+        QCOMPARE(DesktopMachine().typing.batch, 256);  // each opening starts with a line per batch
         QVERIFY(w->button(755)->isChecked());
         w->button(754)->click();
-        QCOMPARE(vg.typing.batch, 1);
+        QCOMPARE(DesktopMachine().typing.batch, 1);
         w->button(755)->click();
-        QCOMPARE(vg.typing.batch, 256);
+        QCOMPARE(DesktopMachine().typing.batch, 256);
     }
 
     void typesTheClipboard() {
@@ -92,9 +93,9 @@ private slots:
         // VG5000's own code and shows as itself.
         QGuiApplication::clipboard()->setText(QString::fromUtf8("PRINT \"café\" 17\r\n"));
         w->button(4)->click();
-        QCOMPARE(vg.typing.state, 1);
-        QVERIFY(vg.typing.buffer);
-        QVERIFY2(ScreenShowsWithin(QString::fromUtf8("PRINT \"café\" 17"), 10000), ScreenText(vg.ef9345).c_str());
+        QCOMPARE(DesktopMachine().typing.state, 1);
+        QVERIFY(DesktopMachine().typing.buffer);
+        QVERIFY2(ScreenShowsWithin(QString::fromUtf8("PRINT \"café\" 17"), 10000), ScreenText(DesktopMachine().ef9345).c_str());
         w->RefreshProgress();
         QCOMPARE(w->progressText(), QString::fromUtf8("17 caractères envoyés sur 17"));  // 17 bytes after the conversion
     }
@@ -111,7 +112,7 @@ private slots:
         w->button(1)->click();
         QCOMPARE(QString::fromLocal8Bit(settings.keyboardTextPath), path);
         QVERIFY(ScreenShowsWithin("LIST 456", 15000));
-        QVERIFY(ScreenShowsText(vg.ef9345, "LIST 123"));
+        QVERIFY(ScreenShowsText(DesktopMachine().ef9345, "LIST 123"));
     }
 
     void browseFillsTheField() {
@@ -132,16 +133,16 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(w->fileField()->text(), path);
         QCOMPARE(QString::fromLocal8Bit(settings.keyboardTextPath), path);
-        QCOMPARE(vg.typing.state, 0);  // choosing a file types nothing yet
+        QCOMPARE(DesktopMachine().typing.state, 0);  // choosing a file types nothing yet
     }
 
     void emptyClipboardTypesNothing() {
         KeyboardSimWindow* w = OpenWindow();
         QGuiApplication::clipboard()->setText(QString());
         w->button(4)->click();
-        QCOMPARE(vg.typing.state, 1);
-        QVERIFY(!vg.typing.buffer);
-        QTRY_COMPARE(vg.typing.state, 0);
+        QCOMPARE(DesktopMachine().typing.state, 1);
+        QVERIFY(!DesktopMachine().typing.buffer);
+        QTRY_COMPARE(DesktopMachine().typing.state, 0);
     }
 
     void quitStopsAtOnce() {
@@ -151,14 +152,14 @@ private slots:
         QGuiApplication::clipboard()->setText(longText);
         w->button(754)->click();
         w->button(4)->click();
-        QTRY_VERIFY(vg.typing.pos > 3);
-        int typed = vg.typing.pos;
+        QTRY_VERIFY(DesktopMachine().typing.pos > 3);
+        int typed = DesktopMachine().typing.pos;
         QVERIFY(typed < longText.size());
         w->RefreshProgress();
         QVERIFY(w->progressText().contains(QString::number(longText.size())));
         w->button(2)->click();
-        QCOMPARE(vg.typing.state, 0);
-        QVERIFY(!vg.typing.buffer);
+        QCOMPARE(DesktopMachine().typing.state, 0);
+        QVERIFY(!DesktopMachine().typing.buffer);
         QTRY_VERIFY(!keyboardSimWindow());
         QVERIFY(mainWindow->action(9101)->isEnabled());
     }

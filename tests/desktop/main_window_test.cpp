@@ -22,6 +22,7 @@
 #include "core/shell/settings_file.h"
 #include "core/shell/texts.h"
 #include "core/storage/tape_deck.h"
+#include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
@@ -41,12 +42,12 @@ void SendKey(int qtKey, int evdevCode, bool press, const QString& text = QString
 bool MatrixDown(const char* name) {
     for (const KeyRow& k : keyTable)
         if (std::strcmp(k.name, name) == 0)
-            return (vg.portLatch[0x80 + (k.matrixCode >> 4)] & (1 << (k.matrixCode & 7))) == 0;
+            return (DesktopMachine().portLatch[0x80 + (k.matrixCode >> 4)] & (1 << (k.matrixCode & 7))) == 0;
     return false;
 }
 
 QByteArray Rows() {
-    return QByteArray(reinterpret_cast<const char*>(&vg.portLatch[0x80]), 8);
+    return QByteArray(reinterpret_cast<const char*>(&DesktopMachine().portLatch[0x80]), 8);
 }
 
 int KeyIndex(const char* name) {
@@ -69,12 +70,12 @@ private slots:
         mainWindow->ReleaseKeys();
         settings.typeByCharacter = false;
         KeyMapSetDefaults();
-        for (int r = 0; r < 8; ++r) vg.portLatch[0x80 + r] = 0xFF;
-        vg.pauseLocked = false;
-        SetPause(vg, false);
+        for (int r = 0; r < 8; ++r) DesktopMachine().portLatch[0x80 + r] = 0xFF;
+        DesktopMachine().pauseLocked = false;
+        SetPause(DesktopMachine(), false);
         // Keys just lifted take their next press only once the scan has seen them up.
-        uint32_t lifted = vg.frameInterrupts;
-        QTRY_VERIFY(vg.frameInterrupts - lifted >= uint32_t(kKeyHoldFrames));
+        uint32_t lifted = DesktopMachine().frameInterrupts;
+        QTRY_VERIFY(DesktopMachine().frameInterrupts - lifted >= uint32_t(kKeyHoldFrames));
     }
 
     void rewindGoesBackASecondAndTheRunGoesOn() {
@@ -82,24 +83,24 @@ private slots:
         QVERIFY(rewind);
         QCOMPARE(rewind->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Backspace));
         QVERIFY(rewind->text().startsWith(QString::fromUtf8(MenuText(9023))));
-        const int64_t second = int64_t(vg.config.cpuKHz) * 1000;
+        const int64_t second = int64_t(DesktopMachine().config.cpuKHz) * 1000;
         // Two states a second apart, then a little more.
         QTRY_VERIFY_WITH_TIMEOUT(RewindDepth(mainWindow->rewindRing()) >= 2, 10000);
         const int64_t newest = mainWindow->rewindRing().entries.back().cycle;
-        QTRY_VERIFY_WITH_TIMEOUT(vg.elapsedCycles - newest > second / 2, 5000);
-        SetPause(vg, true);  // so that the landing place stays to be looked at
+        QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles - newest > second / 2, 5000);
+        SetPause(DesktopMachine(), true);  // so that the landing place stays to be looked at
         rewind->trigger();
-        QCOMPARE(vg.elapsedCycles, newest);
+        QCOMPARE(DesktopMachine().elapsedCycles, newest);
         rewind->trigger();  // a second more
-        QVERIFY(newest - vg.elapsedCycles >= second - 1000);
-        QVERIFY(newest - vg.elapsedCycles <= 2 * second);
-        const int64_t landed = vg.elapsedCycles;
-        SetPause(vg, false);
-        QTRY_VERIFY_WITH_TIMEOUT(vg.elapsedCycles > landed + second / 10, 5000);
+        QVERIFY(newest - DesktopMachine().elapsedCycles >= second - 1000);
+        QVERIFY(newest - DesktopMachine().elapsedCycles <= 2 * second);
+        const int64_t landed = DesktopMachine().elapsedCycles;
+        SetPause(DesktopMachine(), false);
+        QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles > landed + second / 10, 5000);
     }
 
     void statusBarWithoutTape() {
-        if (vg.tapeDeck.loaded) TapeUnload(vg);
+        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine());
         mainWindow->RefreshStatusBar();
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  4000kHz"));
         QCOMPARE(mainWindow->statusText(1), QString());
@@ -111,11 +112,11 @@ private slots:
         QString path = TestDirectory() + "status.k7";
         WriteTape(path, QByteArray(2000, '\x55'));
         OpenDroppedFile(path);
-        QVERIFY(vg.tapeDeck.loaded);
+        QVERIFY(DesktopMachine().tapeDeck.loaded);
         QCOMPARE(mainWindow->statusText(1), QString("0000/0003 (R) status.k7"));
         QVERIFY(mainWindow->action(9002)->isEnabled());
-        TapeSeek(vg, 1100);
-        vg.config.tapeWriteProtect = false;
+        TapeSeek(DesktopMachine(), 1100);
+        DesktopMachine().config.tapeWriteProtect = false;
         mainWindow->RefreshStatusBar();
         QCOMPARE(mainWindow->statusText(1), QString("0002/0003 (W) status.k7"));
         RunMenuCommand(9002);
@@ -162,35 +163,35 @@ private slots:
         QFETCH(int, evdev);
         QFETCH(int, port);
         QFETCH(int, bit);
-        vg.portLatch[port] = 0xFF;
+        DesktopMachine().portLatch[port] = 0xFF;
         QByteArray before = Rows();
         SendKey(qtKey, evdev, true);
-        QCOMPARE(int(vg.portLatch[port]), 0xFF & ~(1 << bit));
+        QCOMPARE(int(DesktopMachine().portLatch[port]), 0xFF & ~(1 << bit));
         if (port >= 0x80) {
             QByteArray expected = before;
             expected[port - 0x80] = char(0xFF & ~(1 << bit));
             QCOMPARE(Rows(), expected);  // no other key moved
         }
         SendKey(qtKey, evdev, false);
-        QTRY_COMPARE(int(vg.portLatch[port]), 0xFF);
+        QTRY_COMPARE(int(DesktopMachine().portLatch[port]), 0xFF);
     }
 
     void autoRepeatIsOnePress() {
         SendKey(Qt::Key_A, 16, true);
         QKeyEvent repeatUp(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 16 + 8, 0, 0, QString(), true);
         QApplication::sendEvent(mainWindow, &repeatUp);
-        QCOMPARE(int(vg.portLatch[0x81]), 0x7F);  // still down
+        QCOMPARE(int(DesktopMachine().portLatch[0x81]), 0x7F);  // still down
         SendKey(Qt::Key_A, 16, false);
-        QTRY_COMPARE(int(vg.portLatch[0x81]), 0xFF);
+        QTRY_COMPARE(int(DesktopMachine().portLatch[0x81]), 0xFF);
     }
 
     void aTapIsHeldUntilTheScanHasSeenIt() {
-        uint32_t pressedAt = vg.frameInterrupts;
+        uint32_t pressedAt = DesktopMachine().frameInterrupts;
         SendKey(Qt::Key_A, 16, true);
         SendKey(Qt::Key_A, 16, false);
         QVERIFY(MatrixDown("A"));
         QTRY_VERIFY(!MatrixDown("A"));
-        QVERIFY(vg.frameInterrupts - pressedAt >= uint32_t(kKeyHoldFrames));
+        QVERIFY(DesktopMachine().frameInterrupts - pressedAt >= uint32_t(kKeyHoldFrames));
     }
 
     void everyKeyGoesUpWhenTheWindowLosesTheKeyboard_data() {
@@ -240,7 +241,7 @@ private slots:
         // The key-up that comes later, once back, changes nothing.
         SendKey(Qt::Key_Return, 28, false);
         QVERIFY(!MatrixDown("RET"));
-        SetPause(vg, false);
+        SetPause(DesktopMachine(), false);
     }
 
     void typingByCharacter_data() {
@@ -320,9 +321,9 @@ private slots:
         if (code) keyMap[a] = code;
         BoxAnswerer boxes;  // F11 and F12 report their files
         SendKey(qtKey, evdev, true);
-        QCOMPARE(int(vg.portLatch[0x81]), reaches ? 0x7F : 0xFF);
+        QCOMPARE(int(DesktopMachine().portLatch[0x81]), reaches ? 0x7F : 0xFF);
         SendKey(qtKey, evdev, false);
-        QTRY_COMPARE(int(vg.portLatch[0x81]), 0xFF);
+        QTRY_COMPARE(int(DesktopMachine().portLatch[0x81]), 0xFF);
         if (qtKey == Qt::Key_PageUp) {
             QVERIFY(mainWindow->IsFullScreen());
             SendKey(Qt::Key_PageDown, 109, true);
@@ -331,19 +332,19 @@ private slots:
         CloseToolWindows();  // F9 opens the debugger
         QApplication::processEvents();
         if (QMenuBar* bar = mainWindow->menuBar()) bar->setActiveAction(nullptr);  // F10 opens the menu
-        SetPause(vg, false);
+        SetPause(DesktopMachine(), false);
     }
 
     void f10OpensTheMenuAndLeavesThePause() {
-        SetPause(vg, true);
+        SetPause(DesktopMachine(), true);
         SendKey(Qt::Key_F10, 68, true);
         SendKey(Qt::Key_F10, 68, false);
-        QVERIFY(vg.paused);
+        QVERIFY(DesktopMachine().paused);
         QTRY_VERIFY(mainWindow->menuBar()->activeAction() != nullptr);
         QCOMPARE(mainWindow->menuBar()->activeAction()->text(), QString::fromUtf8(Text(menuPopups[0])));
         mainWindow->menuBar()->setActiveAction(nullptr);
         QApplication::processEvents();
-        SetPause(vg, false);
+        SetPause(DesktopMachine(), false);
     }
 
     void menuShortcutsComeFromTheActions() {
@@ -382,7 +383,7 @@ private slots:
         QString tape = TestDirectory() + "a-tape-with-a-rather-long-name.k7";
         WriteTape(tape, QByteArray(3000, '\x55'));
         OpenDroppedFile(tape);
-        SetPause(vg, true);
+        SetPause(DesktopMachine(), true);
         mainWindow->ApplyLanguage();
         mainWindow->RefreshStatusBar();
         mainWindow->ResizeWindow();
@@ -400,8 +401,8 @@ private slots:
             if (k > 0) QVERIFY2(parts[k - 1]->geometry().right() < l->x(), qPrintable(l->text()));
         }
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
-        TapeUnload(vg);
-        SetPause(vg, false);
+        TapeUnload(DesktopMachine());
+        SetPause(DesktopMachine(), false);
         settings.language = kFrench;
         settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
         mainWindow->ApplyLanguage();
@@ -409,11 +410,11 @@ private slots:
     }
 
     void statusBarSignsPauseAndMaximumSpeed() {
-        SetPause(vg, false);
+        SetPause(DesktopMachine(), false);
         QCOMPARE(mainWindow->statusText(3), QString());
-        SetPause(vg, true);
+        SetPause(DesktopMachine(), true);
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
-        SetPause(vg, false);
+        SetPause(DesktopMachine(), false);
         QCOMPARE(mainWindow->statusText(3), QString());
         mainWindow->action(kCommandWarp)->setChecked(true);
         QVERIFY(mainWindow->statusText(3).startsWith("Vitesse maximale "));
@@ -519,24 +520,24 @@ private slots:
         QFETCH(bool, locked);
         QFETCH(bool, pausedBefore);
         QFETCH(bool, pausedAfter);
-        SetPause(vg, pausedBefore);
+        SetPause(DesktopMachine(), pausedBefore);
         QCOMPARE(mainWindow->action(9020)->isChecked(), pausedBefore);
-        vg.pauseLocked = locked;
+        DesktopMachine().pauseLocked = locked;
         RunMenuCommand(9020);
-        QCOMPARE(vg.paused, pausedAfter);
+        QCOMPARE(DesktopMachine().paused, pausedAfter);
         QCOMPARE(mainWindow->action(9020)->isChecked(), pausedAfter);
         // The Pause key does the same.
         SendKey(Qt::Key_Pause, 119, true);
         SendKey(Qt::Key_Pause, 119, false);
-        QCOMPARE(vg.paused, locked ? pausedAfter : !pausedAfter);
-        QCOMPARE(mainWindow->action(9020)->isChecked(), vg.paused);
-        vg.pauseLocked = false;
+        QCOMPARE(DesktopMachine().paused, locked ? pausedAfter : !pausedAfter);
+        QCOMPARE(mainWindow->action(9020)->isChecked(), DesktopMachine().paused);
+        DesktopMachine().pauseLocked = false;
     }
 
     void aKeyPressEndsThePause() {
-        SetPause(vg, true);
+        SetPause(DesktopMachine(), true);
         SendKey(Qt::Key_A, 30, true);
-        QVERIFY(!vg.paused);
+        QVERIFY(!DesktopMachine().paused);
         QVERIFY(!mainWindow->action(9020)->isChecked());
         SendKey(Qt::Key_A, 30, false);
     }
@@ -556,10 +557,10 @@ private slots:
         QVERIFY(boxes.seen[2].text.endsWith("korvex01.mrx"));
 
         // F8 restores it: a RAM byte changed after the snapshot comes back.
-        uint8_t kept = vg.ram[0x2000];
-        vg.ram[0x2000] = static_cast<uint8_t>(kept ^ 0xFF);
+        uint8_t kept = DesktopMachine().ram[0x2000];
+        DesktopMachine().ram[0x2000] = static_cast<uint8_t>(kept ^ 0xFF);
         SendKey(Qt::Key_F8, 66, true);
-        QCOMPARE(vg.ram[0x2000], kept);
+        QCOMPARE(DesktopMachine().ram[0x2000], kept);
     }
 };
 

@@ -12,7 +12,7 @@
 
 namespace {
 void RenderPicture() {
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(DesktopMachine().ef9345, DesktopMachine().frameBuffer, slot);
 }
 
 // Mismatching widget pixels against the buffer as it stands now: in the
@@ -23,7 +23,7 @@ int Mismatches(ScreenView& view, bool doubleHeight) {
     QRect target = ScreenView::PictureRect(view.size());
     int width = target.width(), height = target.height(), bad = 0;
     int first = doubleHeight ? 5 : 0, rows = doubleHeight ? 135 : kFrameHeight;
-    uint32_t border = vg.frameBuffer.pixels[0] & 0xFFFFFF;
+    uint32_t border = DesktopMachine().frameBuffer.pixels[0] & 0xFFFFFF;
     for (int wy = 0; wy < shown.height(); ++wy) {
         const auto* line = reinterpret_cast<const uint32_t*>(shown.constScanLine(wy));
         for (int wx = 0; wx < shown.width(); ++wx) {
@@ -32,7 +32,7 @@ int Mismatches(ScreenView& view, bool doubleHeight) {
                 int x = wx - target.left(), y = wy - target.top();
                 int sy = first + static_cast<int>((2LL * y + 1) * rows / (2LL * height));
                 int sx = static_cast<int>((2LL * x + 1) * kFrameWidth / (2LL * width));
-                expected = vg.frameBuffer.pixels[sy * kFrameWidth + sx] & 0xFFFFFF;
+                expected = DesktopMachine().frameBuffer.pixels[sy * kFrameWidth + sx] & 0xFFFFFF;
             }
             bad += (line[wx] & 0xFFFFFF) != expected;
         }
@@ -55,17 +55,17 @@ class ScreenViewTest : public QObject {
     Q_OBJECT
 private slots:
     void showsEveryPresentedPicture() {
-        BuildPalette(vg.frameBuffer);
-        Ef9345Reset(vg.ef9345);
+        BuildPalette(DesktopMachine().frameBuffer);
+        Ef9345Reset(DesktopMachine().ef9345);
         for (int y = 0; y < 32; ++y)
             for (int col = 0; col < 40; ++col) {
-                vg.ef9345.memory[col + 64 * y] = static_cast<uint8_t>('A' + (col * 3 + y) % 26);
-                vg.ef9345.memory[col + 64 * y + 0x1000] = static_cast<uint8_t>(0x10 * (1 + (col + y) % 7));
+                DesktopMachine().ef9345.memory[col + 64 * y] = static_cast<uint8_t>('A' + (col * 3 + y) % 26);
+                DesktopMachine().ef9345.memory[col + 64 * y + 0x1000] = static_cast<uint8_t>(0x10 * (1 + (col + y) % 7));
             }
-        vg.ef9345.pat = 0x07;
-        vg.ef9345.ror = 0x08;
-        vg.ef9345.mat = 0x02;
-        Ef9345SelectMode(vg.ef9345);
+        DesktopMachine().ef9345.pat = 0x07;
+        DesktopMachine().ef9345.ror = 0x08;
+        DesktopMachine().ef9345.mat = 0x02;
+        Ef9345SelectMode(DesktopMachine().ef9345);
         ScreenView view;
         view.resize(701, 487);
         RenderPicture();
@@ -90,14 +90,14 @@ private slots:
             {"resized smaller", 30 + 64 * 20, false, {336, 200}},
         };
         for (const Step& s : steps) {
-            if (s.address >= 0) vg.ef9345.memory[s.address] ^= 0x05;
+            if (s.address >= 0) DesktopMachine().ef9345.memory[s.address] ^= 0x05;
             if (!s.size.isEmpty()) view.resize(s.size);
             RenderPicture();
             view.Present(s.doubleHeight);
             QVERIFY2(Mismatches(view, s.doubleHeight) == 0, s.what);
         }
         // A picture drawn but not presented is not shown.
-        vg.ef9345.memory[10 + 64 * 10] ^= 0x05;
+        DesktopMachine().ef9345.memory[10 + 64 * 10] ^= 0x05;
         RenderPicture();
         QVERIFY(Mismatches(view, false) > 0);
         view.Present(false);
@@ -133,18 +133,18 @@ private slots:
         if (smooth) return;
         // Shown: whole dots (each buffer pixel the same number of pixels) and
         // the border's colour around.
-        BuildPalette(vg.frameBuffer);
-        Ef9345Reset(vg.ef9345);
-        for (int col = 0; col < 40; ++col) vg.ef9345.memory[col + 64 * 10] = static_cast<uint8_t>('A' + col % 26);
-        vg.ef9345.mat = 0x02 | 0x05;  // a coloured margin
-        Ef9345SelectMode(vg.ef9345);
+        BuildPalette(DesktopMachine().frameBuffer);
+        Ef9345Reset(DesktopMachine().ef9345);
+        for (int col = 0; col < 40; ++col) DesktopMachine().ef9345.memory[col + 64 * 10] = static_cast<uint8_t>('A' + col % 26);
+        DesktopMachine().ef9345.mat = 0x02 | 0x05;  // a coloured margin
+        Ef9345SelectMode(DesktopMachine().ef9345);
         ScreenView view;
         view.resize(area);
         RenderPicture();
-        vg.frameBuffer.changedRows = kAllCellRows;  // a new view takes the whole picture
+        DesktopMachine().frameBuffer.changedRows = kAllCellRows;  // a new view takes the whole picture
         view.Present(false);
         QCOMPARE(Mismatches(view, false), 0);
-        QVERIFY(vg.frameBuffer.pixels[0] != 0);  // the margin is not black here: its colour shows
+        QVERIFY(DesktopMachine().frameBuffer.pixels[0] != 0);  // the margin is not black here: its colour shows
     }
 };
 
@@ -152,3 +152,4 @@ static QObject* MakeScreenViewTest() { return new ScreenViewTest; }
 static DesktopSuiteRegistration screenViewSuite({"screen_view", MakeScreenViewTest, false, false});
 
 #include "screen_view_test.moc"
+#include "desktop/machine_record.h"

@@ -38,14 +38,14 @@ class SettingsDialogTest : public QObject {
 private slots:
     void init() {
         // Every case starts from the defaults in French, 16K, Basic 1.1.
-        SettingsDefaults(vg);
-        vg.config.romChoice = 1;
-        vg.config.ramExtension = 0;
-        vg.ramTop = RamTopFor(0);
-        MachineMapMemory(vg);
+        SettingsDefaults(DesktopMachine());
+        DesktopMachine().config.romChoice = 1;
+        DesktopMachine().config.ramExtension = 0;
+        DesktopMachine().ramTop = RamTopFor(0);
+        MachineMapMemory(DesktopMachine());
         mainWindow->ApplyLanguage();
-        vg.paused = false;
-        vg.pauseLocked = false;
+        DesktopMachine().paused = false;
+        DesktopMachine().pauseLocked = false;
     }
 
     void frequencyButtons_data() {
@@ -71,7 +71,7 @@ private slots:
         d.edit(661)->setText(start);
         Click(d, button);
         QCOMPARE(d.edit(661)->text(), shown);
-        QCOMPARE(vg.config.cpuKHz, kDefaultCpuKHz);  // nothing applied yet
+        QCOMPARE(DesktopMachine().config.cpuKHz, kDefaultCpuKHz);  // nothing applied yet
     }
 
     void volumeButtons_data() {
@@ -121,14 +121,14 @@ private slots:
 
     void openingShowsTheSettings() {
         settings.language = kEnglish;
-        vg.config.ramExtension = 2;
-        vg.config.romChoice = 0;
-        vg.config.tapeAudible = false;
-        vg.config.tapeWriteProtect = false;
-        vg.config.tapeActualSpeed = true;
-        vg.config.sdInterface = true;
-        MachineMapMemory(vg);
-        vg.config.cpuKHz = 1234;
+        DesktopMachine().config.ramExtension = 2;
+        DesktopMachine().config.romChoice = 0;
+        DesktopMachine().config.tapeAudible = false;
+        DesktopMachine().config.tapeWriteProtect = false;
+        DesktopMachine().config.tapeActualSpeed = true;
+        DesktopMachine().config.sdInterface = true;
+        MachineMapMemory(DesktopMachine());
+        DesktopMachine().config.cpuKHz = 1234;
         settings.volume = 2;
         SettingsDialog d(mainWindow);
         QVERIFY(d.button(612)->isChecked());
@@ -178,14 +178,14 @@ private slots:
 
     void restoreDefaultsChangesOnlyTheDialog() {
         settings.language = kEnglish;
-        vg.config.ramExtension = 2;
-        vg.config.romChoice = 2;
-        vg.config.tapeAudible = false;
-        vg.config.tapeWriteProtect = false;
-        vg.config.tapeActualSpeed = true;
-        vg.config.sdInterface = true;
-        MachineMapMemory(vg);
-        vg.config.cpuKHz = 8000;
+        DesktopMachine().config.ramExtension = 2;
+        DesktopMachine().config.romChoice = 2;
+        DesktopMachine().config.tapeAudible = false;
+        DesktopMachine().config.tapeWriteProtect = false;
+        DesktopMachine().config.tapeActualSpeed = true;
+        DesktopMachine().config.sdInterface = true;
+        MachineMapMemory(DesktopMachine());
+        DesktopMachine().config.cpuKHz = 8000;
         settings.typeByCharacter = true;
         settings.smoothScaling = true;
         settings.zoomWidthPercent = 300;
@@ -209,9 +209,9 @@ private slots:
         QCOMPARE(d.edit(674)->text(), QString(32, '|'));
         // Nothing reaches the settings before OK or Apply.
         QCOMPARE(settings.language, kEnglish);
-        QCOMPARE(vg.config.cpuKHz, 8000);
+        QCOMPARE(DesktopMachine().config.cpuKHz, 8000);
         QCOMPARE(settings.volume, 7);
-        QVERIFY(vg.config.sdInterface);
+        QVERIFY(DesktopMachine().config.sdInterface);
         QVERIFY(settings.typeByCharacter);
         settings.typeByCharacter = false;
         settings.smoothScaling = false;
@@ -232,7 +232,7 @@ private slots:
         SettingsDialog d(mainWindow);
         d.edit(661)->setText(typed);
         Click(d, 6);
-        QCOMPARE(vg.config.cpuKHz, applied);
+        QCOMPARE(DesktopMachine().config.cpuKHz, applied);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  %1kHz").arg(applied));
     }
 
@@ -277,7 +277,7 @@ private slots:
         d.edit(661)->setText("8000");
         Click(d, 2);
         QCOMPARE(settings.language, kFrench);
-        QCOMPARE(vg.config.cpuKHz, kDefaultCpuKHz);
+        QCOMPARE(DesktopMachine().config.cpuKHz, kDefaultCpuKHz);
         QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kFrench));
     }
 
@@ -295,8 +295,8 @@ private slots:
         QFETCH(bool, startPaused);
         QFETCH(int, ramExtension);
         QFETCH(bool, ramKept);
-        SetPause(vg, startPaused);
-        vg.ram[0x0100] = 0x5A;  // 0x4100: cleared only by a cold start
+        SetPause(DesktopMachine(), startPaused);
+        DesktopMachine().ram[0x0100] = 0x5A;  // 0x4100: cleared only by a cold start
         SettingsDialog d(mainWindow);
         d.button(617)->click();
         d.edit(661)->setText("5000");
@@ -307,15 +307,15 @@ private slots:
         QCOMPARE(boxes.seen[0].text, QString::fromUtf8(TextIn(messageCatalogue[kMsgRestartConfirm], kEnglish)));
         QCOMPARE(boxes.seen[0].title, QString::fromUtf8(TextIn(messageCatalogue[kMsgConfirmTitle], kEnglish)));
         QVERIFY(boxes.seen[0].paused);  // the emulation waits for the answer
-        QCOMPARE(vg.paused, startPaused);
-        QCOMPARE(vg.config.ramExtension, ramExtension);
-        QCOMPARE(vg.ramTop, RamTopFor(ramExtension));
-        QCOMPARE(vg.ram[0x0100] == 0x5A, ramKept);
+        QCOMPARE(DesktopMachine().paused, startPaused);
+        QCOMPARE(DesktopMachine().config.ramExtension, ramExtension);
+        QCOMPARE(DesktopMachine().ramTop, RamTopFor(ramExtension));
+        QCOMPARE(DesktopMachine().ram[0x0100] == 0x5A, ramKept);
         // The other changes of the same OK are applied either way.
-        QCOMPARE(vg.config.cpuKHz, 5000);
+        QCOMPARE(DesktopMachine().config.cpuKHz, 5000);
         QCOMPARE(settings.language, kEnglish);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  %1K  5000kHz").arg((ramExtension + 1) * 16));
-        SetPause(vg, false);
+        SetPause(DesktopMachine(), false);
     }
 
     void theConfirmationBelongsToTheDialogAndIsDrawn() {
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(boxes.seen.size(), 2);
         QCOMPARE(boxParent, dialog);
         QVERIFY2(colours > 4, qPrintable(QString::number(colours)));  // text, buttons and frame, not one flat fill
-        QCOMPARE(vg.config.ramExtension, 0);
+        QCOMPARE(DesktopMachine().config.ramExtension, 0);
     }
 
     void romChangeAsksToo() {
@@ -356,7 +356,7 @@ private slots:
         BoxAnswerer boxes(QMessageBox::Ok);
         Click(d, 6);
         QCOMPARE(boxes.seen.size(), 1);
-        QCOMPARE(vg.config.romChoice, 0);
+        QCOMPARE(DesktopMachine().config.romChoice, 0);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.0  16K  4000kHz"));
     }
 
@@ -413,3 +413,4 @@ static QObject* MakeSettingsDialogTest() { return new SettingsDialogTest; }
 static DesktopSuiteRegistration settingsDialogSuite({"settings_dialog", MakeSettingsDialogTest, true, true});
 
 #include "settings_dialog_test.moc"
+#include "desktop/machine_record.h"

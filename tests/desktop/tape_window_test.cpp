@@ -57,7 +57,7 @@ void LoadKnownTape() {
     f.write(KnownTape());
     f.close();
     OpenDroppedFile(knownPath);
-    QVERIFY(vg.tapeDeck.loaded);
+    QVERIFY(DesktopMachine().tapeDeck.loaded);
 }
 
 TapeWindow* OpenWindow() {
@@ -90,7 +90,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, name);
         QFETCH(QString, title);
-        if (vg.tapeDeck.loaded) TapeUnload(vg);
+        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine());
         settings.language = static_cast<Language>(language);
         TapeWindow* w = OpenWindow();
         QVERIFY(w);
@@ -109,7 +109,7 @@ private slots:
         QCOMPARE(w->nameText(), QString("known.k7"));
         // Offsets in units of 500 bytes, the type byte in hexadecimal.
         QCOMPARE(w->listingLines(), QStringList({"0000 : ABCDEF\t01", "0002 : HELLO\t80"}));
-        TapeSeek(vg, 1000);
+        TapeSeek(DesktopMachine(), 1000);
         QCOMPARE(w->counterText(), QString("0001"));  // the counter counts 512 bytes
     }
 
@@ -130,9 +130,9 @@ private slots:
         QFETCH(int, position);
         LoadKnownTape();
         TapeWindow* w = OpenWindow();
-        TapeSeek(vg, start);
+        TapeSeek(DesktopMachine(), start);
         w->button(button)->click();
-        QCOMPARE(int(vg.tapeDeck.position), position);
+        QCOMPARE(int(DesktopMachine().tapeDeck.position), position);
         QString counter = QString("%1").arg(position / 512, 4, 10, QChar('0'));
         QCOMPARE(w->counterText(), counter);
         // The status bar follows each command.
@@ -142,17 +142,17 @@ private slots:
     void checkBoxes() {
         LoadKnownTape();
         TapeWindow* w = OpenWindow();
-        QVERIFY(vg.config.tapeWriteProtect);
+        QVERIFY(DesktopMachine().config.tapeWriteProtect);
         w->button(852)->click();
-        QVERIFY(!vg.config.tapeWriteProtect);
+        QVERIFY(!DesktopMachine().config.tapeWriteProtect);
         QCOMPARE(mainWindow->statusText(1), QString("0000/0002 (W) known.k7"));
         w->button(852)->click();
-        QVERIFY(vg.config.tapeWriteProtect);
-        bool speed = vg.config.tapeActualSpeed;
+        QVERIFY(DesktopMachine().config.tapeWriteProtect);
+        bool speed = DesktopMachine().config.tapeActualSpeed;
         w->button(862)->click();
-        QCOMPARE(vg.config.tapeActualSpeed, !speed);
+        QCOMPARE(DesktopMachine().config.tapeActualSpeed, !speed);
         w->button(862)->click();
-        QCOMPARE(vg.config.tapeActualSpeed, speed);
+        QCOMPARE(DesktopMachine().config.tapeActualSpeed, speed);
 
         // The settings dialog's Apply refreshes the boxes.
         SettingsDialog d(mainWindow);
@@ -161,21 +161,21 @@ private slots:
         d.button(6)->click();
         QVERIFY(w->button(852)->isChecked());
         QVERIFY(w->button(862)->isChecked());
-        QVERIFY(!vg.config.tapeWriteProtect);
-        vg.config.tapeActualSpeed = false;
+        QVERIFY(!DesktopMachine().config.tapeWriteProtect);
+        DesktopMachine().config.tapeActualSpeed = false;
     }
 
     void unloadAndLoad() {
         LoadKnownTape();
         TapeWindow* w = OpenWindow();
         w->button(881)->click();
-        QVERIFY(!vg.tapeDeck.loaded);
+        QVERIFY(!DesktopMachine().tapeDeck.loaded);
         QCOMPARE(w->nameText(), QString("Pas de cassette"));
         QVERIFY(w->listingLines().isEmpty());
         QCOMPARE(mainWindow->statusText(1), QString());
         QVERIFY(!mainWindow->action(9002)->isEnabled());
         w->button(880)->click();
-        QVERIFY(vg.tapeDeck.loaded);
+        QVERIFY(DesktopMachine().tapeDeck.loaded);
         QCOMPARE(w->nameText(), QString("known.k7"));
         QCOMPARE(w->listingLines().size(), 2);
         QCOMPARE(w->counterText(), QString("0000"));
@@ -185,9 +185,9 @@ private slots:
 
     void aRestoredSnapshotsTapeShows() {
         LoadKnownTape();
-        TapeSeek(vg, 1100);
+        TapeSeek(DesktopMachine(), 1100);
         QString snapshot = TestDirectory() + "with-tape.mrx";
-        QVERIFY(SnapshotWrite(vg, QFile::encodeName(snapshot).constData()));
+        QVERIFY(SnapshotWrite(DesktopMachine(), QFile::encodeName(snapshot).constData()));
         // Another tape in the deck, the window open on it.
         QString other = TestDirectory() + "other.k7";
         QFile f(other);
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(boxes.seen[0].title, QString("Error"));
         QVERIFY(!w->hasPicture());
         QCOMPARE(w->listingLines().size(), 2);
-        TapeSeek(vg, 0);
+        TapeSeek(DesktopMachine(), 0);
         w->button(864)->click();
         QCOMPARE(w->counterText(), QString("0001"));
     }
@@ -236,7 +236,7 @@ private slots:
         QTRY_VERIFY(!tapeWindow());
         // The deck's refreshes with the window closed do nothing.
         LoadKnownTape();
-        TapeSeek(vg, 600);
+        TapeSeek(DesktopMachine(), 600);
         QVERIFY(OpenWindow());
         QCOMPARE(tapeWindow()->counterText(), QString("0001"));
     }
@@ -256,3 +256,4 @@ static QObject* MakeTapeWindowTest() { return new TapeWindowTest; }
 static DesktopSuiteRegistration tapeWindowSuite({"tape_window", MakeTapeWindowTest, true, true});
 
 #include "tape_window_test.moc"
+#include "desktop/machine_record.h"

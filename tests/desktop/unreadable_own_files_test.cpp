@@ -8,6 +8,7 @@
 #include "core/keyboard/key_map.h"
 #include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
+#include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop_test.h"
@@ -19,9 +20,9 @@ private slots:
         // English in a korvex.ini too large to be one; a FIFO as korvex.key.
         const QString ini = TestDirectory() + "korvex.ini";
         const QString key = TestDirectory() + "korvex.key";
-        SettingsDefaults(vg);
+        SettingsDefaults(DesktopMachine());
         settings.language = kEnglish;
-        QVERIFY(SettingsWrite(vg, QFile::encodeName(ini).constData()));
+        QVERIFY(SettingsWrite(DesktopMachine(), QFile::encodeName(ini).constData()));
         QFile f(ini);
         QVERIFY(f.open(QIODevice::Append));
         f.write(QByteArray(int(kMaxSettingsFileBytes), '\0'));

@@ -183,9 +183,10 @@ TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
     ASSERT_GT(DifferingCells(atPrompt, answered), 8);
 
     // A settings file of the defaults (200 % zoom), so no first-start box.
-    SettingsDefaults(vg);
+    Vg5000Owner machine = MachineNew();  // only for the settings it writes
+    SettingsDefaults(*machine);
     std::string ini = s.dir + "/korvex.ini";
-    ASSERT_TRUE(SettingsWrite(vg, ini.c_str()));
+    ASSERT_TRUE(SettingsWrite(*machine, ini.c_str()));
 
     ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
     ChildOptions options = s.X();
@@ -296,9 +297,10 @@ TEST(DesktopWindow, QuickTapsArriveAndAKeyReleasedElsewhereDoesNotRepeat) {
     std::string text;
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\r", "--settle", "50"}, "answered.bmp", answered, text));
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\rA", "--settle", "50"}, "a.bmp", oneA, text));
-    SettingsDefaults(vg);
+    Vg5000Owner machine = MachineNew();  // only for the settings it writes
+    SettingsDefaults(*machine);
     std::string ini = s.dir + "/korvex.ini";
-    ASSERT_TRUE(SettingsWrite(vg, ini.c_str()));
+    ASSERT_TRUE(SettingsWrite(*machine, ini.c_str()));
 
     ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
     ChildOptions options = s.X();

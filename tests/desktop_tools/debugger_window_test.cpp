@@ -20,7 +20,7 @@ namespace {
 int presentedFrames = 0;
 
 void Poke(uint16_t address, std::initializer_list<uint8_t> bytes) {
-    for (uint8_t b : bytes) MemWrite(vg, address++, b);
+    for (uint8_t b : bytes) MemWrite(DesktopMachine(), address++, b);
 }
 
 QString FirstLine(QListWidget* list) { return list && list->count() ? list->item(0)->text() : QString(); }
@@ -51,8 +51,8 @@ private slots:
         machineSetUp.SetUp();
         frontEnd.presentFrame = [] { ++presentedFrames; };
         ClearSymbols();
-        vg.cpu.pc = 0x4000;
-        vg.cpu.sp = 0x7F00;
+        DesktopMachine().cpu.pc = 0x4000;
+        DesktopMachine().cpu.sp = 0x7F00;
     }
     void cleanup() {
         Close();
@@ -67,17 +67,17 @@ private slots:
     }
     void OpeningPausesAndClosingRestores() {
         QFETCH(bool, pausedBefore);
-        SetPause(vg, pausedBefore);
+        SetPause(DesktopMachine(), pausedBefore);
         Open();
-        QVERIFY(vg.paused);
-        SetPause(vg, false);  // the pause menu has no effect while the window is open
-        QVERIFY(vg.paused);
+        QVERIFY(DesktopMachine().paused);
+        SetPause(DesktopMachine(), false);  // the pause menu has no effect while the window is open
+        QVERIFY(DesktopMachine().paused);
         DebuggerWindow* first = w;
         OpenDebuggerWindow();  // a second F9 does nothing
         QCOMPARE(debuggerWindow.data(), first);
         QVERIFY(static_cast<QRadioButton*>(w->control(937))->isChecked());  // "Next step" at every opening
         Close();
-        QCOMPARE(vg.paused, pausedBefore);
+        QCOMPARE(DesktopMachine().paused, pausedBefore);
         QVERIFY(!debuggerWindow);
     }
 
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(Field(911), QString("4000"));
         int frames = presentedFrames;
         Click(933);
-        QCOMPARE(vg.cpu.pc, uint16_t(0x4001));
+        QCOMPARE(DesktopMachine().cpu.pc, uint16_t(0x4001));
         QCOMPARE(Field(911), QString("4001"));
         QVERIFY(FirstLine(w->list(971)).startsWith("4001"));
         QVERIFY(presentedFrames > frames);  // the screen is refreshed after the step
@@ -130,7 +130,7 @@ private slots:
         QFETCH(int, expected);
         Poke(0x4000, {static_cast<uint8_t>(opcode), 0x10, 0x40, 0x00});
         Poke(0x4010, {0x00, 0x3C, 0xC9});  // NOP; INC A; RET
-        vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;  // the frame interrupt ends a HALT
+        DesktopMachine().cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;  // the frame interrupt ends a HALT
         Open();
         Type(932, "1234");
         static_cast<QRadioButton*>(w->control(938))->setChecked(true);
@@ -138,23 +138,23 @@ private slots:
         QCOMPARE(Field(932), QString("1234"));  // the field keeps the user's breakpoint
         QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 10000);
         QVERIFY(!w->timerRunning());
-        QCOMPARE(int(vg.cpu.pc), expected);
-        QCOMPARE(vg.cpu.sp, uint16_t(0x7F00));  // the subroutine or the interrupt returned
+        QCOMPARE(int(DesktopMachine().cpu.pc), expected);
+        QCOMPARE(DesktopMachine().cpu.sp, uint16_t(0x7F00));  // the subroutine or the interrupt returned
         QCOMPARE(Field(911), QString::asprintf("%04X", expected));
         QVERIFY(FirstLine(w->list(971)).startsWith(QString::asprintf("%04X", expected)));
     }
 
     void StaticBreakpointStopsAfterFrameInterrupt() {
         Poke(0x4000, {0xFB, 0x18, 0xFE});  // EI; JR $
-        vg.cpu.iff = kIffMode1;
+        DesktopMachine().cpu.iff = kIffMode1;
         Open();
         Type(932, "0038");
         static_cast<QRadioButton*>(w->control(936))->setChecked(true);
         Click(933);
         QVERIFY(w->timerRunning());
         QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 20000);
-        QCOMPARE(vg.cpu.pc, uint16_t(0x0038));
-        QCOMPARE(MemRead(vg, vg.cpu.sp) | MemRead(vg, vg.cpu.sp + 1) << 8, 0x4001);  // taken from the loop
+        QCOMPARE(DesktopMachine().cpu.pc, uint16_t(0x0038));
+        QCOMPARE(MemRead(DesktopMachine(), DesktopMachine().cpu.sp) | MemRead(DesktopMachine(), DesktopMachine().cpu.sp + 1) << 8, 0x4001);  // taken from the loop
         QCOMPARE(Field(911), QString("0038"));
         QVERIFY(FirstLine(w->list(971)).startsWith("0038"));
         QCOMPARE(settings.debugBreakpoint, uint16_t(0x0038));
@@ -172,7 +172,7 @@ private slots:
         Click(934);
         QVERIFY(!debugger.running);
         QVERIFY(!w->timerRunning());
-        QVERIFY(vg.cpu.pc == 0x4000 || vg.cpu.pc == 0x4001);
+        QVERIFY(DesktopMachine().cpu.pc == 0x4000 || DesktopMachine().cpu.pc == 0x4001);
     }
 
     void StepOutAndWatch_data() {
@@ -192,18 +192,18 @@ private slots:
         Poke(0x4010, {0x00, 0xCD, 0x20, 0x40, 0xC9});        // NOP; CALL 4020h; RET
         Poke(0x4020, {0x00, 0xC9});                          // NOP; RET
         Poke(0x4030, {0x00, 0x00, 0x3E, 0x07, 0x32, 0x00, 0x50, 0x18, 0xFE});  // ...; LD (5000h),A; JR $
-        MemWrite(vg, 0x5000, 0);
+        MemWrite(DesktopMachine(), 0x5000, 0);
         // As if 4010 had been called from 4000.
-        vg.cpu.sp = 0x7EFE;
+        DesktopMachine().cpu.sp = 0x7EFE;
         Poke(0x7EFE, {0x03, 0x40});
-        vg.cpu.pc = static_cast<uint16_t>(start);
+        DesktopMachine().cpu.pc = static_cast<uint16_t>(start);
         Open();
         Type(932, "0000");
         Type(DebuggerWindow::kWatchField, "5000");
         static_cast<QRadioButton*>(w->control(radio))->setChecked(true);
         Click(933);
         QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 10000);
-        QCOMPARE(int(vg.cpu.pc), stop);
+        QCOMPARE(int(DesktopMachine().cpu.pc), stop);
         QVERIFY(!static_cast<QLabel*>(w->control(DebuggerWindow::kStopText))->text().isEmpty());
     }
 
@@ -246,20 +246,20 @@ private slots:
         QCOMPARE(settings.debugMemoryAddress, uint16_t(next.toUInt(nullptr, 16)));
         QVERIFY(FirstLine(w->list(941)).startsWith(next));
         QVERIFY(FirstLine(w->list(942)).startsWith(next.toLower()));
-        QCOMPARE(Field(947), QString::asprintf("%02X", MemRead(vg, static_cast<uint16_t>(at + 1))));
-        if (at < 0x4000) QCOMPARE(vg.rom[at], uint8_t(0xC9));  // the ROM image is patched
-        if (at == 0x4000) QCOMPARE(MemRead(vg, at), uint8_t(0xC9));
+        QCOMPARE(Field(947), QString::asprintf("%02X", MemRead(DesktopMachine(), static_cast<uint16_t>(at + 1))));
+        if (at < 0x4000) QCOMPARE(DesktopMachine().rom[at], uint8_t(0xC9));  // the ROM image is patched
+        if (at == 0x4000) QCOMPARE(MemRead(DesktopMachine(), at), uint8_t(0xC9));
     }
 
     void FillWritesOnlyFromRamOn() {
         Open();
         Type(950, "3800");
         Type(953, "00");
-        const uint8_t romByte = MemRead(vg, 0x3900);
+        const uint8_t romByte = MemRead(DesktopMachine(), 0x3900);
         Poke(0x4100, {0x55});
         Click(954);
-        QCOMPARE(MemRead(vg, 0x3900), romByte);
-        QCOMPARE(MemRead(vg, 0x4100), uint8_t(0));
+        QCOMPARE(MemRead(DesktopMachine(), 0x3900), romByte);
+        QCOMPARE(MemRead(DesktopMachine(), 0x4100), uint8_t(0));
         QCOMPARE(settings.debugLoadAddress, uint16_t(0x3800));
         QCOMPARE(settings.debugFillByte, uint8_t(0));
     }
@@ -280,7 +280,7 @@ private slots:
         QVERIFY(*seen);
         QCOMPARE(settings.debugLoadAddress, uint16_t(0x5000));  // read before the dialog
         const uint8_t expected[3] = {uint8_t(choose ? 0x3E : 0), uint8_t(choose ? 0x2A : 0), uint8_t(choose ? 0xC9 : 0)};
-        for (int k = 0; k < 3; ++k) QCOMPARE(MemRead(vg, static_cast<uint16_t>(0x5000 + k)), expected[k]);
+        for (int k = 0; k < 3; ++k) QCOMPARE(MemRead(DesktopMachine(), static_cast<uint16_t>(0x5000 + k)), expected[k]);
     }
 
     void ClosingSavesMemoryFields() {
@@ -295,7 +295,7 @@ private slots:
     }
 
     void PortListShowsHeldKey() {
-        vg.portLatch[0x81] = 0x7F;  // "A" held: row 1, bit 7
+        DesktopMachine().portLatch[0x81] = 0x7F;  // "A" held: row 1, bit 7
         Open();
         QListWidget* ports = w->list(961);
         QCOMPARE(ports->count(), 3);
@@ -311,7 +311,7 @@ private slots:
     }
     void CopyDumpLines() {
         QFETCH(bool, confirm);
-        for (int k = 0; k < 48; ++k) MemWrite(vg, static_cast<uint16_t>(0x4000 + k), static_cast<uint8_t>('A' + k % 26));
+        for (int k = 0; k < 48; ++k) MemWrite(DesktopMachine(), static_cast<uint16_t>(0x4000 + k), static_cast<uint8_t>('A' + k % 26));
         settings.debugMemoryAddress = 0x4000;
         Open();
         QGuiApplication::clipboard()->setText("before");
@@ -360,3 +360,4 @@ private slots:
 
 QTEST_MAIN(DebuggerWindowTest)
 #include "debugger_window_test.moc"
+#include "desktop/machine_record.h"

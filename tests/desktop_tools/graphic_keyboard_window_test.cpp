@@ -24,7 +24,7 @@ constexpr int kRightShift = 60;
 // The key's bit in its keyboard row, 0 while down.
 bool Down(int key) {
     const uint8_t code = keyTable[key].matrixCode;
-    return (vg.portLatch[0x80 + (code >> 4)] & (1u << (code & 7))) == 0;
+    return (DesktopMachine().portLatch[0x80 + (code >> 4)] & (1u << (code & 7))) == 0;
 }
 
 QImage NoPicture() { return QImage(); }
@@ -84,7 +84,7 @@ private slots:
         QVERIFY(w->hasPicture());
         QTest::mousePress(Key(kKeyA), Qt::LeftButton);
         QVERIFY(Down(kKeyA));
-        QCOMPARE(vg.portLatch[0x81], uint8_t(0x7F));  // row 1, bit 7 only
+        QCOMPARE(DesktopMachine().portLatch[0x81], uint8_t(0x7F));  // row 1, bit 7 only
         QVERIFY(w->button(kKeyA)->ShowsPressed());
         QTest::mouseRelease(Key(kKeyA), Qt::LeftButton);
         QVERIFY(!Down(kKeyA));
@@ -128,19 +128,19 @@ private slots:
 
     void DeltaRaisesNmiOnPress() {
         Open();
-        vg.cpu.pc = 0x4000;
-        vg.cpu.sp = 0x7F00;
-        const uint8_t rows[8] = {vg.portLatch[0x80], vg.portLatch[0x81], vg.portLatch[0x82],
-                                 vg.portLatch[0x83], vg.portLatch[0x84], vg.portLatch[0x85],
-                                 vg.portLatch[0x86], vg.portLatch[0x87]};
+        DesktopMachine().cpu.pc = 0x4000;
+        DesktopMachine().cpu.sp = 0x7F00;
+        const uint8_t rows[8] = {DesktopMachine().portLatch[0x80], DesktopMachine().portLatch[0x81], DesktopMachine().portLatch[0x82],
+                                 DesktopMachine().portLatch[0x83], DesktopMachine().portLatch[0x84], DesktopMachine().portLatch[0x85],
+                                 DesktopMachine().portLatch[0x86], DesktopMachine().portLatch[0x87]};
         QTest::mousePress(Key(kKeyDelta), Qt::LeftButton);
-        QCOMPARE(vg.cpu.pc, uint16_t(0x0066));
-        QCOMPARE(vg.cpu.sp, uint16_t(0x7EFE));
-        QCOMPARE(MemRead(vg, 0x7EFE) | MemRead(vg, 0x7EFF) << 8, 0x4000);
+        QCOMPARE(DesktopMachine().cpu.pc, uint16_t(0x0066));
+        QCOMPARE(DesktopMachine().cpu.sp, uint16_t(0x7EFE));
+        QCOMPARE(MemRead(DesktopMachine(), 0x7EFE) | MemRead(DesktopMachine(), 0x7EFF) << 8, 0x4000);
         QTest::mouseRelease(Key(kKeyDelta), Qt::LeftButton);
-        QCOMPARE(vg.cpu.pc, uint16_t(0x0066));  // the release does nothing
-        QCOMPARE(vg.cpu.sp, uint16_t(0x7EFE));
-        for (int r = 0; r < 8; ++r) QCOMPARE(vg.portLatch[0x80 + r], rows[r]);  // not in the matrix
+        QCOMPARE(DesktopMachine().cpu.pc, uint16_t(0x0066));  // the release does nothing
+        QCOMPARE(DesktopMachine().cpu.sp, uint16_t(0x7EFE));
+        for (int r = 0; r < 8; ++r) QCOMPARE(DesktopMachine().portLatch[0x80 + r], rows[r]);  // not in the matrix
     }
 
     void ClosingLeavesKeysHeld() {
@@ -263,3 +263,4 @@ private slots:
 
 QTEST_MAIN(GraphicKeyboardWindowTest)
 #include "graphic_keyboard_window_test.moc"
+#include "desktop/machine_record.h"

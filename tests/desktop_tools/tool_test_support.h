@@ -20,6 +20,7 @@
 #include "core/shell/settings_file.h"
 #include "desktop/main_window.h"
 #include "tests/support/temp_dir.h"
+#include "desktop/machine_record.h"
 
 // What the answered box showed.
 struct BoxSeen {
@@ -128,15 +129,15 @@ struct ToolTestMachine {
     void SetUp(Language language = kEnglish) {
         scratch = std::make_unique<TempDir>();
         scratch->Enter();
-        SettingsDefaults(vg);
+        SettingsDefaults(DesktopMachine());
         settings.language = language;
-        vg.ramTop = RamTopFor(vg.config.ramExtension);
-        vg.writeFloor = 0x4000;
-        MachineMapMemory(vg);
+        DesktopMachine().ramTop = RamTopFor(DesktopMachine().config.ramExtension);
+        DesktopMachine().writeFloor = 0x4000;
+        MachineMapMemory(DesktopMachine());
         window = new MainWindow();
         window->ApplyLanguage();
-        ColdStart(vg);
-        SetPause(vg, false);
+        ColdStart(DesktopMachine());
+        SetPause(DesktopMachine(), false);
     }
     void TearDown() {
         CancelBoxAnswers();
