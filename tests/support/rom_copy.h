@@ -21,5 +21,3 @@ inline bool RomIsCopyOf(const Vg5000& m, const uint8_t* image) {
     return true;
 }
 
-// The same for the one shared machine, for the tests that still run on it.
-inline bool RomIsCopyOf(const uint8_t* image) { return RomIsCopyOf(vg, image); }
