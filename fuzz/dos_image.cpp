@@ -15,30 +15,32 @@
 #include "core/storage/sd_card.h"
 #include "core/z80/z80.h"
 #include "fuzz/fuzz_file.h"
+#include "fuzz/fuzz_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Vg5000& m = FuzzMachine();
     static const bool moved = chdir(FuzzDirectory().c_str()) == 0;  // no korvex.rom of the user's
     FUZZ_CHECK(moved);
     std::string path = FuzzWriteFile("disk.sd", data, size);
-    vg.sdCard.sdModified = false;
-    SettingsDefaults(vg);
-    vg.paused = false;
-    vg.config.sdInterface = true;
-    vg.config.ramExtension = 2;
-    vg.config.romChoice = 1;
+    m.sdCard.sdModified = false;
+    SettingsDefaults(m);
+    m.paused = false;
+    m.config.sdInterface = true;
+    m.config.ramExtension = 2;
+    m.config.romChoice = 1;
     settings.tapePath[0] = 0;
-    vg.ramTop = RamTopFor(2);
+    m.ramTop = RamTopFor(2);
     std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
-    ColdStart(vg);
-    FUZZ_CHECK(vg.sdCard.sdImage != nullptr && vg.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
-    LoadTypingText(vg, "DIR\rDLOAD \"A\"\r");
-    vg.typing.state = 1;
+    ColdStart(m);
+    FUZZ_CHECK(m.sdCard.sdImage != nullptr && m.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
+    LoadTypingText(m, "DIR\rDLOAD \"A\"\r");
+    m.typing.state = 1;
     RunSink mute = {nullptr, nullptr};
-    for (int k = 0; k < 4; ++k) RunFor(vg, 5000, mute);
-    FUZZ_CHECK(vg.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
-    FUZZ_CHECK(vg.sdCard.bitCount <= 7 && vg.sdCard.commandIndex <= 6);
-    TypingRelease(vg);
-    vg.typing.state = 0;
-    vg.sdCard.sdModified = false;  // never write the fuzz image back
+    for (int k = 0; k < 4; ++k) RunFor(m, 5000, mute);
+    FUZZ_CHECK(m.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
+    FUZZ_CHECK(m.sdCard.bitCount <= 7 && m.sdCard.commandIndex <= 6);
+    TypingRelease(m);
+    m.typing.state = 0;
+    m.sdCard.sdModified = false;  // never write the fuzz image back
     return 0;
 }

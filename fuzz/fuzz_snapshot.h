@@ -15,19 +15,19 @@
 
 // Writes the input as a file and restores it; false when it is refused, which
 // must come with a reason.
-inline bool FuzzRestoreSnapshot(const uint8_t* data, size_t size) {
+inline bool FuzzRestoreSnapshot(Vg5000& m, const uint8_t* data, size_t size) {
     // The cold start inside a restore opens korvex.rom and korvex.key here.
     static const bool moved = chdir(FuzzDirectory().c_str()) == 0;
     FUZZ_CHECK(moved);
     std::string path = FuzzWriteFile("state.mrx", data, size);
     // The previous input's tape path must not become this cold start's tape.
-    TapeClear(vg);
+    TapeClear(m);
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
-    SettingsDefaults(vg);
-    vg.ramTop = RamTopFor(vg.config.ramExtension);
-    MachineMapMemory(vg);
-    if (SnapshotRead(vg, path.c_str())) return true;
+    SettingsDefaults(m);
+    m.ramTop = RamTopFor(m.config.ramExtension);
+    MachineMapMemory(m);
+    if (SnapshotRead(m, path.c_str())) return true;
     // Refused whole: cut short, or a tape longer than the file holds.
     FUZZ_CHECK(!snapshotReadError.empty());
     return false;

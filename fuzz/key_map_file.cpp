@@ -5,12 +5,14 @@
 #include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
 #include "fuzz/fuzz_file.h"
+#include "fuzz/fuzz_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Vg5000& m = FuzzMachine();
     static const bool moved = chdir(FuzzDirectory().c_str()) == 0;
     FUZZ_CHECK(moved);
     FuzzWriteFile(kKeyMapFile, data, size);
-    LoadKeyMap(vg);
+    LoadKeyMap(m);
     for (int i = 0; i < kKeyCount; ++i) {
         uint32_t v = static_cast<uint32_t>(keyMap[i]);
         uint32_t d = static_cast<uint32_t>(keyTable[i].defaultPcKey);
@@ -20,6 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(static_cast<uint8_t>(v >> (8 * b)) == want);
         }
     }
-    FUZZ_CHECK(vg.portLatch[0x80] == 0xFF && vg.portLatch[7] == 0xFF);
+    FUZZ_CHECK(m.portLatch[0x80] == 0xFF && m.portLatch[7] == 0xFF);
     return 0;
 }

@@ -6,17 +6,19 @@
 
 #include "core/machine/machine.h"
 #include "fuzz/fuzz_file.h"
+#include "fuzz/fuzz_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Vg5000& m = FuzzMachine();
     // LoadRom opens korvex.rom in the current directory.
     static const bool moved = chdir(FuzzDirectory().c_str()) == 0;
     FUZZ_CHECK(moved);
     FuzzWriteFile("korvex.rom", data, size);
-    std::memset(vg.externalRom, 0, sizeof vg.externalRom);
-    vg.config.romChoice = 2;
-    LoadRom(vg);
-    FUZZ_CHECK(vg.rom == vg.romImage);
-    const RomPatches& p = vg.romPatches;
+    std::memset(m.externalRom, 0, sizeof m.externalRom);
+    m.config.romChoice = 2;
+    LoadRom(m);
+    FUZZ_CHECK(m.rom == m.romImage);
+    const RomPatches& p = m.romPatches;
     if (size < static_cast<size_t>(kRomSize) + 2) FUZZ_CHECK(p.tapeReadTrap == 0);
     if (size < static_cast<size_t>(kRomSize) + 10) FUZZ_CHECK(p.retPatch == 0);
     // The image bytes that no patch covers are the file's.
@@ -29,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (covers(p.tapeWriteTrap, 2) || covers(p.tapeStartTrap, 2) || covers(p.tapeReadTrap, 2) ||
             covers(p.jumpPatch, 2) || covers(p.retPatch, 1))
             continue;
-        FUZZ_CHECK(vg.romImage[a] == data[a] && vg.externalRom[a] == data[a]);
+        FUZZ_CHECK(m.romImage[a] == data[a] && m.externalRom[a] == data[a]);
     }
     return 0;
 }

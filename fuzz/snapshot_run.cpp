@@ -4,16 +4,18 @@
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
 #include "core/storage/tape_deck.h"
+#include "fuzz/fuzz_machine.h"
 #include "fuzz/fuzz_snapshot.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (!FuzzRestoreSnapshot(data, size)) return 0;
+    Vg5000& m = FuzzMachine();
+    if (!FuzzRestoreSnapshot(m, data, size)) return 0;
     RunSink mute = {nullptr, nullptr};
-    RunFor(vg, 2000, mute);
-    FUZZ_CHECK(vg.tapeDeck.position >= 0 && vg.tapeDeck.position <= vg.tapeDeck.length + 1);
-    FUZZ_CHECK(vg.tapeDeck.length <= vg.tapeDeck.capacity || vg.tapeDeck.data == nullptr);
-    vg.tapeDeck.modified = false;  // nothing goes to a file
-    TapeClear(vg);
+    RunFor(m, 2000, mute);
+    FUZZ_CHECK(m.tapeDeck.position >= 0 && m.tapeDeck.position <= m.tapeDeck.length + 1);
+    FUZZ_CHECK(m.tapeDeck.length <= m.tapeDeck.capacity || m.tapeDeck.data == nullptr);
+    m.tapeDeck.modified = false;  // nothing goes to a file
+    TapeClear(m);
     settings.tapePath[0] = 0;
     return 0;
 }

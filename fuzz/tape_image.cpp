@@ -9,32 +9,34 @@
 #include "core/storage/tape_deck.h"
 #include "core/storage/tape_listing.h"
 #include "fuzz/fuzz_file.h"
+#include "fuzz/fuzz_machine.h"
 
 static int warnings;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Vg5000& m = FuzzMachine();
     std::string path = FuzzWriteFile("tape.k7", data, size);
-    vg.tapeDeck.modified = false;
-    TapeUnload(vg);
+    m.tapeDeck.modified = false;
+    TapeUnload(m);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-    TapeLoad(vg, false);
-    FUZZ_CHECK(vg.tapeDeck.loaded);
-    FUZZ_CHECK(vg.tapeDeck.length == static_cast<int32_t>(size));
+    TapeLoad(m, false);
+    FUZZ_CHECK(m.tapeDeck.loaded);
+    FUZZ_CHECK(m.tapeDeck.length == static_cast<int32_t>(size));
 
-    std::vector<std::string> lines = TapeListing(vg.tapeDeck.data, vg.tapeDeck.length);
+    std::vector<std::string> lines = TapeListing(m.tapeDeck.data, m.tapeDeck.length);
     for (const std::string& line : lines) {
         // "%04d : %s\t%02x": a header at i needs bytes up to i + 41.
         FUZZ_CHECK(line.size() >= 10 && line.size() <= 16 && line.compare(4, 3, " : ") == 0);
         FUZZ_CHECK(static_cast<size_t>(std::atoi(line.c_str())) * 500 + 42 <= size);
     }
 
-    vg.romPatches = kBuiltinRomPatches;
+    m.romPatches = kBuiltinRomPatches;
     frontEnd.postWarning = [](int) { ++warnings; };
     warnings = 0;
     for (size_t i = 0; i <= size + 2; ++i) {
         Z80State s{};
         s.pc = kBuiltinRomPatches.tapeReadTrap + 2;
-        TapeTrap(vg, s);
+        TapeTrap(m, s);
         if (i < size) {
             FUZZ_CHECK(s.pc == kTapeReadContinue && (s.af >> 8) == data[i]);
         } else {

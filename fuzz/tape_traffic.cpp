@@ -12,20 +12,22 @@
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
 #include "fuzz/fuzz_file.h"
+#include "fuzz/fuzz_machine.h"
 
 namespace {
-void CheckDeck() {
-    FUZZ_CHECK(vg.tapeDeck.length >= 0);
-    FUZZ_CHECK(vg.tapeDeck.position >= 0 && vg.tapeDeck.position <= vg.tapeDeck.length + 1);
-    if (vg.tapeDeck.loaded) {
-        FUZZ_CHECK(vg.tapeDeck.data != nullptr);
-        FUZZ_CHECK(vg.tapeDeck.length <= vg.tapeDeck.capacity);
-        FUZZ_CHECK(vg.tapeDeck.position <= vg.tapeDeck.capacity);
+void CheckDeck(const Vg5000& m) {
+    FUZZ_CHECK(m.tapeDeck.length >= 0);
+    FUZZ_CHECK(m.tapeDeck.position >= 0 && m.tapeDeck.position <= m.tapeDeck.length + 1);
+    if (m.tapeDeck.loaded) {
+        FUZZ_CHECK(m.tapeDeck.data != nullptr);
+        FUZZ_CHECK(m.tapeDeck.length <= m.tapeDeck.capacity);
+        FUZZ_CHECK(m.tapeDeck.position <= m.tapeDeck.capacity);
     }
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Vg5000& m = FuzzMachine();
     // The first byte splits the input: that many bytes (times 8) of tape, the
     // rest operations.
     size_t tapeBytes = size == 0 ? 0 : data[0] * 8u;
@@ -35,34 +37,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t opCount = size - (size > 0) - tapeBytes;
 
     std::string path = FuzzWriteFile("tape.k7", tape, tapeBytes);
-    TapeClear(vg);
+    TapeClear(m);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-    vg.config.tapeWriteProtect = false;
-    vg.config.tapeAudible = false;
-    vg.config.tapeActualSpeed = false;
-    vg.romPatches = kBuiltinRomPatches;
-    TapeLoad(vg, false);
-    FUZZ_CHECK(vg.tapeDeck.loaded && vg.tapeDeck.length == static_cast<int32_t>(tapeBytes));
-    CheckDeck();
+    m.config.tapeWriteProtect = false;
+    m.config.tapeAudible = false;
+    m.config.tapeActualSpeed = false;
+    m.romPatches = kBuiltinRomPatches;
+    TapeLoad(m, false);
+    FUZZ_CHECK(m.tapeDeck.loaded && m.tapeDeck.length == static_cast<int32_t>(tapeBytes));
+    CheckDeck(m);
 
-    const RomPatches& p = vg.romPatches;
+    const RomPatches& p = m.romPatches;
     for (size_t k = 0; k + 1 < opCount && k < 4000; k += 2) {
         uint8_t op = ops[k], arg = ops[k + 1];
         switch (op % 6) {
-            case 0: vg.cpu.pc = static_cast<uint16_t>(p.tapeReadTrap + 2); break;
-            case 1: vg.cpu.pc = static_cast<uint16_t>(p.tapeWriteTrap + 2); vg.cpu.af = static_cast<uint16_t>(arg << 8); break;
-            case 2: vg.cpu.pc = static_cast<uint16_t>(p.tapeStartTrap + 2); break;
-            case 3: TapeSeek(vg, static_cast<int32_t>(arg) * 37 - 100); CheckDeck(); continue;
-            case 4: vg.config.tapeWriteProtect = arg & 1; continue;
-            case 5: vg.cpu.pc = arg; break;  // a PC that is no trap
+            case 0: m.cpu.pc = static_cast<uint16_t>(p.tapeReadTrap + 2); break;
+            case 1: m.cpu.pc = static_cast<uint16_t>(p.tapeWriteTrap + 2); m.cpu.af = static_cast<uint16_t>(arg << 8); break;
+            case 2: m.cpu.pc = static_cast<uint16_t>(p.tapeStartTrap + 2); break;
+            case 3: TapeSeek(m, static_cast<int32_t>(arg) * 37 - 100); CheckDeck(m); continue;
+            case 4: m.config.tapeWriteProtect = arg & 1; continue;
+            case 5: m.cpu.pc = arg; break;  // a PC that is no trap
         }
-        TapeTrap(vg, vg.cpu);
-        CheckDeck();
+        TapeTrap(m, m.cpu);
+        CheckDeck(m);
     }
-    const int32_t length = vg.tapeDeck.length;
-    const bool modified = vg.tapeDeck.modified;
-    std::vector<uint8_t> expected(vg.tapeDeck.data, vg.tapeDeck.data + length);
-    TapeFlush(vg);
+    const int32_t length = m.tapeDeck.length;
+    const bool modified = m.tapeDeck.modified;
+    std::vector<uint8_t> expected(m.tapeDeck.data, m.tapeDeck.data + length);
+    TapeFlush(m);
     if (modified) {
         FILE* f = std::fopen(path.c_str(), "rb");
         FUZZ_CHECK(f != nullptr);
@@ -72,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(got == static_cast<size_t>(length));
         FUZZ_CHECK(std::memcmp(back.data(), expected.data(), got) == 0);
     }
-    TapeClear(vg);
+    TapeClear(m);
     settings.tapePath[0] = 0;
     return 0;
 }

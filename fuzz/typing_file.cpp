@@ -7,12 +7,14 @@
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
 #include "fuzz/fuzz_file.h"
+#include "fuzz/fuzz_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Vg5000& m = FuzzMachine();
     std::string path = FuzzWriteFile("text.txt", data, size);
     std::snprintf(settings.keyboardTextPath, kPathSize, "%s", path.c_str());
-    LoadTextFile(vg);
-    if (vg.typing.buffer) FUZZ_CHECK(std::strlen(reinterpret_cast<const char*>(vg.typing.buffer)) <= size);
-    TypingRelease(vg);
+    LoadTextFile(m);
+    if (m.typing.buffer) FUZZ_CHECK(std::strlen(reinterpret_cast<const char*>(m.typing.buffer)) <= size);
+    TypingRelease(m);
     return 0;
 }

@@ -1,0 +1,12 @@
+// The machine record a fuzz target works on. libFuzzer calls a plain function
+// once per input, so the record is made once per process and kept across
+// inputs; each target resets, at the start of every input, what it reset on
+// the one machine before.
+#pragma once
+
+#include "core/machine/machine.h"
+
+inline Vg5000& FuzzMachine() {
+    static const Vg5000Owner machine = MachineNew();
+    return *machine;
+}
