@@ -36,44 +36,46 @@ const char kProgram[] =
 
 // One picture of emulated time through the machine's run loop (400 sound
 // samples), which also types.
-void RunFrames(int frames) {
-    for (int i = 0; i < frames; ++i) RunFor(vg, kFrameSamples, RunSink{nullptr, nullptr});
+void RunFrames(Vg5000& m, int frames) {
+    for (int i = 0; i < frames; ++i) RunFor(m, kFrameSamples, RunSink{nullptr, nullptr});
 }
 
 // Cold start at 4,000 kHz with 16 KB, then `text` typed; true once the
 // program has set its result flag (its figures follow it at kResult + 1).
-bool RunTypedProgram(const char* text) {
-    SettingsDefaults(vg);
-    vg.config.romChoice = 1;
-    vg.config.ramExtension = 0;
-    vg.config.cpuKHz = 4000;
-    ApplyLinePeriod(vg);
-    vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(vg.config.ramExtension);
-    ColdStart(vg);
-    RunFrames(50);
-    MemWrite(vg, kResult, 0);
-    LoadTypingText(vg, text);
-    vg.typing.batch = 256;
+bool RunTypedProgram(Vg5000& m, const char* text) {
+    SettingsDefaults(m);
+    m.config.romChoice = 1;
+    m.config.ramExtension = 0;
+    m.config.cpuKHz = 4000;
+    ApplyLinePeriod(m);
+    m.writeFloor = 0x4000;
+    m.ramTop = RamTopFor(m.config.ramExtension);
+    ColdStart(m);
+    RunFrames(m, 50);
+    MemWrite(m, kResult, 0);
+    LoadTypingText(m, text);
+    m.typing.batch = 256;
     typingRefreshScreen = nullptr;
-    vg.typing.state = 1;
-    for (int guard = 0; vg.typing.state > 0 && guard < 100000; ++guard) RunFrames(1);
-    for (int frame = 0; MemRead(vg, kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(1);
-    return MemRead(vg, kResult) == 1;
+    m.typing.state = 1;
+    for (int guard = 0; m.typing.state > 0 && guard < 100000; ++guard) RunFrames(m, 1);
+    for (int frame = 0; MemRead(m, kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(m, 1);
+    return MemRead(m, kResult) == 1;
 }
 
 void BM_BasicSieveAndSin(benchmark::State& state) {
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
     double sieveSeconds = 0;
     double sinSeconds = 0;
     int primes = 0;
     for (auto _ : state) {
-        if (!RunTypedProgram(kProgram)) {
+        if (!RunTypedProgram(m, kProgram)) {
             state.SkipWithError("the program did not finish");
             break;
         }
-        sieveSeconds = (MemRead(vg, kResult + 1) | MemRead(vg, kResult + 2) << 8) / 50.0;
-        sinSeconds = (MemRead(vg, kResult + 3) | MemRead(vg, kResult + 4) << 8) / 50.0;
-        primes = MemRead(vg, kResult + 5);
+        sieveSeconds = (MemRead(m, kResult + 1) | MemRead(m, kResult + 2) << 8) / 50.0;
+        sinSeconds = (MemRead(m, kResult + 3) | MemRead(m, kResult + 4) << 8) / 50.0;
+        primes = MemRead(m, kResult + 5);
     }
     state.counters["sieve_emulated_s"] = sieveSeconds;
     state.counters["sin_emulated_s"] = sinSeconds;
@@ -117,17 +119,19 @@ const Program kPrograms[] = {
 };
 
 void BM_BasicClassic(benchmark::State& state) {
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
     const Program& p = kPrograms[state.range(0)];
     std::string text = std::string("NEW\r10 T=PEEK(16398)+256*PEEK(16399)\r") + p.body +
                        "900 D=PEEK(16398)+256*PEEK(16399)-T:IF D<0 THEN D=D+65536\r"
                        "910 POKE 20001,D-INT(D/256)*256:POKE 20002,INT(D/256):POKE 20000,1\rRUN\r";
     double seconds = 0;
     for (auto _ : state) {
-        if (!RunTypedProgram(text.c_str())) {
+        if (!RunTypedProgram(m, text.c_str())) {
             state.SkipWithError("the program did not finish");
             break;
         }
-        seconds = (MemRead(vg, kResult + 1) | MemRead(vg, kResult + 2) << 8) / 50.0;
+        seconds = (MemRead(m, kResult + 1) | MemRead(m, kResult + 2) << 8) / 50.0;
     }
     state.SetLabel(p.name);
     state.counters["emulated_s"] = seconds;

@@ -23,11 +23,13 @@ BENCHMARK(BM_Z80DisassembleEveryOpcode);
 
 // A 4 KB code listing over varied bytes.
 static void BM_CodeListing4K(benchmark::State& state) {
-    vg.config.sdInterface = false;
-    vg.rom = vg.externalRom;
-    vg.ramTop = 0xFFFF;
-    MachineMapMemory(vg);
-    for (int k = 0; k < kRomSize; ++k) vg.externalRom[k] = static_cast<uint8_t>(k * 37 + (k >> 8));
-    for (auto _ : state) benchmark::DoNotOptimize(CodeListing(vg, 0x0000));
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
+    m.config.sdInterface = false;
+    m.rom = m.externalRom;
+    m.ramTop = 0xFFFF;
+    MachineMapMemory(m);
+    for (int k = 0; k < kRomSize; ++k) m.externalRom[k] = static_cast<uint8_t>(k * 37 + (k >> 8));
+    for (auto _ : state) benchmark::DoNotOptimize(CodeListing(m, 0x0000));
 }
 BENCHMARK(BM_CodeListing4K);

@@ -9,32 +9,34 @@ namespace {
 
 // Every row visible and every cell a text character with varied colours and
 // attributes.
-void SetUpScreen(uint8_t tgs, uint8_t pat) {
-    Ef9345Reset(vg.ef9345);
-    BuildPalette(vg.frameBuffer);
+void SetUpScreen(Vg5000& m, uint8_t tgs, uint8_t pat) {
+    Ef9345Reset(m.ef9345);
+    BuildPalette(m.frameBuffer);
     for (int row = 0; row < 32; ++row)
         for (int col = 0; col < 40; ++col) {
             int a = col + 64 * row, v = row * 40 + col;
-            vg.ef9345.memory[a] = static_cast<uint8_t>(0x20 + v % 95);
-            vg.ef9345.memory[a + 0x800] = static_cast<uint8_t>(v % 7 == 0 ? 0x10 : 0x00);
-            vg.ef9345.memory[a + 0x1000] = static_cast<uint8_t>((v * 0x35) & 0x77);
+            m.ef9345.memory[a] = static_cast<uint8_t>(0x20 + v % 95);
+            m.ef9345.memory[a + 0x800] = static_cast<uint8_t>(v % 7 == 0 ? 0x10 : 0x00);
+            m.ef9345.memory[a + 0x1000] = static_cast<uint8_t>((v * 0x35) & 0x77);
         }
-    vg.ef9345.tgs = tgs;
-    vg.ef9345.pat = pat;
-    vg.ef9345.mat = 0x04;
-    vg.ef9345.ror = 0x08;
-    vg.ef9345.dor = 0x21;
-    Ef9345SelectMode(vg.ef9345);
+    m.ef9345.tgs = tgs;
+    m.ef9345.pat = pat;
+    m.ef9345.mat = 0x04;
+    m.ef9345.ror = 0x08;
+    m.ef9345.dor = 0x21;
+    Ef9345SelectMode(m.ef9345);
 }
 
 void RenderPicture(benchmark::State& state, uint8_t tgs, uint8_t pat, bool skip) {
-    SetUpScreen(tgs, pat);
-    vg.ef9345.skipPixels = skip;
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
+    SetUpScreen(m, tgs, pat);
+    m.ef9345.skipPixels = skip;
     for (auto _ : state) {
-        for (int slot = 0; slot <= 30; ++slot) RenderLine(vg.ef9345, vg.frameBuffer, slot);
-        benchmark::DoNotOptimize(vg.frameBuffer.pixels[kFrameWidth * 135 + 500]);
+        for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, m.frameBuffer, slot);
+        benchmark::DoNotOptimize(m.frameBuffer.pixels[kFrameWidth * 135 + 500]);
     }
-    vg.ef9345.skipPixels = false;
+    m.ef9345.skipPixels = false;
     state.SetLabel("one picture per iteration");
 }
 

@@ -23,49 +23,51 @@ namespace {
 
 uint8_t samples[kSoundBufferSamples];
 
-void RunBuffers(int count) {
-    for (int i = 0; i < count; ++i) SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume);
+void RunBuffers(Vg5000& m, int count) {
+    for (int i = 0; i < count; ++i) SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
 }
 
 // A cold-started machine at the prompt with `program` typed in and left
 // running for a second.
-void Boot(const char* program) {
-    SettingsDefaults(vg);
-    vg.config.romChoice = 1;
-    vg.config.ramExtension = 0;
-    vg.config.cpuKHz = 4000;
+void Boot(Vg5000& m, const char* program) {
+    SettingsDefaults(m);
+    m.config.romChoice = 1;
+    m.config.ramExtension = 0;
+    m.config.cpuKHz = 4000;
     settings.volume = 5;
-    ApplyLinePeriod(vg);
-    vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(vg.config.ramExtension);
-    ColdStart(vg);
+    ApplyLinePeriod(m);
+    m.writeFloor = 0x4000;
+    m.ramTop = RamTopFor(m.config.ramExtension);
+    ColdStart(m);
     InitSound();
     frontEnd = FrontEndHooks{};
-    vg.paused = false;
-    RunBuffers(80);
+    m.paused = false;
+    RunBuffers(m, 80);
     if (*program) {
-        LoadTypingText(vg, program);
-        vg.typing.batch = 256;
+        LoadTypingText(m, program);
+        m.typing.batch = 256;
         typingRefreshScreen = nullptr;
-        vg.typing.state = 1;
-        for (int guard = 0; vg.typing.state > 0 && guard < 10000; ++guard) {
-            if (vg.typing.state == 1) TypingStep(vg);
-            RunBuffers(1);
+        m.typing.state = 1;
+        for (int guard = 0; m.typing.state > 0 && guard < 10000; ++guard) {
+            if (m.typing.state == 1) TypingStep(m);
+            RunBuffers(m, 1);
         }
     }
-    RunBuffers(40);
+    RunBuffers(m, 40);
 }
 
 void Measure(benchmark::State& state, const char* program, bool drawn = false) {
-    Boot(program);
-    vg.ef9345.skipPixels = !drawn;
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
+    Boot(m, program);
+    m.ef9345.skipPixels = !drawn;
     int64_t filled = 0;
     for (auto _ : state) {
-        filled += SoundFillBuffer(vg, samples, kSoundBufferSamples, settings.volume);
+        filled += SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
     }
     state.counters["times_real_time"] =
         benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);
-    vg.ef9345.skipPixels = false;
+    m.ef9345.skipPixels = false;
 }
 
 void BM_MachineIdle(benchmark::State& state) { Measure(state, ""); }

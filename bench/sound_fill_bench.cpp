@@ -13,23 +13,25 @@
 #include "core/shell/settings_file.h"
 
 static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
-    SettingsDefaults(vg);
-    vg.config.romChoice = 1;
-    ApplyLinePeriod(vg);
-    vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(vg.config.ramExtension);
-    ColdStart(vg);
-    vg.ef9345.skipPixels = state.range(0) != 0;
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
+    SettingsDefaults(m);
+    m.config.romChoice = 1;
+    ApplyLinePeriod(m);
+    m.writeFloor = 0x4000;
+    m.ramTop = RamTopFor(m.config.ramExtension);
+    ColdStart(m);
+    m.ef9345.skipPixels = state.range(0) != 0;
     InitSound();
     uint8_t buffer[kSoundBufferSamples];
     for (auto _ : state) {
         for (int filled = 0; filled < kSoundSampleRate; filled += kSoundBufferSamples) {
             int count = kSoundSampleRate - filled < kSoundBufferSamples ? kSoundSampleRate - filled : kSoundBufferSamples;
-            SoundFillBuffer(vg, buffer, count, settings.volume);
+            SoundFillBuffer(m, buffer, count, settings.volume);
         }
         benchmark::DoNotOptimize(buffer[0]);
     }
-    vg.ef9345.skipPixels = false;
+    m.ef9345.skipPixels = false;
     state.counters["emulated_s_per_wall_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                                  benchmark::Counter::kIsRate);
 }

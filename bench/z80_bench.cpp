@@ -1,5 +1,5 @@
 // Z80 speed: the processor alone, one Z80Execute(cpu, bus, 1) per instruction as
-// the scheduler calls it, and the whole machine through RunCycles(vg, 200) at
+// the scheduler calls it, and the whole machine through RunCycles(m, 200) at
 // 4,000 kHz with the frame interrupt taken.
 #include <benchmark/benchmark.h>
 
@@ -46,57 +46,61 @@ std::vector<uint8_t> LoopProgram(uint16_t base, uint16_t data, uint16_t copy) {
     return p;
 }
 
-void Place(uint16_t address, const std::vector<uint8_t>& bytes) {
-    for (uint8_t b : bytes) MemWrite(vg, address++, b);
+void Place(Vg5000& m, uint16_t address, const std::vector<uint8_t>& bytes) {
+    for (uint8_t b : bytes) MemWrite(m, address++, b);
 }
 
 void BM_Z80Alone(benchmark::State& state) {
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
     static uint8_t rom[kRomSize];
-    vg.rom = rom;
-    vg.config.sdInterface = false;
-    vg.config.ramExtension = 2;
-    vg.ramTop = 0xFFFF;
-    vg.writeFloor = 0x4000;
-    MachineMapMemory(vg);
-    std::memset(vg.ram, 0, sizeof vg.ram);
-    Place(0x8000, LoopProgram(0x8000, 0x9000, 0xA000));
-    Z80Reset(vg.cpu);
-    vg.cpu.pc = 0x8000;
+    m.rom = rom;
+    m.config.sdInterface = false;
+    m.config.ramExtension = 2;
+    m.ramTop = 0xFFFF;
+    m.writeFloor = 0x4000;
+    MachineMapMemory(m);
+    std::memset(m.ram, 0, sizeof m.ram);
+    Place(m, 0x8000, LoopProgram(0x8000, 0x9000, 0xA000));
+    Z80Reset(m.cpu);
+    m.cpu.pc = 0x8000;
     int64_t cycles = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 10000; ++k) cycles += 1 - Z80Execute(vg.cpu, vg.bus, 1);
+        for (int k = 0; k < 10000; ++k) cycles += 1 - Z80Execute(m.cpu, m.bus, 1);
     }
     state.counters["emulated_MHz"] = benchmark::Counter(static_cast<double>(cycles) / 1e6, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Z80Alone);
 
 void BM_MachineRunCycles(benchmark::State& state) {
-    vg.config.cpuKHz = 4000;
-    vg.config.romChoice = 0;
-    vg.config.ramExtension = 0;
-    vg.config.sdInterface = false;
-    vg.ramTop = RamTopFor(vg.config.ramExtension);
-    ColdStart(vg);
-    vg.writeFloor = 0x4000;
-    MachineMapMemory(vg);
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
+    m.config.cpuKHz = 4000;
+    m.config.romChoice = 0;
+    m.config.ramExtension = 0;
+    m.config.sdInterface = false;
+    m.ramTop = RamTopFor(m.config.ramExtension);
+    ColdStart(m);
+    m.writeFloor = 0x4000;
+    MachineMapMemory(m);
     // Interrupt mode 2 through a table entry in RAM: the handler counts
     // frames at 0x7000 and returns with EI / RETI.
     const uint16_t handler = 0x5200;
-    Place(0x50FF, {static_cast<uint8_t>(handler), static_cast<uint8_t>(handler >> 8)});
-    Place(handler, {0xF5, 0xE5, 0x2A, 0x00, 0x70, 0x23, 0x22, 0x00, 0x70, 0xE1, 0xF1, 0xFB, 0xED, 0x4D});
-    Place(0x4000, LoopProgram(0x4000, 0x6000, 0x6800));
-    vg.cpu.pc = 0x4000;
-    vg.cpu.sp = 0x7F00;
-    vg.cpu.i = 0x50;
-    vg.cpu.iff = kIffIff1 | kIffIff2 | kIffMode2;
+    Place(m, 0x50FF, {static_cast<uint8_t>(handler), static_cast<uint8_t>(handler >> 8)});
+    Place(m, handler, {0xF5, 0xE5, 0x2A, 0x00, 0x70, 0x23, 0x22, 0x00, 0x70, 0xE1, 0xF1, 0xFB, 0xED, 0x4D});
+    Place(m, 0x4000, LoopProgram(0x4000, 0x6000, 0x6800));
+    m.cpu.pc = 0x4000;
+    m.cpu.sp = 0x7F00;
+    m.cpu.i = 0x50;
+    m.cpu.iff = kIffIff1 | kIffIff2 | kIffMode2;
     int64_t cycles = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 1000; ++k) RunCycles(vg, 200);
+        for (int k = 0; k < 1000; ++k) RunCycles(m, 200);
         cycles += 200 * 1000;
     }
-    int frames = MemRead(vg, 0x7000) | MemRead(vg, 0x7001) << 8;
+    int frames = MemRead(m, 0x7000) | MemRead(m, 0x7001) << 8;
     state.counters["times_real_time"] =
-        benchmark::Counter(static_cast<double>(cycles) / (vg.config.cpuKHz * 1000.0), benchmark::Counter::kIsRate);
+        benchmark::Counter(static_cast<double>(cycles) / (m.config.cpuKHz * 1000.0), benchmark::Counter::kIsRate);
     state.counters["interrupts_taken"] = frames;
 }
 BENCHMARK(BM_MachineRunCycles);
