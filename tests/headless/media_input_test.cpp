@@ -18,6 +18,7 @@
 #include "core/machine/machine.h"
 #include "core/shell/settings_file.h"
 #include "tests/support/file_bytes.h"
+#include "tests/support/machine_record.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,7 @@ std::string Bytes(std::initializer_list<int> values) {
     return s;
 }
 
-class HeadlessMedia : public ::testing::Test {
+class HeadlessMedia : public MachineTest {
 protected:
     fs::path dir;
 
@@ -250,9 +251,9 @@ TEST_F(HeadlessMedia, RealtimeFollowsTheWallClock) {
 TEST_F(HeadlessMedia, SettingsFileIsReadUnlessToldNotToAndNeverWritten) {
     // A korvex.ini asking for 48 KB of RAM; the run's RAM dump shows whether
     // bytes loaded above 8000h stayed.
-    SettingsDefaults(vg);
-    vg.config.ramExtension = 2;
-    ASSERT_TRUE(SettingsWrite(vg, (dir / "korvex.ini").c_str()));
+    SettingsDefaults(m);
+    m.config.ramExtension = 2;
+    ASSERT_TRUE(SettingsWrite(m, (dir / "korvex.ini").c_str()));
     const std::string before = ReadFile(dir / "korvex.ini");
     WriteFile(dir / "high.bin", std::string(16, '\x5A'));
     auto highByte = [this](const std::string& arguments) {
@@ -270,9 +271,9 @@ TEST_F(HeadlessMedia, SettingsFileIsReadUnlessToldNotToAndNeverWritten) {
 TEST_F(HeadlessMedia, OwnFilesThatCannotBeReadAreSaidOnceAndTheRunGoesOnWithTheDefaults) {
     // A korvex.ini asking for 48 KB of RAM: the RAM dump shows whether it
     // was taken.
-    SettingsDefaults(vg);
-    vg.config.ramExtension = 2;
-    ASSERT_TRUE(SettingsWrite(vg, (dir / "ini").c_str()));
+    SettingsDefaults(m);
+    m.config.ramExtension = 2;
+    ASSERT_TRUE(SettingsWrite(m, (dir / "ini").c_str()));
     const std::string ini = ReadFile(dir / "ini");
     WriteFile(dir / "high.bin", std::string(16, '\x5A'));
     struct Case {
@@ -329,10 +330,10 @@ TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDir
         bytes.replace(8, 2, Bytes({0x18, 0xFE}));
         return bytes;
     };
-    auto ini = [](int ramExtension) {
-        SettingsDefaults(vg);
-        vg.config.romChoice = 2;
-        vg.config.ramExtension = ramExtension;
+    auto ini = [this](int ramExtension) {
+        SettingsDefaults(m);
+        m.config.romChoice = 2;
+        m.config.ramExtension = ramExtension;
     };
     WriteFile(dir / "high.bin", std::string(16, '\x5A'));
     // What the run printed and whether RAM above 8000h was there.
@@ -347,7 +348,7 @@ TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDir
         return ReadFile(dir / "ram.bin").at(0x8000 - 0x4000) == '\x5A';
     };
     ini(2);
-    ASSERT_TRUE(SettingsWrite(vg, (config / "korvex.ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(m, (config / "korvex.ini").c_str()));
     WriteFile(config / "korvex.rom", rom('C'));
     std::string printed;
     EXPECT_TRUE(run(&printed)) << "korvex.ini of the configuration directory";
@@ -358,7 +359,7 @@ TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDir
     EXPECT_EQ(printed, "S") << "korvex.rom of the start directory";
 
     ini(0);
-    ASSERT_TRUE(SettingsWrite(vg, (start / "korvex.ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(m, (start / "korvex.ini").c_str()));
     EXPECT_FALSE(run(&printed)) << "korvex.ini of the start directory";
     EXPECT_EQ(printed, "S");
 

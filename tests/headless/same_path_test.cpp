@@ -16,6 +16,7 @@
 #include "core/machine/run.h"
 #include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
+#include "tests/support/machine_record.h"
 
 namespace fs = std::filesystem;
 
@@ -46,27 +47,27 @@ std::string HeadlessSamples(const uint8_t* program, size_t size, const std::stri
 // The window: start-up settings, cold start, the debugger's load, then its
 // timer's beat through the run loop, the device handing back each buffer as
 // soon as it is queued.
-std::string WindowSamples(const uint8_t* program, size_t size, const char* typed, int buffers) {
-    SettingsDefaults(vg);
-    ApplyLinePeriod(vg);
-    vg.writeFloor = 0x4000;
-    vg.ramTop = RamTopFor(vg.config.ramExtension);
-    ColdStart(vg);
-    DebugLoadBytes(vg, 0, program, size);
+std::string WindowSamples(Vg5000& m, const uint8_t* program, size_t size, const char* typed, int buffers) {
+    SettingsDefaults(m);
+    ApplyLinePeriod(m);
+    m.writeFloor = 0x4000;
+    m.ramTop = RamTopFor(m.config.ramExtension);
+    ColdStart(m);
+    DebugLoadBytes(m, 0, program, size);
     InitSound();
     if (typed) {
-        LoadTypingText(vg, typed);
-        vg.typing.batch = 256;
-        vg.typing.state = 1;
+        LoadTypingText(m, typed);
+        m.typing.batch = 256;
+        m.typing.state = 1;
     }
     std::string ring;
     for (int ticks = 0; static_cast<int>(ring.size()) < buffers * kSoundBufferSamples && ticks < 10000; ++ticks) {
-        if (uint8_t* area = RunIntoSoundRing(vg, settings.volume)) {
+        if (uint8_t* area = RunIntoSoundRing(m, settings.volume)) {
             ring.append(reinterpret_cast<const char*>(area), kSoundBufferSamples);
             SoundBufferDone();
         }
     }
-    TypingStop(vg);
+    TypingStop(m);
     return ring;
 }
 
@@ -77,9 +78,10 @@ TEST(HeadlessSamePath, AudioEqualsTheWindowRingOutput) {
     // follows bits 0 and 3 of A, so the samples vary.
     const uint8_t program[] = {0xF3, 0x3C, 0xD3, 0xAF, 0x10, 0xFB, 0x18, 0xF9};
     constexpr int kBuffers = 40;
+    auto machine = NewMachine();
     std::string wav = HeadlessSamples(program, sizeof program, "--seconds 1.024");
     ASSERT_EQ(wav.size(), kBuffers * kSoundBufferSamples);
-    std::string ring = WindowSamples(program, sizeof program, nullptr, kBuffers);
+    std::string ring = WindowSamples(*machine, program, sizeof program, nullptr, kBuffers);
     EXPECT_NE(ring.find_first_not_of(ring[0]), std::string::npos);  // not one value throughout
     EXPECT_EQ(wav, ring);
 }
@@ -96,9 +98,10 @@ TEST(HeadlessSamePath, TypingFallsBetweenTheSameSamples) {
     const uint8_t resume[] = {0xC3, 0xA7, 0x02};
     std::copy(resume, resume + sizeof resume, program + 0x2EE);
     const char* typed = "AB\rCD\r";  // the runner takes the carriage returns as they are
+    auto machine = NewMachine();
     std::string wav = HeadlessSamples(program, sizeof program, std::string("--seconds 0.5 --type '") + typed + "'");
     ASSERT_GT(wav.size(), 0u);
-    std::string ring = WindowSamples(program, sizeof program, typed, 20);
+    std::string ring = WindowSamples(*machine, program, sizeof program, typed, 20);
     ASSERT_GE(ring.size(), wav.size());
     EXPECT_NE(wav.find_first_not_of(wav[0]), std::string::npos);
     EXPECT_EQ(wav, ring.substr(0, wav.size()));
