@@ -46,12 +46,10 @@ set(HOST
 
 # Present in some builds only: constants computed at start-up, which an
 # unoptimised build keeps in .bss.
-set(OPTIONAL
-  busReady)
+set(OPTIONAL)
 
 # Emulated state still outside the record, to be taken into it.
 set(TRANSITIONAL
-  vg                    # the one machine record, until the front ends own theirs
   basicRom10            # the built-in images, never written
   basicRom11
   sdDosRom)

@@ -122,10 +122,6 @@ struct Vg5000 {
     TypingState typing;
 };
 
-// The one machine, until every function is handed the record it works on.
-extern Vg5000 vg;
-
-
 // What the core needs of the front end. Any hook may be null.
 struct FrontEndHooks {
     void (*pauseChanged)(bool paused);     // after SetPause changed m.paused

@@ -14,7 +14,6 @@
 #include "core/machine/typing_steps.h"
 #include "core/z80/z80.h"
 
-Vg5000 vg;
 FrontEndHooks frontEnd;
 
 // What an address with nothing behind it reads, and where writes that
@@ -73,12 +72,6 @@ Vg5000Owner MachineNew() {
     MachineInit(*m);
     return m;
 }
-
-// The one machine has its map and ports from the start.
-[[maybe_unused]] static const bool busReady = [] {
-    MachineInit(vg);
-    return true;
-}();
 
 int RamTopFor(int ramExtension) { return 0x7FFF + 0x4000 * ramExtension; }
 
