@@ -25,7 +25,7 @@ const std::string kProgram = Code({0x3E, 0x01, 0xCD, 0xA9, 0x00, 0x3E, 0x41, 0xC
 class Attributes : public FirmwareRun {
 protected:
     // A record of this test's own, for the palette the picture is drawn in.
-    std::unique_ptr<Vg5000> owned = NewMachine();
+    Vg5000Owner owned = NewMachine();
     Vg5000& m = *owned;
 
     HeadlessResult RunIt() {

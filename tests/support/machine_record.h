@@ -1,7 +1,8 @@
 // A fresh machine record for each test, so no test sees what another left.
-// The record is large, so it lives on the heap; make_unique value-initialises
+// The record is large, so it lives on the heap: MachineNew value-initialises
 // it (zeroed, then the default member values), as a static record would be,
-// and MachineInit gives it its memory map and its ports.
+// gives it its memory map and its ports, and frees the tape bytes, SD image
+// and typed text it holds when the test ends.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,15 +11,11 @@
 
 #include "core/machine/machine.h"
 
-inline std::unique_ptr<Vg5000> NewMachine() {
-    auto machine = std::make_unique<Vg5000>();
-    MachineInit(*machine);
-    return machine;
-}
+inline Vg5000Owner NewMachine() { return MachineNew(); }
 
 // Base of the fixtures whose tests each run on a machine of their own.
 class MachineTest : public ::testing::Test {
 protected:
-    std::unique_ptr<Vg5000> owned = NewMachine();
+    Vg5000Owner owned = NewMachine();
     Vg5000& m = *owned;
 };
