@@ -49,10 +49,7 @@ set(HOST
 set(OPTIONAL)
 
 # Emulated state still outside the record, to be taken into it.
-set(TRANSITIONAL
-  basicRom10            # the built-in images, never written
-  basicRom11
-  sdDosRom)
+set(TRANSITIONAL)
 
 execute_process(COMMAND ${OBJDUMP} -t -C ${LIB} OUTPUT_VARIABLE table RESULT_VARIABLE status)
 if(NOT status EQUAL 0)

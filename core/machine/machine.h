@@ -31,9 +31,9 @@ struct RomPatches {
 constexpr RomPatches kBuiltinRomPatches = {0x3AA9, 0x3AF3, 0x3B48, 0x1E00, 0x3A81};
 
 // Built-in images, produced from firmware/ by the build.
-extern uint8_t basicRom10[kRomSize];
-extern uint8_t basicRom11[kRomSize];
-extern uint8_t sdDosRom[kDosRomSize];
+extern const uint8_t basicRom10[kRomSize];
+extern const uint8_t basicRom11[kRomSize];
+extern const uint8_t sdDosRom[kDosRomSize];
 
 // What the emulated machine is and how it runs: read from korvex.ini with the
 // front end's preferences, written back with them.
@@ -56,11 +56,12 @@ struct Vg5000 {
     Z80State cpu;
 
     // Memory (see the map above).
-    // The image in force: romImage once LoadRom ran (tests may point it at
-    // a ROM of their own). romImage is a copy of the chosen image (a
-    // built-in one or externalRom) with the patches applied, so neither the
-    // built-in arrays nor externalRom are ever written by the machine.
-    uint8_t* rom = basicRom11;
+    // The image in force: romImage (tests may point it at a ROM of their
+    // own). romImage is a copy of the chosen image (a built-in one or
+    // externalRom) with the patches applied, so neither the built-in arrays
+    // nor externalRom are ever written by the machine; MachineInit fills it
+    // with the built-in Basic 1.1 until LoadRom runs.
+    uint8_t* rom = romImage;
     uint8_t romImage[kRomSize];
     // The korvex.rom file as last read (ROM choice 2), before the patches.
     uint8_t externalRom[kRomSize];

@@ -45,6 +45,8 @@ static void BusPortOut(void* context, uint16_t port, uint8_t value) { PortOut(*s
 void MachineTapeTrap(void* context, Z80State& s) { TapeTrap(*static_cast<Vg5000*>(context), s); }
 
 void MachineInit(Vg5000& m) {
+    std::memcpy(m.romImage, basicRom11, kRomSize);
+    m.rom = m.romImage;
     m.bus.context = &m;
     m.bus.in = BusPortIn;
     m.bus.out = BusPortOut;

@@ -148,7 +148,7 @@ protected:
         TypingRelease(m);
         m.typing.state = 0;
         typingRefreshScreen = RefreshScreen;
-        m.rom = basicRom10;
+        m.rom = m.romImage;
         MachineMapMemory(m);
     }
 };

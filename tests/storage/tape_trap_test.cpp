@@ -255,7 +255,7 @@ TEST_F(TapeTraps, ProgramLoadsAndSavesThroughThePatchedRom) {
     m.framePeriod = 80000;
     m.bus.trap = MachineTapeTrap;
     for (int i = 0; i < 100 && !m.cpu.halted; ++i) RunCycles(m, 1);
-    m.rom = basicRom10;
+    m.rom = m.romImage;
     MachineMapMemory(m);
     ASSERT_TRUE(m.cpu.halted) << std::hex << m.cpu.pc << " sp " << m.cpu.sp;
     EXPECT_EQ(MemRead(m, 0x5002), 0x00);
