@@ -37,6 +37,17 @@ constexpr bool kPagesInline = KORVEX_Z80_COPY != 0;
     }
 }
 
+// The plain loop: whole instructions while the budget is positive.
+[[gnu::always_inline]] static inline void RunSwitch(Z80State& s, Z80Bus& bus) {
+    while (s.cycleCount > 0) {
+        uint8_t opcode = FetchOpcode(s, bus);
+        s.lastQ = s.q;
+        s.q = 0;
+        s.cycleCount -= baseCycles[opcode];
+        ExecBase(s, bus, opcode);
+    }
+}
+
 void Z80ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode) {
     bus.home = &s;
     ExecBase(s, bus, opcode);
@@ -92,13 +103,7 @@ done:
 #undef KORVEX_ROW
 #undef KORVEX_LABEL
 #else
-    while (s.cycleCount > 0) {
-        uint8_t opcode = FetchOpcode(s, bus);
-        s.lastQ = s.q;
-        s.q = 0;
-        s.cycleCount -= baseCycles[opcode];
-        ExecBase(s, bus, opcode);
-    }
+    RunSwitch(s, bus);
 #endif
     home = s;
     if (charge) [[unlikely]] return Finish(home);
@@ -127,13 +132,7 @@ int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
 #if KORVEX_Z80_COPY
     if (budget >= kCopyBudget) return RunCopy(s, bus, charge);
 #endif
-    while (s.cycleCount > 0) {
-        uint8_t opcode = FetchOpcode(s, bus);
-        s.lastQ = s.q;
-        s.q = 0;
-        s.cycleCount -= baseCycles[opcode];
-        ExecBase(s, bus, opcode);
-    }
+    RunSwitch(s, bus);
     if (charge) [[unlikely]] return Finish(s);
     return s.cycleCount;
 }
