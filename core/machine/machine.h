@@ -103,6 +103,21 @@ struct Vg5000 {
     // last instruction), taken off its next request: one emulated second is
     // cpuKHz x 1000 cycles within one instruction.
     int32_t cycleDebt;
+    // The sound pacing's slice as one Z80ExecuteChunks call, a chunk a
+    // sample (MachineRunSlice): while `chunked`, the chunks ended so far are
+    // taken (their samples made, the video processor's busy time and the
+    // running count moved on) when a callback needs them and at the end.
+    bool chunked;
+    Z80Chunks chunks;
+    int32_t chunksTaken;
+    int32_t chunkLastEnd;  // where the last chunk taken ended
+    // What the last sample that ran leaves in soundAccumulator and
+    // soundMark (the mark from the sample's start), left there at the end as
+    // one RunCycles call per sample leaves them.
+    int32_t chunkLeftAccumulator;
+    int32_t chunkLeftMark;
+    uint8_t* chunkSamples;
+    int chunkVolume;
     int64_t elapsedCycles;     // every cycle the scheduler ran since the program started
     // RunCycles stops before the instruction at this address (-1: none);
     // the typing's key-wait point while a batch is open.
@@ -211,6 +226,9 @@ int RunCycles(Vg5000& m, int budget);
 void MachineSetPeriods(Vg5000& m);
 // The sound bit written through port AFh, counted from its exact cycle.
 void MachineSetSoundLevel(Vg5000& m, int32_t level);
+// Brings what the slice's ended chunks leave up to date (see `chunked`);
+// before anything that reads the video processor's busy time.
+void MachineTakeChunks(Vg5000& m);
 // Reference switch: false makes RunCycles call the CPU one instruction at a
 // time, as with a hook, and the sound pacing run one RunCycles per sample;
 // the fast paths must give the same results.
@@ -220,8 +238,8 @@ extern bool machineSliceRuns;
 // the overrun carried in cycleDebt), made as one RunCycles per sample would
 // make them, up to and including the one in which an event falls due, or
 // until MachineSliceFits no longer holds or a stop is requested. The CPU
-// stops at each sample's end; the frame, row and blink counters move once,
-// after the last sample. Returns the samples made (at least one). Only when
+// runs them in one call, a chunk a sample (Z80ExecuteChunks); the frame,
+// row and blink counters move once, after the last sample. Returns the samples made (at least one). Only when
 // MachineSliceFits: no hook, stop address, typing batch, tape stall or tape
 // at actual speed, reference switch on, periods up to date.
 bool MachineSliceFits(Vg5000& m);

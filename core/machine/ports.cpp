@@ -68,7 +68,10 @@ void PortOut(Vg5000& m, uint16_t port, uint8_t value) {
     switch (p) {
         case 0x11: PrinterOutput(value); break;
         case 0xAF: MachineSetSoundLevel(m, (value & 0x09) ? 1 : 0); break;
-        case 0xCF: Ef9345PortWrite(m.ef9345, m.portLatch[0x8F], value); break;
+        case 0xCF:
+            if (m.chunked) MachineTakeChunks(m);
+            Ef9345PortWrite(m.ef9345, m.portLatch[0x8F], value);
+            break;
         case 0xF0: SdPortWrite(m, value); break;
         default: break;
     }
@@ -81,7 +84,9 @@ uint8_t PortIn(Vg5000& m, uint16_t port) {
         case 0x01: return m.portLatch[7];
         case 0x07: return m.portLatch[7];
         case 0x08: return m.portLatch[8];
-        case 0xCF: return Ef9345PortRead(m.ef9345, m.portLatch[0x8F]);
+        case 0xCF:
+            if (m.chunked) MachineTakeChunks(m);
+            return Ef9345PortRead(m.ef9345, m.portLatch[0x8F]);
         case 0xF0: return SdPortRead(m, m.portLatch[0xF0]);
         default: break;
     }

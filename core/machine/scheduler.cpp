@@ -46,7 +46,13 @@ void MachineSetPeriods(Vg5000& m) {
 }
 
 void MachineSetSoundLevel(Vg5000& m, int32_t level) {
-    if (m.sliceBudget > 0) {
+    if (m.chunked) {
+        // Within the chunk after the last one ended.
+        MachineTakeChunks(m);
+        int32_t at = Z80CyclesRun(m.cpu, m.chunks.budget);
+        m.soundAccumulator += (at - m.soundMark) * m.soundLevel;
+        m.soundMark = at;
+    } else if (m.sliceBudget > 0) {
         int32_t at = m.sliceStart + Z80CyclesRun(m.cpu, m.sliceBudget);
         m.soundAccumulator += (at - m.soundMark) * m.soundLevel;
         m.soundMark = at;
@@ -137,6 +143,28 @@ bool MachineSliceFits(Vg5000& m) {
            m.periodsKHz == m.config.cpuKHz;
 }
 
+void MachineTakeChunks(Vg5000& m) {
+    for (; m.chunksTaken < m.chunks.done; ++m.chunksTaken) {
+        int32_t end = m.chunks.ends[m.chunksTaken];
+        int32_t ran = end - m.chunkLastEnd;
+        uint8_t& sample = m.chunkSamples[m.chunksTaken];
+        if (ran > 0) {
+            m.soundAccumulator += (end - m.soundMark) * m.soundLevel;
+            sample = SoundSampleFrom(m.soundAccumulator, ran, m.chunkVolume);
+            m.chunkLeftAccumulator = m.soundAccumulator;
+            m.chunkLeftMark = m.soundMark - m.chunkLastEnd;
+            m.elapsedCycles += ran;
+            if (m.ef9345.busyCycles > 0) m.ef9345.busyCycles -= ran;
+        } else {
+            // The overrun covered the sample: nothing ran.
+            sample = SoundSampleFrom(m.soundLevel, 1, m.chunkVolume);
+        }
+        m.soundAccumulator = 0;
+        m.soundMark = end;
+        m.chunkLastEnd = end;
+    }
+}
+
 int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSample, int volume) {
     // An event falls due once the cycles run pass the room left before it.
     int32_t room = m.framePeriod - m.frameCounter;
@@ -152,13 +180,31 @@ int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSam
             samples[n++] = SoundSampleFrom(m.soundLevel, 1, volume);
             continue;
         }
+        // The samples up to the one in which the event falls due, in one
+        // call. Nothing a callback does within it changes what
+        // MachineSliceFits looks at or asks for a stop: they are looked at
+        // after it.
+        Z80Chunks& c = m.chunks;
+        c.size = cyclesPerSample;
+        c.count = count - n < kZ80MaxChunks ? count - n : kZ80MaxChunks;
+        c.stopAfter = room - since;
+        m.chunked = true;
+        m.chunksTaken = 0;
+        m.chunkLastEnd = 0;
+        m.chunkSamples = samples + n;
+        m.chunkVolume = volume;
         m.soundAccumulator = 0;
         m.soundMark = 0;
-        int32_t ran = RunWhole(m, left);
-        EndRun(m, ran);
-        m.cycleDebt = ran - left;
-        samples[n++] = SoundSampleFrom(m.soundAccumulator, ran, volume);
-        since += ran;
+        int32_t rest = Z80ExecuteChunks(m.cpu, m.bus, left, c);
+        MachineTakeChunks(m);
+        m.chunked = false;
+        m.chunkSamples = nullptr;
+        m.cpu.cycleCount = 0;
+        m.soundAccumulator = m.chunkLeftAccumulator;
+        m.soundMark = m.chunkLeftMark;
+        m.cycleDebt = -rest;
+        since += m.chunkLastEnd;
+        n += c.done;
         if (since > room || sound.stopRequested || !MachineSliceFits(m)) break;
     }
     AdvanceEvents(m, since);

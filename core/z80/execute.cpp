@@ -37,15 +37,42 @@ constexpr bool kPagesInline = KORVEX_Z80_COPY != 0;
     }
 }
 
-// The plain loop: whole instructions while the budget is positive.
-[[gnu::always_inline]] static inline void RunSwitch(Z80State& s, Z80Bus& bus) {
-    while (s.cycleCount > 0) {
-        uint8_t opcode = FetchOpcode(s, bus);
-        s.lastQ = s.q;
-        s.q = 0;
-        s.cycleCount -= baseCycles[opcode];
-        ExecBase(s, bus, opcode);
+// The end of a chunk (the budget spent): notes where it ended and starts the
+// next one as a new Z80Execute call would start it. False once the call is
+// over; true with an instruction to run.
+[[gnu::always_inline]] static inline bool NextChunk(Z80State& s, Z80Bus& bus, Z80Chunks& c) {
+    for (;;) {
+        int32_t end = Z80CyclesRun(s, c.budget);
+        c.ends[c.done++] = end;
+        if (c.done >= c.count || end > c.stopAfter) return false;
+        // An accepted interrupt's cost is the first chunk's overrun.
+        if (s.ackCycles != 0) [[unlikely]] {
+            s.cycleCount -= s.ackCycles;
+            s.ackCycles = 0;
+            bus.home->ackCycles = 0;
+        }
+        s.cycleCount += c.size;
+        c.budget += c.size;
+        if (s.cycleCount <= 0) continue;
+        s.eiHold = 0;
+        s.airHold = 0;
+        if (!s.halted) return true;
+        HaltCycles(s);
     }
+}
+
+// The plain loop: whole instructions while the budget is positive, chunk
+// after chunk when there are chunks.
+[[gnu::always_inline]] static inline void RunSwitch(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) {
+    do {
+        while (s.cycleCount > 0) {
+            uint8_t opcode = FetchOpcode(s, bus);
+            s.lastQ = s.q;
+            s.q = 0;
+            s.cycleCount -= baseCycles[opcode];
+            ExecBase(s, bus, opcode);
+        }
+    } while (chunks && NextChunk(s, bus, *chunks));
 }
 
 void Z80ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode) {
@@ -69,7 +96,7 @@ static int32_t Finish(Z80State& s) {
 // as ops.h says.
 constexpr int32_t kCopyBudget = 64;
 
-static int32_t RunCopy(Z80State& home, Z80Bus& bus, bool charge) {
+static int32_t RunCopy(Z80State& home, Z80Bus& bus, bool charge, Z80Chunks* chunks) {
     Z80State s = home;
 #if KORVEX_Z80_THREADED
     // Each opcode's code ends with its own test and fetch of the next one,
@@ -83,7 +110,7 @@ static int32_t RunCopy(Z80State& home, Z80Bus& bus, bool charge) {
     static const void* const labels[256] = {KORVEX_PAGE(KORVEX_LABEL)};
 #define KORVEX_NEXT                                   \
     do {                                              \
-        if (s.cycleCount <= 0) goto done;             \
+        if (s.cycleCount <= 0) goto chunkEnd;         \
         uint8_t opcode = FetchOpcode(s, bus);         \
         s.lastQ = s.q;                                \
         s.q = 0;                                      \
@@ -96,6 +123,8 @@ static int32_t RunCopy(Z80State& home, Z80Bus& bus, bool charge) {
     KORVEX_NEXT;
     KORVEX_NEXT;
     KORVEX_PAGE(KORVEX_OP)
+chunkEnd:
+    if (chunks && NextChunk(s, bus, *chunks)) KORVEX_NEXT;
 done:
 #undef KORVEX_OP
 #undef KORVEX_NEXT
@@ -103,7 +132,7 @@ done:
 #undef KORVEX_ROW
 #undef KORVEX_LABEL
 #else
-    RunSwitch(s, bus);
+    RunSwitch(s, bus, chunks);
 #endif
     home = s;
     if (charge) [[unlikely]] return Finish(home);
@@ -112,27 +141,57 @@ done:
 
 #endif
 
-int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
+// What a call does before its first instruction; false when the call is
+// over (a halted CPU spent the budget, and there are no chunks after it).
+// `charge`: an interrupt's cost is to be taken off the result.
+[[gnu::always_inline]] static inline bool Enter(Z80State& s, Z80Bus& bus, int32_t budget, Z80Chunks* chunks,
+                                                bool& charge) {
     s.cycleCount = budget;
+    bus.home = &s;
     uint32_t work;
     // halted, eiHold, airHold and ackCycles in one load.
     std::memcpy(&work, reinterpret_cast<const unsigned char*>(&s) + offsetof(Z80State, halted), sizeof work);
-    bool charge = false;
+    charge = false;
     if (work != 0) [[unlikely]] {
         // An instruction or a halt cycle is about to end the hold-offs.
         s.eiHold = 0;
         s.airHold = 0;
+        charge = s.ackCycles != 0;
         if (s.halted) {
             HaltCycles(s);
-            return Finish(s);
+            return chunks && NextChunk(s, bus, *chunks);
         }
-        charge = s.ackCycles != 0;
     }
-    bus.home = &s;
-#if KORVEX_Z80_COPY
-    if (budget >= kCopyBudget) return RunCopy(s, bus, charge);
+    return true;
+}
+
+#if !KORVEX_Z80_COPY
+// One loop for both entry points (see above).
+[[gnu::noinline]] static void RunInPlace(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) { RunSwitch(s, bus, chunks); }
 #endif
-    RunSwitch(s, bus);
+
+int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
+    bool charge;
+    if (!Enter(s, bus, budget, nullptr, charge)) return Finish(s);
+#if KORVEX_Z80_COPY
+    if (budget >= kCopyBudget) return RunCopy(s, bus, charge, nullptr);
+    RunSwitch(s, bus, nullptr);
+#else
+    RunInPlace(s, bus, nullptr);
+#endif
     if (charge) [[unlikely]] return Finish(s);
     return s.cycleCount;
+}
+
+int32_t Z80ExecuteChunks(Z80State& s, Z80Bus& bus, int32_t budget, Z80Chunks& chunks) {
+    chunks.budget = budget;
+    chunks.done = 0;
+    bool charge;
+    if (!Enter(s, bus, budget, &chunks, charge)) return Finish(s);
+#if KORVEX_Z80_COPY
+    return RunCopy(s, bus, charge, &chunks);
+#else
+    RunInPlace(s, bus, &chunks);
+    return Finish(s);
+#endif
 }

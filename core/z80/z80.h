@@ -123,6 +123,25 @@ int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget);
 // this call.
 inline int32_t Z80CyclesRun(const Z80State& s, int32_t budget) { return budget - s.cycleCount + s.ackCycles; }
 
+// One call cut into chunks, each run as if by a Z80Execute call of its own
+// (the scheduler's sound samples): the first chunk is given the call's
+// budget, each next one `size` cycles less what the one before overran, and
+// a chunk the overrun covers runs nothing. The call ends after `count`
+// chunks, or after the first chunk that ends more than `stopAfter` cycles
+// into the call. A callback finds the cycles run so far with
+// Z80CyclesRun(s, chunks.budget), and the chunks already ended in `ends`.
+constexpr int kZ80MaxChunks = 32;
+struct Z80Chunks {
+    int32_t size;
+    int32_t count;  // 1 .. kZ80MaxChunks
+    int32_t stopAfter;
+    int32_t budget;  // the call's budget and the chunks' added so far
+    int32_t done;    // chunks ended so far
+    int32_t ends[kZ80MaxChunks];  // cycles into the call at which each ended
+};
+// Returns the final cycleCount as Z80Execute does, that of the last chunk.
+int32_t Z80ExecuteChunks(Z80State& s, Z80Bus& bus, int32_t budget, Z80Chunks& chunks);
+
 // Whether a base-page opcode is a whole instruction in one byte: no
 // prefix, no operand bytes.
 constexpr bool Z80IsSingleByteOpcode(uint8_t op) {

@@ -150,10 +150,11 @@ struct Seen {
 static std::vector<Seen> seen;
 static int64_t callStart;
 static int32_t callBudget;
+static const int32_t* chunkBudget;  // set while a chunked call runs
 
 // The callbacks find the machine through the bus's context.
 static int64_t CycleNow(void* context) {
-    return callStart + Z80CyclesRun(static_cast<Vg5000*>(context)->cpu, callBudget);
+    return callStart + Z80CyclesRun(static_cast<Vg5000*>(context)->cpu, chunkBudget ? *chunkBudget : callBudget);
 }
 static uint8_t SeenIn(void* context, uint16_t port) {
     seen.push_back({'i', port, 0x5A, CycleNow(context)});
@@ -236,4 +237,113 @@ TEST_F(Z80Program, OneLongCallLeavesWhatOneCallPerInstructionLeaves) {
     EXPECT_EQ(fields(whole.cpu), fields(stepped.cpu));
     EXPECT_TRUE(whole.cpu.halted);
     EXPECT_EQ(whole.cpu.de, 0xA020 + 16 * 0x0123) << "the trap's changes are kept";
+}
+
+TEST_F(Z80Program, ChunksLeaveWhatOneCallPerChunkLeaves) {
+    // A loop with what a call's end carries over to the next call: EI, LD
+    // A,I (the hold-offs), a DD DD prefix chain, OUT and IN; then HALT, so
+    // the last chunks are halt cycles. It starts in the handler of an
+    // interrupt accepted just before, whose cost the first chunk charges.
+    // Chunk sizes below an instruction's length give chunks the overrun
+    // covers.
+    const std::vector<uint8_t> program = {
+        0x06, 0x06,              // LD B,6
+        0xFB,                    // loop: EI
+        0xED, 0x57,              // LD A,I
+        0xD3, 0x42,              // OUT (42h),A
+        0xDD, 0xDD, 0x21, 0x34, 0x12,  // DD DD LD IX,1234h
+        0xF3,                    // DI
+        0xED, 0x78,              // IN A,(C)
+        0xFB,                    // EI
+        0x10, 0xF1,              // DJNZ loop
+        0x76,                    // HALT
+    };
+    m.bus.in = SeenIn;
+    m.bus.out = SeenOut;
+    struct Outcome {
+        std::vector<int> cpu;
+        std::vector<int32_t> ends;
+        std::vector<Seen> seen;
+        int32_t rest;
+    };
+    auto fields = [](const Z80State& c) {
+        uint8_t image[kZ80StoredBytes];
+        Z80StoreImage(c, image);
+        std::vector<int> v(image, image + kZ80StoredBytes);
+        v.insert(v.end(), {c.halted, c.eiHold, c.airHold, c.ackCycles, c.q, c.lastQ, c.wz});
+        return v;
+    };
+    auto start = [&](bool interrupted) {
+        Z80Reset(m.cpu);
+        Poke(0x8000, program);
+        m.cpu.sp = 0xF000;
+        m.cpu.i = 0x90;
+        Poke(0x90FF, {0x00, 0x80});
+        m.cpu.pc = interrupted ? 0x8100 : 0x8000;
+        if (interrupted) {
+            m.cpu.iff = kIffIff1 | kIffIff2 | kIffMode2;
+            Z80Interrupt(m.cpu, m.bus, 0xFF);
+            EXPECT_EQ(m.cpu.pc, 0x8000);
+            EXPECT_NE(m.cpu.ackCycles, 0);
+        }
+        seen.clear();
+        chunkBudget = nullptr;
+    };
+    struct Case {
+        int32_t size;
+        int32_t first;
+    };
+    const Case cases[] = {{4, 4}, {5, 3}, {7, 7}, {11, 2}, {13, 13}, {20, 20}, {23, 9}, {64, 64}, {200, 150}};
+    for (const Case& k : cases) {
+        for (bool interrupted : {false, true}) {
+            for (int count = 1; count <= kZ80MaxChunks; ++count) {
+                for (int32_t stopAfter : {1 << 30, 3 * k.size}) {
+                    SCOPED_TRACE(testing::Message() << "size " << k.size << " first " << k.first << (interrupted ? " after an interrupt" : "")
+                                                    << " count " << count << " stop after " << stopAfter);
+                    // One call per chunk, as the scheduler made them.
+                    start(interrupted);
+                    Outcome calls;
+                    int32_t end = 0, debt = k.size - k.first;
+                    for (int n = 0; n < count; ++n) {
+                        int32_t left = k.size - debt;
+                        if (left <= 0) {
+                            debt = -left;
+                        } else {
+                            callStart = end;
+                            callBudget = left;
+                            int32_t ran = left - Z80Execute(m.cpu, m.bus, left);
+                            end += ran;
+                            debt = ran - left;
+                        }
+                        calls.ends.push_back(end);
+                        if (end > stopAfter) break;
+                    }
+                    calls.rest = -debt;
+                    calls.cpu = fields(m.cpu);
+                    calls.seen = seen;
+
+                    start(interrupted);
+                    Z80Chunks chunks{};
+                    chunks.size = k.size;
+                    chunks.count = count;
+                    chunks.stopAfter = stopAfter;
+                    callStart = 0;
+                    chunkBudget = &chunks.budget;
+                    Outcome one;
+                    one.rest = Z80ExecuteChunks(m.cpu, m.bus, k.first, chunks);
+                    chunkBudget = nullptr;
+                    one.ends.assign(chunks.ends, chunks.ends + chunks.done);
+                    one.cpu = fields(m.cpu);
+                    one.seen = seen;
+
+                    ASSERT_EQ(one.ends, calls.ends);
+                    ASSERT_EQ(one.rest, calls.rest);
+                    ASSERT_EQ(one.cpu, calls.cpu);
+                    ASSERT_TRUE(one.seen == calls.seen);
+                }
+            }
+        }
+    }
+    // The last of the long runs reached the HALT.
+    EXPECT_TRUE(m.cpu.halted);
 }
