@@ -26,10 +26,13 @@
 #endif
 constexpr bool kPagesInline = KORVEX_Z80_COPY != 0;
 
+// With `charge`, each opcode's case takes its baseCycles entry first.
+template <bool charge>
 [[gnu::always_inline]] static inline void ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode) {
     switch (opcode) {
-#define KORVEX_BASE_CASE(n)               \
-    case n:                               \
+#define KORVEX_BASE_CASE(n)                             \
+    case n:                                             \
+        if constexpr (charge) s.cycleCount -= baseCycles[n]; \
         BaseOp<(n), false, kPagesInline>(s, bus, s.hl); \
         break;
         Z80_X256(KORVEX_BASE_CASE)
@@ -69,15 +72,14 @@ constexpr bool kPagesInline = KORVEX_Z80_COPY != 0;
             uint8_t opcode = FetchOpcode(s, bus);
             s.lastQ = s.q;
             s.q = 0;
-            s.cycleCount -= baseCycles[opcode];
-            ExecBase(s, bus, opcode);
+            ExecBase<true>(s, bus, opcode);
         }
     } while (chunks && NextChunk(s, bus, *chunks));
 }
 
 void Z80ExecBase(Z80State& s, Z80Bus& bus, uint8_t opcode) {
     bus.home = &s;
-    ExecBase(s, bus, opcode);
+    ExecBase<false>(s, bus, opcode);
 }
 
 // The cost of an accepted interrupt stays in ackCycles while the call runs
@@ -96,11 +98,29 @@ static int32_t Finish(Z80State& s) {
 // as ops.h says.
 constexpr int32_t kCopyBudget = 64;
 
+#if KORVEX_Z80_THREADED
+// One opcode in the threaded loop below, whose opcode fetches count R in
+// its low seven bits with a plain increment that may carry into bit 7; the
+// real bit 7 is `rTop`. The ED page, the only one that reads or writes R
+// (and hands the record to the trap), finds R whole.
+template <int n>
+[[gnu::always_inline]] static inline void ThreadedOp(Z80State& s, Z80Bus& bus, uint8_t& rTop) {
+    if constexpr (n == 0xED) {
+        s.r = static_cast<uint8_t>((s.r & 0x7F) | rTop);
+        BaseOp<n, false>(s, bus, s.hl);
+        rTop = s.r & 0x80;
+    } else {
+        BaseOp<n, false>(s, bus, s.hl);
+    }
+}
+#endif
+
 static int32_t RunCopy(Z80State& home, Z80Bus& bus, bool charge, Z80Chunks* chunks) {
     Z80State s = home;
 #if KORVEX_Z80_THREADED
     // Each opcode's code ends with its own test and fetch of the next one,
     // so the host predicts each jump from the opcode before it.
+    uint8_t rTop = s.r & 0x80;
 #define KORVEX_LABEL(h, l) &&op_##h##l,
 #define KORVEX_ROW(h, M) M(h, 0) M(h, 1) M(h, 2) M(h, 3) M(h, 4) M(h, 5) M(h, 6) M(h, 7) \
     M(h, 8) M(h, 9) M(h, A) M(h, B) M(h, C) M(h, D) M(h, E) M(h, F)
@@ -111,21 +131,22 @@ static int32_t RunCopy(Z80State& home, Z80Bus& bus, bool charge, Z80Chunks* chun
 #define KORVEX_NEXT                                   \
     do {                                              \
         if (s.cycleCount <= 0) goto chunkEnd;         \
-        uint8_t opcode = FetchOpcode(s, bus);         \
+        uint8_t opcode = Fetch8(s, bus);              \
+        ++s.r;                                        \
         s.lastQ = s.q;                                \
         s.q = 0;                                      \
-        s.cycleCount -= baseCycles[opcode];           \
         goto *labels[opcode];                         \
     } while (0)
-#define KORVEX_OP(h, l)                         \
-    op_##h##l:                                  \
-    BaseOp<(0x##h##l), false>(s, bus, s.hl);    \
+#define KORVEX_OP(h, l)                               \
+    op_##h##l:                                        \
+    s.cycleCount -= baseCycles[0x##h##l];             \
+    ThreadedOp<(0x##h##l)>(s, bus, rTop);             \
     KORVEX_NEXT;
     KORVEX_NEXT;
     KORVEX_PAGE(KORVEX_OP)
 chunkEnd:
     if (chunks && NextChunk(s, bus, *chunks)) KORVEX_NEXT;
-done:
+    s.r = static_cast<uint8_t>((s.r & 0x7F) | rTop);
 #undef KORVEX_OP
 #undef KORVEX_NEXT
 #undef KORVEX_PAGE

@@ -1,5 +1,6 @@
 // The flag and DAA tables are built from their rules at compile time; the
-// cycle tables are written out, one row per 16 opcodes.
+// cycle tables are written out, one row per 16 opcodes (the base page's in
+// the header).
 #include "core/z80/tables.h"
 
 #include "core/z80/z80.h"
@@ -48,28 +49,6 @@ static constexpr std::array<uint16_t, 2048> MakeDaa() {
 const ByteTable zsTable = MakeZs();
 const ByteTable pzsTable = MakePzs();
 const std::array<uint16_t, 2048> daaTable = MakeDaa();
-
-// Conditional instructions hold their shorter time; the instruction adds
-// the rest itself when its condition holds.
-const ByteTable baseCycles = {
-    //  0   1   2   3   4   5   6   7   8   9   A   B   C   D   E   F
-     4, 10,  7,  6,  4,  4,  7,  4,  4, 11,  7,  6,  4,  4,  7,  4,  // 00
-     8, 10,  7,  6,  4,  4,  7,  4, 12, 11,  7,  6,  4,  4,  7,  4,  // 10
-     7, 10, 16,  6,  4,  4,  7,  4,  7, 11, 16,  6,  4,  4,  7,  4,  // 20
-     7, 10, 13,  6, 11, 11, 10,  4,  7, 11, 13,  6,  4,  4,  7,  4,  // 30
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // 40
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // 50
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // 60
-     7,  7,  7,  7,  7,  7,  4,  7,  4,  4,  4,  4,  4,  4,  7,  4,  // 70
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // 80
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // 90
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // A0
-     4,  4,  4,  4,  4,  4,  7,  4,  4,  4,  4,  4,  4,  4,  7,  4,  // B0
-     5, 10, 10, 10, 10, 11,  7, 11,  5, 10, 10,  4, 10, 17,  7, 11,  // C0
-     5, 10, 10, 11, 10, 11,  7, 11,  5,  4, 10, 11, 10,  4,  7, 11,  // D0
-     5, 10, 10, 19, 10, 11,  7, 11,  5,  4, 10,  4, 10,  4,  7, 11,  // E0
-     5, 10, 10,  4, 10, 11,  7, 11,  5,  6, 10,  4, 10,  4,  7, 11,  // F0
-};
 
 const ByteTable cbCycles = {
     //  0   1   2   3   4   5   6   7   8   9   A   B   C   D   E   F
