@@ -64,6 +64,7 @@ template <bool charge>
     }
 }
 
+#if !KORVEX_Z80_THREADED
 // The plain loop: whole instructions while the budget is positive, chunk
 // after chunk when there are chunks.
 [[gnu::always_inline]] static inline void RunSwitch(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) {
@@ -73,6 +74,34 @@ template <bool charge>
             s.lastQ = s.q;
             s.q = 0;
             ExecBase<true>(s, bus, opcode);
+        }
+    } while (chunks && NextChunk(s, bus, *chunks));
+}
+#endif
+
+// The loop on the caller's record in place, for short calls (a hook, the
+// debugger, one instruction at a time): each opcode is a small function of
+// its own, the pages after a prefix called, so that a call costs little to
+// enter and leave.
+template <int n>
+static void InPlaceOp(Z80State& s, Z80Bus& bus) {
+    s.cycleCount -= baseCycles[n];
+    BaseOp<n, false, false>(s, bus, s.hl);
+}
+using InPlaceFn = void (*)(Z80State&, Z80Bus&);
+static constexpr InPlaceFn inPlaceOps[256] = {
+#define KORVEX_IN_PLACE(n) InPlaceOp<(n)>,
+    Z80_X256(KORVEX_IN_PLACE)
+#undef KORVEX_IN_PLACE
+};
+
+[[gnu::always_inline]] static inline void RunInPlace(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) {
+    do {
+        while (s.cycleCount > 0) {
+            uint8_t opcode = FetchOpcode(s, bus);
+            s.lastQ = s.q;
+            s.q = 0;
+            inPlaceOps[opcode](s, bus);
         }
     } while (chunks && NextChunk(s, bus, *chunks));
 }
@@ -115,7 +144,7 @@ template <int n>
 }
 #endif
 
-static int32_t RunCopy(Z80State& home, Z80Bus& bus, bool charge, Z80Chunks* chunks) {
+static int32_t RunCopy(Z80State& home, Z80Bus& bus, Z80Chunks* chunks) {
     Z80State s = home;
 #if KORVEX_Z80_THREADED
     // Each opcode's code ends with its own test and fetch of the next one,
@@ -156,61 +185,61 @@ chunkEnd:
     RunSwitch(s, bus, chunks);
 #endif
     home = s;
-    if (charge) [[unlikely]] return Finish(home);
-    return home.cycleCount;
+    return Finish(home);
 }
 
 #endif
 
-// What a call does before its first instruction; false when the call is
-// over (a halted CPU spent the budget, and there are no chunks after it).
-// `charge`: an interrupt's cost is to be taken off the result.
-[[gnu::always_inline]] static inline bool Enter(Z80State& s, Z80Bus& bus, int32_t budget, Z80Chunks* chunks,
-                                                bool& charge) {
-    s.cycleCount = budget;
-    bus.home = &s;
+// halted, eiHold, airHold and ackCycles in one load: what the last call
+// left for this one to do.
+[[gnu::always_inline]] static inline uint32_t WorkLeft(const Z80State& s) {
     uint32_t work;
-    // halted, eiHold, airHold and ackCycles in one load.
     std::memcpy(&work, reinterpret_cast<const unsigned char*>(&s) + offsetof(Z80State, halted), sizeof work);
-    charge = false;
-    if (work != 0) [[unlikely]] {
-        // An instruction or a halt cycle is about to end the hold-offs.
-        s.eiHold = 0;
-        s.airHold = 0;
-        charge = s.ackCycles != 0;
-        if (s.halted) {
-            HaltCycles(s);
-            return chunks && NextChunk(s, bus, *chunks);
-        }
-    }
-    return true;
+    return work;
 }
 
-#if !KORVEX_Z80_COPY
-// One loop for both entry points (see above).
-[[gnu::noinline]] static void RunInPlace(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) { RunSwitch(s, bus, chunks); }
+// That work, before the first instruction: an instruction or a halt cycle
+// is about to end the hold-offs. False when the call is over (a halted CPU
+// spent the budget and there are no chunks after it). An interrupt's cost
+// stays for Finish.
+[[gnu::always_inline]] static inline bool TakeWork(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) {
+    s.eiHold = 0;
+    s.airHold = 0;
+    if (!s.halted) return true;
+    HaltCycles(s);
+    return chunks && NextChunk(s, bus, *chunks);
+}
+
+// A call with work left by the last one, out of the way of those without.
+[[gnu::noinline]] static int32_t ExecuteAfterWork(Z80State& s, Z80Bus& bus, int32_t budget) {
+    if (TakeWork(s, bus, nullptr)) {
+#if KORVEX_Z80_COPY
+        if (budget >= kCopyBudget) return RunCopy(s, bus, nullptr);
 #endif
+        RunInPlace(s, bus, nullptr);
+    }
+    return Finish(s);
+}
 
 int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
-    bool charge;
-    if (!Enter(s, bus, budget, nullptr, charge)) return Finish(s);
+    s.cycleCount = budget;
+    bus.home = &s;
+    if (WorkLeft(s) != 0) [[unlikely]] return ExecuteAfterWork(s, bus, budget);
 #if KORVEX_Z80_COPY
-    if (budget >= kCopyBudget) return RunCopy(s, bus, charge, nullptr);
-    RunSwitch(s, bus, nullptr);
-#else
-    RunInPlace(s, bus, nullptr);
+    if (budget >= kCopyBudget) return RunCopy(s, bus, nullptr);
 #endif
-    if (charge) [[unlikely]] return Finish(s);
+    RunInPlace(s, bus, nullptr);
     return s.cycleCount;
 }
 
 int32_t Z80ExecuteChunks(Z80State& s, Z80Bus& bus, int32_t budget, Z80Chunks& chunks) {
+    s.cycleCount = budget;
+    bus.home = &s;
     chunks.budget = budget;
     chunks.done = 0;
-    bool charge;
-    if (!Enter(s, bus, budget, &chunks, charge)) return Finish(s);
+    if (WorkLeft(s) != 0 && !TakeWork(s, bus, &chunks)) return Finish(s);
 #if KORVEX_Z80_COPY
-    return RunCopy(s, bus, charge, &chunks);
+    return RunCopy(s, bus, &chunks);
 #else
     RunInPlace(s, bus, &chunks);
     return Finish(s);
