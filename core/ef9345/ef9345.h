@@ -123,7 +123,8 @@ void EnlargeCell(uint8_t pixels[80], int mask);
 void DrawCell3Byte(Ef9345State& e, FrameBuffer& f, int column, int row);
 void DrawCell2Byte(Ef9345State& e, FrameBuffer& f, int column, int row);
 void DrawCell80Column(Ef9345State& e, FrameBuffer& f, int column, int row);
-// glyph: row 0 of the character's glyph (rows 4 bytes apart).
+// glyph: row 0 of the character's glyph (rows 4 bytes apart); the 40 bytes
+// from it are read.
 void PaintCell40(Ef9345State& e, FrameBuffer& f, const uint8_t* glyph, int address, int column, int row, int foreground,
                  int background, bool insert, bool flash, bool conceal, bool negative,
                  bool underline);

@@ -53,6 +53,33 @@ void MarginRow(Ef9345State& e, FrameBuffer& f, int y) {
     for (int x = 0; x < 42; ++x) PlotCell8(f, e.marginCell, x, y);
 }
 
+// Keys of the 40-column cells (see PlotCell8Shows): the ten glyph rows as
+// drawn, what colours them, and in the top two bits of `hi` which painter
+// made the dots (so that no key is all zero and the two kinds never meet).
+constexpr uint64_t kTextKey = uint64_t{1} << 62, kQuadrichromeKey = uint64_t{2} << 62;
+
+// Glyph rows 2k and 2k + 1 are bytes 0 and 4 of the 8 bytes at 8k: the 40
+// bytes of a glyph masked to those bytes and shifted together hold its ten
+// rows without a byte gathered alone.
+inline CellKey8 TextKey(const uint8_t* glyph, int foreground, int background, bool underline, int mask) {
+    constexpr uint64_t kRows = 0x000000FF000000FFull;
+    uint64_t w[5];
+    std::memcpy(w, glyph, sizeof w);
+    const uint64_t rest = (foreground & 15) | (background & 15) << 4 | uint64_t{underline} << 8 |
+                          uint64_t(mask & 15) << 9;
+    return CellKey8{(w[0] & kRows) | (w[1] & kRows) << 8 | (w[2] & kRows) << 16 | (w[3] & kRows) << 24,
+                    (w[4] & kRows) | rest << 8 | kTextKey};
+}
+
+// rows: the glyph rows as drawn (double height applied); colours 0-7.
+inline CellKey8 QuadrichromeKey(const uint8_t rows[10], const uint8_t colours[4]) {
+    CellKey8 key;
+    std::memcpy(&key.lo, rows, 8);
+    key.hi = rows[8] | uint64_t{rows[9]} << 8 | uint64_t{colours[0]} << 16 | uint64_t{colours[1]} << 19 |
+             uint64_t{colours[2]} << 22 | uint64_t{colours[3]} << 25 | kQuadrichromeKey;
+    return key;
+}
+
 int CursorAddress(Ef9345State& e) {
     int yc = e.reg[6] & 0x1F;
     if (yc <= 7) yc &= 1;
@@ -142,6 +169,7 @@ void RenderLine(Ef9345State& e, FrameBuffer& f, int slot) {
     const bool draw = !e.skipPixels;
     Ef9345CellDrawer drawer = e.cellDrawer ? e.cellDrawer : DrawCell3Byte;
     if (draw) {
+        FrameBufferCheckPalette(f);
         PlotCell8(f, e.marginCell, 0, slot + 1);
         PlotCell8(f, e.marginCell, 41, slot + 1);
     }
@@ -242,12 +270,18 @@ void PaintCell40(Ef9345State& e, FrameBuffer& f, const uint8_t* glyph, int addre
             default: break;
         }
     }
+    // The dots come from these alone: the glyph's rows (read here, so that a
+    // glyph redefined in memory is seen), the two colours (0-15), the
+    // underline and the quarter of a double-size character.
+    const int mask = e.cellMask > 0 ? e.cellMask : 0;
+    const CellKey8 key = TextKey(glyph, foreground, background, underline, mask);
+    if (PlotCell8Shows(f, key, column + 1, row + 1)) return;
     uint8_t pixels[80];
     uint64_t fg = Spread(foreground), bg = Spread(background);
     for (int r = 0; r < 10; ++r) FillRow(pixels + r * 8, glyph[r * 4], fg, bg);
     if (underline) std::memset(pixels + 72, foreground, 8);
-    if (e.cellMask > 0) EnlargeCell(pixels, e.cellMask);
-    PlotCell8(f, pixels, column + 1, row + 1);
+    if (mask > 0) EnlargeCell(pixels, mask);
+    PlotCell8(f, pixels, column + 1, row + 1, key);
 }
 
 void PaintQuadrichrome(Ef9345State& e, FrameBuffer& f, uint8_t c, uint8_t b, uint8_t a, int column, int row) {
@@ -261,14 +295,17 @@ void PaintQuadrichrome(Ef9345State& e, FrameBuffer& f, uint8_t c, uint8_t b, uin
     const uint8_t* glyph = Glyph(e.memory + 0x800 * setIndex, c & 0x7F);
     bool doubleHeight = b & 0x02;
     int start = (b & 0x04) ? 5 : 0;
+    uint8_t rows[10];
+    for (int r = 0; r < 10; ++r) rows[r] = glyph[4 * (doubleHeight ? start + r / 2 : r)];
+    const CellKey8 key = QuadrichromeKey(rows, colours);
+    if (PlotCell8Shows(f, key, column + 1, row + 1)) return;
     uint8_t pixels[80];
     for (int r = 0; r < 10; ++r) {
-        uint8_t v = glyph[4 * (doubleHeight ? start + r / 2 : r)];
         uint8_t* out = pixels + r * 8;
         for (int pair = 0; pair < 4; ++pair)
-            out[2 * pair] = out[2 * pair + 1] = colours[(v >> (2 * pair)) & 3];
+            out[2 * pair] = out[2 * pair + 1] = colours[(rows[r] >> (2 * pair)) & 3];
     }
-    PlotCell8(f, pixels, column + 1, row + 1);
+    PlotCell8(f, pixels, column + 1, row + 1, key);
 }
 
 void DrawCell3Byte(Ef9345State& e, FrameBuffer& f, int column, int row) {

@@ -39,25 +39,22 @@ inline bool SamePalette(FrameBuffer& f) {
     return false;
 }
 
-// The buffer is written only by the cell writers; its first and last pixel
-// still showing what was plotted there guards the skipping against a buffer
-// filled by other means (tests do).
-inline bool Untouched(FrameBuffer& f, const uint32_t* out, int lastOffset, const uint8_t* pixels, int lastIndex) {
-    return out[0] == f.palette[pixels[0] & 15] && out[lastOffset] == f.palette[pixels[lastIndex] & 15];
-}
 }  // namespace
+
+void FrameBufferCheckPalette(FrameBuffer& f) { SamePalette(f); }
 
 void BuildPalette(FrameBuffer& f) {
     for (int i = 0; i < 16; ++i)
         f.palette[i] = (i & 1 ? 0xFF0000u : 0) | (i & 2 ? 0x00FF00u : 0) | (i & 4 ? 0x0000FFu : 0);
 }
 
-void PlotCell8(FrameBuffer& f, const uint8_t* pixels, int column, int row) {
+void PlotCell8(FrameBuffer& f, const uint8_t* pixels, int column, int row, CellKey8 key) {
     uint8_t* seen = f.plotted.cells8[row][column];
     uint8_t* kind = &f.plotted.kind[row][2 * column];
     uint32_t* line = f.pixels + row * 10 * kFrameWidth + column * 24;
+    f.plotted.keys8[row][column] = key;
     bool known = SamePalette(f) && kind[0] == 8 && kind[1] == 8;
-    if (known && SameBytes<80>(seen, pixels) && Untouched(f, line, 9 * kFrameWidth + 23, pixels, 79)) return;
+    if (known && SameBytes<80>(seen, pixels) && PlottedPixelsStand(f, line, 9 * kFrameWidth + 23, pixels, 79)) return;
     std::memcpy(seen, pixels, 80);
     kind[0] = kind[1] = 8;
     f.changedRows |= 1u << row;
@@ -72,20 +69,13 @@ void PlotCell8(FrameBuffer& f, const uint8_t* pixels, int column, int row) {
     }
 }
 
-bool PlotCell6Shows(FrameBuffer& f, uint32_t key, int column, int row) {
-    if (key == 0 || f.plotted.keys6[row][column] != key) return false;
-    if (!SamePalette(f) || f.plotted.kind[row][column] != 6) return false;
-    const uint32_t* line = f.pixels + row * 10 * kFrameWidth + column * 12;
-    return Untouched(f, line, 9 * kFrameWidth + 11, f.plotted.cells6[row][column], 59);
-}
-
 void PlotCell6(FrameBuffer& f, const uint8_t* pixels, int column, int row, uint32_t key) {
     uint8_t* seen = f.plotted.cells6[row][column];
     uint8_t& kind = f.plotted.kind[row][column];
     uint32_t* line = f.pixels + row * 10 * kFrameWidth + column * 12;
     f.plotted.keys6[row][column] = key;
     bool known = SamePalette(f) && kind == 6;
-    if (known && SameBytes<60>(seen, pixels) && Untouched(f, line, 9 * kFrameWidth + 11, pixels, 59)) return;
+    if (known && SameBytes<60>(seen, pixels) && PlottedPixelsStand(f, line, 9 * kFrameWidth + 11, pixels, 59)) return;
     std::memcpy(seen, pixels, 60);
     kind = 6;
     f.changedRows |= 1u << row;

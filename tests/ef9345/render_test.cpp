@@ -655,6 +655,133 @@ TEST_F(Ef9345Render, EightyColumnCellsFollowEverythingTheirDotsComeFrom) {
     }
 }
 
+TEST_F(Ef9345Render, FortyColumnCellsFollowEverythingTheirDotsComeFrom) {
+    // A 40-column cell plotted again with what it showed is skipped before
+    // its dots are made: after each change, the next picture must be the one
+    // drawn from nothing, and a change that shows must change the picture.
+    // Glyph sets in memory: set 8 at 0x1800, quadrichrome set 4 at 0x2000.
+    struct Change {
+        const char* name;
+        bool twoByte;
+        bool shows;
+        std::function<void()> apply;
+    };
+    auto e = [this](int row, int column) -> uint8_t& { return m.ef9345.memory[column + 64 * row]; };
+    auto b = [this](int row, int column) -> uint8_t& { return m.ef9345.memory[0x800 + column + 64 * row]; };
+    auto a = [this](int row, int column) -> uint8_t& { return m.ef9345.memory[0x1000 + column + 64 * row]; };
+    auto set8 = [this](int code, int row) -> uint8_t& {
+        return m.ef9345.memory[0x1800 + (code >> 2) * 64 + row * 4 + (code & 3)];
+    };
+    const uint8_t kPat3 = 0x4F, kPat2 = 0xCF;  // flash and conceal allowed, every row on
+    const Change kChanges[] = {
+        {"nothing", false, false, [] {}},
+        {"a code", false, true, [&] { e(9, 5) = 'Z'; }},
+        {"a set", false, true, [&] { b(9, 1) = 0x30; }},
+        {"the insert bit", false, true, [&] { b(9, 2) = 0x01; }},
+        {"the double height bit", false, true, [&] { b(9, 3) = 0x02; }},
+        {"the conceal bit", false, true, [&] { b(9, 4) = 0x04; }},
+        {"the double width bit", false, true, [&] { b(9, 6) = 0x08; }},
+        {"the underline bit", false, true, [&] { b(9, 7) = 0x10; }},
+        {"the background", false, true, [&] { a(9, 8) ^= 0x04; }},
+        {"the foreground", false, true, [&] { a(9, 9) ^= 0x40; }},
+        {"the flash bit", false, true, [&] { a(9, 14) |= 0x08; }},
+        {"the negative bit", false, true, [&] { a(9, 12) |= 0x80; }},
+        {"the blink phase", false, true, [this] { m.ef9345.blinkPhase = 0; }},
+        {"flash allowed", false, true, [this] { m.ef9345.pat ^= 0x40; }},
+        {"conceal allowed", false, true, [this] { m.ef9345.pat ^= 0x08; }},
+        {"the insert marking", false, true, [this] { m.ef9345.pat ^= 0x30; }},
+        {"the cursor moved", false, true, [this] { m.ef9345.reg[7] = 7; }},
+        {"the cursor form", false, true, [this] { m.ef9345.mat = (m.ef9345.mat & 0x0F) | 0x70; }},
+        {"the margin colour", false, true, [&] { SetIndirect(0x00, 0x62, kPat3, 0x23, 0x08); }},
+        {"F1 held", false, true, [this] { m.ef9345.f1Held = true; }},
+        {"the palette", false, true, [this] { m.frameBuffer.palette[3] = 0x123456; }},
+        {"row 0 of a redefined glyph", false, true, [&] { set8(5, 0) ^= 0xFF; }},
+        {"row 3 of a redefined glyph", false, true, [&] { set8(5, 3) ^= 0xFF; }},
+        {"row 9 of a redefined glyph", false, true, [&] { set8(5, 9) ^= 0xFF; }},
+        {"the glyph sets moved", false, true, [&] { SetIndirect(0x00, 0x64, kPat3, 0x24, 0x08); }},
+        // Each of the four colours alone: bits 1, 3, 4, 6 set.
+        {"quadrichrome colour 0", false, true, [&] { a(8, 9) = 0x59; }},
+        {"quadrichrome colour 1", false, true, [&] { a(8, 9) = 0x56; }},
+        {"quadrichrome colour 2", false, true, [&] { a(8, 9) = 0x6A; }},
+        {"quadrichrome colour 3", false, true, [&] { a(8, 9) = 0x9A; }},
+        {"row 2 of a quadrichrome glyph", false, true, [this] { m.ef9345.memory[0x2000 + 1 * 64 + 2 * 4 + 3] ^= 0x3C; }},
+        {"row 9 of a quadrichrome glyph", false, true, [this] { m.ef9345.memory[0x2000 + 1 * 64 + 9 * 4 + 3] ^= 0x3C; }},
+        {"quadrichrome double height", false, true, [&] { b(8, 9) |= 0x02; }},
+        {"scrolled", false, true, [&] { SetIndirect(0x00, 0x64, kPat3, 0x23, 0x09); }},
+        {"an 80-column picture between", false, false,
+         [&] {
+             SetIndirect(0xC0, 0x64, kPat3, 0x23, 0x08);
+             Picture();
+             SetIndirect(0x00, 0x64, kPat3, 0x23, 0x08);
+         }},
+        {"the buffer written over", false, false, [this] { m.frameBuffer.pixels[20 * kFrameWidth + 3 * 24] = kUnwritten; }},
+        {"nothing", true, false, [] {}},
+        {"a code", true, true, [&] { b(9, 4) = 'Z'; }},
+        {"the foreground", true, true, [&] { e(9, 6) ^= 0x03; }},
+        {"the flash bit", true, true, [&] { e(9, 7) |= 0x08; }},
+        {"the negative bit", true, true, [&] { e(9, 11) |= 0x40; }},
+        {"the double width bit", true, true, [&] { e(9, 9) |= 0x20; }},
+        {"the double height bit", true, true, [&] { e(9, 10) |= 0x10; }},
+        {"the latched background", true, true, [&] { e(10, 0) = 0xD2; }},
+        {"a delimiter's underline", true, true, [&] { b(11, 2) = 0x84; }},
+        {"a delimiter's conceal", true, true, [&] { b(8, 3) ^= 0x01; }},
+        {"a delimiter's insert", true, true, [&] { b(11, 5) = 0x82; }},
+        {"a redefined glyph", true, true, [&] { set8(0x25, 5) ^= 0x5A; }},
+        {"the blink phase", true, true, [this] { m.ef9345.blinkPhase = 0; }},
+        {"the cursor moved", true, true, [this] { m.ef9345.reg[7] = 9; }},
+    };
+    for (const Change& c : kChanges) {
+        SCOPED_TRACE(std::string(c.twoByte ? "two bytes: " : "three bytes: ") + c.name);
+        Ef9345Reset(m.ef9345);
+        BuildPalette(m.frameBuffer);
+        TagInsertMark();
+        FrameBufferForget(m.frameBuffer);
+        std::memset(m.ef9345.sizeState, 0, sizeof m.ef9345.sizeState);
+        for (int i = 0x1800; i < 0x2800; ++i) m.ef9345.memory[i] = static_cast<uint8_t>(i * 37 + (i >> 7));
+        for (int row = 8; row < 12; ++row)
+            for (int column = 0; column < 20; ++column) {
+                int fg = column % 7 + 1, bg = (fg + 1 + row % 3) & 7;
+                uint8_t code = static_cast<uint8_t>('A' + (row * 3 + column) % 26);
+                if (c.twoByte)
+                    Word(row, column, static_cast<uint8_t>(column == 0 ? 0x80 | bg << 4 | fg : fg), code);
+                else
+                    Word(row, column, code, 0x00, static_cast<uint8_t>(fg << 4 | bg));
+            }
+        if (c.twoByte) {
+            b(8, 3) = 0x85;  // conceal and underline from here on
+            b(9, 5) = 0x80 | 0x25;  // set 8
+            e(10, 12) |= 0x08;      // flash
+        } else {
+            a(8, 2) |= 0x08;
+            b(8, 3) = 0x04;
+            a(8, 4) |= 0x80;
+            b(8, 5) = 0x01;
+            b(8, 6) = 0x10;
+            Word(8, 7, 0x61, 0x50, 0x35);  // accented set
+            Word(8, 8, 0x05, 0x80, 0x71);  // set 8
+            Word(8, 9, 0x07, 0xE0, 0x5A);  // quadrichrome, set 4
+            b(9, 10) = 0x08;
+            b(9, 13) = 0x02;
+            b(10, 16) = 0x0A;
+        }
+        SetIndirect(0x00, 0x64, c.twoByte ? kPat2 : kPat3, 0x23, 0x08);  // blinking complement cursor
+        m.ef9345.reg[6] = 10;
+        m.ef9345.reg[7] = 4;
+        m.ef9345.blinkPhase = 1;
+        Picture();
+        std::vector<uint32_t> before(m.frameBuffer.pixels, m.frameBuffer.pixels + kFrameWidth * kFrameHeight);
+        c.apply();
+        Picture();
+        std::vector<uint32_t> again(m.frameBuffer.pixels, m.frameBuffer.pixels + kFrameWidth * kFrameHeight);
+        FrameBufferForget(m.frameBuffer);
+        ClearFrame();
+        Picture();
+        auto diff = std::mismatch(again.begin(), again.end(), m.frameBuffer.pixels);
+        EXPECT_TRUE(diff.first == again.end()) << "first difference at pixel " << diff.first - again.begin();
+        EXPECT_EQ(again != before, c.shows);
+    }
+}
+
 TEST_F(Ef9345Render, FetchesPastTheMemoryWrapToFourteenBits) {
     // Origin 0x7000 (ROR bits 5-7) and row 31: screen row 24 reads memory
     // row 30, i.e. 0x7000 + 30 x 64 = 0x7780, wrapped to 0x3780.
