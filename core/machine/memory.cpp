@@ -38,6 +38,7 @@ void MachineMapMemory(Vg5000& m) {
         bus.readPage[page] = read;
         bus.writePage[page] = write;
     }
+    Z80BusMapPages(bus);
 }
 
 static uint8_t BusPortIn(void* context, uint16_t port) { return PortIn(*static_cast<Vg5000*>(context), port); }

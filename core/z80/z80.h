@@ -33,7 +33,7 @@ constexpr uint16_t kZ80NmiVector = 0xFFFD;
 // Everything the processor reaches outside itself. Memory is 16 pages of
 // 4 KB: a read page where nothing answers holds zeros, a write page where
 // writes are ignored is a sink nobody reads. The owner fills the tables
-// and the callbacks.
+// and the callbacks, and calls Z80BusMapPages after changing a page.
 constexpr int kZ80PageShift = 12;
 constexpr int kZ80PageSize = 1 << kZ80PageShift;
 constexpr int kZ80Pages = 16;
@@ -43,6 +43,10 @@ struct Z80State;
 struct Z80Bus {
     const uint8_t* readPage[kZ80Pages];
     uint8_t* writePage[kZ80Pages];
+    // Each page's address less the address it starts at, as an integer:
+    // an access is then one load from the table and one from the page.
+    uintptr_t readFrom[kZ80Pages];
+    uintptr_t writeFrom[kZ80Pages];
     void* context;  // handed back to the callbacks
     // IN and OUT, with the full 16-bit port address the Z80 puts on the bus.
     uint8_t (*in)(void* context, uint16_t port);
@@ -54,12 +58,20 @@ struct Z80Bus {
     Z80State* home;
 };
 
-inline uint8_t Z80BusRead(const Z80Bus& bus, uint16_t address) {
-    return bus.readPage[address >> kZ80PageShift][address & (kZ80PageSize - 1)];
+inline void Z80BusMapPages(Z80Bus& bus) {
+    for (int page = 0; page < kZ80Pages; ++page) {
+        uintptr_t start = static_cast<uintptr_t>(page) << kZ80PageShift;
+        bus.readFrom[page] = reinterpret_cast<uintptr_t>(bus.readPage[page]) - start;
+        bus.writeFrom[page] = reinterpret_cast<uintptr_t>(bus.writePage[page]) - start;
+    }
 }
 
-inline void Z80BusWrite(Z80Bus& bus, uint16_t address, uint8_t value) {
-    bus.writePage[address >> kZ80PageShift][address & (kZ80PageSize - 1)] = value;
+[[gnu::always_inline]] inline uint8_t Z80BusRead(const Z80Bus& bus, uint16_t address) {
+    return *reinterpret_cast<const uint8_t*>(bus.readFrom[address >> kZ80PageShift] + address);
+}
+
+[[gnu::always_inline]] inline void Z80BusWrite(Z80Bus& bus, uint16_t address, uint8_t value) {
+    *reinterpret_cast<uint8_t*>(bus.writeFrom[address >> kZ80PageShift] + address) = value;
 }
 
 struct Z80State {

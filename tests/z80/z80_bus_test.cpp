@@ -44,6 +44,7 @@ void Build(OwnBus& own) {
     }
     own.bus.readPage[0xC] = own.readOnly;
     own.bus.writePage[0xC] = own.sink;
+    Z80BusMapPages(own.bus);
     own.bus.context = &own;
     own.bus.in = OwnIn;
     own.bus.out = OwnOut;
