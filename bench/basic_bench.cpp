@@ -37,7 +37,7 @@ const char kProgram[] =
 // One picture of emulated time through the machine's run loop (400 sound
 // samples), which also types.
 void RunFrames(Vg5000& m, int frames) {
-    for (int i = 0; i < frames; ++i) RunFor(m, kFrameSamples, RunSink{nullptr, nullptr});
+    for (int i = 0; i < frames; ++i) RunFor(m, kFrameSamples, RunSink{nullptr, nullptr, 0});
 }
 
 // Cold start at 4,000 kHz with 16 KB, then `text` typed; true once the

@@ -257,7 +257,7 @@ void MainWindow::OnTick() {
     if (warp_ && !DesktopMachine().paused) {
         // As fast as the host allows for most of each tick, sound muted;
         // typed text goes in as the machine runs.
-        const RunSink muted{nullptr, nullptr};
+        const RunSink muted{nullptr, nullptr, 0};
         QElapsedTimer spent;
         spent.start();
         while (spent.elapsed() < kBusyTickMs) {

@@ -203,7 +203,7 @@ bool MayStopSoon(const HeadlessOptions& o, const Limit& limit, long long samples
 void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long long& samples, RewindRing* ring,
              std::map<int64_t, Progress>* progress) {
     RealtimeClock clock;
-    const RunSink noSound{nullptr, nullptr};
+    const RunSink noSound{nullptr, nullptr, 0};
     const RunSink toWav{wav, [](void* w, const uint8_t* s, int n) { WavAppend(*static_cast<WavWriter*>(w), s, n); }, settings.volume};
     while (!run.stopped) {
         if (ring) {

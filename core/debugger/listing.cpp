@@ -72,16 +72,16 @@ std::string DumpLine(Vg5000& m, uint16_t address) {
     return DumpText(address, bytes);
 }
 
-std::string VideoDumpLine(Vg5000& m, const uint8_t* memory, size_t size, uint32_t offset) {
+std::string VideoDumpLine(const uint8_t* memory, size_t size, uint32_t offset) {
     if (!memory || size == 0) return std::string();
     uint8_t bytes[16];
     for (int k = 0; k < 16; ++k) bytes[k] = memory[(offset + k) % size];
     return DumpText(offset, bytes);
 }
 
-std::string VideoDumpLine(Vg5000& m, uint32_t offset) { return VideoDumpLine(m, m.ef9345.memory, kEf9345MemorySize, offset); }
+std::string VideoDumpLine(Vg5000& m, uint32_t offset) { return VideoDumpLine(m.ef9345.memory, kEf9345MemorySize, offset); }
 
-std::vector<std::string> VideoDumpListing(Vg5000& m) { return VideoDumpListing(m, m.ef9345.memory, kEf9345MemorySize); }
+std::vector<std::string> VideoDumpListing(Vg5000& m) { return VideoDumpListing(m.ef9345.memory, kEf9345MemorySize); }
 
 std::string PortLatchLine(Vg5000& m, uint8_t firstPort) {
     uint8_t bytes[16];
@@ -110,11 +110,11 @@ std::vector<std::string> DumpListing(Vg5000& m, uint16_t start) {
     return lines;
 }
 
-std::vector<std::string> VideoDumpListing(Vg5000& m, const uint8_t* memory, size_t size) {
+std::vector<std::string> VideoDumpListing(const uint8_t* memory, size_t size) {
     std::vector<std::string> lines;
     if (!memory) return lines;
     for (size_t offset = 0; offset < size; offset += 16)
-        lines.push_back(VideoDumpLine(m, memory, size, static_cast<uint32_t>(offset)));
+        lines.push_back(VideoDumpLine(memory, size, static_cast<uint32_t>(offset)));
     return lines;
 }
 

@@ -37,7 +37,7 @@ std::string DumpLine(Vg5000& m, uint16_t address);
 
 // The same over the video processor's memory: offset into memory, wrapping
 // inside its size (16 KB). An empty memory gives an empty line.
-std::string VideoDumpLine(Vg5000& m, const uint8_t* memory, size_t size, uint32_t offset);
+std::string VideoDumpLine(const uint8_t* memory, size_t size, uint32_t offset);
 
 // The EF9345's 16 KB memory (read without side effects).
 std::string VideoDumpLine(Vg5000& m, uint32_t offset);
@@ -54,7 +54,7 @@ std::vector<std::string> PortLatchLines(Vg5000& m);
 std::vector<std::string> CodeListing(Vg5000& m, uint16_t start);
 std::vector<std::string> DumpListing(Vg5000& m, uint16_t start);
 // The whole video memory, 16 bytes a line.
-std::vector<std::string> VideoDumpListing(Vg5000& m, const uint8_t* memory, size_t size);
+std::vector<std::string> VideoDumpListing(const uint8_t* memory, size_t size);
 
 // Twenty code lines from pc, each where the previous one ended (16-bit
 // wrap), in upper case.

@@ -105,15 +105,15 @@ TEST_F(Listing, DumpLineReadsAsTheMachineDoes) {
 TEST_F(Listing, VideoDumpLineOverAMemoryBlock) {
     std::vector<uint8_t> video(16384);
     for (size_t k = 0; k < video.size(); ++k) video[k] = static_cast<uint8_t>(k * 3);
-    std::string line = VideoDumpLine(m, video.data(), video.size(), 0x0010);
+    std::string line = VideoDumpLine(video.data(), video.size(), 0x0010);
     EXPECT_EQ(line, "0010\t30\t33\t36\t39\t3c\t3f\t42\t45\t48\t4b\t4e\t51\t54\t57\t5a\t5d  0369<?BEHKNQTWZ]");
     // An offset near the end wraps inside the block.
-    std::string last = VideoDumpLine(m, video.data(), video.size(), 0x3FF8);
+    std::string last = VideoDumpLine(video.data(), video.size(), 0x3FF8);
     EXPECT_EQ(last.substr(0, 5), "3ff8\t");
     EXPECT_NE(last.find("\t00\t03\t06"), std::string::npos) << last;
-    EXPECT_EQ(VideoDumpLine(m, nullptr, 0, 0), "");
+    EXPECT_EQ(VideoDumpLine(nullptr, 0, 0), "");
 
-    std::vector<std::string> all = VideoDumpListing(m, video.data(), video.size());
+    std::vector<std::string> all = VideoDumpListing(video.data(), video.size());
     ASSERT_EQ(all.size(), 1024u);
     EXPECT_EQ(all.front().substr(0, 5), "0000\t");
     EXPECT_EQ(all.back().substr(0, 5), "3ff0\t");

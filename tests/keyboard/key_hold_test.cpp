@@ -168,7 +168,7 @@ protected:
     }
     void Run(int pieces) {
         for (int p = 0; p < pieces; ++p) {
-            RunFor(m, 512, RunSink{nullptr, nullptr});
+            RunFor(m, 512, RunSink{nullptr, nullptr, 0});
             KeyHoldPump(hold, m);
         }
     }

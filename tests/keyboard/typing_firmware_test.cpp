@@ -41,7 +41,7 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
 
     LoadTypingText(m, "10 REM \xC3\xA9t\xC3\xA9 \xC3\xA0 \xC2\xA3\r\n");  // UTF-8 "été à £"
     m.typing.state = 1;
-    for (int tick = 0; tick < 50 && m.typing.state > 0; ++tick) RunFor(m, kSoundBufferSamples, RunSink{nullptr, nullptr});
+    for (int tick = 0; tick < 50 && m.typing.state > 0; ++tick) RunFor(m, kSoundBufferSamples, RunSink{nullptr, nullptr, 0});
     EXPECT_EQ(m.typing.state, 0);
     // Let BASIC run the line and draw a few frames.
     for (int i = 0; i < 2000000 && m.cpu.pc != kKeyWaitPoint; ++i) RunCycles(m, 1);

@@ -143,7 +143,7 @@ protected:
     TypingMachine typist{m};
     // One tick of a front end: a batch opens when one is due, and one sound
     // buffer runs; returns the samples made.
-    int Tick() { return RunFor(m, kSoundBufferSamples, RunSink{nullptr, nullptr}).samples; }
+    int Tick() { return RunFor(m, kSoundBufferSamples, RunSink{nullptr, nullptr, 0}).samples; }
     void TearDown() override {
         TypingRelease(m);
         m.typing.state = 0;
@@ -248,7 +248,7 @@ TEST_F(Typing, WaitIsBoundedWhenTheKeyWaitPointIsNeverReached) {
     endedAt = -1;
     m.elapsedCycles = 0;
     typingRefreshScreen = [](Vg5000& m) { endedAt = m.elapsedCycles; };
-    EXPECT_EQ(RunFor(m, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr}).samples, 40 * kSoundBufferSamples);
+    EXPECT_EQ(RunFor(m, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr, 0}).samples, 40 * kSoundBufferSamples);
     EXPECT_GE(endedAt, kTypingWaitCycles);
     EXPECT_LE(endedAt, kTypingWaitCycles + 200);  // at the end of that sample
     EXPECT_NEAR(m.elapsedCycles, 40 * kSoundBufferSamples * 200, 12);  // within a JR

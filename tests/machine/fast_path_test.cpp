@@ -61,7 +61,9 @@ Outputs RunProgram(Vg5000& m, const Program& p, bool fast, const TempDir& dir) {
     m.elapsedCycles = 0;
     m.frameInterrupts = 0;
     TapeClear(m);
-    if (p.tape) EXPECT_TRUE(TapeRestore(m, nullptr, 0, 0, true, false));
+    if (p.tape) {
+        EXPECT_TRUE(TapeRestore(m, nullptr, 0, 0, true, false));
+    }
     InitSound();
     m.paused = false;
     machineSliceRuns = fast;
@@ -69,7 +71,7 @@ Outputs RunProgram(Vg5000& m, const Program& p, bool fast, const TempDir& dir) {
     m.typing.batch = 256;
     m.typing.state = 1;
     Outputs out;
-    RunSink sink{&out.samples, Append};
+    RunSink sink{&out.samples, Append, 0};
     for (int b = 0; b < p.buffers; ++b) {
         // The fast run skips the pictures but the last; the reference draws
         // them all.

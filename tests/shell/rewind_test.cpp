@@ -41,7 +41,7 @@ protected:
         while (left > 0) {
             if (tick) RewindTick(m, ring);
             int n = std::min(left, kSoundBufferSamples);
-            left -= RunFor(m, n, RunSink{nullptr, nullptr}).samples;
+            left -= RunFor(m, n, RunSink{nullptr, nullptr, 0}).samples;
         }
     }
 

@@ -6,7 +6,7 @@ using Z80Loop = Z80Test;
 
 TEST_F(Z80Loop, ResetClearsEverythingButSp) {
     m.cpu = Z80State{0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888, 0x9999, 0xAAAA,
-                   0xBBBB, 0xCCCC, 0xAF, 0x12, 0x34, 0, 77, 88, 99};
+                   0xBBBB, 0xCCCC, 0xAF, 0x12, 0x34, 0, 77, 88, 99, 0x5A, 0xA5, 0x4321, 1234};
     Z80Reset(m.cpu);
     uint8_t image[kZ80StoredBytes];
     Z80StoreImage(m.cpu, image);
@@ -19,6 +19,7 @@ TEST_F(Z80Loop, ResetClearsEverythingButSp) {
     EXPECT_EQ(m.cpu.eiHold, 0);
     EXPECT_EQ(m.cpu.airHold, 0);
     EXPECT_EQ(m.cpu.q, 0);
+    EXPECT_EQ(m.cpu.lastQ, 0);
     EXPECT_EQ(m.cpu.ackCycles, 0);
     EXPECT_EQ(m.cpu.wz, 0);
 }
@@ -238,8 +239,8 @@ TEST_F(Z80Loop, InterruptAcceptance) {
         EXPECT_EQ(m.cpu.ackCycles, c.cost) << c.name;
         EXPECT_EQ(m.cpu.r, c.cost ? 1 : 0) << c.name << ": the acknowledge is an opcode fetch";
         EXPECT_EQ(m.cpu.halted, c.halted && !c.cost) << c.name;
-        if (c.pushed) EXPECT_EQ(m.cpu.wz, c.pcAfter) << c.name;
         if (c.pushed) {
+            EXPECT_EQ(m.cpu.wz, c.pcAfter) << c.name;
             EXPECT_EQ(m.cpu.sp, 0x8FFE) << c.name;
             EXPECT_EQ(Peek(0x8FFF), Hi(returnAddress)) << c.name;
             EXPECT_EQ(Peek(0x8FFE), Lo(returnAddress)) << c.name;
