@@ -63,12 +63,14 @@ constexpr uint64_t kTextKey = uint64_t{1} << 62, kQuadrichromeKey = uint64_t{2} 
 // rows without a byte gathered alone.
 inline CellKey8 TextKey(const uint8_t* glyph, int foreground, int background, bool underline, int mask) {
     constexpr uint64_t kRows = 0x000000FF000000FFull;
-    uint64_t w[5];
-    std::memcpy(w, glyph, sizeof w);
+    auto rows = [glyph](int k) {
+        uint64_t w;
+        std::memcpy(&w, glyph + 8 * k, 8);
+        return w & kRows;
+    };
     const uint64_t rest = (foreground & 15) | (background & 15) << 4 | uint64_t{underline} << 8 |
                           uint64_t(mask & 15) << 9;
-    return CellKey8{(w[0] & kRows) | (w[1] & kRows) << 8 | (w[2] & kRows) << 16 | (w[3] & kRows) << 24,
-                    (w[4] & kRows) | rest << 8 | kTextKey};
+    return CellKey8{rows(0) | rows(1) << 8 | rows(2) << 16 | rows(3) << 24, rows(4) | rest << 8 | kTextKey};
 }
 
 // rows: the glyph rows as drawn (double height applied); colours 0-7.
@@ -78,6 +80,17 @@ inline CellKey8 QuadrichromeKey(const uint8_t rows[10], const uint8_t colours[4]
     key.hi = rows[8] | uint64_t{rows[9]} << 8 | uint64_t{colours[0]} << 16 | uint64_t{colours[1]} << 19 |
              uint64_t{colours[2]} << 22 | uint64_t{colours[3]} << 25 | kQuadrichromeKey;
     return key;
+}
+
+// The dots of a text cell, out of line: most cells are skipped before.
+[[gnu::noinline]] void PlotText40(FrameBuffer& f, const uint8_t* glyph, int x, int y, int foreground, int background,
+                                  bool underline, int mask, CellKey8 key) {
+    uint8_t pixels[80];
+    uint64_t fg = Spread(foreground), bg = Spread(background);
+    for (int r = 0; r < 10; ++r) FillRow(pixels + r * 8, glyph[r * 4], fg, bg);
+    if (underline) std::memset(pixels + 72, foreground, 8);
+    if (mask > 0) EnlargeCell(pixels, mask);
+    PlotCell8(f, pixels, x, y, key);
 }
 
 int CursorAddress(Ef9345State& e) {
@@ -186,14 +199,15 @@ void RenderLine(Ef9345State& e, FrameBuffer& f, int slot) {
     if (slot == 24 && draw) MarginRow(e, f, 26);
 }
 
-int Ef9345MemoryRow(Ef9345State& e, int row) {
+// The three below, inlined into the cell drawers.
+[[gnu::always_inline]] static inline int MemoryRow(Ef9345State& e, int row) {
     if (row == 0) return (e.tgs >> 5) & 1;
     int y = (e.ror & 0x1F) + row - 1;
     return y > 31 ? y - 24 : y;
 }
 
-int RowCellAddress(Ef9345State& e, int column, int row) {
-    int y = Ef9345MemoryRow(e, row);
+[[gnu::always_inline]] static inline int CellAddress(Ef9345State& e, int column, int row) {
+    int y = MemoryRow(e, row);
     if (!(e.tgs & 0x80) && column >= 1) {
         int left = e.sizeState[column - 1];
         if (left == 1 || left == 4 || left == 5) column -= 1;
@@ -201,7 +215,7 @@ int RowCellAddress(Ef9345State& e, int column, int row) {
     return column + 64 * y;
 }
 
-void UpdateSizeState(Ef9345State& e, int column, int type) {
+[[gnu::always_inline]] static inline void SizeState(Ef9345State& e, int column, int type) {
     int result = -1;
     if (column > 0) {
         int left = e.sizeState[column - 1];
@@ -223,6 +237,12 @@ void UpdateSizeState(Ef9345State& e, int column, int type) {
     e.cellMask = result;
 }
 
+int Ef9345MemoryRow(Ef9345State& e, int row) { return MemoryRow(e, row); }
+
+int RowCellAddress(Ef9345State& e, int column, int row) { return CellAddress(e, column, row); }
+
+void UpdateSizeState(Ef9345State& e, int column, int type) { SizeState(e, column, type); }
+
 void EnlargeCell(uint8_t pixels[80], int mask) {
     if (mask <= 0) return;
     if (!(mask & 0x0A))  // widen the left half
@@ -237,9 +257,10 @@ void EnlargeCell(uint8_t pixels[80], int mask) {
         for (int r = 0; r <= 8; ++r) std::memcpy(pixels + r * 8, pixels + (5 + r / 2) * 8, 8);
 }
 
-void PaintCell40(Ef9345State& e, FrameBuffer& f, const uint8_t* glyph, int address, int column, int row, int foreground,
-                 int background, bool insert, bool flash, bool conceal, bool negative,
-                 bool underline) {
+// PaintCell40, inlined into the cell drawers.
+[[gnu::always_inline]] static inline void Text40(Ef9345State& e, FrameBuffer& f, const uint8_t* glyph, int address, int column,
+                                          int row, int foreground, int background, bool insert, bool flash, bool conceal,
+                                          bool negative, bool underline) {
     if (flash && (e.pat & 0x40) && e.blinkPhase) foreground = background;
     if (conceal && (e.pat & 0x08)) foreground = background;
     if (negative) {
@@ -276,12 +297,13 @@ void PaintCell40(Ef9345State& e, FrameBuffer& f, const uint8_t* glyph, int addre
     const int mask = e.cellMask > 0 ? e.cellMask : 0;
     const CellKey8 key = TextKey(glyph, foreground, background, underline, mask);
     if (PlotCell8Shows(f, key, column + 1, row + 1)) return;
-    uint8_t pixels[80];
-    uint64_t fg = Spread(foreground), bg = Spread(background);
-    for (int r = 0; r < 10; ++r) FillRow(pixels + r * 8, glyph[r * 4], fg, bg);
-    if (underline) std::memset(pixels + 72, foreground, 8);
-    if (mask > 0) EnlargeCell(pixels, mask);
-    PlotCell8(f, pixels, column + 1, row + 1, key);
+    PlotText40(f, glyph, column + 1, row + 1, foreground, background, underline, mask, key);
+}
+
+void PaintCell40(Ef9345State& e, FrameBuffer& f, const uint8_t* glyph, int address, int column, int row, int foreground,
+                 int background, bool insert, bool flash, bool conceal, bool negative,
+                 bool underline) {
+    Text40(e, f, glyph, address, column, row, foreground, background, insert, flash, conceal, negative, underline);
 }
 
 void PaintQuadrichrome(Ef9345State& e, FrameBuffer& f, uint8_t c, uint8_t b, uint8_t a, int column, int row) {
@@ -309,29 +331,29 @@ void PaintQuadrichrome(Ef9345State& e, FrameBuffer& f, uint8_t c, uint8_t b, uin
 }
 
 void DrawCell3Byte(Ef9345State& e, FrameBuffer& f, int column, int row) {
-    int a = RowCellAddress(e, column, row);
+    int a = CellAddress(e, column, row);
     int word = e.displayOrigin + a;
     uint8_t c = Fetch(e, word), b = Fetch(e, word + 0x800), attr = Fetch(e, word + 0x1000);
     if ((b & 0xC0) == 0xC0) {
         PaintQuadrichrome(e, f, c, b, attr, column, row);
         return;
     }
-    UpdateSizeState(e, column, ((b >> 3) & 1) + 2 * ((b >> 1) & 1));
+    SizeState(e, column, ((b >> 3) & 1) + 2 * ((b >> 1) & 1));
     if (e.skipPixels) return;
     int set = b >> 4;
     int foreground = (attr >> 4) & 7, background = attr & 7;
     if (e.f1Held) foreground = 7, background = 0;
     bool underline = (b & 0x10) && (set <= 1 || (set >= 4 && set <= 9));
-    PaintCell40(e, f, Glyph(e.setTable[set], c & 0x7F), a, column, row, foreground, background, b & 0x01,
+    Text40(e, f, Glyph(e.setTable[set], c & 0x7F), a, column, row, foreground, background, b & 0x01,
                 attr & 0x08, b & 0x04, attr & 0x80, underline);
 }
 
 void DrawCell2Byte(Ef9345State& e, FrameBuffer& f, int column, int row) {
-    int a = RowCellAddress(e, column, row);
+    int a = CellAddress(e, column, row);
     int word = e.displayOrigin + a;
     uint8_t attr = Fetch(e, word), k = Fetch(e, word + 0x800);
     int type = (attr & 0x80) ? 0 : ((attr >> 5) & 1) + 2 * ((attr >> 4) & 1);
-    UpdateSizeState(e, column, type);
+    SizeState(e, column, type);
     const uint8_t* glyph = Glyph(e.setTable[8 * (k >> 7) + 2 * (attr >> 7)], k & 0x7F);
     if (k >= 0x80 && k <= 0x9F) {
         glyph = Glyph(e.setTable[0], 0x7F);
@@ -351,7 +373,7 @@ void DrawCell2Byte(Ef9345State& e, FrameBuffer& f, int column, int row) {
     int foreground = attr & 7, background = e.latchedBackground;
     if (e.f1Held) foreground = 7, background = 0;
     if (e.skipPixels) return;
-    PaintCell40(e, f, glyph, a, column, row, foreground, background, e.serialInsert, attr & 0x08,
+    Text40(e, f, glyph, a, column, row, foreground, background, e.serialInsert, attr & 0x08,
                 e.serialConceal, negative, e.serialUnderline);
 }
 
