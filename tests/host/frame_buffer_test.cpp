@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
@@ -122,6 +123,56 @@ TEST_F(FrameBufferTest, RepeatedPlotsStillShowTheLastPlot) {
     for (int line = 0; line < 10; ++line)
         for (int x = 0; x < 12; ++x)
             ASSERT_EQ(Pixel(240 + x, 30 + line), m.frameBuffer.palette[half[line * 6 + x / 2]]) << x << "," << line;
+}
+
+// A keyed cell still shows only while nothing else reached its place: any
+// other plot there, a forgotten buffer, another palette (once checked) or
+// a pixel written by other means.
+TEST_F(FrameBufferTest, AKeyedCellShowsUntilItsPlaceIsTouched) {
+    uint8_t cell[80], half[60];
+    for (int i = 0; i < 80; ++i) cell[i] = static_cast<uint8_t>((i * 3 + i / 8) % 8);
+    for (int i = 0; i < 60; ++i) half[i] = static_cast<uint8_t>(i % 5 + 2);
+    const CellKey8 key8{0x1234, 0x5678}, other8{0x1234, 0x5679};
+    const uint32_t key6 = 0x9ABC;
+    FrameBuffer& f = m.frameBuffer;
+    struct Case {
+        const char* name;
+        std::function<void()> touch;
+        bool shows8, shows6;
+    };
+    const Case kCases[] = {
+        {"nothing", [] {}, true, true},
+        {"plotted again without a key", [&] { PlotCell8(f, cell, 10, 3); PlotCell6(f, half, 40, 3); }, false, false},
+        {"the other width over it", [&] { PlotCell6(f, half, 21, 3); PlotCell8(f, cell, 20, 3); }, false, false},
+        {"forgotten", [&] { FrameBufferForget(f); }, false, false},
+        {"another palette, checked", [&] { f.palette[cell[40]] = 0x123456; FrameBufferCheckPalette(f); }, false, false},
+        {"the first pixels written over",
+         [&] { f.pixels[30 * kFrameWidth + 240] = kUnwritten; f.pixels[30 * kFrameWidth + 480] = kUnwritten; }, false,
+         false},
+        {"the last pixels written over",
+         [&] {
+             f.pixels[39 * kFrameWidth + 263] = kUnwritten;
+             f.pixels[39 * kFrameWidth + 491] = kUnwritten;
+         },
+         false, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        BuildPalette(f);
+        FrameBufferCheckPalette(f);
+        PlotCell8(f, cell, 10, 3, key8);
+        PlotCell6(f, half, 40, 3, key6);
+        EXPECT_FALSE(PlotCell8Shows(f, other8, 10, 3)) << "another key";
+        EXPECT_FALSE(PlotCell6Shows(f, key6 + 1, 40, 3)) << "another key";
+        c.touch();
+        EXPECT_EQ(PlotCell8Shows(f, key8, 10, 3), c.shows8);
+        EXPECT_EQ(PlotCell6Shows(f, key6, 40, 3), c.shows6);
+    }
+    // A plot without a key leaves none: the empty key never shows.
+    PlotCell8(f, cell, 11, 3);
+    PlotCell6(f, half, 42, 3);
+    EXPECT_FALSE(PlotCell8Shows(f, CellKey8{}, 11, 3));
+    EXPECT_FALSE(PlotCell6Shows(f, 0, 42, 3));
 }
 
 // Which cell rows a front end is told about: exactly those whose plotted
