@@ -64,21 +64,6 @@ template <bool charge>
     }
 }
 
-#if !KORVEX_Z80_THREADED
-// The plain loop: whole instructions while the budget is positive, chunk
-// after chunk when there are chunks.
-[[gnu::always_inline]] static inline void RunSwitch(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) {
-    do {
-        while (s.cycleCount > 0) {
-            uint8_t opcode = FetchOpcode(s, bus);
-            s.lastQ = s.q;
-            s.q = 0;
-            ExecBase<true>(s, bus, opcode);
-        }
-    } while (chunks && NextChunk(s, bus, *chunks));
-}
-#endif
-
 // The loop on the caller's record in place, for short calls (a hook, the
 // debugger, one instruction at a time): each opcode is a small function of
 // its own, the pages after a prefix called, so that a call costs little to
@@ -95,13 +80,18 @@ static constexpr InPlaceFn inPlaceOps[256] = {
 #undef KORVEX_IN_PLACE
 };
 
-[[gnu::always_inline]] static inline void RunInPlace(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) {
+// The plain loop: whole instructions while the budget is positive, chunk
+// after chunk when there are chunks; each opcode from the table above
+// (`inPlace`) or from the switch.
+template <bool inPlace>
+[[gnu::always_inline]] static inline void RunPlain(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) {
     do {
         while (s.cycleCount > 0) {
             uint8_t opcode = FetchOpcode(s, bus);
             s.lastQ = s.q;
             s.q = 0;
-            inPlaceOps[opcode](s, bus);
+            if constexpr (inPlace) inPlaceOps[opcode](s, bus);
+            else ExecBase<true>(s, bus, opcode);
         }
     } while (chunks && NextChunk(s, bus, *chunks));
 }
@@ -182,7 +172,7 @@ chunkEnd:
 #undef KORVEX_ROW
 #undef KORVEX_LABEL
 #else
-    RunSwitch(s, bus, chunks);
+    RunPlain<false>(s, bus, chunks);
 #endif
     home = s;
     return Finish(home);
@@ -211,12 +201,12 @@ chunkEnd:
 }
 
 // A call with work left by the last one, out of the way of those without.
-[[gnu::noinline]] static int32_t ExecuteAfterWork(Z80State& s, Z80Bus& bus, int32_t budget) {
+[[gnu::noinline]] static int32_t ExecuteAfterWork(Z80State& s, Z80Bus& bus, [[maybe_unused]] int32_t budget) {
     if (TakeWork(s, bus, nullptr)) {
 #if KORVEX_Z80_COPY
         if (budget >= kCopyBudget) return RunCopy(s, bus, nullptr);
 #endif
-        RunInPlace(s, bus, nullptr);
+        RunPlain<true>(s, bus, nullptr);
     }
     return Finish(s);
 }
@@ -228,7 +218,7 @@ int32_t Z80Execute(Z80State& s, Z80Bus& bus, int32_t budget) {
 #if KORVEX_Z80_COPY
     if (budget >= kCopyBudget) return RunCopy(s, bus, nullptr);
 #endif
-    RunInPlace(s, bus, nullptr);
+    RunPlain<true>(s, bus, nullptr);
     return s.cycleCount;
 }
 
@@ -241,7 +231,7 @@ int32_t Z80ExecuteChunks(Z80State& s, Z80Bus& bus, int32_t budget, Z80Chunks& ch
 #if KORVEX_Z80_COPY
     return RunCopy(s, bus, &chunks);
 #else
-    RunInPlace(s, bus, &chunks);
+    RunPlain<true>(s, bus, &chunks);
     return Finish(s);
 #endif
 }
