@@ -35,10 +35,8 @@ void MachineMapMemory(Vg5000& m) {
         } else if (m.config.sdInterface || address + kZ80PageSize - 1 <= m.ramTop) {
             read = write = m.ram + (address - 0x4000);
         }
-        bus.readPage[page] = read;
-        bus.writePage[page] = write;
+        Z80BusSetPage(bus, page, read, write);
     }
-    Z80BusMapPages(bus);
 }
 
 static uint8_t BusPortIn(void* context, uint16_t port) { return PortIn(*static_cast<Vg5000*>(context), port); }

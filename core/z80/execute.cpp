@@ -40,6 +40,17 @@ template <bool charge>
     }
 }
 
+// What a call, or a chunk, does before its first instruction: one is about
+// to end the hold-offs of EI and LD A,I/R. True with an instruction to run;
+// false when the CPU is halted and halt cycles spent the budget.
+[[gnu::always_inline]] static inline bool StartRun(Z80State& s) {
+    s.eiHold = 0;
+    s.airHold = 0;
+    if (!s.halted) return true;
+    HaltCycles(s);
+    return false;
+}
+
 // The end of a chunk (the budget spent): notes where it ended and starts the
 // next one as a new Z80Execute call would start it. False once the call is
 // over; true with an instruction to run.
@@ -56,11 +67,7 @@ template <bool charge>
         }
         s.cycleCount += c.size;
         c.budget += c.size;
-        if (s.cycleCount <= 0) continue;
-        s.eiHold = 0;
-        s.airHold = 0;
-        if (!s.halted) return true;
-        HaltCycles(s);
+        if (s.cycleCount > 0 && StartRun(s)) return true;
     }
 }
 
@@ -188,16 +195,11 @@ chunkEnd:
     return work;
 }
 
-// That work, before the first instruction: an instruction or a halt cycle
-// is about to end the hold-offs. False when the call is over (a halted CPU
-// spent the budget and there are no chunks after it). An interrupt's cost
-// stays for Finish.
+// That work, before the first instruction. False when the call is over (a
+// halted CPU spent the budget and there are no chunks after it). An
+// interrupt's cost stays for Finish.
 [[gnu::always_inline]] static inline bool TakeWork(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) {
-    s.eiHold = 0;
-    s.airHold = 0;
-    if (!s.halted) return true;
-    HaltCycles(s);
-    return chunks && NextChunk(s, bus, *chunks);
+    return StartRun(s) || (chunks && NextChunk(s, bus, *chunks));
 }
 
 // A call with work left by the last one, out of the way of those without.

@@ -33,7 +33,7 @@ constexpr uint16_t kZ80NmiVector = 0xFFFD;
 // Everything the processor reaches outside itself. Memory is 16 pages of
 // 4 KB: a read page where nothing answers holds zeros, a write page where
 // writes are ignored is a sink nobody reads. The owner fills the tables
-// and the callbacks, and calls Z80BusMapPages after changing a page.
+// (Z80BusSetPage) and the callbacks.
 constexpr int kZ80PageShift = 12;
 constexpr int kZ80PageSize = 1 << kZ80PageShift;
 constexpr int kZ80Pages = 16;
@@ -41,8 +41,6 @@ constexpr int kZ80Pages = 16;
 struct Z80State;
 
 struct Z80Bus {
-    const uint8_t* readPage[kZ80Pages];
-    uint8_t* writePage[kZ80Pages];
     // Each page's address less the address it starts at, as an integer:
     // an access is then one load from the table and one from the page.
     uintptr_t readFrom[kZ80Pages];
@@ -58,12 +56,11 @@ struct Z80Bus {
     Z80State* home;
 };
 
-inline void Z80BusMapPages(Z80Bus& bus) {
-    for (int page = 0; page < kZ80Pages; ++page) {
-        uintptr_t start = static_cast<uintptr_t>(page) << kZ80PageShift;
-        bus.readFrom[page] = reinterpret_cast<uintptr_t>(bus.readPage[page]) - start;
-        bus.writeFrom[page] = reinterpret_cast<uintptr_t>(bus.writePage[page]) - start;
-    }
+// Page `page` (0-15) reads the 4 KB at `read` and writes the 4 KB at `write`.
+inline void Z80BusSetPage(Z80Bus& bus, int page, const uint8_t* read, uint8_t* write) {
+    uintptr_t start = static_cast<uintptr_t>(page) << kZ80PageShift;
+    bus.readFrom[page] = reinterpret_cast<uintptr_t>(read) - start;
+    bus.writeFrom[page] = reinterpret_cast<uintptr_t>(write) - start;
 }
 
 [[gnu::always_inline]] inline uint8_t Z80BusRead(const Z80Bus& bus, uint16_t address) {

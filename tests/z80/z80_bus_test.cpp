@@ -39,12 +39,9 @@ void Build(OwnBus& own) {
     std::memset(own.memory, 0, sizeof own.memory);
     std::memset(own.readOnly, 0xAB, sizeof own.readOnly);
     for (int page = 0; page < kZ80Pages; ++page) {
-        own.bus.readPage[page] = own.memory + page * kZ80PageSize;
-        own.bus.writePage[page] = own.memory + page * kZ80PageSize;
+        Z80BusSetPage(own.bus, page, own.memory + page * kZ80PageSize, own.memory + page * kZ80PageSize);
     }
-    own.bus.readPage[0xC] = own.readOnly;
-    own.bus.writePage[0xC] = own.sink;
-    Z80BusMapPages(own.bus);
+    Z80BusSetPage(own.bus, 0xC, own.readOnly, own.sink);
     own.bus.context = &own;
     own.bus.in = OwnIn;
     own.bus.out = OwnOut;
