@@ -110,7 +110,6 @@ struct Vg5000 {
     bool chunked;
     Z80Chunks chunks;
     int32_t chunksTaken;
-    int32_t chunkLastEnd;  // where the last chunk taken ended
     // What the last sample that ran leaves in soundAccumulator and
     // soundMark (the mark from the sample's start), left there at the end as
     // one RunCycles call per sample leaves them.

@@ -145,14 +145,15 @@ bool MachineSliceFits(Vg5000& m) {
 
 void MachineTakeChunks(Vg5000& m) {
     for (; m.chunksTaken < m.chunks.done; ++m.chunksTaken) {
+        int32_t start = m.chunksTaken > 0 ? m.chunks.ends[m.chunksTaken - 1] : 0;
         int32_t end = m.chunks.ends[m.chunksTaken];
-        int32_t ran = end - m.chunkLastEnd;
+        int32_t ran = end - start;
         uint8_t& sample = m.chunkSamples[m.chunksTaken];
         if (ran > 0) {
             m.soundAccumulator += (end - m.soundMark) * m.soundLevel;
             sample = SoundSampleFrom(m.soundAccumulator, ran, m.chunkVolume);
             m.chunkLeftAccumulator = m.soundAccumulator;
-            m.chunkLeftMark = m.soundMark - m.chunkLastEnd;
+            m.chunkLeftMark = m.soundMark - start;
             m.elapsedCycles += ran;
             if (m.ef9345.busyCycles > 0) m.ef9345.busyCycles -= ran;
         } else {
@@ -161,7 +162,6 @@ void MachineTakeChunks(Vg5000& m) {
         }
         m.soundAccumulator = 0;
         m.soundMark = end;
-        m.chunkLastEnd = end;
     }
 }
 
@@ -190,7 +190,6 @@ int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSam
         c.stopAfter = room - since;
         m.chunked = true;
         m.chunksTaken = 0;
-        m.chunkLastEnd = 0;
         m.chunkSamples = samples + n;
         m.chunkVolume = volume;
         m.soundAccumulator = 0;
@@ -203,7 +202,7 @@ int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSam
         m.soundAccumulator = m.chunkLeftAccumulator;
         m.soundMark = m.chunkLeftMark;
         m.cycleDebt = -rest;
-        since += m.chunkLastEnd;
+        since += c.ends[c.done - 1];
         n += c.done;
         if (since > room || sound.stopRequested || !MachineSliceFits(m)) break;
     }
