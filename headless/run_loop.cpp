@@ -186,7 +186,7 @@ EndState EndStateNow(long long samples) {
 bool MayStopSoon(const HeadlessOptions& o, const Limit& limit, long long samples) {
     if (o.untilTextGiven || o.untilPc >= 0 || o.rewindCheck > 0) return true;
     const long long cyclesPerSample = std::max(run.machine->config.cpuKHz / 20, 1);
-    const long long pictureSamples = 31LL * run.machine->linePeriod / cyclesPerSample + 1;
+    const long long pictureSamples = run.machine->framePeriod / cyclesPerSample + 1;
     const long long pictures = kSoundBufferSamples / pictureSamples + 2;  // the buffer and one more
     if (limit.samples >= 0 && limit.samples - samples <= kSoundBufferSamples + 2 * pictureSamples) return true;
     if (o.frames >= 0 && o.frames - run.frames <= pictures) return true;

@@ -79,8 +79,10 @@ struct Vg5000 {
     uint8_t portLatch[256];
 
     // Scheduler, in Z80 cycles. The periods follow m.config.cpuKHz: the
-    // frame (50 a second) cpuKHz x 20, the row slot a 31st of it, the blink
-    // cpuKHz x 500; periodsKHz is the frequency they were made for.
+    // frame (50 a second) cpuKHz x 20, the blink cpuKHz x 500; linePeriod is
+    // the slot lineIndex's share of the frame (MachineRowSlotCycles), so 31
+    // slots take exactly one frame. periodsKHz is the frequency they were
+    // made for.
     int32_t frameCounter;
     int32_t framePeriod;
     uint32_t frameInterrupts;  // frame interrupts raised since the start; wraps
@@ -223,6 +225,10 @@ int RunCycles(Vg5000& m, int budget);
 // Periods for m.config.cpuKHz, each counter keeping its phase as a fraction
 // of its period (RunCycles does it when the frequency changed).
 void MachineSetPeriods(Vg5000& m);
+// The cycles of row slot `slot` (0-30) in a frame of `framePeriod`: slot i
+// ends at floor((i + 1) x frame / 31), so the remainder of the division is
+// spread over the slots and 31 of them make the frame exactly.
+int32_t MachineRowSlotCycles(int32_t framePeriod, int32_t slot);
 // The sound bit written through port AFh, counted from its exact cycle.
 void MachineSetSoundLevel(Vg5000& m, int32_t level);
 // Brings what the slice's ended chunks leave up to date (see `chunked`);

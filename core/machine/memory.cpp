@@ -170,6 +170,7 @@ void InitProgram(Vg5000& m) {
     m.blinkCounter = 0;
     m.lineCounter = 0;
     m.lineIndex = 0;
+    m.linePeriod = MachineRowSlotCycles(m.framePeriod, 0);
     m.soundLevel = 0;
     m.cycleDebt = 0;
     m.portLatch[7] = 0xFF;

@@ -32,10 +32,16 @@ inline int32_t Slice(Vg5000& m, int32_t elapsed, int32_t budget) {
 
 }  // namespace
 
+int32_t MachineRowSlotCycles(int32_t framePeriod, int32_t slot) {
+    if (slot < 0 || slot > 30) slot = 0;
+    const int64_t frame = framePeriod;
+    const int32_t cycles = static_cast<int32_t>((slot + 1) * frame / 31 - slot * frame / 31);
+    return cycles > 0 ? cycles : 1;
+}
+
 void MachineSetPeriods(Vg5000& m) {
     int32_t kHz = m.config.cpuKHz > 0 ? m.config.cpuKHz : 1;
-    int32_t frame = kHz * 20, line = kHz * 20 / 31, blink = kHz * 500;
-    if (line < 1) line = 1;
+    int32_t frame = kHz * 20, line = MachineRowSlotCycles(frame, m.lineIndex), blink = kHz * 500;
     m.frameCounter = Rescaled(m.frameCounter, m.framePeriod, frame);
     m.lineCounter = Rescaled(m.lineCounter, m.linePeriod, line);
     m.blinkCounter = Rescaled(m.blinkCounter, m.blinkPeriod, blink);
@@ -121,6 +127,7 @@ static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
             m.lineIndex = 0;
             if (frontEnd.presentFrame) frontEnd.presentFrame();
         }
+        m.linePeriod = MachineRowSlotCycles(m.framePeriod, m.lineIndex);
     }
 
     m.blinkCounter += elapsed;

@@ -174,14 +174,15 @@ TEST_F(Headless, AudioHoldsTheSamplesOfTheRun) {
 }
 
 TEST_F(Headless, FramesStopsAtThePictureNotAtTheBuffer) {
-    // 50 pictures of 31 x 2,580 cycles are 3,999,000 cycles. Samples are 200
+    // 50 pictures are one emulated second, 4,000,000 cycles. Samples are 200
     // cycles each, the overrun of one taken off the next: the 50th picture
-    // comes with sample 19,995. A stop at a buffer boundary would give a
-    // multiple of 512 (19,968).
+    // comes with sample 20,000 or the one after it. A stop at a buffer
+    // boundary would give a multiple of 512 (19,968 or 20,480).
     RunOutput r = Run(Program() + "--frames 50 --audio sound.wav");
     ASSERT_EQ(r.status, 0) << r.err;
     long long samples = static_cast<long long>(ReadFile(dir / "sound.wav").size()) - 44;
-    EXPECT_NEAR(samples, 19995, 1);
+    EXPECT_GE(samples, 20000);
+    EXPECT_LE(samples, 20001);
 }
 
 TEST_F(Headless, DefaultLimitIsTenEmulatedSeconds) {

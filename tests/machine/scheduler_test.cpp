@@ -53,28 +53,58 @@ TEST_F(MachineScheduler, FrameInterruptAfterMoreThan80000Cycles) {
     EXPECT_EQ(m.cpu.sp, 0xEFFE);
 }
 
-TEST_F(MachineScheduler, RowSlotsDriftAgainstTheFrameInterrupt) {
+TEST_F(MachineScheduler, ThirtyOneRowSlotsMakeExactlyOneFrame) {
+    // Each slot is the frame's 31st rounded down or up, and the 31 add up to
+    // the frame at every frequency, the odd ones included.
+    for (int kHz : {400, 401, 1000, 3000, 4000, 4321, 7777, 8000, 12345, 39999, 40000}) {
+        const int32_t frame = kHz * 20;
+        int64_t sum = 0;
+        for (int slot = 0; slot <= 30; ++slot) {
+            const int32_t cycles = MachineRowSlotCycles(frame, slot);
+            EXPECT_TRUE(cycles == frame / 31 || cycles == frame / 31 + 1) << kHz << " kHz, slot " << slot;
+            sum += cycles;
+        }
+        EXPECT_EQ(sum, frame) << kHz << " kHz";
+    }
+}
+
+TEST_F(MachineScheduler, EachPictureComesWithItsFrameInterrupt) {
+    // HALTs run in calls of `step` cycles; a frame request shows as the
+    // frame counter dropping by its period. Picture n and interrupt n both
+    // come in the first call that passes n frames, at every frequency, and
+    // 50 of them take one emulated second.
     FillWithHalts();
-    // t counts cycles, 4 per call; a frame request shows as the frame
-    // counter dropping by its period.
-    std::vector<int64_t> presentTimes, interruptTimes;
-    int lastPresents = 0;
-    int32_t lastFrame = m.frameCounter;
-    for (int64_t t = 4; t <= 4 * 80000 + 40; t += 4) {
-        RunCycles(m, 1);
-        if (presents != lastPresents) presentTimes.push_back(t);
-        if (m.frameCounter < lastFrame) interruptTimes.push_back(t);
-        lastPresents = presents;
-        lastFrame = m.frameCounter;
+    const std::pair<int, int> cases[] = {{400, 4}, {3000, 8}, {4000, 40}, {7777, 40}, {40000, 200}};
+    for (auto [kHz, step] : cases) {
+        SCOPED_TRACE(testing::Message() << kHz << " kHz");
+        m.config.cpuKHz = kHz;
+        MachineSetPeriods(m);
+        InitProgram(m);
+        m.cpu.pc = 0x4000;
+        m.cpu.halted = 0;
+        presents = 0;
+        const int64_t frame = kHz * 20;
+        std::vector<int64_t> presentTimes, interruptTimes;
+        int lastPresents = 0;
+        int32_t lastFrame = m.frameCounter;
+        for (int64_t t = 0; t < 50 * frame + step;) {
+            t += RunCycles(m, step);
+            if (presents != lastPresents) presentTimes.push_back(t);
+            if (m.frameCounter < lastFrame) interruptTimes.push_back(t);
+            lastPresents = presents;
+            lastFrame = m.frameCounter;
+        }
+        ASSERT_EQ(presentTimes.size(), 50u);
+        ASSERT_EQ(interruptTimes.size(), 50u);
+        for (int n = 1; n <= 50; ++n) {
+            EXPECT_EQ(presentTimes[n - 1], interruptTimes[n - 1]) << "picture " << n;
+            EXPECT_GT(presentTimes[n - 1], n * frame) << "picture " << n;
+            EXPECT_LE(presentTimes[n - 1], n * frame + step) << "picture " << n;
+        }
+        EXPECT_EQ(m.lineIndex, 0);
+        EXPECT_EQ(m.linePeriod, MachineRowSlotCycles(m.framePeriod, 0));
     }
-    ASSERT_EQ(presentTimes.size(), 4u);
-    ASSERT_EQ(interruptTimes.size(), 4u);
-    for (int n = 1; n <= 4; ++n) {
-        EXPECT_EQ(presentTimes[n - 1], n * 31 * 2580 + 4) << "picture " << n;
-        EXPECT_EQ(interruptTimes[n - 1], n * 80000 + 4) << "interrupt " << n;
-        EXPECT_EQ(interruptTimes[n - 1] - presentTimes[n - 1], 20 * n);
-    }
-    EXPECT_EQ(m.lineIndex, 0);
+    m.config.cpuKHz = 4000;
 }
 
 TEST_F(MachineScheduler, SoundAccumulatorCountsCyclesAfterTheOut) {
@@ -235,8 +265,8 @@ TEST_F(MachineScheduler, HaltedCpuRunsHaltCyclesOfFour) {
 }
 
 TEST_F(MachineScheduler, PeriodsFollowTheFrequency) {
-    // The frame is 1/50 s and the blink 1/2 s whatever the clock; the row
-    // slot is a 31st of the frame, rounded down.
+    // The frame is 1/50 s and the blink 1/2 s whatever the clock; the first
+    // row slot is a 31st of the frame, rounded down.
     const std::pair<int, int> cases[] = {{400, 258}, {4000, 2580}, {8000, 5161}, {40000, 25806}};
     for (auto [kHz, period] : cases) {
         m.config.cpuKHz = kHz;
