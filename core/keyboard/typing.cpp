@@ -94,9 +94,27 @@ std::string Utf8ToWindows1252(const char* text, size_t length) {
     return out;
 }
 
+// Line ends as any system writes them: LF, CR LF, CR (and LF CR) each
+// become one carriage return, the machine's RET.
+std::string TypingLineEnds(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c != '\r' && c != '\n') {
+            out.push_back(c);
+            continue;
+        }
+        out.push_back('\r');
+        char pair = c == '\r' ? '\n' : '\r';
+        if (i + 1 < text.size() && text[i + 1] == pair) ++i;
+    }
+    return out;
+}
+
 // Converts, translates and stores a text as the new m.typing.buffer.
 static void StoreText(Vg5000& m, const char* text, size_t length) {
-    std::string converted = Utf8ToWindows1252(text, length);
+    std::string converted = TypingLineEnds(Utf8ToWindows1252(text, length));
     uint8_t* buffer = static_cast<uint8_t*>(std::malloc(converted.size() + 1));
     if (!buffer) return;
     for (size_t i = 0; i < converted.size(); ++i)

@@ -12,7 +12,7 @@
 // Text goes through two steps before typing: UTF-8 input is turned into
 // Windows-1252 (characters with no Windows-1252 form are dropped; text that
 // is not valid UTF-8 is taken as Windows-1252 already), then a few accented
-// letters become VG5000 codes.
+// letters become VG5000 codes. Line ends of any system type one RET each.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +33,8 @@ extern const TypingTranslation typingTranslations[kTypingTranslationCount];
 uint8_t TypingTranslate(uint8_t textByte);
 // UTF-8 to Windows-1252; input that is not valid UTF-8 comes back unchanged.
 std::string Utf8ToWindows1252(const char* text, size_t length);
+// Every line end (LF, CR LF, CR or LF CR) as one carriage return.
+std::string TypingLineEnds(const std::string& text);
 
 // Loads settings.keyboardTextPath; a 0 byte in the file becomes a space.
 // Nothing to type when it cannot be read, is not a regular file or is

@@ -97,7 +97,7 @@ private slots:
         QVERIFY(DesktopMachine().typing.buffer);
         QVERIFY2(ScreenShowsWithin(QString::fromUtf8("PRINT \"café\" 17"), 10000), ScreenText(DesktopMachine().ef9345).c_str());
         w->RefreshProgress();
-        QCOMPARE(w->progressText(), QString::fromUtf8("17 caractères envoyés sur 17"));  // 17 bytes after the conversion
+        QCOMPARE(w->progressText(), QString::fromUtf8("16 caractères envoyés sur 16"));  // 16 bytes after the conversion, CR LF one
     }
 
     void typesAFile() {
@@ -156,7 +156,7 @@ private slots:
         int typed = DesktopMachine().typing.pos;
         QVERIFY(typed < longText.size());
         w->RefreshProgress();
-        QVERIFY(w->progressText().contains(QString::number(longText.size())));
+        QVERIFY(w->progressText().contains(QString::number(longText.size() - 200)));  // each CR LF one RET
         w->button(2)->click();
         QCOMPARE(DesktopMachine().typing.state, 0);
         QVERIFY(!DesktopMachine().typing.buffer);

@@ -204,15 +204,20 @@ const char* const kKeyRoutine = "--load-bin 0 reset.bin --load-bin 2A7 wait.bin 
 TEST_F(HeadlessMedia, TypedTextReachesTheKeyboardRoutine) {
     WriteKeyRoutine(dir);
     WriteFile(dir / "text.txt", "LINE1\r\nLINE2\r\n");
+    WriteFile(dir / "lf.txt", "10 A\n20 B\nRUN\n");
+    WriteFile(dir / "cr.txt", "10 A\r20 B\r");
     struct Case {
         std::string arguments;
         std::string printed;
     };
     const Case cases[] = {
-        {"--type 'AB\\rA\\tC\\n'", "AB\nAC"},  // tab and line feed are skipped
+        {"--type 'AB\\rA\\tC\\n'", "AB\nAC\n"},  // tab skipped, line feed is RET
         {"--type 'caf\xC3\xA9'", "caf\x12"},   // UTF-8 e acute is the VG5000's 12h
         {"--type '\\xE9t\\xE9'", "\x12t\x12"},  // so is Windows-1252 E9h
         {"--type-file text.txt", "LINE1\nLINE2\n"},
+        {"--type-file lf.txt", "10 A\n20 B\nRUN\n"},
+        {"--type-file cr.txt", "10 A\n20 B\n"},
+        {"--type 'A\\n\\rB\\n\\nC'", "A\nB\n\nC"},  // CR after LF is not a second RET
         {"--type 'X' --type-file text.txt --type Y", "XLINE1\nLINE2\nY"},
     };
     for (const Case& c : cases) {

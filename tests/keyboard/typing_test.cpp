@@ -75,6 +75,28 @@ TEST(TypingTranslation, Utf8AndWindows1252Input) {
     TypingRelease(m);
 }
 
+TEST(TypingTranslation, EveryLineEndIsOneCarriageReturn) {
+    auto owned = NewMachine();
+    Vg5000& m = *owned;
+    struct Case {
+        std::string text;
+        Bytes want;
+        const char* what;
+    } cases[] = {
+        {"A\nB\n", {'A', 0x0D, 'B', 0x0D}, "LF"},
+        {"A\r\nB\r\n", {'A', 0x0D, 'B', 0x0D}, "CR LF"},
+        {"A\rB\r", {'A', 0x0D, 'B', 0x0D}, "CR"},
+        {"A\n\rB", {'A', 0x0D, 'B'}, "a CR right after LF is not a second line end"},
+        {"A\n\nB", {'A', 0x0D, 0x0D, 'B'}, "an empty line is its own RET"},
+        {"A\r\n\r\nB", {'A', 0x0D, 0x0D, 'B'}, "two CR LF lines"},
+        {"A\r\rB", {'A', 0x0D, 0x0D, 'B'}, "two CR"},
+        {"\n", {0x0D}, "a lone LF"},
+        {"A\r\n\nB", {'A', 0x0D, 0x0D, 'B'}, "mixed ends in one file"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Translated(m, c.text), c.want) << c.what;
+    TypingRelease(m);
+}
+
 // A 16 KB ROM image for the tests: the "keyboard routine" waits at 0x02A7,
 // and the code at 0x02EE stores each delivered key and the byte at 0x47FE at
 // HL, HL + 1, ... then goes back to wait.
@@ -207,7 +229,7 @@ TEST_F(Typing, BatchOf256StopsAtTheLimitWithinALongLine) {
 TEST_F(Typing, ControlAndHighBytesAreSkippedAndDoNotCount) {
     typist.Start(true);
     // Tab, 0x01, 0x10, 0x80 and 0xFF are skipped; 0x11 and 0x7F are typed;
-    // line feeds alone join lines.
+    // a line feed alone ends a line as RET does.
     LoadTypingText(m, "A\tB\x01\x10\x80\xFF" "C\x11\x7F\nD\nE\r");
     m.typing.batch = 1;
     m.typing.state = 1;
@@ -216,8 +238,8 @@ TEST_F(Typing, ControlAndHighBytesAreSkippedAndDoNotCount) {
         Tick();
         sizes.push_back(typist.Keys().size());
     }
-    EXPECT_EQ(typist.Keys(), "ABC\x11\x7F" "DE\r");
-    EXPECT_EQ(sizes, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 8, 8}));
+    EXPECT_EQ(typist.Keys(), "ABC\x11\x7F\rD\rE\r");
+    EXPECT_EQ(sizes, (std::vector<size_t>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 10}));
 }
 
 TEST_F(Typing, AccentedTextReachesTheMachineTranslated) {
