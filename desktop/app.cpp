@@ -12,6 +12,7 @@
 #include <QSocketNotifier>
 #include <QTranslator>
 #include <QUrl>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -322,8 +323,33 @@ void OpenFilesFolder() {
     QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(filePlaces.dataDirectory.c_str())));
 }
 
+namespace {
+const TextPair kCannotOpenTitle = {" KORVEX - Fichier illisible", " KORVEX - File cannot be read"};
+
+// The file named on the command line or dropped cannot be used: the box
+// names it and says why.
+void ShowCannotOpen(const QString& path, const std::string& reason) {
+    std::string text = std::string(QFile::encodeName(path).constData()) + "\n" + reason;
+    ShowPlainBox(text.c_str(), Text(kCannotOpenTitle));
+}
+
+// Whether the file can be read at all, the reason when it cannot.
+bool Readable(const QString& path, std::string& reason) {
+    ReadableFile f = OpenForReading(QFile::encodeName(path).constData(), INT64_MAX, reason);
+    if (f.fd < 0) return false;
+    CloseFile(f.fd);
+    return true;
+}
+}  // namespace
+
 void OpenDroppedFile(const QString& path) {
     QString suffix = QFileInfo(path).suffix().toLower();
+    std::string reason;
+    bool known = suffix == "k7" || suffix == "sd" || suffix == "mrx" || suffix == "txt";
+    if (known && !Readable(path, reason)) {
+        ShowCannotOpen(path, reason);
+        return;
+    }
     if (suffix == "k7") {
         // The dropped tape replaces the current one, which is written back
         // and forgotten first, so its bytes never reach the new file.
@@ -332,11 +358,13 @@ void OpenDroppedFile(const QString& path) {
         DesktopMachine().config.tapeWriteProtect = true;
         TapeLoad(DesktopMachine(), false);
         AfterMediaChange();
+        if (!DesktopMachine().tapeDeck.loaded) ShowCannotOpen(path, tapeLoadError);
     } else if (suffix == "sd") {
         SdUnload(DesktopMachine());
         CopyPath(settings.sdPath, path);
         SdLoad(DesktopMachine(), false);
         AfterMediaChange();
+        if (!DesktopMachine().sdCard.sdImage) ShowCannotOpen(path, sdLoadError);
     } else if (suffix == "mrx") {
         char name[kPathSize];
         CopyPath(name, path);

@@ -3,19 +3,15 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/shell/texts.h"
 #include "desktop/app.h"
 #include "desktop/startup_trace.h"
 
 namespace {
-// --help and --version are answered before any window system is needed;
-// everything else is left to QApplication (its own options) and StartUp.
-void AnswerHelpAndVersion(int argc, char** argv) {
-    QCoreApplication probe(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("korvex"));
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(versionText));
-    QCommandLineParser parser;
+void DescribeOptions(QCommandLineParser& parser) {
     parser.setApplicationDescription(
         QStringLiteral("Emulator of the Philips/Radiola/Schneider VG5000\u00b5 home computer."));
     parser.addHelpOption();
@@ -24,9 +20,37 @@ void AnswerHelpAndVersion(int argc, char** argv) {
                                  QStringLiteral("A .k7 tape, .sd image or .mrx snapshot to open, or a .txt "
                                                 "file to type, as if dropped on the window."),
                                  QStringLiteral("[FILE]"));
+}
+
+// --help and --version are answered before any window system is needed;
+// the rest is checked once QApplication has taken its own options.
+void AnswerHelpAndVersion(int argc, char** argv) {
+    QCoreApplication probe(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("korvex"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(versionText));
+    QCommandLineParser parser;
+    DescribeOptions(parser);
     parser.parse(QCoreApplication::arguments());
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) parser.showHelp(0);
     if (parser.isSet(QStringLiteral("version"))) parser.showVersion();  // both exit
+}
+
+// What is left after Qt's options: at most one file. Anything else is a
+// usage error, told on standard error before any window opens.
+QString FileArgument() {
+    QCommandLineParser parser;
+    DescribeOptions(parser);
+    QString problem;
+    if (!parser.parse(QCoreApplication::arguments()))
+        problem = parser.errorText();
+    else if (parser.positionalArguments().size() > 1)
+        problem = QStringLiteral("only one FILE may be given, not %1").arg(parser.positionalArguments().size());
+    if (!problem.isEmpty()) {
+        std::fprintf(stderr, "korvex: %s\nTry 'korvex --help' for more information.\n",
+                     problem.toLocal8Bit().constData());
+        std::exit(2);
+    }
+    return parser.positionalArguments().value(0);
 }
 }  // namespace
 
@@ -34,7 +58,6 @@ int main(int argc, char** argv) {
     StartupTraceBegin();
     AnswerHelpAndVersion(argc, argv);
     QApplication app(argc, argv);
-    QStringList args = QApplication::arguments();
-    StartUp(args.size() > 1 ? args.at(1) : QString());
+    StartUp(FileArgument());
     return app.exec();
 }

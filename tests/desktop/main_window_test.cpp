@@ -473,6 +473,31 @@ private slots:
         }
     }
 
+    void aFileThatCannotBeReadIsNamedWithTheCause_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("directory");
+        QTest::newRow("missing tape") << "nonexist.k7" << false;
+        QTest::newRow("missing SD image") << "nonexist.sd" << false;
+        QTest::newRow("missing snapshot") << "nonexist.mrx" << false;
+        QTest::newRow("missing text") << "nonexist.txt" << false;
+        QTest::newRow("a folder named as a tape") << "folder.k7" << true;
+    }
+    void aFileThatCannotBeReadIsNamedWithTheCause() {
+        QFETCH(QString, name);
+        QFETCH(bool, directory);
+        const QString path = TestDirectory() + name;
+        if (directory) QVERIFY(QDir().mkpath(path));
+        BoxAnswerer boxes;
+        OpenDroppedFile(path);
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen[0].text.startsWith(path + "\n"), qPrintable(boxes.seen[0].text));
+        QString cause = boxes.seen[0].text.mid(path.size() + 1);
+        QVERIFY2(cause.contains(directory ? "not a regular file" : "No such file"), qPrintable(cause));
+        QVERIFY(boxes.seen[0].title.contains(QString::fromUtf8(Text({"illisible", "cannot be read"}))));
+        QVERIFY(!DesktopMachine().tapeDeck.loaded);
+        QCOMPARE(DesktopMachine().typing.state, 0);
+    }
+
     void messageBoxesHoldTheirWholeTitles() {
         // A short text under a long title: the box is widened for the title.
         const QString title = QString::fromUtf8(MessageText(kMsgConfirmTitle)) + " - " +

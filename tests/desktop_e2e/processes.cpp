@@ -50,7 +50,10 @@ pid_t StartChild(const std::vector<std::string>& argv, const ChildOptions& optio
     int devNull = open("/dev/null", O_RDWR);
     if (devNull >= 0) dup2(devNull, 0);
     dup2(options.stdoutFd >= 0 ? options.stdoutFd : devNull, 1);
-    if (devNull >= 0) dup2(devNull, 2);
+    if (options.stderrToStdout)
+        dup2(1, 2);
+    else if (devNull >= 0)
+        dup2(devNull, 2);
     if (options.extraFd >= 0) fcntl(options.extraFd, F_SETFD, 0);  // survives exec
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(127);
     for (const std::string& e : options.environment) putenv(const_cast<char*>(e.c_str()));

@@ -16,6 +16,7 @@ struct ChildOptions {
     std::vector<std::string> environment;  // NAME=VALUE added to ours
     int stdoutFd = -1;                     // -1: /dev/null
     int extraFd = -1;                      // kept open in the child under its own number
+    bool stderrToStdout = false;           // standard error goes with the output (else /dev/null)
 };
 
 // Starts argv[0] (a path) with argv; -1 when it cannot be started.

@@ -361,3 +361,55 @@ TEST(DesktopWindow, HelpAndVersionNeedNoDisplay) {
         EXPECT_NE(out.find(c.expected), std::string::npos) << c.option << ": " << out;
     }
 }
+
+// A mistyped option is a usage error before any window; a file that cannot
+// be read opens the emulator with a box that names it.
+TEST(DesktopWindow, CommandLineErrorsAreTold) {
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* told;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "bogus"},
+        {{"-x"}, "'x'"},
+        {{"a.k7", "b.k7"}, "only one FILE"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> argv = {KORVEX_DESKTOP};
+        argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        ChildOptions options;
+        options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=offscreen"};
+        options.stderrToStdout = true;
+        std::string out;
+        EXPECT_EQ(RunCapture(argv, 20000, out, options), 2) << c.arguments[0] << ": " << out;
+        EXPECT_NE(out.find(c.told), std::string::npos) << c.arguments[0] << ": " << out;
+        EXPECT_NE(out.find("--help"), std::string::npos) << out;
+    }
+
+    std::string xvfb = FindProgram("Xvfb");
+    Session s;
+    s.xdotool = FindProgram("xdotool");
+    s.xwd = FindProgram("xwd");
+    if (xvfb.empty() || s.xdotool.empty())
+        GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/packages.txt lists xvfb and xdotool)";
+    char pattern[] = "/tmp/korvex-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    s.dir = pattern;
+    Vg5000Owner machine = MachineNew();
+    SettingsDefaults(*machine);
+    settings.language = kEnglish;
+    ASSERT_TRUE(SettingsWrite(*machine, (s.dir + "/korvex.ini").c_str()));
+    ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
+    // Qt's own options still reach Qt.
+    ChildOptions options = s.X();
+    options.environment.push_back("QT_QPA_PLATFORM=");
+    s.emulator = StartChild({KORVEX_DESKTOP, "-platform", "xcb", "nonexist.k7"}, options);
+    ASSERT_GT(s.emulator, 0);
+    std::string box;
+    for (long long deadline = NowMs() + 20000; box.empty() && NowMs() < deadline; SleepMs(100)) {
+        std::vector<std::string> w = s.Windows("File cannot be read");
+        if (!w.empty()) box = w.front();
+    }
+    EXPECT_FALSE(box.empty()) << "no box for the missing file within 20 s";
+    EXPECT_FALSE(s.Windows("VG5000").empty()) << "the emulator's window is not there";
+}
