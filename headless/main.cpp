@@ -4,6 +4,9 @@
 // until a stop condition and writes the outputs asked for. It never writes
 // korvex.ini.
 #include <strings.h>
+#include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstdio>
 #include <cstring>
@@ -18,12 +21,14 @@
 #include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
 #include "core/shell/cold_start.h"
+#include "core/shell/file_places.h"
 #include "core/shell/screenshot.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
 #include "core/shell/texts.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/sd_disk.h"
+#include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
 #include "headless/files.h"
 #include "headless/options.h"
@@ -123,10 +128,12 @@ bool CheckInputs(Vg5000& m, const HeadlessOptions& o) {
 // to hold a whole machine is refused, as a run from half a state would only
 // mislead a script.
 bool LoadSnapshot(Vg5000& m, const HeadlessOptions& o) {
-    if (!SnapshotRead(m, o.loadSnapshot.c_str())) {
+    std::string note;
+    if (!SnapshotRead(m, o.loadSnapshot.c_str(), &note)) {
         ReportFileError("--load-snapshot", o.loadSnapshot, snapshotReadError);
         return false;
     }
+    if (!note.empty()) std::fprintf(stderr, "korvex-headless: warning: --load-snapshot %s: %s\n", o.loadSnapshot.c_str(), note.c_str());
     // The snapshot's tape is written back only when asked for, and only to
     // the file the user made writable: never to the path the snapshot names.
     m.config.tapeWriteProtect = !o.tapeWritable;
@@ -148,19 +155,68 @@ bool LoadBinaries(Vg5000& m, const HeadlessOptions& o) {
     return true;
 }
 
-bool CheckPrinter(const HeadlessOptions& o) {
-    std::string path = o.printer.empty() ? std::string(startDirectory) + "korvex-printer.txt" : o.printer;
-    if (!o.printer.empty()) {
-        // Opened for appending, as the printer does, to find a bad path now
-        // rather than lose the bytes silently.
-        FILE* f = std::fopen(path.c_str(), "ab");
-        if (!f) {
-            ReportFileError("--printer", path, ErrnoReason("cannot open for appending"));
+// The printer's file: --printer is opened for appending now, as the printer
+// does, to find a bad path before the run rather than lose the bytes
+// silently; the default file is only checked, and made at the first byte.
+// Neither may be a FIFO or a device: the run would block on it.
+bool CheckPrinter(HeadlessOptions& o) {
+    o.printerFile = o.printer.empty() ? filePlaces.dataDirectory + "korvex-printer.txt" : o.printer;
+    const char* option = o.printer.empty() ? "the printer file" : "--printer";
+    std::string reason;
+    struct stat st;
+    if (!o.printer.empty() || stat(o.printerFile.c_str(), &st) == 0) {
+        int fd = OpenForAppending(o.printerFile.c_str(), reason);
+        if (fd < 0) {
+            ReportFileError(option, o.printerFile, reason);
             return false;
         }
-        std::fclose(f);
+        CloseFile(fd);
     }
-    PrinterSetPath(o.printer.empty() ? nullptr : o.printer.c_str());
+    PrinterSetPath(o.printerFile.c_str());
+    return true;
+}
+
+// A writable medium is locked for the run, so that two runs on one file
+// cannot write back over each other's changes.
+bool LockMedium(const char* option, const std::string& path, FileLock& lock) {
+    lock = LockFile(path.c_str());
+    if (lock.fd >= 0) return true;
+    ReportFileError(option, path, lock.holder + " (another run writes it back; it is never shared)");
+    return false;
+}
+
+// SIGTERM and SIGINT: the run stops at its next slice and ends as usual; a
+// second one ends the process at once.
+void OnStopSignal(int signal) { stopSignal = signal; }
+void CatchStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// A changed tape that came from a snapshot has no file of the user's: it is
+// written beside the snapshot as NAME-korvex.k7, NAME the file it had,
+// never over anything.
+bool WriteSnapshotTape(Vg5000& m, const HeadlessOptions& o) {
+    std::string name = PathFileName(settings.tapePath);
+    if (name.empty()) name = "tape.k7";
+    std::string directory = o.loadSnapshot.substr(0, o.loadSnapshot.find_last_of('/') + 1);
+    std::string target = FreeSiblingName(directory + name);
+    WriteOutcome outcome = WriteWholeFile(target.c_str(), m.tapeDeck.data, static_cast<size_t>(m.tapeDeck.length),
+                                          WriteMode::Exclusive);
+    if (!outcome.ok) {
+        ReportFileError("--load-snapshot", o.loadSnapshot, "its changed tape could not be saved: " +
+                                                               OutcomeText(outcome));
+        return false;
+    }
+    std::fprintf(stderr,
+                 "korvex-headless: the changed tape of --load-snapshot %s has no writable --tape file: written "
+                 "to %s\n",
+                 o.loadSnapshot.c_str(), target.c_str());
+    m.tapeDeck.modified = false;
     return true;
 }
 
@@ -203,9 +259,12 @@ int main(int argc, char** argv) {
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
     if (!o.sdNewPath.empty() || !o.sdListPath.empty()) return RunDiskTools(o);
+    CatchStopSignals();
     if (!ApplySettings(m, o) || !CheckInputs(m, o)) return kExitFailure;
     if (m.config.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(o.romFile.c_str());
-    if (!CheckPrinter(o)) return kExitFailure;
+    FileLock tapeLock, sdLock;
+    if (o.tapeWritable && !o.tapePath.empty() && !LockMedium("--tape", o.tapePath, tapeLock)) return kExitFailure;
+    if (o.sdWritable && !LockMedium("--sd", o.sdPath, sdLock)) return kExitFailure;
 
     std::vector<int> keyIndexes;
     for (const KeyPress& key : o.keys) {
@@ -241,7 +300,8 @@ int main(int argc, char** argv) {
     if (!LoadBinaries(m, o)) return kExitFailure;
 
     // The outputs are opened once every input was accepted, so a refused
-    // input leaves them as they were.
+    // input leaves them as they were (and makes no empty printer file).
+    if (!CheckPrinter(options)) return kExitFailure;
     WavWriter wav;
     std::string reason;
     if (!o.audio.empty() && !WavOpen(wav, o.audio.c_str(), reason)) {
@@ -300,27 +360,44 @@ int main(int argc, char** argv) {
     if (!o.audio.empty()) check(WavClose(wav, reason), "--audio", o.audio, reason);
     if (!o.trace.empty()) check(TraceClose(reason), "--trace", o.trace, reason);
     // As the window on leaving: a changed tape goes back to its file, here
-    // only when the command line made it writable.
-    if (o.tapeWritable) TapeFlush(m);
-    if (m.tapeDeck.loaded && m.tapeDeck.modified) {
-        if (o.tapeWritable && TapeHasFile()) {
+    // only when the command line made it writable. A file changed on disk
+    // meanwhile is left alone: the changes go beside it and the status says so.
+    WriteBackKind media = WriteBackKind::Nothing;
+    if (o.tapeWritable && TapeHasFile()) {
+        WriteBackResult tape = TapeFlush(m);
+        media = tape.kind;
+        if (tape.kind == WriteBackKind::Failed) {
             ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
             ok = false;
+        } else if (tape.kind == WriteBackKind::Beside) {
+            ReportFileError("--tape", o.tapePath,
+                            "changed on disk during the run, so the changed tape went to " + tape.target +
+                                " (exit status 4)");
+        }
+    }
+    if (m.tapeDeck.loaded && m.tapeDeck.modified && !TapeHasFile()) {
+        if (!o.loadSnapshot.empty()) {
+            if (!WriteSnapshotTape(m, o)) ok = false;
         } else {
-            // A tape restored from a snapshot with no writable file of the
-            // user's: its path in the snapshot is never written.
-            std::fprintf(stderr,
-                         "korvex-headless: the changed tape stays in memory and is lost at exit (no writable "
-                         "--tape file to write it to)\n");
+            std::fprintf(stderr, "korvex-headless: the changed tape stays in memory and is lost at exit (no "
+                                 "writable --tape file to write it to)\n");
         }
     }
     if (o.sdWritable) {
-        SdWriteBack(m);
-        if (m.sdCard.sdModified) {
+        WriteBackResult sd = SdWriteBack(m);
+        media = WorseWriteBack(media, sd.kind);
+        if (sd.kind == WriteBackKind::Failed || m.sdCard.sdModified) {
             ReportFileError("--sd", o.sdPath, "the changed image could not be written back");
             ok = false;
+        } else if (sd.kind == WriteBackKind::Beside) {
+            ReportFileError("--sd", o.sdPath,
+                            "changed on disk during the run, so the changed image went to " + sd.target +
+                                " (exit status 4)");
         }
     }
+    UnlockFile(tapeLock);
+    UnlockFile(sdLock);
+    if (media == WriteBackKind::Beside && status == kExitOk) status = kExitMediumChanged;
     PrinterClose();
     if (writeFailed) ok = false;
     return ok ? status : kExitFailure;

@@ -98,9 +98,10 @@ const char kHelpText[] =
     "  --no-settings               do not read korvex.ini (it is never written)\n"
     "Media:\n"
     "  --tape FILE.k7              cassette image, write-protected\n"
-    "  --tape-writable             let the machine write to the --tape image\n"
+    "  --tape-writable             let the machine write to the --tape image (locked while running)\n"
     "  --sd FILE.sd                SD-card image\n"
     "  --sd-writable               write the --sd image back at the end when the machine changed it\n"
+    "                              (locked while running)\n"
     "  --load-snapshot FILE.mrx    restore a snapshot before running\n"
     "  --load-bin ADDR FILE        copy FILE into memory at hex ADDR (ROM included, 16-bit wrap)\n"
     "Input:\n"
@@ -134,7 +135,10 @@ const char kHelpText[] =
     "  --version                   show the version and exit\n"
     "\n"
     "Exit status: 0 stopped as asked, 1 an --until condition was not met before the limit,\n"
-    "2 bad usage or a file that cannot be read or written, 3 the --rewind-check replay differed.\n";
+    "2 bad usage or a file that cannot be read, written or locked, 3 the --rewind-check replay\n"
+    "differed, 4 a writable --tape or --sd file changed on disk during the run, so the changes\n"
+    "went to NAME-korvex.EXT beside it, 143 or 130 stopped by SIGTERM or SIGINT (media and\n"
+    "outputs written as at a normal end).\n";
 
 void Fail(const char* option, const char* value, const char* reason) {
     std::fprintf(stderr, "korvex-headless: %s %s: %s\n", option, value, reason);

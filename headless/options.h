@@ -12,6 +12,7 @@ constexpr int kExitOk = 0;         // ended by its stop condition (or the limit 
 constexpr int kExitNotMet = 1;     // an --until-... condition did not hold before the limit
 constexpr int kExitFailure = 2;    // bad usage, or a file that cannot be read or written
 constexpr int kExitRewindDiffers = 3;  // --rewind-check: the replay did not end where the run did
+constexpr int kExitMediumChanged = 4;  // a writable medium's file changed on disk: written beside it
 
 // Frames a --key press is held before its release.
 constexpr int kKeyHoldFrames = 5;
@@ -71,6 +72,9 @@ struct HeadlessOptions {
     std::string saveSnapshot;
     std::string dumpRam;
     std::string printer;
+    // The printer's file in force: --printer, else the start directory's
+    // korvex-printer.txt (set once the places are known).
+    std::string printerFile;
     std::string audio;
     std::string trace;
 };

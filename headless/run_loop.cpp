@@ -22,6 +22,8 @@
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
 
+volatile std::sig_atomic_t stopSignal = 0;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -125,6 +127,7 @@ struct RealtimeClock {
 }  // namespace
 
 int ExitStatusFor(const HeadlessOptions& o, StopReason reason) {
+    if (reason == kStopSignal) return 128 + stopSignal;
     if (reason == kStopUntilText || reason == kStopUntilPc) return kExitOk;
     bool untilAsked = o.untilTextGiven || o.untilPc >= 0;
     return untilAsked ? kExitNotMet : kExitOk;
@@ -200,12 +203,19 @@ bool MayStopSoon(const HeadlessOptions& o, const Limit& limit, long long samples
 // The loop of the window's timer until a stop condition holds; samples
 // counts those the sound fill ran. With a ring, a state is taken each
 // emulated second at the top of the loop, with the loop's progress.
+// A replay runs to its end whatever the signals, so that the machine is not
+// left in the middle of it; otherwise a signal stops the loop at the next
+// tick.
 void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long long& samples, RewindRing* ring,
-             std::map<int64_t, Progress>* progress) {
+             std::map<int64_t, Progress>* progress, bool replay = false) {
     RealtimeClock clock;
     const RunSink noSound{nullptr, nullptr, 0};
     const RunSink toWav{wav, [](void* w, const uint8_t* s, int n) { WavAppend(*static_cast<WavWriter*>(w), s, n); }, settings.volume};
     while (!run.stopped) {
+        if (stopSignal && !replay) {
+            Stop(kStopSignal);
+            break;
+        }
         if (ring) {
             int depth = RewindDepth(*ring);
             int64_t newest = depth > 0 ? ring->entries.back().cycle : -1;
@@ -253,9 +263,9 @@ bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& rin
     sound.stopRequested = false;
     const bool tracing = run.tracing;
     run.tracing = false;
-    PrinterSetPath("/dev/null");  // printed once already
-    RunLoop(o, limit, nullptr, samples, nullptr, nullptr);
-    PrinterSetPath(o.printer.empty() ? nullptr : o.printer.c_str());
+    PrinterMute(true);  // printed once already
+    RunLoop(o, limit, nullptr, samples, nullptr, nullptr, true);
+    PrinterMute(false);
     run.tracing = tracing;
     const EndState again = EndStateNow(samples);
     return again.machine == first.machine && again.tape == first.tape && again.sd == first.sd &&
@@ -311,7 +321,8 @@ RunResult RunMachine(Vg5000& m, const HeadlessOptions& o, const int* keyIndexes,
         std::map<int64_t, Progress> progress;
         RunLoop(o, limit, wav, samples, &ring, &progress);
         result.reason = run.reason;
-        result.rewindDiffers = !ReplayMatches(o, limit, ring, progress, samples);
+        // Stopped by a signal: the run ends there, unchecked.
+        if (result.reason != kStopSignal) result.rewindDiffers = !ReplayMatches(o, limit, ring, progress, samples);
     } else {
         RunLoop(o, limit, wav, samples, nullptr, nullptr);
         result.reason = run.reason;

@@ -3,6 +3,8 @@
 // until the first stop condition holds.
 #pragma once
 
+#include <csignal>
+
 #include "headless/options.h"
 #include "headless/outputs.h"
 
@@ -15,7 +17,12 @@ enum StopReason {
     kStopUntilText,
     kStopUntilPc,
     kStopSettle,
+    kStopSignal,  // SIGTERM or SIGINT (stopSignal)
 };
+
+// The signal that asked the run to stop, 0 while none did: set by the
+// runner's handler, read at each slice.
+extern volatile std::sig_atomic_t stopSignal;
 
 struct RunResult {
     StopReason reason;

@@ -30,6 +30,7 @@ set(HOST
   printerPath
   printerAfterCr
   printerFailureSaid
+  printerMuted
   frontEnd              # hooks into the front end
   storageHooks
   snapshotHooks

@@ -5,10 +5,12 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -29,6 +31,34 @@ static const char* KindOf(mode_t mode) {
 }
 
 static std::string NotRegular(mode_t mode) { return std::string(KindOf(mode)) + ", not a regular file"; }
+
+int OpenForAppending(const char* path, std::string& reason) {
+    if (path == nullptr || path[0] == 0) {
+        reason = "no file name";
+        return -1;
+    }
+    // Said before the open: a FIFO without a reader fails with a puzzling
+    // "No such device or address", and one with a reader must not be fed.
+    struct stat st;
+    if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
+        reason = NotRegular(st.st_mode);
+        return -1;
+    }
+    int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        reason = ErrnoText(errno);
+        return -1;
+    }
+    if (fstat(fd, &st) != 0) st.st_mode = 0;
+    if (!S_ISREG(st.st_mode)) {
+        reason = st.st_mode ? NotRegular(st.st_mode) : ErrnoText(errno);
+        close(fd);
+        return -1;
+    }
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
 
 ReadableFile OpenForReading(const char* path, int64_t maxBytes, std::string& reason) {
     ReadableFile file = {-1, 0};
@@ -448,6 +478,7 @@ FileStamp StampFile(const char* path) {
     s.inode = st.st_ino;
     s.size = st.st_size;
     s.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     return s;
 }
 
@@ -455,7 +486,77 @@ bool SameStamp(const FileStamp& a, const FileStamp& b) {
     if (a.exists != b.exists) return false;
     if (!a.exists) return true;
     return a.regular == b.regular && a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.mtimeNs == b.mtimeNs;
+           a.mtimeNs == b.mtimeNs && a.ctimeNs == b.ctimeNs;
+}
+
+namespace {
+// The process holding a flock on the file (device, inode), from
+// /proc/locks: "1: FLOCK  ADVISORY  WRITE 1234 08:01:5678 0 EOF"; 0 when
+// not found.
+long FlockHolder(dev_t device, ino_t inode) {
+    FILE* f = std::fopen("/proc/locks", "re");
+    if (!f) return 0;
+    char line[256];
+    long found = 0;
+    while (!found && std::fgets(line, sizeof line, f)) {
+        char kind[16], mode[16], access[16];
+        long pid = 0;
+        unsigned devMajor = 0, devMinor = 0;
+        unsigned long long node = 0;
+        if (std::sscanf(line, "%*[^:]: %15s %15s %15s %ld %x:%x:%llu", kind, mode, access, &pid, &devMajor, &devMinor,
+                        &node) != 7)
+            continue;
+        if (std::strcmp(kind, "FLOCK") == 0 && node == inode && devMajor == major(device) &&
+            devMinor == minor(device))
+            found = pid;
+    }
+    std::fclose(f);
+    return found;
+}
+}  // namespace
+
+FileLock LockFile(const char* path) {
+    FileLock lock;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            lock.holder = ErrnoText(errno);
+            return lock;
+        }
+        struct stat held;
+        if (fstat(fd, &held) != 0) {
+            lock.holder = ErrnoText(errno);
+            close(fd);
+            return lock;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int error = errno;
+            close(fd);
+            if (error != EWOULDBLOCK) {
+                lock.holder = "cannot be locked: " + ErrnoText(error);
+                return lock;
+            }
+            long pid = FlockHolder(held.st_dev, held.st_ino);
+            lock.holder = pid > 0 ? "locked by process " + std::to_string(pid) : "locked by another process";
+            return lock;
+        }
+        // The name may have moved on to a new file while we waited for the
+        // lock (a writer's rename): lock that one instead.
+        struct stat now;
+        if (stat(path, &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+            lock.fd = fd;
+            lock.holder.clear();
+            return lock;
+        }
+        close(fd);
+    }
+    lock.holder = "replaced again and again while being locked";
+    return lock;
+}
+
+void UnlockFile(FileLock& lock) {
+    if (lock.fd >= 0) close(lock.fd);
+    lock.fd = -1;
 }
 
 std::string FreeSiblingName(const std::string& path) {

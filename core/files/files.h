@@ -43,6 +43,10 @@ struct ReadableFile {
 // is -1 and reason says why ("No such file or directory", "is a FIFO, not a
 // regular file", "is 3221225472 bytes, more than the 65536 it can hold").
 ReadableFile OpenForReading(const char* path, int64_t maxBytes, std::string& reason);
+// Opens path for appending, creating it: a regular file only (a FIFO or a
+// device is refused before it is opened, so nothing blocks). -1 with the
+// reason on failure.
+int OpenForAppending(const char* path, std::string& reason);
 // Reads exactly size bytes; false with a reason when fewer come (the file
 // shrank) or the read fails.
 bool ReadExactly(int fd, void* buffer, size_t size, std::string& reason);
@@ -122,10 +126,27 @@ struct FileStamp {
     ino_t inode;
     int64_t size;
     int64_t mtimeNs;
+    // Any change of the inode, even an edit in place of the same size with
+    // its mtime put back (which only the kernel can set).
+    int64_t ctimeNs;
 };
 // lstat of path: a symbolic link is stamped as itself.
 FileStamp StampFile(const char* path);
 bool SameStamp(const FileStamp& a, const FileStamp& b);
+
+// An exclusive advisory lock (flock) held on a file while a medium that may
+// be written is open, so that a second process cannot write it back over
+// the first one's changes. Taken without waiting: fd -1 and holder saying
+// who holds it ("process 1234", from /proc/locks when it can be read) or
+// why it could not be taken. The lock is on the file the path names when
+// it is taken; one replaced meanwhile (another writer's rename) is locked
+// again.
+struct FileLock {
+    int fd = -1;
+    std::string holder;
+};
+FileLock LockFile(const char* path);
+void UnlockFile(FileLock& lock);
 
 // "dir/STEM-korvex.EXT" for n 1, "dir/STEM-korvexN.EXT" after: a sibling
 // name for changes that must not overwrite the file.

@@ -14,6 +14,9 @@ struct TapeDeck {
     int32_t length;  // valid bytes
     int32_t capacity;
     int32_t position;  // next byte to read or write, 0 .. length + 1
+    // When a write was last refused (write-protected), in elapsedCycles; -1
+    // never. The warning is said once per save, not once per byte.
+    int64_t refusedWriteCycle = -1;
 };
 
 constexpr int32_t kSdVolumeBytes = 3072;

@@ -211,6 +211,8 @@ void PrinterOutput(uint8_t value);
 void PrinterClose();
 // Printer output file; null or empty: startDirectory + "korvex-printer.txt".
 void PrinterSetPath(const char* path);
+// While muted the printer takes its bytes and writes nothing.
+void PrinterMute(bool muted);
 
 // Draws row slots 0-24 and presents the picture (frontEnd.presentFrame).
 // Used outside the scheduler (debugger steps, snapshot restore, typing), so

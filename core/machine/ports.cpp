@@ -4,6 +4,8 @@
 //   IN 0x00/0x08 joystick 1, 0x01/0x07 joystick 0, 0x80-0x87 keyboard rows,
 //   0xCF EF9345 data, 0xF0 SD card; every other port reads 0.
 // Every OUT first stores its byte in portLatch.
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -17,6 +19,9 @@ static FILE* printerFile = nullptr;
 static std::string printerPath;  // empty: startDirectory + korvex-printer.txt
 static bool printerFailureSaid = false;  // one report per file, not one per byte
 static bool printerAfterCr = false;      // an LF right after a CR ends the same line
+static bool printerMuted = false;        // bytes go nowhere (a replay of what was printed)
+
+void PrinterMute(bool muted) { printerMuted = muted; }
 
 void PrinterSetPath(const char* path) {
     PrinterClose();
@@ -25,10 +30,10 @@ void PrinterSetPath(const char* path) {
     printerAfterCr = false;
 }
 
-static void PrinterFailed(const std::string& path, int error) {
+static void PrinterFailed(const std::string& path, const std::string& reason) {
     if (printerFailureSaid) return;
     printerFailureSaid = true;
-    WriteOutcome outcome = {false, false, path, "cannot append to it: " + ErrnoText(error)};
+    WriteOutcome outcome = {false, false, path, "cannot append to it: " + reason};
     ReportOutcome(outcome);
 }
 
@@ -44,11 +49,18 @@ void PrinterOutput(uint8_t value) {
     printerAfterCr = value == 0x0D;
     if (value == 0x0A && afterCr) return;
     if (value == 0x0D) value = 0x0A;
+    if (printerMuted) return;
     std::string path = printerPath.empty() ? std::string(startDirectory) + "korvex-printer.txt" : printerPath;
     if (!printerFile) {
-        printerFile = std::fopen(path.c_str(), "ab");
+        std::string reason;
+        int fd = OpenForAppending(path.c_str(), reason);
+        printerFile = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+        if (fd >= 0 && !printerFile) {
+            reason = ErrnoText(errno);
+            close(fd);
+        }
         if (!printerFile) {
-            PrinterFailed(path, errno);  // byte lost; the next one tries again
+            PrinterFailed(path, reason);  // byte lost; the next one tries again
             return;
         }
     }
@@ -58,7 +70,7 @@ void PrinterOutput(uint8_t value) {
         ok = std::fflush(printerFile) == 0 && ok;
         int error = errno;
         PrinterClose();
-        if (!ok) PrinterFailed(path, error);
+        if (!ok) PrinterFailed(path, ErrnoText(error));
     }
 }
 

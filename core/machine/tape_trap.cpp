@@ -69,7 +69,13 @@ static void TapeWriteByte(Vg5000& m, Z80State& s) {
     TapeDeck& t = m.tapeDeck;
     if (!t.loaded) return;
     if (m.config.tapeWriteProtect) {
-        Warn(kWarnTapeWriteProtect);
+        // The ROM's own signal code then takes its bytes some 9,000 cycles
+        // apart, its header and data alike; the next command's save comes
+        // 130,000 cycles or more after the last byte. A pause of 50,000
+        // cycles starts another save.
+        constexpr int64_t gap = 50000;
+        if (t.refusedWriteCycle < 0 || m.elapsedCycles - t.refusedWriteCycle > gap) Warn(kWarnTapeWriteProtect);
+        t.refusedWriteCycle = m.elapsedCycles;
         return;
     }
     if (!Reserve(m, t.position)) return;  // byte dropped, deck unchanged

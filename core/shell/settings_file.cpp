@@ -117,9 +117,11 @@ bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome) {
     h[22] = settings.debugFillByte;
 
     std::vector<uint8_t> bytes(h, h + sizeof h);
-    // A tape restored from a snapshot names a file the user never chose: it
-    // is not remembered, so the next start cannot take it for theirs.
-    WritePath(bytes, m.tapeDeck.loaded && !TapeHasFile() ? "" : settings.tapePath);
+    // A tape restored from a snapshot (loaded or not) names a file the user
+    // never chose: it is not remembered, so the next start cannot take it
+    // for theirs.
+    const bool tapeWithoutFile = (m.tapeDeck.loaded || m.tapeDeck.data) && !TapeHasFile();
+    WritePath(bytes, tapeWithoutFile ? "" : settings.tapePath);
     WritePath(bytes, settings.sdPath);
     WritePath(bytes, settings.keyboardTextPath);
     return ReportOutcome(WriteWholeFile(path, bytes.data(), bytes.size()), outcome);

@@ -77,7 +77,7 @@ bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode
 std::string snapshotReadError;
 
 // useBlock false: as if the file had no block of ours.
-static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock) {
+static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, std::string* note) {
     std::vector<uint8_t> file;
     snapshotReadError.clear();
     if (!ReadWholeFile(path, kMaxSnapshotBytes, file, snapshotReadError)) return false;
@@ -109,6 +109,12 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock) {
     uint32_t version = 0;
     const bool exact = useBlock && has(kSnapTapeData, 0) && tapeFits &&
                        SaveStateUnpackBlock(rest.data() + tapeLength, rest.size() - tapeLength, state, version);
+    // Bytes after the tape that are no whole block of ours: a file cut or
+    // damaged there still restores, from its fixed part, and says so.
+    const bool blockThere = tapeFits && rest.size() > static_cast<size_t>(tapeLength);
+    if (note && useBlock && blockThere && !exact)
+        *note = "its state block is cut short or damaged, so the machine was cold started and given the "
+                "snapshot's memory and registers (not exactly where it was saved)";
 
     // The settings the cold start works from.
     if (has(kSnapLanguage, 4)) {
@@ -168,16 +174,25 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock) {
         // Never more than the file holds: a length beyond its end is wrong.
         bool restored = tapeFits && TapeRestore(m, rest.data(), tapeLength, position, loaded, modified);
         if (!restored) TapeClear(m);
+        // Its bytes are the snapshot's, not the file's: the stored path is a
+        // name to show and to offer, never a file to write to.
+        TapeDetachFile();
     }
     if (exact) {
         if (!SaveStateRestore(m, state.data(), state.size(), version, kStateRest)) {
             // A block that checks but holds less than its version's fields:
             // the restore starts over the usual way.
-            return ReadSnapshot(m, path, false);
+            if (note)
+                *note = "its state block holds less than its version needs, so the machine was cold started "
+                        "and given the snapshot's memory and registers (not exactly where it was saved)";
+            return ReadSnapshot(m, path, false, nullptr);
         }
         if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
     }
     return true;
 }
 
-bool SnapshotRead(Vg5000& m, const char* path) { return ReadSnapshot(m, path, true); }
+bool SnapshotRead(Vg5000& m, const char* path, std::string* note) {
+    if (note) note->clear();
+    return ReadSnapshot(m, path, true, note);
+}

@@ -138,33 +138,45 @@ void SdUnload(Vg5000& m) {
     SayInserted(m);
 }
 
-static void WriteBack(Vg5000& m) {
+static WriteBackResult WriteBack(Vg5000& m) {
     SdCard& c = m.sdCard;
-    if (!settings.sdPath[0] || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return;
-    if (sdFile.empty()) return;
+    WriteBackResult result;
+    if (!settings.sdPath[0] || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return result;
+    result.kind = WriteBackKind::Kept;
+    if (sdFile.empty()) return result;
     // Changed or replaced (by a link too) since it was read: never over it
     // unless the user says so.
     WriteBackPlan plan = PlanWriteBack(sdFile, sdFileStamp);
     if (!plan.write) {
-        if (plan.discard) c.sdModified = false;
-        return;
+        if (plan.discard) {
+            c.sdModified = false;
+            result.kind = WriteBackKind::Nothing;
+        }
+        return result;
     }
     size_t n = static_cast<size_t>(c.sdSize - kSdVolumeBytes);
     WriteOutcome outcome = WriteWholeFile(plan.target.c_str(), c.sdImage + kSdVolumeBytes, n, plan.mode);
     if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
     ReportOutcome(outcome);
-    if (!outcome.ok) return;
+    result.target = outcome.target.empty() ? plan.target : outcome.target;
+    if (!outcome.ok) {
+        result.kind = WriteBackKind::Failed;
+        return result;
+    }
+    result.kind = plan.note.empty() ? WriteBackKind::Written : WriteBackKind::Beside;
     c.sdModified = false;
     if (plan.adopt) {
         sdFile = plan.target;
         std::snprintf(settings.sdPath, kPathSize, "%s", plan.target.c_str());
     }
     if (plan.note.empty()) sdFileStamp = StampFile(sdFile.c_str());
+    return result;
 }
 
-void SdWriteBack(Vg5000& m) {
-    WriteBack(m);
+WriteBackResult SdWriteBack(Vg5000& m) {
+    WriteBackResult result = WriteBack(m);
     SayInserted(m);
+    return result;
 }
 
 std::string SdStatusText(Vg5000& m) {

@@ -11,6 +11,7 @@
 
 #include "core/machine/devices.h"
 #include "core/machine/sd_spi.h"
+#include "core/storage/storage_hooks.h"
 
 struct Vg5000;
 
@@ -29,8 +30,8 @@ void SdUnload(Vg5000& m);
 // the file loaded (links were followed at load, never again). A file changed
 // on disk since (or replaced by a link) is left alone: the image goes to a
 // new STEM-korvex.EXT beside it. The outcome goes to fileReportHook; a
-// failure keeps sdModified set.
-void SdWriteBack(Vg5000& m);
+// failure keeps sdModified set. Says what it did.
+WriteBackResult SdWriteBack(Vg5000& m);
 
 // Status bar text: "%04d/%04d name" in KB, empty with no image.
 std::string SdStatusText(Vg5000& m);

@@ -49,7 +49,21 @@ WriteBackPlan PlanWriteBack(const std::string& file, const FileStamp& stamp) {
     return plan;
 }
 
-void StorageFlushAtExit(Vg5000& m) {
-    TapeFlush(m);
-    SdWriteBack(m);
+WriteBackKind WorseWriteBack(WriteBackKind a, WriteBackKind b) {
+    auto rank = [](WriteBackKind k) {
+        switch (k) {
+            case WriteBackKind::Failed: return 4;
+            case WriteBackKind::Beside: return 3;
+            case WriteBackKind::Kept: return 2;
+            case WriteBackKind::Written: return 1;
+            case WriteBackKind::Nothing: break;
+        }
+        return 0;
+    };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+WriteBackKind StorageFlushAtExit(Vg5000& m) {
+    WriteBackKind tape = TapeFlush(m).kind;
+    return WorseWriteBack(tape, SdWriteBack(m).kind);
 }

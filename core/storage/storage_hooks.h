@@ -51,6 +51,19 @@ struct WriteBackPlan {
 };
 WriteBackPlan PlanWriteBack(const std::string& file, const FileStamp& stamp);
 
+// What a write-back of a medium did, for the front end to act on.
+enum class WriteBackKind {
+    Nothing,  // nothing changed, or the changes were dropped as asked
+    Written,  // to the medium's file (or the one the user chose for it)
+    Beside,   // the file changed on disk since it was read: to a new file beside it
+    Failed,   // the write failed; the changes stay in memory
+    Kept,     // the changes stay in memory: no file to write them to, or the user said so
+};
+struct WriteBackResult {
+    WriteBackKind kind = WriteBackKind::Nothing;
+    std::string target;  // the file written (Written, Beside) or tried (Failed)
+};
+
 extern StorageHooks storageHooks;
 
 
@@ -64,4 +77,8 @@ const char* PathFileName(const char* path);
 
 // Program exit, after the settings file is written: the tape buffer and the
 // SD image reach their files.
-void StorageFlushAtExit(Vg5000& m);
+// Returns the worse of the two write-backs' kinds (Failed, Beside, Kept,
+// Written, Nothing).
+WriteBackKind StorageFlushAtExit(Vg5000& m);
+// The worse of two outcomes, in that order.
+WriteBackKind WorseWriteBack(WriteBackKind a, WriteBackKind b);

@@ -64,7 +64,7 @@ static bool ReadTapeFile(const char* path, uint8_t** out, int32_t* length, std::
     return true;
 }
 
-static void Flush(Vg5000& m, bool mayAsk);
+static WriteBackResult Flush(Vg5000& m, bool mayAsk);
 
 void TapeLoad(Vg5000& m, bool interactive) {
     // A cold start keeps a restored tape that has no file yet without
@@ -138,37 +138,46 @@ void TapeUnload(Vg5000& m) {
     Call(storageHooks.updateMenuState);
 }
 
-void TapeFlush(Vg5000& m) { Flush(m, true); }
+WriteBackResult TapeFlush(Vg5000& m) { return Flush(m, true); }
 
-static void Flush(Vg5000& m, bool mayAsk) {
-    if (!m.tapeDeck.loaded || !m.tapeDeck.modified) return;
+static WriteBackResult Flush(Vg5000& m, bool mayAsk) {
+    WriteBackResult result;
+    if (!m.tapeDeck.loaded || !m.tapeDeck.modified) return result;
+    result.kind = WriteBackKind::Kept;
     if (tapeFile.empty()) {
         // Restored from a snapshot: written only to a file the user names.
-        if (!mayAsk) return;
+        if (!mayAsk) return result;
         char chosen[kPathSize];
         std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
-        if (!storageHooks.askTapeSaveFile || !storageHooks.askTapeSaveFile(chosen)) return;  // kept in memory
+        if (!storageHooks.askTapeSaveFile || !storageHooks.askTapeSaveFile(chosen)) return result;  // kept in memory
         chosen[kPathSize - 1] = 0;
         TapeChooseFile(chosen);
         tapeFileStamp = StampFile(tapeFile.c_str());  // the user chose to replace what is there
     }
     WriteBackPlan plan = PlanWriteBack(tapeFile, tapeFileStamp);
     if (!plan.write) {
-        if (plan.discard) m.tapeDeck.modified = false;
-        return;
+        if (plan.discard) {
+            m.tapeDeck.modified = false;
+            result.kind = WriteBackKind::Nothing;
+        }
+        return result;
     }
     WriteOutcome outcome =
         WriteWholeFile(plan.target.c_str(), m.tapeDeck.data, static_cast<size_t>(m.tapeDeck.length), plan.mode);
     if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
     ReportOutcome(outcome);
+    result.target = outcome.target.empty() ? plan.target : outcome.target;
     if (outcome.ok) {
         m.tapeDeck.modified = false;
+        result.kind = plan.note.empty() ? WriteBackKind::Written : WriteBackKind::Beside;
         if (plan.adopt) TapeChooseFile(plan.target.c_str());
         if (plan.note.empty()) tapeFileStamp = StampFile(tapeFile.c_str());
-    } else if (frontEnd.postWarning) {
+    } else {
+        result.kind = WriteBackKind::Failed;
         // The changes stay in the buffer; the user is told they are not saved.
-        frontEnd.postWarning(kWarnTapeWriteError);
+        if (frontEnd.postWarning) frontEnd.postWarning(kWarnTapeWriteError);
     }
+    return result;
 }
 
 void TapeChooseFile(const char* path) {
@@ -178,6 +187,8 @@ void TapeChooseFile(const char* path) {
 }
 
 bool TapeHasFile() { return !tapeFile.empty(); }
+
+void TapeDetachFile() { tapeFile.clear(); }
 
 void TapeSeek(Vg5000& m, int32_t position) {
     if (position < 0) position = 0;
@@ -189,7 +200,6 @@ void TapeSeek(Vg5000& m, int32_t position) {
 
 bool TapeRestore(Vg5000& m, const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified) {
     ReleaseBuffer(m);
-    tapeFile.clear();
     uint8_t* buffer = nullptr;
     if (length >= 0 && length <= 0x7FFFFFFF / 2 - 256)
         buffer = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(length) + 256));

@@ -12,6 +12,7 @@
 
 #include "core/machine/devices.h"
 #include "core/machine/tape_trap.h"
+#include "core/storage/storage_hooks.h"
 #include "core/z80/z80.h"
 
 struct Vg5000;
@@ -32,17 +33,21 @@ void TapeUnload(Vg5000& m);
 // in memory. A file changed on disk since it was read is left alone and the
 // tape goes to a new STEM-korvex.EXT beside it. A failed write keeps
 // modified set, reports the reason through fileReportHook and posts
-// kWarnTapeWriteError.
-void TapeFlush(Vg5000& m);
+// kWarnTapeWriteError. Says what it did, for the front end to act on.
+WriteBackResult TapeFlush(Vg5000& m);
 // Makes path (named by the user) the file the tape in the deck is written
 // to, and settings.tapePath.
 void TapeChooseFile(const char* path);
 // Whether the tape in the deck has a file of the user's to go back to.
 bool TapeHasFile();
+// The tape in the deck has no file any more (its bytes came from a
+// snapshot): written only where the user says.
+void TapeDetachFile();
 // Clamps to 0 .. length.
 void TapeSeek(Vg5000& m, int32_t position);
-// Replaces the buffer with bytes from elsewhere (a snapshot), without
-// touching the file: capacity length + 256, position clamped to
+// Replaces the buffer with bytes from elsewhere (a snapshot, the rewind),
+// without touching the file the deck writes to (a snapshot's caller
+// detaches it): capacity length + 256, position clamped to
 // 0 .. length + 1. A negative length or a failed allocation leaves the deck
 // empty and unloaded and returns false.
 bool TapeRestore(Vg5000& m, const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified);

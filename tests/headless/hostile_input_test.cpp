@@ -153,10 +153,13 @@ TEST_F(HostileInput, ASnapshotNeverChoosesTheFileWritten) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(ReadFile(dir / "victim/precious.k7"), "precious");
         EXPECT_EQ(ReadFile(dir / "run/mine.k7"), "RESTORED") << "written back to the file the user made writable";
-        // Without a tape file of the user's it stays in memory, and says so.
+        // Without a tape file of the user's it goes beside the snapshot, a
+        // new file under the name it had, and says so.
+        fs::remove(dir / "run/precious-korvex.k7");
         r = Run("--no-settings --seconds 0 --load-snapshot s.mrx", "run");
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_NE(r.err.find("the changed tape stays in memory"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("written to precious-korvex.k7"), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile(dir / "run/precious-korvex.k7"), "RESTORED");
         EXPECT_EQ(ReadFile(dir / "victim/precious.k7"), "precious");
     }
 }

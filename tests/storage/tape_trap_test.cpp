@@ -94,10 +94,13 @@ TEST_F(TapeTraps, BlankTapeWarnsAtTheFirstRead) {
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnEndOfTape});
 }
 
-TEST_F(TapeTraps, WriteProtectionWarnsPerByteAndChangesNothing) {
+TEST_F(TapeTraps, WriteProtectionWarnsOncePerSaveAndChangesNothing) {
     Load({9, 9, 9});
     m.config.tapeWriteProtect = true;
-    for (int k = 0; k < 2; ++k) {
+    // Two saves: three bytes 9,000 cycles apart, then one after a pause.
+    const int64_t gaps[] = {0, 9000, 9000, 200000};
+    for (int64_t gap : gaps) {
+        m.elapsedCycles += gap;
         Z80State s = Write(0x41);
         EXPECT_EQ(s.pc, 0x3AAB);
     }
