@@ -244,7 +244,6 @@ void StartUp(const QString& file) {
         MakeDirectories(places.configDirectory);
         MakeDirectories(places.dataDirectory);
     }
-    ApplyQtTranslations();
     window->ApplyLanguage();
     InitSound();
     bool soundOk = SoundDeviceOpen();

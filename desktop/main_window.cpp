@@ -107,6 +107,8 @@ void MainWindow::BuildMenu() {
 }
 
 void MainWindow::ApplyLanguage() {
+    // Qt's own texts first (standard buttons, key names in the menus).
+    ApplyQtTranslations();
     char title[256];
     MainWindowTitle(title, sizeof title);
     setWindowTitle(QString::fromUtf8(title));

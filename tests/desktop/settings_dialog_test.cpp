@@ -3,6 +3,8 @@
 // language change.
 #include <QAction>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSet>
 #include <QtTest>
 
@@ -31,6 +33,16 @@ QString MainTitle(Language language) {
 }
 
 void Click(SettingsDialog& d, int id) { d.button(id)->click(); }
+
+// Qt's own texts at once in the language in force: a box's standard
+// buttons, a key's name, and the rewind command's shortcut in the menu.
+void QtTextsAre(const QString& cancel, const QString& yes, const QString& escape, const QString& rewind) {
+    QMessageBox box(QMessageBox::Question, "t", "x", QMessageBox::Yes | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text().remove('&'), cancel);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), yes);
+    QCOMPARE(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText), escape);
+    QCOMPARE(mainWindow->action(9023)->shortcut().toString(QKeySequence::NativeText), rewind);
+}
 }  // namespace
 
 class SettingsDialogTest : public QObject {
@@ -257,6 +269,7 @@ private slots:
         QCOMPARE(mainWindow->windowTitle(), MainTitle(kEnglish));
         QCOMPARE(d.windowTitle(), QString(" KORVEX - Settings"));  // Apply retitles the dialog
         QCOMPARE(d.button(2)->text(), QString("Cancel"));
+        QtTextsAre("Cancel", "Yes", "Esc", "Alt+Backspace");
         QVERIFY(!mainWindow->action(9102)->isEnabled());
         QVERIFY(!mainWindow->action(9101)->isEnabled());
         QVERIFY(!mainWindow->action(9002)->isEnabled());
@@ -267,6 +280,7 @@ private slots:
         QCOMPARE(settings.language, kFrench);
         QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kFrench));
         QCOMPARE(mainWindow->windowTitle(), MainTitle(kFrench));
+        QtTextsAre("Annuler", "Oui", QString::fromUtf8("Échap"), "Alt+Effacement");
         keyboardSimWindow()->close();
         QVERIFY(mainWindow->action(9102)->isEnabled());
     }
