@@ -176,7 +176,7 @@ bool AskFileName(FileKind kind, char* path, FileDialogMode mode) {
         QString pattern = QString::fromLatin1(f.pattern) == "*.*" ? "*" : QString::fromLatin1(f.pattern);
         filters << QString::fromLatin1(f.name).section(" (", 0, 0) + " (" + pattern + ")";
     }
-    QFileDialog dialog(nullptr, QString(), QFile::decodeName(path), filters.join(";;"));
+    QFileDialog dialog(BoxOwner(), QString(), QFile::decodeName(path), filters.join(";;"));
     dialog.setAcceptMode(mode == kDialogSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // Any name may be typed: the command reports a file it cannot read.
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -189,7 +189,7 @@ bool AskFileName(FileKind kind, char* path, FileDialogMode mode) {
         QString question = QString::fromUtf8(Text({"%1\nCe fichier n'existe pas.\nVoulez-vous le créer ?",
                                                    "%1\nThis file does not exist.\nCreate the file?"}))
                                .arg(chosen);
-        if (QMessageBox::question(nullptr, QString(), question) != QMessageBox::Yes) return false;
+        if (!AskYesNo(question)) return false;
     }
     CopyPath(path, chosen);
     return true;

@@ -15,7 +15,7 @@ namespace {
 constexpr int kTitleButtonsRoom = 140;
 
 int RunBox(QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, title, text, buttons, QApplication::activeWindow());
+    QMessageBox box(icon, title, text, buttons, BoxOwner());
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     // Wide enough for the whole title beside the window manager's buttons.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
@@ -26,6 +26,16 @@ int RunBox(QMessageBox::Icon icon, const QString& title, const QString& text, QM
     return box.exec();
 }
 }  // namespace
+
+QWidget* BoxOwner() {
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    return mainWindow;
+}
+
+bool AskYesNo(const QString& question) {
+    return RunBox(QMessageBox::Question, QString::fromUtf8(MessageText(kMsgConfirmTitle)), question,
+                  QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
 
 void ShowWarning(int messageNumber) {
     char text[1024];

@@ -2,6 +2,10 @@
 // message catalogue.
 #pragma once
 
+#include <QString>
+
+class QWidget;
+
 void ShowWarning(int messageNumber);
 // Shows the fatal box for message n (with the host's last error code) and
 // asks the main window to close.
@@ -10,3 +14,8 @@ void ShowFatal(int messageNumber, int errorCode);
 bool AskConfirmation(int messageNumber);
 // A plain box (no icon) with a text and a title, as the quick commands use.
 void ShowPlainBox(const char* text, const char* title);
+// Asks a yes-or-no question (the confirmation title); true for yes.
+bool AskYesNo(const QString& question);
+// The window a box or a file dialog belongs to: the active one, else the
+// main window, so that it is a dialog over it.
+QWidget* BoxOwner();

@@ -51,6 +51,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     row->addStretch();
     column->addLayout(row);
     setMinimumWidth(DialogX(330));
+    FixDialogSize(this);
 }
 
 void RunAboutBox() {

@@ -195,6 +195,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
 
     Show(SettingsDialogFromSettings(DesktopMachine()));
     SetCaptions();
+    FixDialogSize(this);
 }
 
 QAbstractButton* SettingsDialog::button(int id) const { return qobject_cast<QAbstractButton*>(control(id)); }

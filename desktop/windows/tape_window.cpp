@@ -53,6 +53,7 @@ void HookChecks() {
 }  // namespace
 
 TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    SetDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
     QFont small = font();
     small.setPointSizeF(7);

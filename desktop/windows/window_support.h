@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QWidget>
 
@@ -28,6 +29,11 @@ inline QRect DialogRect(int x, int y, int width, int height) {
 // A dialog's frame: a title and a close button, no minimise or maximise.
 inline void SetDialogFrame(QWidget* w) {
     w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+// A dialog that keeps the size of its layout: no resizing, no maximising.
+inline void FixDialogSize(QWidget* w) {
+    if (w->layout()) w->layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 // Room a window manager's frame takes around a window, kept free when a

@@ -25,15 +25,9 @@
 #include "core/shell/settings_file.h"
 #include "pictures.h"
 #include "processes.h"
+#include "session.h"
 
 namespace {
-constexpr int kZoomScale = 2;  // the default zoom of 200 %
-constexpr int kDotsWide = 336;
-constexpr int kDotsHigh = 270;
-// A cursor that blinks between two captures changes one cell; more than
-// that, or a picture one window pixel off (thousands of pixels), is a fault.
-constexpr int kCellsAllowed = 1;
-constexpr long kPixelsAllowed = kCellDotsWide * kCellDotsHigh * kZoomScale * kZoomScale + 80;
 // X key codes are the evdev codes + 8; F12 is evdev 88.
 constexpr int kX11KeyF12 = 96;
 constexpr int kX11KeyReturn = 36;
@@ -48,107 +42,6 @@ int X11KeyCodeOf(const char* name) {
     return 0;
 }
 
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-struct Session {
-    std::string dir;
-    std::string display;
-    pid_t server = -1;
-    pid_t emulator = -1;
-    std::string xdotool, xwd;
-
-    ~Session() {
-        StopChild(emulator, 3000);
-        StopChild(server, 3000);
-        if (!dir.empty()) {
-            std::string out;
-            RunCapture({FindProgram("rm"), "-rf", dir}, 10000, out);
-        }
-    }
-
-    ChildOptions X() const { return ChildOptions{dir, {"DISPLAY=" + display}, -1, -1}; }
-
-    // Xvfb picks a free display itself and reports its number.
-    bool StartServer(const std::string& xvfb) {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0) return false;
-        ChildOptions options;
-        options.extraFd = fds[1];
-        server = StartChild({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
-                             "-nolisten", "tcp"},
-                            options);
-        close(fds[1]);
-        std::string number;
-        long long deadline = NowMs() + 15000;
-        while (NowMs() < deadline && number.find('\n') == std::string::npos) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 200) <= 0) continue;
-            char c[16];
-            ssize_t n = read(fds[0], c, sizeof c);
-            if (n <= 0) break;
-            number.append(c, static_cast<size_t>(n));
-        }
-        close(fds[0]);
-        number = Trim(number.substr(0, number.find('\n')));
-        if (number.empty()) return false;
-        display = ":" + number;
-        return true;
-    }
-
-    std::string Tool(const std::vector<std::string>& argv, int timeoutMs = 10000) const {
-        std::string out;
-        RunCapture(argv, timeoutMs, out, X());
-        return out;
-    }
-
-    // The emulator's visible top-level windows whose title matches.
-    std::vector<std::string> Windows(const char* title = ".") const {
-        return Lines(Tool({xdotool, "search", "--onlyvisible", "--pid", std::to_string(emulator), "--name", title}));
-    }
-
-    bool Capture(const std::string& window, Picture& picture) const {
-        std::string path = dir + "/window.xwd", bytes, error;
-        std::remove(path.c_str());
-        Tool({xwd, "-silent", "-id", window, "-out", path});
-        return ReadFileBytes(path, bytes) && ReadXwd(bytes, picture, error);
-    }
-
-    // Polls the window until its picture area shows dots (up to the blinking
-    // cursor); the last comparison is left in match.
-    bool WaitForPicture(const std::string& window, const Picture& dots, int timeoutMs, ScaledMatch& match) const {
-        long long deadline = NowMs() + timeoutMs;
-        do {
-            Picture shown;
-            if (Capture(window, shown)) {
-                match = FindScaled(shown, dots, kZoomScale);
-                if (match.differingCells <= kCellsAllowed && match.exactMismatches <= kPixelsAllowed) return true;
-            }
-            SleepMs(200);
-        } while (NowMs() < deadline);
-        return false;
-    }
-};
-
-// The same machine without a window: the reference pictures.
-bool HeadlessPicture(const std::string& dir, const std::vector<std::string>& input, const std::string& name,
-                     Picture& picture, std::string& text) {
-    std::vector<std::string> argv = {KORVEX_HEADLESS, "--no-settings", "--screen-text",
-                                     "--screenshot", dir + "/" + name};
-    argv.insert(argv.end(), input.begin(), input.end());
-    if (RunCapture(argv, 30000, text) != 0) return false;
-    std::string bytes, error;
-    return ReadFileBytes(dir + "/" + name, bytes) && ReadBmp32(bytes, picture, error);
-}
 }  // namespace
 
 TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
