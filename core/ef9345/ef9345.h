@@ -95,6 +95,14 @@ struct Ef9345State {
     bool skipPixels;
 };
 
+// The chip's registers, status and row state in a machine state
+// (core/files/state_io.h); its memory and its derived display
+// configuration are not among them. A read refuses values out of range.
+struct StateWriter;
+struct StateReader;
+void Ef9345StateFields(const Ef9345State& e, StateWriter& w);
+void Ef9345StateFields(Ef9345State& e, StateReader& r);
+
 // Ports (called by PortOut / PortIn). address: the byte last written to 0x8F.
 void Ef9345PortWrite(Ef9345State& e, uint8_t address, uint8_t value);
 uint8_t Ef9345PortRead(Ef9345State& e, uint8_t address);

@@ -35,6 +35,10 @@ extern const uint8_t basicRom10[kRomSize];
 extern const uint8_t basicRom11[kRomSize];
 extern const uint8_t sdDosRom[kDosRomSize];
 
+// The frequencies the machine runs at.
+constexpr int kMachineMinKHz = 400;
+constexpr int kMachineMaxKHz = 40000;
+
 // What the emulated machine is and how it runs: read from korvex.ini with the
 // front end's preferences, written back with them.
 struct MachineConfig {
@@ -231,6 +235,23 @@ void MachineSetPeriods(Vg5000& m);
 // ends at floor((i + 1) x frame / 31), so the remainder of the division is
 // spread over the slots and 31 of them make the frame exactly.
 int32_t MachineRowSlotCycles(int32_t framePeriod, int32_t slot);
+// The machine's own fields in a machine state (core/files/state_io.h): the
+// SD interface switch, the ROM image in force and its patch addresses, the
+// write floor, the port latches, the scheduler's counters, periods and the
+// cycles of the last call. A read refuses periods that are not those of
+// their frequency and counters, indexes and cycles outside their range.
+struct StateWriter;
+struct StateReader;
+void MachineStateFields(const Vg5000& m, StateWriter& w);
+void MachineStateFields(Vg5000& m, StateReader& r);
+// The deck's position and flags and the tape stall (the tape's bytes are
+// not state; a read checks the position against the bytes in the deck).
+void TapeDeckStateFields(const Vg5000& m, StateWriter& w);
+void TapeDeckStateFields(Vg5000& m, StateReader& r);
+// The typing: its state (no batch open), batch size and the text it still
+// holds.
+void TypingStateFields(const Vg5000& m, StateWriter& w);
+void TypingStateFields(Vg5000& m, StateReader& r);
 // The sound bit written through port AFh, counted from its exact cycle.
 void MachineSetSoundLevel(Vg5000& m, int32_t level);
 // Brings what the slice's ended chunks leave up to date (see `chunked`);

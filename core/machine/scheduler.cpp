@@ -5,6 +5,8 @@
 // Without a hook the CPU runs the whole call in one Z80Execute; the sound
 // bit is counted from the exact cycle of the OUT that changes it, so the
 // result is the same as calling the CPU once per instruction.
+#include <algorithm>
+
 #include "core/ef9345/ef9345.h"
 #include "core/host/sound.h"
 #include "core/machine/machine.h"
@@ -16,9 +18,23 @@ bool machineSliceRuns = true;
 
 namespace {
 
+// Into 0 .. INT32_MAX.
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(v < 0 ? 0 : v > INT32_MAX ? INT32_MAX : v); }
+
 int32_t Rescaled(int32_t counter, int32_t oldPeriod, int32_t newPeriod) {
     if (oldPeriod <= 0) return 0;
-    return static_cast<int32_t>(static_cast<int64_t>(counter) * newPeriod / oldPeriod);
+    return Clamp32(static_cast<int64_t>(counter) * newPeriod / oldPeriod);
+}
+
+// `elapsed` more cycles on an event's counter; true when the event fell due
+// (its period taken off, the surplus kept). Worked out in 64 bits and kept
+// within 0 .. INT32_MAX, so that no value a counter was given overflows.
+inline bool CountUp(int32_t& counter, int32_t period, int32_t elapsed) {
+    int64_t c = static_cast<int64_t>(counter) + elapsed;
+    const bool due = c > period;
+    if (due) c -= period;
+    counter = Clamp32(c);
+    return due;
 }
 
 // One Z80Execute of `budget` cycles starting `elapsed` cycles into the call;
@@ -111,30 +127,23 @@ static int32_t RunCpu(Vg5000& m, int32_t budget) {
 
 // `elapsed` cycles more on the event counters, and the events that fell due.
 static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
-    m.frameCounter += elapsed;
-    if (m.frameCounter > m.framePeriod) {
-        m.frameCounter -= m.framePeriod;
+    if (CountUp(m.frameCounter, m.framePeriod, elapsed)) {
         ++m.frameInterrupts;
         Z80Interrupt(m.cpu, m.bus, 0xFF);
     }
 
-    m.lineCounter += elapsed;
-    if (m.lineCounter > m.linePeriod) {
-        m.lineCounter -= m.linePeriod;
+    if (CountUp(m.lineCounter, m.linePeriod, elapsed)) {
         RenderLine(m.ef9345, m.frameBuffer, m.lineIndex);
-        m.lineIndex += 1;
-        if (m.lineIndex > 30) {
+        if (m.lineIndex >= 30 || m.lineIndex < 0) {
             m.lineIndex = 0;
             if (frontEnd.presentFrame) frontEnd.presentFrame();
+        } else {
+            m.lineIndex += 1;
         }
         m.linePeriod = MachineRowSlotCycles(m.framePeriod, m.lineIndex);
     }
 
-    m.blinkCounter += elapsed;
-    if (m.blinkCounter > m.blinkPeriod) {
-        m.blinkCounter -= m.blinkPeriod;
-        Ef9345ToggleBlink(m.ef9345);
-    }
+    if (CountUp(m.blinkCounter, m.blinkPeriod, elapsed)) Ef9345ToggleBlink(m.ef9345);
 }
 
 int RunCycles(Vg5000& m, int budget) {
@@ -174,9 +183,11 @@ void MachineTakeChunks(Vg5000& m) {
 
 int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSample, int volume) {
     // An event falls due once the cycles run pass the room left before it.
-    int32_t room = m.framePeriod - m.frameCounter;
-    if (m.linePeriod - m.lineCounter < room) room = m.linePeriod - m.lineCounter;
-    if (m.blinkPeriod - m.blinkCounter < room) room = m.blinkPeriod - m.blinkCounter;
+    // In 64 bits, whatever the counters and periods hold.
+    const int64_t frameRoom = static_cast<int64_t>(m.framePeriod) - m.frameCounter;
+    const int64_t lineRoom = static_cast<int64_t>(m.linePeriod) - m.lineCounter;
+    const int64_t blinkRoom = static_cast<int64_t>(m.blinkPeriod) - m.blinkCounter;
+    const int32_t room = Clamp32(std::min({frameRoom, lineRoom, blinkRoom}));
     int32_t since = 0;
     int n = 0;
     while (n < count) {

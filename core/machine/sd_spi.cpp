@@ -5,8 +5,10 @@
 // one-edge delay). Bytes are framed from the first 0 bit seen while idle.
 #include "core/machine/sd_spi.h"
 
+#include <cstdint>
 #include <cstring>
 
+#include "core/files/state_io.h"
 #include "core/machine/machine.h"
 
 // Card registers sent by CMD9 and CMD10.
@@ -199,3 +201,37 @@ uint8_t SdPortRead(Vg5000& m, uint8_t latch) {
     return static_cast<uint8_t>((latch & 0xFE) | ((c.outByte >> (7 - c.bitCount)) & 1));
 }
 
+
+template <class Io>
+static void SdFields(SdCard& d, Io& io) {
+    io.Bool(d.sdModified);
+    io.I32(d.sdAddress);
+    for (uint8_t* v : {&d.clockLevel, &d.mosiLatch, &d.shiftIn, &d.bitCount}) io.U8(*v);
+    io.Bool(d.waitingForCommand);
+    io.Bytes(d.command, sizeof d.command);
+    io.U8(d.commandIndex);
+    io.U8(d.outByte);
+    io.I32(d.responseCount);
+    uint8_t phase = d.writePhase;
+    io.U8(phase);
+    d.writePhase = static_cast<SdWritePhase>(phase);
+}
+
+void SdCardStateFields(const SdCard& d, StateWriter& w) { SdFields(const_cast<SdCard&>(d), w); }
+
+void SdCardStateFields(SdCard& d, StateReader& r) {
+    SdFields(d, r);
+    // Past the image's end a read gives 0xFF and a write is dropped, so any
+    // address of a command is one the card can be at.
+    r.Range("SD address", d.sdAddress, 0, INT32_MAX);
+    r.Range("SD clock level", d.clockLevel, 0, 1);
+    r.Range("SD data latch", d.mosiLatch, 0, 1);
+    r.Range("SD bit count", d.bitCount, 0, 7);
+    r.Range("SD command byte index", d.commandIndex, 0, 5);
+    r.Range("SD write phase", d.writePhase, kSdWriteNone, kSdWriteResponse);
+    // The bytes still to send index the command's answer.
+    const int32_t most = d.writePhase == kSdWriteData ? kSdSectorBytes + 2 : ResponseLength(d.command[0] - 0x40);
+    r.Range("SD response count", d.responseCount, 0, most);
+    // The image is not part of the state: without one nothing is modified.
+    if (d.sdImage == nullptr || d.sdSize <= 0) d.sdModified = false;
+}

@@ -27,6 +27,10 @@
 // "Whole" puts before it what the fixed part holds (ROM choice, frequency,
 // RAM size, RAM, EF9345 memory, palette): the whole machine but the tape's
 // bytes and the SD image.
+// Each device reads and writes its own fields next to its record
+// (MachineStateFields, Z80StateFields, ...; core/files/state_io.h), and
+// its reader checks them: a state holding a value the machine cannot run
+// from is refused whole.
 //
 // The snapshot's extension block, after the tape bytes:
 //   0  8  magic "KVXSTATE"
@@ -39,6 +43,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct Vg5000;
@@ -54,11 +59,13 @@ enum SaveStateParts { kStateRest, kStateWhole };
 std::vector<uint8_t> SaveStateCapture(Vg5000& m, SaveStateParts parts);
 
 // Puts a captured state back, written by `version` (kSaveStateOldestVersion
-// to kSaveStateVersion, or later). Values the machine cannot hold (an SD bit count past 7, a
-// negative card address, ...) are clamped. False, with the machine
-// possibly half restored, when the state is shorter than the fields of
-// the oldest version; the caller then starts over.
-bool SaveStateRestore(Vg5000& m, const uint8_t* state, size_t size, uint32_t version, SaveStateParts parts);
+// to kSaveStateVersion, or later). Every counter, period, budget, index and
+// flag is checked against its range. False, with the machine as it was and
+// *why (when given) naming the first field that failed, when the state is
+// shorter than the fields of the oldest version or holds a value the
+// machine cannot run from.
+bool SaveStateRestore(Vg5000& m, const uint8_t* state, size_t size, uint32_t version, SaveStateParts parts,
+                      std::string* why = nullptr);
 
 // The extension block of the "rest" state now. A build without zlib (the
 // browser's) writes no block and takes none: its snapshots restore through

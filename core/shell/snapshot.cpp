@@ -179,12 +179,14 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, std::string
         TapeDetachFile();
     }
     if (exact) {
-        if (!SaveStateRestore(m, state.data(), state.size(), version, kStateRest)) {
-            // A block that checks but holds less than its version's fields:
-            // the restore starts over the usual way.
+        std::string why;
+        if (!SaveStateRestore(m, state.data(), state.size(), version, kStateRest, &why)) {
+            // A block that checks but holds less than its version's fields,
+            // or a value the machine cannot run from: the restore starts
+            // over the usual way.
             if (note)
-                *note = "its state block holds less than its version needs, so the machine was cold started "
-                        "and given the snapshot's memory and registers (not exactly where it was saved)";
+                *note = "its state block is refused (" + why + "), so the machine was cold started and given the "
+                        "snapshot's memory and registers (not exactly where it was saved)";
             return ReadSnapshot(m, path, false, nullptr);
         }
         if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();

@@ -84,9 +84,10 @@ bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr,
 // regular file of at most kMaxSnapshotBytes: false, snapshotReadError says
 // why and nothing changes. Values the machine cannot take (a language, ROM
 // choice, RAM top or zoom out of range, a frequency outside 400 .. 40000)
-// keep the current setting or are clamped. A block that is there but cut
-// or damaged restores the usual way, and *note (when given) says so; it is
-// emptied otherwise.
+// keep the current setting or are clamped. A block that is there but cut,
+// damaged or holding a value the machine cannot run from (a counter,
+// period or index out of its range) restores the usual way, and *note
+// (when given) says so; it is emptied otherwise.
 bool SnapshotRead(Vg5000& m, const char* path, std::string* note = nullptr);
 // Why the last SnapshotRead refused its file, empty after one it took.
 extern std::string snapshotReadError;

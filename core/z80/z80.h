@@ -117,6 +117,13 @@ inline uint8_t Lo(uint16_t v) { return static_cast<uint8_t>(v); }
 void Z80StoreImage(const Z80State& s, uint8_t out[kZ80StoredBytes]);
 void Z80LoadImage(Z80State& s, const uint8_t in[kZ80StoredBytes]);
 
+// The record's fields in a machine state (core/files/state_io.h), every
+// one of them; a read refuses flags out of their range.
+struct StateWriter;
+struct StateReader;
+void Z80StateFields(const Z80State& s, StateWriter& w);
+void Z80StateFields(Z80State& s, StateReader& r);
+
 void Z80Reset(Z80State& s);
 // Runs instructions while the budget is positive; returns the final
 // cycleCount (0 or negative once anything ran). Every opcode fetch counts

@@ -276,3 +276,51 @@ TEST_F(MachineScheduler, PeriodsFollowTheFrequency) {
         EXPECT_EQ(m.blinkPeriod, kHz * 500) << kHz;
     }
 }
+
+TEST_F(MachineScheduler, CountersAtTheEndsOfTheirTypeDoNotOverflow) {
+    // Whatever a record was given, the events' arithmetic stays defined (the
+    // sanitizer build would stop here) and brings the counters back within
+    // 0 .. INT32_MAX and the slot within 0 .. 30, on both paths.
+    struct Case {
+        const char* name;
+        int32_t Vg5000::*field;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"frame counter at INT32_MAX", &Vg5000::frameCounter, INT32_MAX},
+        {"frame counter at INT32_MIN", &Vg5000::frameCounter, INT32_MIN},
+        {"row slot counter at INT32_MAX", &Vg5000::lineCounter, INT32_MAX},
+        {"row slot counter at INT32_MIN", &Vg5000::lineCounter, INT32_MIN},
+        {"blink counter at INT32_MAX", &Vg5000::blinkCounter, INT32_MAX},
+        {"blink counter at INT32_MIN", &Vg5000::blinkCounter, INT32_MIN},
+        {"row slot at INT32_MAX", &Vg5000::lineIndex, INT32_MAX},
+        {"row slot at INT32_MIN", &Vg5000::lineIndex, INT32_MIN},
+    };
+    FillWithHalts();
+    for (const Case& c : cases) {
+        for (bool slice : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (slice ? ", sound slice" : ", RunCycles"));
+            MachineSetPeriods(m);
+            InitProgram(m);
+            m.cpu.pc = 0x4000;
+            m.*c.field = c.value;
+            if (c.field == &Vg5000::lineIndex) {
+                // The slot is due now, with the period of no slot.
+                m.lineCounter = m.linePeriod;
+            }
+            for (int call = 0; call < 3; ++call) {
+                if (slice) {
+                    ASSERT_TRUE(MachineSliceFits(m));
+                    uint8_t samples[4];
+                    MachineRunSlice(m, samples, 4, 200, 0);
+                } else {
+                    RunCycles(m, 200);
+                }
+            }
+            for (int32_t counter : {m.frameCounter, m.lineCounter, m.blinkCounter}) EXPECT_GE(counter, 0);
+            EXPECT_GE(m.lineIndex, 0);
+            EXPECT_LE(m.lineIndex, 30);
+            EXPECT_EQ(m.linePeriod, MachineRowSlotCycles(m.framePeriod, m.lineIndex));
+        }
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -568,7 +569,9 @@ TEST_F(ExactSnapshot, TheRunGoesOnAsIfNeverSaved) {
 
     Scramble();
     m.cpu.pc = 0x5555;
-    ASSERT_TRUE(SnapshotRead(m, file.c_str()));
+    std::string note = "left from before";
+    ASSERT_TRUE(SnapshotRead(m, file.c_str(), &note));
+    EXPECT_EQ(note, "") << "the block is taken";
     ASSERT_TRUE(atResize.called);
     EXPECT_EQ(atResize.pc, 0x5555) << "no cold start before the window was resized";
     EXPECT_EQ(m.cpu.pc, savedPc);
@@ -624,6 +627,112 @@ TEST_F(ExactSnapshot, ABlockOfALaterVersionIsReadForTheFieldsWeKnow) {
     EXPECT_FALSE(SaveStateRestore(m, state.data(), 1000, kSaveStateVersion, kStateRest)) << "too short for the oldest version";
     std::vector<uint8_t> again = whole;
     again.insert(again.end(), 100, 0xEE);
-    ASSERT_TRUE(SaveStateRestore(m, again.data(), again.size(), kSaveStateVersion + 1, kStateWhole));
+    // The media are not in the state: their bytes go back first, as the
+    // rewind puts them back.
+    std::vector<uint8_t> t(50, 0x33);
+    ASSERT_TRUE(TapeRestore(m, t.data(), 50, 0, true, false));
+    std::string why;
+    ASSERT_TRUE(SaveStateRestore(m, again.data(), again.size(), kSaveStateVersion + 1, kStateWhole, &why)) << why;
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == whole);
+}
+
+// A block sealed with a correct checksum whose state holds a value the
+// machine cannot run from: refused with a message naming the field, and the
+// file restored as one without a block. Each case writes the value into the
+// machine, so the block written is a true one of ours but for that field.
+TEST_F(ExactSnapshot, AStateFieldOutOfItsRangeRefusesTheBlock) {
+    struct Case {
+        const char* field;  // what the message names
+        void (*set)(Vg5000& m);
+    };
+    const Case cases[] = {
+        {"frame period", [](Vg5000& m) { m.framePeriod = INT32_MIN; }},  // 2^31 as it is stored
+        {"frame period", [](Vg5000& m) { m.framePeriod = INT32_MAX; }},
+        {"blink period", [](Vg5000& m) { m.blinkPeriod = 0; }},
+        {"row slot period", [](Vg5000& m) { m.linePeriod += 1; }},
+        {"scheduler frequency", [](Vg5000& m) { m.periodsKHz = 0; }},
+        {"scheduler frequency", [](Vg5000& m) { m.periodsKHz = 40001; }},
+        {"frame counter", [](Vg5000& m) { m.frameCounter = INT32_MIN; }},
+        {"frame counter", [](Vg5000& m) { m.frameCounter = INT32_MAX; }},
+        {"row slot counter", [](Vg5000& m) { m.lineCounter = INT32_MAX; }},
+        {"blink counter", [](Vg5000& m) { m.blinkCounter = -1; }},
+        {"row slot", [](Vg5000& m) { m.lineIndex = 31; }},
+        {"row slot", [](Vg5000& m) { m.lineIndex = INT32_MIN; }},
+        {"sound level", [](Vg5000& m) { m.soundLevel = 2; }},
+        {"sound mark", [](Vg5000& m) { m.soundMark = INT32_MIN; }},
+        {"slice budget", [](Vg5000& m) { m.sliceBudget = INT32_MAX; }},
+        {"cycle debt", [](Vg5000& m) { m.cycleDebt = -1; }},
+        {"elapsed cycles", [](Vg5000& m) { m.elapsedCycles = -1; }},
+        {"write floor", [](Vg5000& m) { m.writeFloor = 0x1234; }},
+        {"Z80 halted flag", [](Vg5000& m) { m.cpu.halted = 2; }},
+        {"Z80 interrupt flags", [](Vg5000& m) { m.cpu.iff = 0x10 | kIffIff1; }},  // a bit of no meaning
+        {"Z80 cycle count", [](Vg5000& m) { m.cpu.cycleCount = INT32_MIN; }},
+        {"EF9345 busy cycles", [](Vg5000& m) { m.ef9345.busyCycles = INT32_MAX; }},
+        {"EF9345 blink phase", [](Vg5000& m) { m.ef9345.blinkPhase = 2; }},
+        {"EF9345 size state", [](Vg5000& m) { m.ef9345.sizeState[39] = -1; }},
+        {"EF9345 latched background", [](Vg5000& m) { m.ef9345.latchedBackground = 8; }},
+        {"tape position", [](Vg5000& m) { m.tapeDeck.position = m.tapeDeck.length + 2; }},
+        {"tape stall cycles", [](Vg5000& m) { m.tapeStallCycles = -1; }},
+        {"SD bit count", [](Vg5000& m) { m.sdCard.bitCount = 8; }},
+        {"SD command byte index", [](Vg5000& m) { m.sdCard.commandIndex = 6; }},
+        {"SD response count", [](Vg5000& m) {
+             m.sdCard.command[0] = 0x40 + 9;  // CMD9 answers 21 bytes
+             m.sdCard.responseCount = 22;
+         }},
+        {"SD write phase", [](Vg5000& m) { m.sdCard.writePhase = static_cast<SdWritePhase>(4); }},
+        {"typing state", [](Vg5000& m) { m.typing.state = 2; }},
+        {"typing batch", [](Vg5000& m) { m.typing.batch = 7; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        Prepare();
+        const std::vector<uint8_t> sound = SaveStateCapture(m, kStateWhole);
+        c.set(m);
+        ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+        ASSERT_TRUE(SaveStateRestore(m, sound.data(), sound.size(), kSaveStateVersion, kStateWhole));
+        const uint16_t savedPc = m.cpu.pc;
+        const std::vector<uint8_t> ram(m.ram, m.ram + kRamSize);
+        Scramble();
+        atResize = {};
+        std::string note;
+        ASSERT_TRUE(SnapshotRead(m, file.c_str(), &note));
+        EXPECT_NE(note.find(std::string(c.field) + " "), std::string::npos) << note;
+        EXPECT_EQ(atResize.pc, 0) << "the cold start ran";
+        EXPECT_EQ(m.cpu.pc, savedPc) << "the fixed part is restored";
+        EXPECT_EQ(std::vector<uint8_t>(m.ram, m.ram + kRamSize), ram);
+        // The machine runs from the cold start's periods: frames keep coming.
+        const uint32_t interrupts = m.frameInterrupts;
+        RunMachine(1300);  // 260,000 cycles, more than 4 frames at 3,000 kHz
+        EXPECT_GE(m.frameInterrupts - interrupts, 4u);
+    }
+}
+
+TEST_F(ExactSnapshot, AWholeStateOutOfItsRangeIsRefused) {
+    // The whole machine, as the rewind keeps it, with its settings.
+    struct Case {
+        const char* field;
+        void (*set)(Vg5000& m);
+    };
+    const Case cases[] = {
+        {"ROM choice", [](Vg5000& m) { m.config.romChoice = 3; }},
+        {"frequency", [](Vg5000& m) { m.config.cpuKHz = 399; }},
+        {"RAM extension", [](Vg5000& m) { m.config.ramExtension = -1; }},
+        {"RAM top", [](Vg5000& m) { m.ramTop = 0xBFFF; }},  // with 16K + 32K
+    };
+    Prepare();
+    m.config.ramExtension = 2;
+    m.ramTop = RamTopFor(2);
+    const std::vector<uint8_t> good = SaveStateCapture(m, kStateWhole);
+    std::string why;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        ASSERT_TRUE(SaveStateRestore(m, good.data(), good.size(), kSaveStateVersion, kStateWhole, &why)) << why;
+        c.set(m);
+        const std::vector<uint8_t> state = SaveStateCapture(m, kStateWhole);
+        ASSERT_TRUE(SaveStateRestore(m, good.data(), good.size(), kSaveStateVersion, kStateWhole, &why)) << why;
+        why.clear();
+        EXPECT_FALSE(SaveStateRestore(m, state.data(), state.size(), kSaveStateVersion, kStateWhole, &why));
+        EXPECT_EQ(why.rfind(std::string(c.field) + " ", 0), 0u) << why;
+        EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == good) << "a refused state changes nothing";
+    }
 }
