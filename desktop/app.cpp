@@ -284,7 +284,7 @@ void ShutDown() {
     if (!filePlaces.portable) MakeDirectories(filePlaces.configDirectory);
     SettingsWrite(DesktopMachine(), path);
     StorageFlushAtExit(DesktopMachine());
-    PrinterClose();
+    PrinterClose(DesktopMachine());
 }
 
 namespace {

@@ -137,7 +137,7 @@ bool LoadSnapshot(Vg5000& m, const HeadlessOptions& o) {
     // The snapshot's tape is written back only when asked for, and only to
     // the file the user made writable: never to the path the snapshot names.
     m.config.tapeWriteProtect = !o.tapeWritable;
-    if (o.tapeWritable && !o.tapePath.empty()) TapeChooseFile(o.tapePath.c_str());
+    if (o.tapeWritable && !o.tapePath.empty()) TapeChooseFile(m, o.tapePath.c_str());
     return true;
 }
 
@@ -159,7 +159,7 @@ bool LoadBinaries(Vg5000& m, const HeadlessOptions& o) {
 // does, to find a bad path before the run rather than lose the bytes
 // silently; the default file is only checked, and made at the first byte.
 // Neither may be a FIFO or a device: the run would block on it.
-bool CheckPrinter(HeadlessOptions& o) {
+bool CheckPrinter(Vg5000& m, HeadlessOptions& o) {
     o.printerFile = o.printer.empty() ? filePlaces.dataDirectory + "korvex-printer.txt" : o.printer;
     const char* option = o.printer.empty() ? "the printer file" : "--printer";
     std::string reason;
@@ -172,7 +172,7 @@ bool CheckPrinter(HeadlessOptions& o) {
         }
         CloseFile(fd);
     }
-    PrinterSetPath(o.printerFile.c_str());
+    PrinterSetPath(m, o.printerFile.c_str());
     return true;
 }
 
@@ -262,9 +262,9 @@ int main(int argc, char** argv) {
     CatchStopSignals();
     if (!ApplySettings(m, o) || !CheckInputs(m, o)) return kExitFailure;
     if (m.config.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(o.romFile.c_str());
-    FileLock tapeLock, sdLock;
-    if (o.tapeWritable && !o.tapePath.empty() && !LockMedium("--tape", o.tapePath, tapeLock)) return kExitFailure;
-    if (o.sdWritable && !LockMedium("--sd", o.sdPath, sdLock)) return kExitFailure;
+    if (o.tapeWritable && !o.tapePath.empty() && !LockMedium("--tape", o.tapePath, m.media.tape.lock))
+        return kExitFailure;
+    if (o.sdWritable && !LockMedium("--sd", o.sdPath, m.media.sd.lock)) return kExitFailure;
 
     std::vector<int> keyIndexes;
     for (const KeyPress& key : o.keys) {
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
 
     // The outputs are opened once every input was accepted, so a refused
     // input leaves them as they were (and makes no empty printer file).
-    if (!CheckPrinter(options)) return kExitFailure;
+    if (!CheckPrinter(m, options)) return kExitFailure;
     WavWriter wav;
     std::string reason;
     if (!o.audio.empty() && !WavOpen(wav, o.audio.c_str(), reason)) {
@@ -363,7 +363,7 @@ int main(int argc, char** argv) {
     // only when the command line made it writable. A file changed on disk
     // meanwhile is left alone: the changes go beside it and the status says so.
     WriteBackKind media = WriteBackKind::Nothing;
-    if (o.tapeWritable && TapeHasFile()) {
+    if (o.tapeWritable && TapeHasFile(m)) {
         WriteBackResult tape = TapeFlush(m);
         media = tape.kind;
         if (tape.kind == WriteBackKind::Failed) {
@@ -375,7 +375,7 @@ int main(int argc, char** argv) {
                                 " (exit status 4)");
         }
     }
-    if (m.tapeDeck.loaded && m.tapeDeck.modified && !TapeHasFile()) {
+    if (m.tapeDeck.loaded && m.tapeDeck.modified && !TapeHasFile(m)) {
         if (!o.loadSnapshot.empty()) {
             if (!WriteSnapshotTape(m, o)) ok = false;
         } else {
@@ -395,10 +395,10 @@ int main(int argc, char** argv) {
                                 " (exit status 4)");
         }
     }
-    UnlockFile(tapeLock);
-    UnlockFile(sdLock);
+    UnlockFile(m.media.tape.lock);
+    UnlockFile(m.media.sd.lock);
     if (media == WriteBackKind::Beside && status == kExitOk) status = kExitMediumChanged;
-    PrinterClose();
+    PrinterClose(m);
     if (writeFailed) ok = false;
     return ok ? status : kExitFailure;
 }

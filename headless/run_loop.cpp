@@ -263,9 +263,9 @@ bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& rin
     sound.stopRequested = false;
     const bool tracing = run.tracing;
     run.tracing = false;
-    PrinterMute(true);  // printed once already
+    PrinterMute(*run.machine, true);  // printed once already
     RunLoop(o, limit, nullptr, samples, nullptr, nullptr, true);
-    PrinterMute(false);
+    PrinterMute(*run.machine, false);
     run.tracing = tracing;
     const EndState again = EndStateNow(samples);
     return again.machine == first.machine && again.tape == first.tape && again.sd == first.sd &&

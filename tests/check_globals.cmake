@@ -19,18 +19,9 @@ set(HOST
   lastQuickSnapshot     # the name of the last quick snapshot
   externalRomPath       # the korvex.rom the user named
   romLoadNote           # what the last ROM load has to say
-  tapeFile              # the host files behind the tape and the SD card
-  tapeFileStamp
-  sdFile
-  sdFileStamp
   tapeLoadError         # the last load's error text
   sdLoadError
   snapshotReadError
-  printerFile           # the host file the printer writes, and its line state
-  printerPath
-  printerAfterCr
-  printerFailureSaid
-  printerMuted
   frontEnd              # hooks into the front end
   storageHooks
   snapshotHooks

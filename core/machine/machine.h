@@ -12,6 +12,7 @@
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/devices.h"
+#include "core/machine/media.h"
 #include "core/z80/z80.h"
 
 constexpr int kRomSize = 16384;
@@ -141,6 +142,9 @@ struct Vg5000 {
     int32_t tapeStallCycles;
     SdCard sdCard;
     TypingState typing;
+
+    // Host-side: the files behind the media (core/machine/media.h).
+    Media media;
 };
 
 // What the core needs of the front end. Any hook may be null.
@@ -210,13 +214,13 @@ int RamTopFor(int ramExtension);
 void PortOut(Vg5000& m, uint16_t port, uint8_t value);
 uint8_t PortIn(Vg5000& m, uint16_t port);
 void SetJoystickPosition(Vg5000& m, int joystick, int x, int y);
-void PrinterOutput(uint8_t value);
+void PrinterOutput(Vg5000& m, uint8_t value);
 // Closes the printer file if a line is still open (program exit).
-void PrinterClose();
+void PrinterClose(Vg5000& m);
 // Printer output file; null or empty: startDirectory + "korvex-printer.txt".
-void PrinterSetPath(const char* path);
+void PrinterSetPath(Vg5000& m, const char* path);
 // While muted the printer takes its bytes and writes nothing.
-void PrinterMute(bool muted);
+void PrinterMute(Vg5000& m, bool muted);
 
 // Draws row slots 0-24 and presents the picture (frontEnd.presentFrame).
 // Used outside the scheduler (debugger steps, snapshot restore, typing), so

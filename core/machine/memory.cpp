@@ -55,6 +55,9 @@ void MachineInit(Vg5000& m) {
 
 void MachineRelease(Vg5000& m) {
     TypingRelease(m);
+    PrinterClose(m);
+    UnlockFile(m.media.tape.lock);
+    UnlockFile(m.media.sd.lock);
     std::free(m.tapeDeck.data);
     m.tapeDeck = TapeDeck{};
     std::free(m.sdCard.sdImage);

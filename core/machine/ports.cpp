@@ -15,62 +15,59 @@
 #include "core/machine/machine.h"
 #include "core/machine/sd_spi.h"
 
-static FILE* printerFile = nullptr;
-static std::string printerPath;  // empty: startDirectory + korvex-printer.txt
-static bool printerFailureSaid = false;  // one report per file, not one per byte
-static bool printerAfterCr = false;      // an LF right after a CR ends the same line
-static bool printerMuted = false;        // bytes go nowhere (a replay of what was printed)
-
-void PrinterMute(bool muted) { printerMuted = muted; }
-
-void PrinterSetPath(const char* path) {
-    PrinterClose();
-    printerPath = path ? path : "";
-    printerFailureSaid = false;
-    printerAfterCr = false;
+void PrinterSetPath(Vg5000& m, const char* path) {
+    PrinterClose(m);
+    PrinterFile& p = m.media.printer;
+    p.path = path ? path : "";
+    p.failureSaid = false;
+    p.afterCr = false;
 }
 
-static void PrinterFailed(const std::string& path, const std::string& reason) {
-    if (printerFailureSaid) return;
-    printerFailureSaid = true;
+void PrinterMute(Vg5000& m, bool muted) { m.media.printer.muted = muted; }
+
+static void PrinterFailed(PrinterFile& p, const std::string& path, const std::string& reason) {
+    if (p.failureSaid) return;
+    p.failureSaid = true;
     WriteOutcome outcome = {false, false, path, "cannot append to it: " + reason};
     ReportOutcome(outcome);
 }
 
-void PrinterClose() {
-    if (printerFile) std::fclose(printerFile);
-    printerFile = nullptr;
+void PrinterClose(Vg5000& m) {
+    PrinterFile& p = m.media.printer;
+    if (p.open) std::fclose(p.open);
+    p.open = nullptr;
 }
 
 // The machine ends its lines with CR or CR LF; the file gets one LF, so it
 // reads as text.
-void PrinterOutput(uint8_t value) {
-    bool afterCr = printerAfterCr;
-    printerAfterCr = value == 0x0D;
+void PrinterOutput(Vg5000& m, uint8_t value) {
+    PrinterFile& p = m.media.printer;
+    bool afterCr = p.afterCr;
+    p.afterCr = value == 0x0D;
     if (value == 0x0A && afterCr) return;
     if (value == 0x0D) value = 0x0A;
-    if (printerMuted) return;
-    std::string path = printerPath.empty() ? std::string(startDirectory) + "korvex-printer.txt" : printerPath;
-    if (!printerFile) {
+    if (p.muted) return;
+    std::string path = p.path.empty() ? std::string(startDirectory) + "korvex-printer.txt" : p.path.string();
+    if (!p.open) {
         std::string reason;
         int fd = OpenForAppending(path.c_str(), reason);
-        printerFile = fd >= 0 ? fdopen(fd, "ab") : nullptr;
-        if (fd >= 0 && !printerFile) {
+        p.open = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+        if (fd >= 0 && !p.open) {
             reason = ErrnoText(errno);
             close(fd);
         }
-        if (!printerFile) {
-            PrinterFailed(path, reason);  // byte lost; the next one tries again
+        if (!p.open) {
+            PrinterFailed(p, path, reason);  // byte lost; the next one tries again
             return;
         }
     }
-    bool ok = std::fputc(value, printerFile) != EOF;
+    bool ok = std::fputc(value, p.open) != EOF;
     if (value == 0x0A || !ok) {
         // Each line reaches the disk at once.
-        ok = std::fflush(printerFile) == 0 && ok;
+        ok = std::fflush(p.open) == 0 && ok;
         int error = errno;
-        PrinterClose();
-        if (!ok) PrinterFailed(path, ErrnoText(error));
+        PrinterClose(m);
+        if (!ok) PrinterFailed(p, path, ErrnoText(error));
     }
 }
 
@@ -78,7 +75,7 @@ void PortOut(Vg5000& m, uint16_t port, uint8_t value) {
     uint8_t p = static_cast<uint8_t>(port);
     m.portLatch[p] = value;
     switch (p) {
-        case 0x11: PrinterOutput(value); break;
+        case 0x11: PrinterOutput(m, value); break;
         case 0xAF: MachineSetSoundLevel(m, (value & 0x09) ? 1 : 0); break;
         case 0xCF:
             if (m.chunked) MachineTakeChunks(m);

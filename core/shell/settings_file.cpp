@@ -120,7 +120,7 @@ bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome) {
     // A tape restored from a snapshot (loaded or not) names a file the user
     // never chose: it is not remembered, so the next start cannot take it
     // for theirs.
-    const bool tapeWithoutFile = (m.tapeDeck.loaded || m.tapeDeck.data) && !TapeHasFile();
+    const bool tapeWithoutFile = (m.tapeDeck.loaded || m.tapeDeck.data) && !TapeHasFile(m);
     WritePath(bytes, tapeWithoutFile ? "" : settings.tapePath);
     WritePath(bytes, settings.sdPath);
     WritePath(bytes, settings.keyboardTextPath);

@@ -176,7 +176,7 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, std::string
         if (!restored) TapeClear(m);
         // Its bytes are the snapshot's, not the file's: the stored path is a
         // name to show and to offer, never a file to write to.
-        TapeDetachFile();
+        TapeDetachFile(m);
     }
     if (exact) {
         std::string why;

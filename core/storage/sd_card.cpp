@@ -18,10 +18,8 @@
 
 std::string sdLoadError;
 
-// The image file as loaded (links resolved then) and how it stood when read
-// or last written.
-static std::string sdFile;
-static FileStamp sdFileStamp;
+// m.media.sd: the image file as loaded (links resolved then) and how it
+// stood when read or last written.
 
 void SdBuildVolume(uint8_t out[kSdVolumeBytes]) {
     std::memset(out, 0, kSdVolumeBytes);
@@ -87,7 +85,7 @@ static void LoadImage(Vg5000& m, bool interactive) {
     if (f.fd < 0) {
         ReleaseImage(m);
         settings.sdPath[0] = 0;
-        sdFile.clear();
+        m.media.sd.file.clear();
         Notify();
         return;
     }
@@ -105,14 +103,14 @@ static void LoadImage(Vg5000& m, bool interactive) {
     if (!read) {
         std::free(image);
         settings.sdPath[0] = 0;
-        sdFile.clear();
+        m.media.sd.file.clear();
         Notify();
         return;
     }
     // The file as chosen, links followed now and never again: one replaced
     // by a link during the run is not followed.
-    sdFile = ResolveLinks(settings.sdPath);
-    sdFileStamp = StampFile(sdFile.c_str());
+    m.media.sd.file = ResolveLinks(settings.sdPath);
+    m.media.sd.identity = StampFile(m.media.sd.file.c_str());
     SdBuildVolume(image);
     m.sdCard.sdImage = image;
     m.sdCard.sdSize = kSdVolumeBytes + static_cast<int32_t>(f.size);
@@ -143,10 +141,11 @@ static WriteBackResult WriteBack(Vg5000& m) {
     WriteBackResult result;
     if (!settings.sdPath[0] || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return result;
     result.kind = WriteBackKind::Kept;
-    if (sdFile.empty()) return result;
+    Medium& sd = m.media.sd;
+    if (sd.file.empty()) return result;
     // Changed or replaced (by a link too) since it was read: never over it
     // unless the user says so.
-    WriteBackPlan plan = PlanWriteBack(sdFile, sdFileStamp);
+    WriteBackPlan plan = PlanWriteBack(sd.file, sd.identity);
     if (!plan.write) {
         if (plan.discard) {
             c.sdModified = false;
@@ -166,10 +165,10 @@ static WriteBackResult WriteBack(Vg5000& m) {
     result.kind = plan.note.empty() ? WriteBackKind::Written : WriteBackKind::Beside;
     c.sdModified = false;
     if (plan.adopt) {
-        sdFile = plan.target;
+        sd.file = plan.target;
         std::snprintf(settings.sdPath, kPathSize, "%s", plan.target.c_str());
     }
-    if (plan.note.empty()) sdFileStamp = StampFile(sdFile.c_str());
+    if (plan.note.empty()) sd.identity = StampFile(sd.file.c_str());
     return result;
 }
 

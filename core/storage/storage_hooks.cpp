@@ -19,7 +19,8 @@ const char* PathFileName(const char* path) {
     return name;
 }
 
-WriteBackPlan PlanWriteBack(const std::string& file, const FileStamp& stamp) {
+WriteBackPlan PlanWriteBack(const std::filesystem::path& path, const FileStamp& stamp) {
+    const std::string file = path.string();
     WriteBackPlan plan = {true, false, false, file, WriteMode::Replace, std::string()};
     FileStamp now = StampFile(file.c_str());
     if (!now.exists || SameStamp(stamp, now)) return plan;  // a removed file is made again

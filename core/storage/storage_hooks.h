@@ -49,7 +49,7 @@ struct WriteBackPlan {
     WriteMode mode;
     std::string note;    // said after a write beside the file
 };
-WriteBackPlan PlanWriteBack(const std::string& file, const FileStamp& stamp);
+WriteBackPlan PlanWriteBack(const std::filesystem::path& file, const FileStamp& stamp);
 
 // What a write-back of a medium did, for the front end to act on.
 enum class WriteBackKind {

@@ -33,12 +33,10 @@ static void ReleaseBuffer(Vg5000& m) {
     m.tapeDeck.data = nullptr;
 }
 
-// The file the user chose for the tape in the deck (command line, dialog,
-// drop, korvex.ini), and how it stood when read or last written: a tape
-// restored from a snapshot has none until the user names one, so a path
-// read from a snapshot is never written.
-static std::string tapeFile;
-static FileStamp tapeFileStamp;
+// m.media.tape: the file the user chose for the tape in the deck (command
+// line, dialog, drop, korvex.ini), and how it stood when read or last
+// written. A tape restored from a snapshot has none until the user names
+// one, so a path read from a snapshot is never written.
 
 // Largest tape the deck takes, with room to record after it.
 constexpr int64_t kMaxTapeBytes = 0x7FFFFFFF / 2 - 4096;
@@ -96,8 +94,9 @@ void TapeLoad(Vg5000& m, bool interactive) {
     int32_t length = 0;
     tapeLoadError.clear();
     if (settings.tapePath[0] && ReadTapeFile(settings.tapePath, &buffer, &length, tapeLoadError)) {
-        tapeFile = ResolveLinks(settings.tapePath);
-        tapeFileStamp = StampFile(tapeFile.c_str());
+        Medium& tape = m.media.tape;
+        tape.file = ResolveLinks(settings.tapePath);
+        tape.identity = StampFile(tape.file.c_str());
         ReleaseBuffer(m);
         m.tapeDeck.data = buffer;
         m.tapeDeck.length = length;
@@ -111,7 +110,7 @@ void TapeLoad(Vg5000& m, bool interactive) {
         // The old buffer was flushed above; the deck empties.
         if (!settings.tapePath[0]) tapeLoadError = "no file name";
         ReleaseBuffer(m);
-        tapeFile.clear();
+        m.media.tape.file.clear();
         m.tapeDeck.loaded = false;
         m.tapeDeck.modified = false;
         m.tapeDeck.length = m.tapeDeck.capacity = m.tapeDeck.position = 0;
@@ -132,7 +131,7 @@ void TapeUnload(Vg5000& m) {
     ReleaseBuffer(m);
     m.tapeDeck.position = m.tapeDeck.length = m.tapeDeck.capacity = 0;
     settings.tapePath[0] = 0;
-    tapeFile.clear();
+    m.media.tape.file.clear();
     RefreshWindow();
     RefreshStatusBar();
     Call(storageHooks.updateMenuState);
@@ -144,17 +143,17 @@ static WriteBackResult Flush(Vg5000& m, bool mayAsk) {
     WriteBackResult result;
     if (!m.tapeDeck.loaded || !m.tapeDeck.modified) return result;
     result.kind = WriteBackKind::Kept;
-    if (tapeFile.empty()) {
+    Medium& tape = m.media.tape;
+    if (tape.file.empty()) {
         // Restored from a snapshot: written only to a file the user names.
         if (!mayAsk) return result;
         char chosen[kPathSize];
         std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
         if (!storageHooks.askTapeSaveFile || !storageHooks.askTapeSaveFile(chosen)) return result;  // kept in memory
         chosen[kPathSize - 1] = 0;
-        TapeChooseFile(chosen);
-        tapeFileStamp = StampFile(tapeFile.c_str());  // the user chose to replace what is there
+        TapeChooseFile(m, chosen);  // the user chose to replace what is there
     }
-    WriteBackPlan plan = PlanWriteBack(tapeFile, tapeFileStamp);
+    WriteBackPlan plan = PlanWriteBack(tape.file, tape.identity);
     if (!plan.write) {
         if (plan.discard) {
             m.tapeDeck.modified = false;
@@ -170,8 +169,8 @@ static WriteBackResult Flush(Vg5000& m, bool mayAsk) {
     if (outcome.ok) {
         m.tapeDeck.modified = false;
         result.kind = plan.note.empty() ? WriteBackKind::Written : WriteBackKind::Beside;
-        if (plan.adopt) TapeChooseFile(plan.target.c_str());
-        if (plan.note.empty()) tapeFileStamp = StampFile(tapeFile.c_str());
+        if (plan.adopt) TapeChooseFile(m, plan.target.c_str());
+        if (plan.note.empty()) tape.identity = StampFile(tape.file.c_str());
     } else {
         result.kind = WriteBackKind::Failed;
         // The changes stay in the buffer; the user is told they are not saved.
@@ -180,15 +179,15 @@ static WriteBackResult Flush(Vg5000& m, bool mayAsk) {
     return result;
 }
 
-void TapeChooseFile(const char* path) {
+void TapeChooseFile(Vg5000& m, const char* path) {
     std::snprintf(settings.tapePath, kPathSize, "%s", path);
-    tapeFile = ResolveLinks(path);
-    tapeFileStamp = StampFile(tapeFile.c_str());
+    m.media.tape.file = ResolveLinks(path);
+    m.media.tape.identity = StampFile(m.media.tape.file.c_str());
 }
 
-bool TapeHasFile() { return !tapeFile.empty(); }
+bool TapeHasFile(const Vg5000& m) { return !m.media.tape.file.empty(); }
 
-void TapeDetachFile() { tapeFile.clear(); }
+void TapeDetachFile(Vg5000& m) { m.media.tape.file.clear(); }
 
 void TapeSeek(Vg5000& m, int32_t position) {
     if (position < 0) position = 0;
@@ -222,7 +221,7 @@ bool TapeRestore(Vg5000& m, const uint8_t* bytes, int32_t length, int32_t positi
 
 void TapeClear(Vg5000& m) {
     ReleaseBuffer(m);
-    tapeFile.clear();
+    m.media.tape.file.clear();
     m.tapeDeck.loaded = false;
     m.tapeDeck.modified = false;
     m.tapeDeck.position = m.tapeDeck.length = m.tapeDeck.capacity = 0;

@@ -37,12 +37,12 @@ void TapeUnload(Vg5000& m);
 WriteBackResult TapeFlush(Vg5000& m);
 // Makes path (named by the user) the file the tape in the deck is written
 // to, and settings.tapePath.
-void TapeChooseFile(const char* path);
+void TapeChooseFile(Vg5000& m, const char* path);
 // Whether the tape in the deck has a file of the user's to go back to.
-bool TapeHasFile();
+bool TapeHasFile(const Vg5000& m);
 // The tape in the deck has no file any more (its bytes came from a
 // snapshot): written only where the user says.
-void TapeDetachFile();
+void TapeDetachFile(Vg5000& m);
 // Clamps to 0 .. length.
 void TapeSeek(Vg5000& m, int32_t position);
 // Replaces the buffer with bytes from elsewhere (a snapshot, the rewind),

@@ -180,7 +180,7 @@ private slots:
         TapeClear(DesktopMachine());  // the changes are only in the snapshot
         QVERIFY(RestoreSnapshotFrom(QFile::encodeName(snapshot).constData(), false));
         QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified);
-        QVERIFY(!TapeHasFile());
+        QVERIFY(!TapeHasFile(DesktopMachine()));
         QByteArray changed = kOriginal;
         changed[0] = '\x33';
 
@@ -193,11 +193,11 @@ private slots:
         if (confirm) {
             QCOMPARE(ReadAll(chosen), changed);
             QVERIFY(!DesktopMachine().tapeDeck.modified);
-            QVERIFY(TapeHasFile());
+            QVERIFY(TapeHasFile(DesktopMachine()));
             QCOMPARE(QFile::decodeName(settings.tapePath), chosen);
         } else {
             QVERIFY(!QFile::exists(chosen));
-            QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified && !TapeHasFile());
+            QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified && !TapeHasFile(DesktopMachine()));
             QCOMPARE(QByteArray(reinterpret_cast<const char*>(DesktopMachine().tapeDeck.data), DesktopMachine().tapeDeck.length), changed);
         }
     }

@@ -23,7 +23,7 @@ protected:
         dir.Enter();
         std::string start = dir.path + "/";
         std::snprintf(startDirectory, sizeof startDirectory, "%s", start.c_str());
-        PrinterSetPath(nullptr);
+        PrinterSetPath(m, nullptr);
         m.config.romChoice = 1;
         m.config.ramExtension = 0;
         m.config.sdInterface = false;
@@ -39,7 +39,7 @@ protected:
     }
 
     void TearDown() override {
-        PrinterClose();
+        PrinterClose(m);
         frontEnd = FrontEndHooks{};
     }
 

@@ -95,23 +95,23 @@ TEST_F(MachinePorts, PrinterAppendsAndClosesAfterEachLine) {
     const std::string file = dir.File("korvex-printer.txt");
     TempDir::Write(file, {'o', 'l', 'd'});
     PortOut(m, 0x11, 'A');
-    PrinterOutput('B');
+    PrinterOutput(m, 'B');
     PortOut(m, 0x0311, 0x0D);
     EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'o', 'l', 'd', 'A', 'B', 0x0A}));
     // Closed after the line end: a removed file is created anew.
     std::remove(file.c_str());
-    PrinterOutput('C');
-    PrinterOutput(0x0D);
+    PrinterOutput(m, 'C');
+    PrinterOutput(m, 0x0D);
     EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'C', 0x0A}));
     // CR LF is one line end too; an LF alone stays one.
     std::remove(file.c_str());
-    for (uint8_t v : std::vector<uint8_t>{'D', 0x0D, 0x0A, 'E', 0x0A, 0x0D, 0x0D, 0x0A}) PrinterOutput(v);
+    for (uint8_t v : std::vector<uint8_t>{'D', 0x0D, 0x0A, 'E', 0x0A, 0x0D, 0x0D, 0x0A}) PrinterOutput(m, v);
     EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'D', 0x0A, 'E', 0x0A, 0x0A, 0x0A}));
     // Every other byte value passes unchanged.
     std::remove(file.c_str());
     for (int v = 0; v < 256; ++v)
-        if (v != 0x0D) PrinterOutput(static_cast<uint8_t>(v));
-    PrinterOutput(0x0D);
+        if (v != 0x0D) PrinterOutput(m, static_cast<uint8_t>(v));
+    PrinterOutput(m, 0x0D);
     std::vector<uint8_t> got = TempDir::Read(file);
     ASSERT_EQ(got.size(), 256u);
     for (int v = 0, k = 0; v < 256; ++v) {
@@ -124,26 +124,26 @@ TEST_F(MachinePorts, PrinterDropsBytesWhileTheFileCannotOpenAndSaysSoOnce) {
     static std::vector<std::string> reports;
     reports.clear();
     fileReportHook = [](const WriteOutcome& o) { reports.push_back(OutcomeText(o)); };
-    PrinterSetPath(nullptr);
+    PrinterSetPath(m, nullptr);
     std::snprintf(startDirectory, sizeof startDirectory, "%s/missing/", dir.path.c_str());
-    PrinterOutput('X');
-    PrinterOutput(0x0D);
-    PrinterOutput('Z');
+    PrinterOutput(m, 'X');
+    PrinterOutput(m, 0x0D);
+    PrinterOutput(m, 'Z');
     fileReportHook = nullptr;
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "could not write " + dir.path + "/missing/korvex-printer.txt: cannot append to it: No such "
                           "file or directory");
     std::snprintf(startDirectory, sizeof startDirectory, "%s/", dir.path.c_str());
-    PrinterOutput('Y');
-    PrinterOutput(0x0D);
+    PrinterOutput(m, 'Y');
+    PrinterOutput(m, 0x0D);
     EXPECT_EQ(TempDir::Read(dir.File("korvex-printer.txt")), (std::vector<uint8_t>{'Y', 0x0A}));
     EXPECT_FALSE(TempDir::Exists(dir.File("missing")));
 }
 
 TEST_F(MachinePorts, PrinterLineWithoutReturnStaysOpen) {
     const std::string file = dir.File("korvex-printer.txt");
-    PrinterOutput('Q');
+    PrinterOutput(m, 'Q');
     std::remove(file.c_str());  // the open stream keeps writing to the unlinked file
-    PrinterOutput(0x0D);
+    PrinterOutput(m, 0x0D);
     EXPECT_FALSE(TempDir::Exists(file));
 }

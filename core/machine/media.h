@@ -1,0 +1,31 @@
+// The host files behind the machine's media: the file each medium writes
+// back to and how it stood when read, and the printer's file. Host-side
+// state kept in the machine's record beside the emulated state, never
+// stored in a snapshot nor restored by one or by the rewind: neither can
+// choose which file is written.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+#include "core/files/files.h"
+
+struct Medium {
+    std::filesystem::path file;  // the user's file, links resolved; empty: none (in memory only)
+    FileStamp identity;          // as it stood when read or last written
+    FileLock lock;               // held while it may be written (the headless runner)
+};
+
+struct PrinterFile {
+    std::filesystem::path path;  // empty: startDirectory + "korvex-printer.txt"
+    FILE* open = nullptr;        // within a line
+    bool afterCr = false;        // an LF right after a CR ends the same line
+    bool failureSaid = false;    // one report per file, not one per byte
+    bool muted = false;          // bytes go nowhere (a replay of what was printed)
+};
+
+struct Media {
+    Medium tape;
+    Medium sd;
+    PrinterFile printer;
+};
