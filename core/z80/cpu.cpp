@@ -41,6 +41,10 @@ static void Acknowledge(Z80State& s, Z80Bus& bus, uint16_t target, uint8_t cycle
 
 void Z80Interrupt(Z80State& s, Z80Bus& bus, uint16_t vector) {
     if (vector == kZ80NmiVector) {
+        if (s.eiHold & kHoldPrefix) {
+            s.eiHold |= kHoldNmi;
+            return;
+        }
         // IFF2 keeps the enable for RETN.
         s.iff &= static_cast<uint8_t>(~kIffIff1);
         Acknowledge(s, bus, 0x0066, 11);

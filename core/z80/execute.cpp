@@ -87,6 +87,38 @@ static constexpr InPlaceFn inPlaceOps[256] = {
 #undef KORVEX_IN_PLACE
 };
 
+// The rest of an instruction the last call ended in, between two of its
+// prefixes, then the NMI that came there; each prefix before another one is
+// a step of its own, as in the loop. False when the budget ends at another
+// such prefix: the NMI waits on.
+[[gnu::noinline]] static bool EndHeldInstruction(Z80State& s, Z80Bus& bus) {
+    s.eiHold = 0;
+    s.airHold = 0;
+    for (;;) {
+        uint8_t opcode = FetchOpcode(s, bus);
+        uint8_t next = Z80BusRead(bus, s.pc);
+        bool indexed = opcode == 0xDD || opcode == 0xFD;
+        bool chain = indexed && (next == 0xDD || next == 0xFD || next == 0xED);
+        // A HALT runs no halt cycle here: the NMI ends the halt at once.
+        int32_t spare = indexed && next == 0x76 ? s.cycleCount - 1 : 0;
+        s.cycleCount -= spare;
+        s.lastQ = s.q;
+        s.q = 0;
+        inPlaceOps[opcode](s, bus);
+        s.cycleCount += spare;
+        if (!chain) break;
+        if (s.cycleCount <= 0) {
+            s.eiHold |= kHoldNmi;
+            return false;
+        }
+    }
+    // Its cost comes out of this call's budget, before the handler runs.
+    Z80Interrupt(s, bus, kZ80NmiVector);
+    s.cycleCount -= s.ackCycles;
+    s.ackCycles = 0;
+    return true;
+}
+
 // The plain loop: whole instructions while the budget is positive, chunk
 // after chunk when there are chunks; each opcode from the table above
 // (`inPlace`) or from the switch.
@@ -195,10 +227,25 @@ chunkEnd:
     return work;
 }
 
+// An NMI held by the last call's end between prefixes is taken once the
+// instruction ends, in the first chunk with budget for it; chunks before it
+// run nothing and keep it held. Only the start of a call finds one: it comes
+// between calls. False when the call is over first.
+[[gnu::noinline]] static bool TakeHeldNmi(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) {
+    while (s.cycleCount <= 0 || !EndHeldInstruction(s, bus)) {
+        uint8_t held = s.eiHold;
+        bool more = chunks && NextChunk(s, bus, *chunks);
+        s.eiHold = held;
+        if (!more) return false;
+    }
+    return true;
+}
+
 // That work, before the first instruction. False when the call is over (a
 // halted CPU spent the budget and there are no chunks after it). An
 // interrupt's cost stays for Finish.
 [[gnu::always_inline]] static inline bool TakeWork(Z80State& s, Z80Bus& bus, Z80Chunks* chunks) {
+    if ((s.eiHold & kHoldNmi) && !TakeHeldNmi(s, bus, chunks)) [[unlikely]] return false;
     return StartRun(s) || (chunks && NextChunk(s, bus, *chunks));
 }
 

@@ -271,7 +271,7 @@ Z80_INLINE void Bit8(Z80State& s, int y, uint8_t v, uint8_t xy) {
 // call (otherwise the next one runs in the same call).
 Z80_INLINE void EnableInterrupts(Z80State& s) {
     s.iff |= kIffIff1 | kIffIff2;
-    s.eiHold = s.cycleCount <= 0;
+    s.eiHold = s.cycleCount <= 0 ? kHoldEi : 0;
 }
 
 Z80_INLINE void DisableInterrupts(Z80State& s) {

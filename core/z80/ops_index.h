@@ -14,11 +14,12 @@ Z80_INLINE void IndexOp(Z80State& s, Z80Bus& bus, uint16_t& xy) {
         IndexedCbPage(s, bus, xy);
     } else if constexpr (op == 0xDD || op == 0xFD || op == 0xED) {
         // Fetched again, and counted again, as the start of an instruction.
-        // The chain is one instruction to the interrupt logic: a maskable
-        // request is not taken between its prefixes when a call ends there.
+        // The chain is one instruction to the interrupt logic: when a call
+        // ends between its prefixes, a maskable request is refused and an
+        // NMI waits for the instruction's end.
         s.pc = static_cast<uint16_t>(s.pc - 1);
         UncountM1(s);
-        s.eiHold = s.cycleCount <= 0;
+        s.eiHold = s.cycleCount <= 0 ? kHoldPrefix : 0;
     } else if constexpr (UsesHL(op)) {
         BaseOp<op, true>(s, bus, xy);
     } else {

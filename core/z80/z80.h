@@ -17,6 +17,13 @@ enum : uint8_t {
     kIffHalted = 0x80,   // stored image only: the CPU sits on the HALT at pc
 };
 
+// Bits of Z80State::eiHold: what the end of the last call left pending.
+enum : uint8_t {
+    kHoldEi = 0x01,      // EI ended the call: a maskable request waits one instruction
+    kHoldPrefix = 0x02,  // a prefix before another prefix ended it: the instruction goes on in the next call
+    kHoldNmi = 0x04,     // an NMI came at kHoldPrefix: taken when that instruction ends
+};
+
 // Flag masks of F.
 enum : uint8_t {
     kFlagS = 0x80,
@@ -91,7 +98,7 @@ struct Z80State {
     // Not in the stored image; plain fields so a snapshot can carry them.
     // The next four are looked at together on entry to Z80Execute.
     uint8_t halted;     // in halt cycles after a HALT; pc is past the HALT
-    uint8_t eiHold;     // EI, or a prefix before another prefix, ended the last call: a maskable request waits one instruction
+    uint8_t eiHold;     // kHold* bits; any of them holds a maskable request off
     uint8_t airHold;    // LD A,I or LD A,R ended the last call: accepting INT clears P/V
     uint8_t ackCycles;  // cost of an accepted interrupt, charged by the next Z80Execute
     uint8_t q;          // F as the last instruction produced it, 0 if it produced none
@@ -171,8 +178,11 @@ constexpr bool Z80IsSingleByteOpcode(uint8_t op) {
     return true;
 }
 
-// vector == kZ80NmiVector: NMI; otherwise a maskable request whose data byte
-// is the low 8 bits of vector, refused while IFF1 is 0 or just after EI.
+// vector == kZ80NmiVector: NMI, taken at once, or when the last call ended
+// between the prefixes of an instruction, by the next call at the end of
+// that instruction. Otherwise a maskable request whose data byte is the low
+// 8 bits of vector, refused while IFF1 is 0, just after EI or between
+// prefixes.
 // Acceptance ends a halt and costs 11 (NMI), 13 (mode 1, and a restart in
 // mode 0), 19 (mode 2) or, for another one-byte instruction on the bus in
 // mode 0, 2 more than that instruction; charged by the next Z80Execute.

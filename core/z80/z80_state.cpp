@@ -25,7 +25,7 @@ void Z80StateFields(Z80State& c, StateReader& r) {
     // The halt bit belongs to the stored image only.
     r.Range("Z80 interrupt flags", c.iff, 0, kIffIff1 | kIffMode1 | kIffMode2 | kIffIff2);
     r.Range("Z80 halted flag", c.halted, 0, 1);
-    r.Range("Z80 EI hold", c.eiHold, 0, 1);
+    r.Range("Z80 EI hold", c.eiHold, 0, kHoldEi | kHoldPrefix | kHoldNmi);
     r.Range("Z80 LD A,I hold", c.airHold, 0, 1);
     // Left over from a call, and set afresh by the next; bounded so nothing
     // that reads it in between can overflow.

@@ -24,6 +24,14 @@ protected:
         for (int r = 0x80; r <= 0x87; ++r) m.portLatch[r] = 0xFF;
         KeyMapSetDefaults();
     }
+    // A reset CPU over 16 KB of RAM from 4000h.
+    void MapRam() {
+        Z80Reset(m.cpu);
+        m.ramTop = 0x7FFF;
+        m.config.sdInterface = false;
+        m.writeFloor = 0x4000;
+        MachineMapMemory(m);
+    }
 };
 
 TEST_F(KeyMatrix, PressClearsOneBitOnItsPortAndReleaseRestoresIt) {
@@ -132,11 +140,7 @@ TEST_F(KeyMatrix, OutOfRangeIndexesAreIgnored) {
 }
 
 TEST_F(KeyMatrix, DeltaRaisesOneNmiPerPressAndNothingOnRelease) {
-    Z80Reset(m.cpu);
-    m.ramTop = 0x7FFF;
-    m.config.sdInterface = false;
-    m.writeFloor = 0x4000;
-    MachineMapMemory(m);
+    MapRam();
     m.cpu.pc = 0x1234;
     m.cpu.sp = 0x5000;
     m.cpu.iff = 0;  // maskable interrupts off: an NMI is taken regardless
@@ -151,6 +155,29 @@ TEST_F(KeyMatrix, DeltaRaisesOneNmiPerPressAndNothingOnRelease) {
     for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(m.portLatch[r], 0xFF);
     PcKeyEvent(m, 0x00E, 0);
     EXPECT_EQ(m.cpu.sp, 0x4FFC);
+}
+
+// The key comes between two calls of the CPU; when the last one ended
+// between two prefixes, the NMI waits for the end of that instruction and is
+// taken by the next call, its cost counted in the machine's time.
+TEST_F(KeyMatrix, DeltaBetweenPrefixesIsTakenAtTheInstructionsEnd) {
+    MapRam();
+    const uint8_t code[] = {0xDD, 0xDD, 0x21, 0x34, 0x12};  // DD DD LD IX,1234h
+    for (int k = 0; k < 5; ++k) MemWrite(m, static_cast<uint16_t>(0x4000 + k), code[k]);
+    m.cpu.pc = 0x4000;
+    m.cpu.sp = 0x5000;
+    EXPECT_EQ(RunCycles(m, 1), 4);
+    ASSERT_EQ(m.cpu.pc, 0x4001);
+    PcKeyEvent(m, 0x00E, 0);
+    PcKeyEvent(m, 0x00E, 1);
+    EXPECT_EQ(m.cpu.pc, 0x4001);
+    EXPECT_EQ(m.cpu.sp, 0x5000);
+    EXPECT_EQ(RunCycles(m, 1), 14 + 11);
+    EXPECT_EQ(m.cpu.ix, 0x1234);
+    EXPECT_EQ(m.cpu.pc, 0x0066);
+    EXPECT_EQ(m.cpu.sp, 0x4FFE);
+    EXPECT_EQ(MemRead(m, 0x4FFE), 0x05);
+    EXPECT_EQ(MemRead(m, 0x4FFF), 0x40);
 }
 
 TEST(KeyTable, MatrixCodesCoverTheMatrixOnceExceptTheSharedShift) {

@@ -1,5 +1,6 @@
 // The execution loop: budgets, EI / DI / HALT, interrupt acceptance and the
 // stored image.
+#include "core/files/state_io.h"
 #include "tests/z80/z80_fixture.h"
 
 using Z80Loop = Z80Test;
@@ -97,9 +98,9 @@ TEST_F(Z80Loop, EiDiAndHalt) {
         {"DD EI", 0, {0xDD, 0xFB, 0x00}, 1, -7, on, 2, 1},
         // A prefix before another prefix ends its step but not the
         // instruction: no maskable request between the two.
-        {"DD before DD holds off", on, {0xDD, 0xDD, 0x00}, 1, -3, on, 1, 1},
-        {"FD before DD holds off", on, {0xFD, 0xDD, 0x00}, 1, -3, on, 1, 1},
-        {"DD before ED holds off", on, {0xDD, 0xED, 0x00}, 1, -3, on, 1, 1},
+        {"DD before DD holds off", on, {0xDD, 0xDD, 0x00}, 1, -3, on, 1, kHoldPrefix},
+        {"FD before DD holds off", on, {0xFD, 0xDD, 0x00}, 1, -3, on, 1, kHoldPrefix},
+        {"DD before ED holds off", on, {0xDD, 0xED, 0x00}, 1, -3, on, 1, kHoldPrefix},
         {"DD DD NOP in one call: the hold-off is over", on, {0xDD, 0xDD, 0x00, 0x00}, 9, -3, on, 3, 0},
     };
     for (const EiCase& c : cases) {
@@ -149,12 +150,130 @@ TEST_F(Z80Loop, EiHoldsOffOneInstructionThenTheRequestIsTaken) {
     EXPECT_EQ(m.cpu.pc, 0x8204);
     Z80Interrupt(m.cpu, m.bus, 0xFF);
     EXPECT_EQ(m.cpu.pc, 0x0038);
-    // NMI is never held off.
+    // NMI is not held off by EI.
     Poke(0x8100, {0xFB});
     m.cpu.pc = 0x8100;
     Z80Execute(m.cpu, m.bus, 1);
     Z80Interrupt(m.cpu, m.bus, kZ80NmiVector);
     EXPECT_EQ(m.cpu.pc, 0x0066);
+}
+
+struct HeldNmiCase {
+    const char* name;
+    std::vector<uint8_t> code;  // at 8000h; the first call of 1 ends after its first prefix
+    int moreHeld;               // calls of 1 after the NMI that still end between prefixes
+    int cycles;                 // the rest of the instruction in the call that ends it
+    uint16_t pushed;
+    uint16_t ix, iy, bc;
+    uint8_t a;
+    uint8_t iffBefore;
+};
+
+// An NMI that comes while a call has ended between two prefixes waits for
+// the end of the instruction, then is taken before anything else runs; a
+// maskable request is refused all that while. The call that ends the
+// instruction takes it whatever its budget, also as chunks whose first one
+// has no budget.
+TEST_F(Z80Loop, NmiBetweenPrefixesWaitsForTheInstructionsEnd) {
+    constexpr uint8_t on = kIffIff1 | kIffIff2 | kIffMode1;
+    const HeldNmiCase cases[] = {
+        {"DD DD LD IX,nn", {0xDD, 0xDD, 0x21, 0x34, 0x12}, 0, 14, 0x8005, 0x1234, 0, 2, 1, on},
+        {"FD DD LD IX,nn: the last prefix chooses", {0xFD, 0xDD, 0x21, 0x34, 0x12}, 0, 14, 0x8005, 0x1234, 0, 2, 1, on},
+        {"DD ED NEG", {0xDD, 0xED, 0x44}, 0, 8, 0x8003, 0, 0, 2, 0xFF, on},
+        {"DD DD DD LD IY,nn over three calls", {0xDD, 0xDD, 0xFD, 0x21, 0x34, 0x12}, 1, 14, 0x8006, 0, 0x1234, 2, 1, on},
+        {"DD FD HALT: taken before any halt cycle", {0xDD, 0xFD, 0x76}, 0, 8, 0x8003, 0, 0, 2, 1, on},
+        {"DD DD EI: taken straight after it", {0xDD, 0xDD, 0xFB}, 0, 8, 0x8003, 0, 0, 2, 1, 0},
+        {"DD ED LDIR: taken after one iteration", {0xDD, 0xED, 0xB0}, 0, 21, 0x8001, 0, 0, 1, 1, on},
+    };
+    enum Mode { kOneCycle, kWholeCall, kChunks };
+    for (const HeldNmiCase& c : cases) {
+        for (Mode mode : {kOneCycle, kWholeCall, kChunks}) {
+            SetUp();
+            Poke(0x8000, c.code);
+            Poke(0x0066, std::vector<uint8_t>(32, 0x00));  // the handler: NOPs
+            m.cpu.pc = 0x8000;
+            m.cpu.sp = 0x9000;
+            m.cpu.iff = c.iffBefore;
+            m.cpu.af = 0x0100;
+            m.cpu.bc = 2;
+            m.cpu.hl = 0x9000;
+            m.cpu.de = 0xA000;
+            EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), -3) << c.name;
+            Z80Interrupt(m.cpu, m.bus, kZ80NmiVector);
+            for (int k = 0; k <= c.moreHeld; ++k) {
+                if (k > 0) {
+                    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), -3) << c.name;
+                }
+                EXPECT_EQ(m.cpu.pc, 0x8001 + k) << c.name << ": not taken between prefixes";
+                EXPECT_EQ(m.cpu.sp, 0x9000) << c.name;
+                EXPECT_EQ(m.cpu.ix | m.cpu.iy, 0) << c.name;
+                Z80Interrupt(m.cpu, m.bus, 0xFF);
+                EXPECT_EQ(m.cpu.pc, 0x8001 + k) << c.name << ": a maskable request is refused too";
+            }
+            int32_t result = 0;
+            Z80Chunks chunks{};
+            chunks.size = 100;
+            chunks.count = 2;
+            chunks.stopAfter = 1 << 30;
+            if (mode == kOneCycle) result = Z80Execute(m.cpu, m.bus, 1);
+            if (mode == kWholeCall) result = Z80Execute(m.cpu, m.bus, 100);
+            if (mode == kChunks) result = Z80ExecuteChunks(m.cpu, m.bus, 0, chunks);
+            EXPECT_EQ(m.cpu.sp, 0x8FFE) << c.name;
+            EXPECT_EQ(PeekWord(0x8FFE), c.pushed) << c.name;
+            EXPECT_EQ(m.cpu.ix, c.ix) << c.name;
+            EXPECT_EQ(m.cpu.iy, c.iy) << c.name;
+            EXPECT_EQ(m.cpu.bc, c.bc) << c.name;
+            EXPECT_EQ(A(), c.a) << c.name;
+            EXPECT_EQ(m.cpu.iff & (kIffIff1 | kIffIff2), kIffIff2) << c.name << ": IFF2 keeps the enable";
+            EXPECT_FALSE(m.cpu.halted) << c.name;
+            EXPECT_EQ(m.cpu.eiHold, 0) << c.name;
+            EXPECT_EQ(m.cpu.ackCycles, 0) << c.name;
+            if (mode == kOneCycle) {
+                EXPECT_EQ(m.cpu.pc, 0x0066) << c.name;
+                EXPECT_EQ(result, 1 - c.cycles - 11) << c.name;
+            } else {
+                // The handler's NOPs run for the rest of the budget.
+                EXPECT_GT(result, -4) << c.name;
+                EXPECT_LE(result, 0) << c.name;
+                EXPECT_EQ(100 - result, c.cycles + 11 + 4 * (m.cpu.pc - 0x0066)) << c.name;
+            }
+            if (mode == kChunks) {
+                EXPECT_EQ(chunks.done, 2) << c.name;
+                EXPECT_EQ(chunks.ends[0], 0) << c.name << ": the chunk with no budget runs nothing";
+                EXPECT_EQ(chunks.ends[1], 100 - result) << c.name;
+            }
+        }
+    }
+}
+
+// A state taken while an NMI waits between prefixes keeps it waiting; a
+// hold byte with bits of no meaning is refused.
+TEST_F(Z80Loop, AHeldNmiGoesThroughTheState) {
+    Poke(0x8000, {0xDD, 0xDD, 0x21, 0x34, 0x12});
+    m.cpu.pc = 0x8000;
+    m.cpu.sp = 0x9000;
+    Z80Execute(m.cpu, m.bus, 1);
+    Z80Interrupt(m.cpu, m.bus, kZ80NmiVector);
+    std::vector<uint8_t> bytes;
+    StateWriter w{bytes};
+    Z80StateFields(m.cpu, w);
+    Z80State again{};
+    StateReader r{bytes.data(), bytes.size(), true, {}};
+    Z80StateFields(again, r);
+    ASSERT_TRUE(r.ok) << r.error;
+    m.cpu = again;
+    EXPECT_EQ(Z80Execute(m.cpu, m.bus, 1), 1 - 14 - 11);
+    EXPECT_EQ(m.cpu.pc, 0x0066);
+    EXPECT_EQ(PeekWord(0x8FFE), 0x8005);
+    EXPECT_EQ(m.cpu.ix, 0x1234);
+
+    again.eiHold = 0x08;
+    bytes.clear();
+    Z80StateFields(again, w);
+    StateReader refused{bytes.data(), bytes.size(), true, {}};
+    Z80StateFields(again, refused);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("EI hold"), std::string::npos) << refused.error;
 }
 
 TEST_F(Z80Loop, HaltRunsHaltCyclesPastItsOpcode) {
