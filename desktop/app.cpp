@@ -171,10 +171,10 @@ bool AskFileName(FileKind kind, char* path, FileDialogMode mode) {
     const FileKindInfo& info = fileKinds[kind];
     QStringList filters;
     for (const FileFilter& f : info.filters) {
-        if (!f.name) break;
+        if (!f.pattern) break;
         // Qt matches "*" for every file where the Windows filter said "*.*".
         QString pattern = QString::fromLatin1(f.pattern) == "*.*" ? "*" : QString::fromLatin1(f.pattern);
-        filters << QString::fromLatin1(f.name).section(" (", 0, 0) + " (" + pattern + ")";
+        filters << QString::fromUtf8(Text(f.name)).section(" (", 0, 0) + " (" + pattern + ")";
     }
     QFileDialog dialog(BoxOwner(), QString(), QFile::decodeName(path), filters.join(";;"));
     dialog.setAcceptMode(mode == kDialogSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -12,11 +12,11 @@ const char* Text(const TextPair& pair) { return TextIn(pair, settings.language);
 
 // clang-format off
 constexpr TextPair messageCatalogue[kMessageCount] = {
-    /* 0 */ {" KORVEX %s - Emulateur VG5000µ Philips/Radiola/Schneider",
+    /* 0 */ {" KORVEX %s - Émulateur VG5000µ Philips/Radiola/Schneider",
              " KORVEX %s - Philips/Radiola/Schneider VG5000µ emulator"},
-    /* 1 */ {" A propos de KORVEX", " About KORVEX"},
+    /* 1 */ {" À propos de KORVEX", " About KORVEX"},
     /* 2 */ {"KORVEX - Version %s", "KORVEX - Version %s"},
-    /* 3 */ {"Emulateur du VG5000µ Philips/Radiola/Schneider.",
+    /* 3 */ {"Émulateur du VG5000µ Philips/Radiola/Schneider.",
              "Emulator of the Philips/Radiola/Schneider VG5000µ."},
     /* 4 */ {"Documentation et sources : voir le fichier README.md livré avec le programme.",
              "Documentation and sources: see the README.md file that comes with the program."},
@@ -45,12 +45,12 @@ constexpr TextPair messageCatalogue[kMessageCount] = {
     /* 9 */ {"", ""},
     /* 10 */ {" KORVEX - Anomalie", " KORVEX - Warning"},
     /* 11 */ {" KORVEX - Erreur fatale", " KORVEX - Fatal error"},
-    /* 12 */ {" KORVEX - Confirmation", " KORVEX - Acknowledgment"},
+    /* 12 */ {" KORVEX - Confirmation", " KORVEX - Confirmation"},
     /* 13 */ {"", ""},
     /* 14 */ {"", ""},
     /* 15 */ {"Redémarrage nécessaire - Voulez-vous continuer ?",
-              "Reboot needed - Do you want to continue ?"},
-    /* 16 */ {"Si l'anomalie persiste, réinititialisez\nl'ordinateur émulé ou modifiez les\noptions avant de cliquer sur OK",
+              "Restart needed - do you want to continue?"},
+    /* 16 */ {"Si l'anomalie persiste, réinitialisez\nl'ordinateur émulé ou modifiez les\noptions avant de cliquer sur OK",
               "In case of repetitive warning,\nreset emulated computer or modify\noptions settings before clicking OK"},
     /* 17 */ {"Erreur d'enregistrement de la fenêtre", "Window registration failed"},
     /* 18 */ {"Erreur de création de la fenêtre", "Window creation failed"},
@@ -61,7 +61,7 @@ constexpr TextPair messageCatalogue[kMessageCount] = {
     /* 23 */ {"Le fichier K7 n'a pas pu être écrit : la cassette reste en mémoire",
               "The K7 file could not be written: the tape stays in memory"},
     /* 24 */ {"Fichier K7 protégé en écriture", "K7 is write protected"},
-    /* 25 */ {"Copier la sélection dans le presse-papier ?", "Copy selected lines to the clipboard ?"},
+    /* 25 */ {"Copier la sélection dans le presse-papiers ?", "Copy the selected lines to the clipboard?"},
     /* 26 */ {"", ""},
     /* 27 */ {"", ""},
     /* 28 */ {"", ""},
@@ -162,7 +162,7 @@ const MenuEntry menuEntries[kMenuEntryCount] = {
     {2, 9202, false, {"Magnétophone...", "Tape unit..."}},
     {2, 9203, false, {"Mise au point...", "Debugger..."}, "F9"},
     {3, 9301, false, {"Aide de KORVEX...", "KORVEX help..."}},
-    {3, 9302, false, {"A propos de KORVEX...", "About KORVEX..."}},
+    {3, 9302, false, {"À propos de KORVEX...", "About KORVEX..."}},
 };
 // clang-format on
 
@@ -199,10 +199,10 @@ static const Caption kSettingsDialog[] = {
     {623, {"korvex.rom", "korvex.rom"}},
     {635, {"Cassette", "Tape"}},
     {636, {"Son audible en sortie", "Audible output sound"}},
-    {637, {"Ecriture autorisée", "Write enabled"}},
+    {637, {"Écriture autorisée", "Write enabled"}},
     {638, {"Vitesse réelle", "Actual speed"}},
     {640, {"Périphériques", "Devices"}},
-    {641, {"VY5040 (SD Card)", "VY5040 (SD Card)"}},
+    {641, {"VY5040 (carte SD)", "VY5040 (SD card)"}},
     {642, {"Clavier : par position", "Keyboard: by position"}},
     {643, {"Clavier : par caractère", "Keyboard: by character"}},
     {660, {"Fréquence du processeur Z80", "Z80 microprocessor frequency"}},
@@ -259,8 +259,8 @@ static const Caption kKeyMapWindow[] = {
     {kCaptionTitle, {" Configuration du clavier VG5000 AZERTY", " VG5000 AZERTY keyboard mapping"}},
     {500, {"Scancode VG5000", "VG5000 scancode"}},
     {510, {"Pour changer la configuration : Cliquez sur la touche VG5000, puis tapez la touche correspondante du PC",
-           "To change the keyboard map : Click the VG5000 key, then press the corresponding PC key"}},
-    {511, {"N'utilisez pas les touches réservées au bureau, ni les raccourcis de KORVEX : Echap, Pause et touches de fonction",
+           "To change the keyboard map: click the VG5000 key, then press the matching PC key"}},
+    {511, {"N'utilisez pas les touches réservées au bureau, ni les raccourcis de KORVEX : Échap, Pause et touches de fonction",
            "Don't use the keys your desktop keeps for itself, nor KORVEX shortcuts: Escape, Pause and function keys"}},
     {520, {"clavier", "keyboard"}},
     {530, {"manette 0", "joystick #0"}},
@@ -283,15 +283,15 @@ static const Caption kKeyboardSim[] = {
     {750, {"Fichier texte à envoyer", "Text file to send"}},
     {751, {"Parcourir...", "Browse..."}},
     {753, {"Deux méthodes de simulation du clavier sont possibles :\n"
-           "- Copier un texte dans le presse-papier et cliquer sur \"Simuler avec le presse-papier\".\n"
+           "- Copier un texte dans le presse-papiers et cliquer sur \"Simuler avec le presse-papiers\".\n"
            "- Sélectionner un fichier texte dans le cadre ci-dessus et cliquer sur \"Simuler avec le fichier texte\".",
-           "Two keyboard simulation ways are available :\n"
+           "Two ways of simulating the keyboard are available:\n"
            "- Copy some text to the clipboard and click 'Simulate with the clipboard'.\n"
            "- Select a text file in the box above and click 'Simulate with the text file'."}},
     {754, {"Rafraîchissement de l'écran après chaque caractère", "Refresh display after every keystroke"}},
     {755, {"Après chaque ligne (plus rapide)", "After every new line (faster)"}},
     {2, {"Abandonner", "Quit"}},
-    {4, {"Simuler avec le presse-papier", "Simulate with the clipboard"}},
+    {4, {"Simuler avec le presse-papiers", "Simulate with the clipboard"}},
     {1, {"Simuler avec le fichier texte", "Simulate with the text file"}},
 };
 KORVEX_TABLE(keyboardSimCaptions, kKeyboardSim);
@@ -327,8 +327,8 @@ static const Caption kDebugger[] = {
     {952, {"Octet", "Byte"}},
     {954, {"Charger 4Koctets", "Load 4Kbytes"}},
     {958, {"EF9345", "EF9345"}},
-    {956, {"Dans les listes déroulantes : double-clic pour copier la sélection dans le presse-papier",
-           "In every listboxes : double-clic to copy selected data to clipboard"}},
+    {956, {"Dans toutes les listes : double-cliquez pour copier la sélection dans le presse-papiers",
+           "In every list: double-click to copy the selected lines to the clipboard"}},
 };
 KORVEX_TABLE(debuggerCaptions, kDebugger);
 
@@ -339,12 +339,13 @@ static const Caption kDebuggerFieldLabels[] = {
     {915, {" I", " I"}},
     {921, {"A'F'", "A'F'"}}, {922, {"B'C'", "B'C'"}}, {923, {"D'E'", "D'E'"}}, {924, {"H'L'", "H'L'"}},
     {916, {" R", " R"}},
-    {991, {"IRQ cycle", "IRQ cycle"}}, {992, {"Line cycle", "Line cycle"}}, {993, {"Line number", "Line number"}},
+    {991, {"Cycle de l'IRQ", "IRQ cycle"}}, {992, {"Cycle de la ligne", "Line cycle"}},
+    {993, {"Numéro de ligne", "Line number"}},
     {980, {"R0", "R0"}}, {981, {"R1", "R1"}}, {982, {"R2", "R2"}}, {983, {"R3", "R3"}},
     {984, {"R4", "R4"}}, {985, {"R5", "R5"}}, {986, {"R6", "R6"}}, {987, {"R7", "R7"}},
     {900, {"TGS", "TGS"}}, {901, {"MAT", "MAT"}}, {902, {"PAT", "PAT"}}, {903, {"DOR", "DOR"}},
     {904, {"ROR", "ROR"}},
-    {905, {"Status", "Status"}},
+    {905, {"État", "Status"}},
     {906, {"Index", "Index"}},
 };
 KORVEX_TABLE(debuggerFieldLabels, kDebuggerFieldLabels);
@@ -354,8 +355,8 @@ const TextPair kKeyMapNotEmulated = {"non émulée", "not emulated"};
 const TextPair kKeyMapKeyTextUnknown = {"texte touche inconnu", "key text unknown"};
 const TextPair kKeyMapAlreadyUsed = {
     "Cette touche du PC est déjà utilisée. Si vous répondez OK,\nla touche VG5000 de code %02xh (%s) ne sera plus émulée.",
-    "This PC key is already in use. If you click OK, the VG5000 key\nwith scancode %02xh (%s) will be no longer emulated."};
-const TextPair kClipboardAccessError = {"Erreur d'accès au presse-papier", "Clipboard access error"};
+    "This PC key is already in use. If you click OK, the VG5000 key\nwith scancode %02xh (%s) will no longer be emulated."};
+const TextPair kClipboardAccessError = {"Erreur d'accès au presse-papiers", "Clipboard access error"};
 const char* const kErrorTitle = "Error";
 const char* const kTapeBitmapFailed = "KORVEX tape tool : LoadBitmap failed";
 const char* const kKeyboardBitmapFailed = "KORVEX keyboard tool : LoadBitmap failed";
@@ -373,11 +374,15 @@ const TextPair kSnapshotLoadedTitle = {"Sauvegarde restaurée", "Snapshot loaded
 
 // The screenshot kind also offers PNG: the writer picks the format from the
 // chosen name's extension.
+const TextPair kAllFiles = {"Tous les fichiers (*)", "All files (*)"};
+
 const FileKindInfo fileKinds[6] = {
-    {{{"K7 Files (*.k7)", "*.k7"}, {"All Files (*.*)", "*.*"}, {nullptr, nullptr}}, "k7"},
-    {{{"SD Files (*.sd)", "*.sd"}, {"All Files (*.*)", "*.*"}, {nullptr, nullptr}}, "sd"},
-    {{{"Bitmap Files (*.bmp)", "*.bmp"}, {"PNG Files (*.png)", "*.png"}, {nullptr, nullptr}}, "bmp"},
-    {{{"Korvex Save File (*.mrx)", "*.mrx"}, {"All Files (*.*)", "*.*"}, {nullptr, nullptr}}, "mrx"},
-    {{{"Listings (*.txt)", "*.txt"}, {"All Files (*.*)", "*.*"}, {nullptr, nullptr}}, "txt"},
-    {{{"Binary files (*.bin)", "*.bin"}, {"All Files (*.*)", "*.*"}, {nullptr, nullptr}}, "bin"},
+    {{{{"Cassettes K7 (*.k7)", "K7 tapes (*.k7)"}, "*.k7"}, {kAllFiles, "*.*"}, {{nullptr, nullptr}, nullptr}}, "k7"},
+    {{{{"Images de carte SD (*.sd)", "SD card images (*.sd)"}, "*.sd"}, {kAllFiles, "*.*"}, {{nullptr, nullptr}, nullptr}}, "sd"},
+    {{{{"Images BMP (*.bmp)", "BMP pictures (*.bmp)"}, "*.bmp"},
+      {{"Images PNG (*.png)", "PNG pictures (*.png)"}, "*.png"},
+      {{nullptr, nullptr}, nullptr}}, "bmp"},
+    {{{{"Sauvegardes Korvex (*.mrx)", "Korvex snapshots (*.mrx)"}, "*.mrx"}, {kAllFiles, "*.*"}, {{nullptr, nullptr}, nullptr}}, "mrx"},
+    {{{{"Textes (*.txt)", "Texts (*.txt)"}, "*.txt"}, {kAllFiles, "*.*"}, {{nullptr, nullptr}, nullptr}}, "txt"},
+    {{{{"Fichiers binaires (*.bin)", "Binary files (*.bin)"}, "*.bin"}, {kAllFiles, "*.*"}, {{nullptr, nullptr}, nullptr}}, "bin"},
 };

@@ -134,11 +134,13 @@ extern const TextPair kSnapshotLoadedTitle;
 // The open-file dialog's kinds: filter names and patterns, default extension.
 enum FileKind : int { kFileTape, kFileSdImage, kFileScreenshot, kFileSnapshot, kFileText, kFileBinary };
 struct FileFilter {
-    const char* name;
+    TextPair name;  // with the pattern in brackets
     const char* pattern;
 };
+// The filter every kind but the screenshot ends with.
+extern const TextPair kAllFiles;
 struct FileKindInfo {
-    FileFilter filters[3];  // a null name ends the list
+    FileFilter filters[3];  // a null pattern ends the list
     const char* defaultExtension;
 };
 extern const FileKindInfo fileKinds[6];

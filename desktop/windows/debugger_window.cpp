@@ -510,7 +510,7 @@ void DebuggerWindow::LoadBinary() {
 void DebuggerWindow::Fill() { DebugFillFromFields(DesktopMachine(), FieldBytes(field(950)).constData(), FieldBytes(field(953)).constData()); }
 
 void DebuggerWindow::AskSymbolFile() {
-    QString path = QFileDialog::getOpenFileName(this, QString(), QString(), Utf(kSymbolFilter) + ";;All Files (*)");
+    QString path = QFileDialog::getOpenFileName(this, QString(), QString(), Utf(kSymbolFilter) + ";;" + Utf(kAllFiles));
     if (!path.isEmpty()) LoadSymbols(path);
 }
 

@@ -161,7 +161,7 @@ private slots:
         StartUp(QString());
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
-        QCOMPARE(boxes.seen[0].title, QString(" A propos de KORVEX"));
+        QCOMPARE(boxes.seen[0].title, QString::fromUtf8(" À propos de KORVEX"));
         QCOMPARE(settings.language, kFrench);
         QCOMPARE(DesktopMachine().config.romChoice, 1);
         QCOMPARE(DesktopMachine().config.ramExtension, 0);

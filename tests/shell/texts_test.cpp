@@ -268,10 +268,17 @@ TEST(Texts, SettingsDialogCaptionsFollowTheLanguage) {
 TEST(Texts, FileKindsEndTheirFilterListsAndNameTheirExtension) {
     for (const FileKindInfo& kind : fileKinds) {
         SCOPED_TRACE(kind.defaultExtension);
-        ASSERT_NE(kind.filters[0].name, nullptr);
+        ASSERT_NE(kind.filters[0].pattern, nullptr);
         std::string first = kind.filters[0].pattern;
         EXPECT_EQ(first, std::string("*.") + kind.defaultExtension);
-        EXPECT_EQ(kind.filters[2].name, nullptr);
+        EXPECT_EQ(kind.filters[2].pattern, nullptr);
+        // Each name ends with its own pattern, in both languages.
+        for (int f = 0; f < 2 && kind.filters[f].pattern; ++f) {
+            std::string pattern = kind.filters[f].pattern;
+            if (pattern == "*.*") pattern = "*";
+            for (const char* name : {kind.filters[f].name.french, kind.filters[f].name.english})
+                EXPECT_NE(std::string(name).find("(" + pattern + ")"), std::string::npos) << name;
+        }
     }
 }
 
@@ -301,3 +308,51 @@ TEST(Texts, LicenceTextAgreesWithTheLicenseFile) {
 }
 
 }  // namespace
+
+namespace {
+// Every pair of the tables, with where it comes from.
+std::vector<std::pair<std::string, TextPair>> EveryPair() {
+    std::vector<std::pair<std::string, TextPair>> out;
+    for (int n = 0; n < kMessageCount; ++n) out.push_back({"message " + std::to_string(n), messageCatalogue[n]});
+    for (const TextPair& p : menuPopups) out.push_back({"menu bar", p});
+    for (const MenuEntry& m : menuEntries)
+        if (m.id) out.push_back({"menu " + std::to_string(m.id), m.text});
+    const CaptionTable* tables[] = {&settingsDialogCaptions, &aboutCaptions,      &tapeWindowCaptions,
+                                    &keyMapWindowCaptions,   &graphicKeyboardCaptions, &keyboardSimCaptions,
+                                    &debuggerCaptions,       &debuggerFieldLabels};
+    for (const CaptionTable* t : tables)
+        for (int k = 0; k < t->count; ++k) out.push_back({"caption " + std::to_string(t->entries[k].id), t->entries[k].text});
+    for (const TextPair& p : debuggerRunModes) out.push_back({"run mode", p});
+    for (const FileKindInfo& kind : fileKinds)
+        for (const FileFilter& f : kind.filters)
+            if (f.pattern) out.push_back({std::string("file kind ") + kind.defaultExtension, f.name});
+    const TextPair* loose[] = {&kKeyMapNotEmulated, &kKeyMapKeyTextUnknown, &kKeyMapAlreadyUsed,
+                               &kClipboardAccessError, &kScreenshotMaxText, &kScreenshotErrorTitle,
+                               &kScreenshotSavedTitle, &kSnapshotMaxText,   &kSnapshotErrorTitle,
+                               &kSnapshotSavedTitle,   &kSnapshotLoadedTitle, &kAllFiles};
+    for (const TextPair* p : loose) out.push_back({"text", *p});
+    return out;
+}
+}  // namespace
+
+// A text shown the same in both languages is a name, a number or a word
+// both share; any other is a text left untranslated.
+TEST(Texts, FrenchTextsAreTranslatedAndAccented) {
+    const std::set<std::string> shared = {
+        "", "OK", "&OK", "Ram", "Rom", "Basic 1.0", "Basic 1.1", "korvex.rom", "Standard (16K)", "16K + 16K",
+        "16K + 32K", "kHz", "<<", "<", ">", ">>", "|<", ">|", "100%", "200%", "300%", "400%", "Pause", "Cycles",
+        "EF9345", "Index", "&Options", "KORVEX - Version %s", " KORVEX - Confirmation", "Confirmation",
+    };
+    // Capitals French writes with their accent, and mistakes seen before.
+    const char* const misspelt[] = {"Ecri", "Etat", "Echap", "Emul", "A propos", "Equipe", "Etes",
+                                    "presse-papier ", "double-clic ", "réinitit", " Files"};
+    for (const auto& [where, pair] : EveryPair()) {
+        std::string french = pair.french, english = pair.english;
+        bool isRegisterName = french.size() <= 4 && french == english;  // PC, SP, A'F', R0...
+        if (!isRegisterName) EXPECT_TRUE(french != english || shared.count(french)) << where << ": " << french;
+        for (const char* bad : misspelt) EXPECT_EQ(french.find(bad), std::string::npos) << where << ": " << french;
+        EXPECT_EQ((french + "\"").find("presse-papier\""), std::string::npos) << where << ": " << french;
+        EXPECT_EQ(english.find(" :"), std::string::npos) << where << ": " << english;
+        EXPECT_EQ(english.find(" ?"), std::string::npos) << where << ": " << english;
+    }
+}
