@@ -10,51 +10,12 @@
 //   HaltLoop    a machine-code EI / HALT / JR loop called from BASIC
 #include <benchmark/benchmark.h>
 
+#include "bench/boot_machine.h"
 #include "core/ef9345/ef9345.h"
-#include "core/host/sound.h"
-#include "core/keyboard/typing.h"
-#include "core/machine/machine.h"
-#include "core/machine/run.h"
-#include "core/shell/cold_start.h"
-#include "core/settings/settings.h"
-#include "core/shell/settings_file.h"
 
 namespace {
 
 uint8_t samples[kSoundBufferSamples];
-
-void RunBuffers(Vg5000& m, int count) {
-    for (int i = 0; i < count; ++i) SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
-}
-
-// A cold-started machine at the prompt with `program` typed in and left
-// running for a second.
-void Boot(Vg5000& m, const char* program) {
-    SettingsDefaults(m);
-    m.config.romChoice = 1;
-    m.config.ramExtension = 0;
-    m.config.cpuKHz = 4000;
-    settings.volume = 5;
-    ApplyLinePeriod(m);
-    m.writeFloor = 0x4000;
-    m.ramTop = RamTopFor(m.config.ramExtension);
-    ColdStart(m);
-    InitSound();
-    frontEnd = FrontEndHooks{};
-    m.paused = false;
-    RunBuffers(m, 80);
-    if (*program) {
-        LoadTypingText(m, program);
-        m.typing.batch = 256;
-        typingRefreshScreen = nullptr;
-        m.typing.state = 1;
-        for (int guard = 0; m.typing.state > 0 && guard < 10000; ++guard) {
-            if (m.typing.state == 1) TypingStep(m);
-            RunBuffers(m, 1);
-        }
-    }
-    RunBuffers(m, 40);
-}
 
 void Measure(benchmark::State& state, const char* program, bool drawn = false) {
     Vg5000Owner machine = MachineNew();

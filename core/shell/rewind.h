@@ -1,18 +1,25 @@
-// Rewind: the last minute of the machine, one state each emulated second,
-// to go back a second at a time.
+// Rewind: the machine's recent past, one state each emulated second for as
+// long as the history setting says (ten minutes by default) and one at each
+// tick for the last 50 pictures, to go back a second at a time.
 //
-// Each entry holds the whole machine but the media (SaveStateCapture of
-// kStateWhole) and, for the tape and the SD image, only what changed: the
-// ring keeps one copy of each as they were at its newest entry, and each
-// entry the bytes to put back to return from it to the entry before. Going
-// back copies that copy into the deck and the card (the writes of the
-// rewound time are undone in memory; a write-back after it writes what was
-// there then) and the state into the machine. Printer output already
-// written stays written. When another tape or image is loaded (or one is
-// removed) the ring starts afresh, as the media before it are no longer
-// there to go back to.
+// The ring keeps the newest state whole; every other entry holds only what
+// takes the state after it back to its own: the XOR of the two states,
+// its zero runs skipped, deflated with zlib where the build has it. Going
+// back walks the entries from the newest. A tick's entry that leaves the
+// last 50 and is not a second's is folded into the one after it (the XOR
+// of two differences is the difference across both).
+//
+// The tape and the SD image are kept the same way but by runs: one copy of
+// each as at the newest entry, and each entry the bytes to put back to
+// return from it to the entry before. Going back copies that copy into the
+// deck and the card (the writes of the rewound time are undone in memory; a
+// write-back after it writes what was there then) and the state into the
+// machine. Printer output already written stays written. When another tape
+// or image is loaded (or one is removed) the ring starts afresh, as the
+// media before it are no longer there to go back to.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -20,7 +27,10 @@
 
 struct Vg5000;
 
-constexpr int kRewindSeconds = 60;
+constexpr int kRewindDefaultSeconds = 600;
+constexpr int kRewindMinSeconds = 10;
+constexpr int kRewindMaxSeconds = 3600;
+constexpr int kRewindFrames = 50;  // ticks' entries kept beside the seconds'
 
 // What to write back into a byte buffer to return to an earlier version of
 // it: its length then and the runs of bytes that differed.
@@ -31,35 +41,49 @@ struct RewindUndo {
 };
 
 struct RewindEntry {
-    int64_t cycle;               // m.elapsedCycles when captured
-    std::vector<uint8_t> state;  // packed with zlib where the build has it
-    bool packed;
-    size_t stateSize;
-    RewindUndo tapeUndo;  // back to the entry before this one
-    RewindUndo sdUndo;
+    int64_t cycle;  // m.elapsedCycles when captured
+    bool second;    // one of the once-a-second entries (else a tick's)
+    int64_t mark;   // the caller's count at the entry (the debugger's steps); 0 unless set
+    size_t size;    // length of the state
+    // Back to the entry before this one (empty for the oldest): the XOR of
+    // the two states, each padded with zeros to the longer, as runs, packed.
+    std::vector<uint8_t> back;
+    // Back to the entry before this one, applied in order.
+    std::vector<RewindUndo> tapeUndo;
+    std::vector<RewindUndo> sdUndo;
 };
 
 struct RewindRing {
-    std::deque<RewindEntry> entries;  // oldest first, at most kRewindSeconds
+    int seconds = kRewindDefaultSeconds;  // once-a-second entries kept at most
+    std::deque<RewindEntry> entries;      // oldest first
+    std::vector<uint8_t> newest;          // the state of the newest entry
     // The media as at the newest entry, and which media they are.
     std::vector<uint8_t> tape;
     std::vector<uint8_t> sd;
     std::string tapeIdentity, sdIdentity;
+    std::vector<uint8_t> scratch;  // all zeros between calls; for folding entries
 };
 
-// Forgets every entry.
+// Forgets every entry (the length setting stays).
 void RewindReset(RewindRing& ring);
 // Called between runs of the machine: takes a state when the ring is empty
-// or an emulated second has passed since its newest entry (or the machine's
-// clock went back, after a restore or a reset of the count).
+// or a picture's time has passed since its newest entry (a second's entry
+// when a second has passed since the newest of those); when the machine's
+// clock went back (a restore, a reset of the count) it starts afresh.
 void RewindTick(Vg5000& m, RewindRing& ring);
-// Takes a state now.
-void RewindCapture(Vg5000& m, RewindRing& ring);
-// Goes back about a second: to the newest entry, or to the one before it
-// when the newest is less than half a second old (so each call goes back a
-// second), and drops what came after it. False when there is nothing to go
-// back to (no state, or only one less than half a second old); the machine
-// is then untouched.
+// Takes a state now, a second's entry or a tick's, and drops what the
+// ring no longer keeps.
+void RewindCapture(Vg5000& m, RewindRing& ring, bool second = true);
+// Goes back about a second: to the newest second's entry at least half a
+// second old, and drops what came after it. False when there is none (or
+// the media changed since); the machine is then untouched.
 bool RewindBack(Vg5000& m, RewindRing& ring);
-// Entries held.
+// Puts entry `index` (0 the oldest) back into the machine and drops the
+// entries after it. False for an index out of range or a state that does
+// not unpack (the ring then starts afresh).
+bool RewindTo(Vg5000& m, RewindRing& ring, int index);
+// Entries held, and how many of them are seconds'.
 int RewindDepth(const RewindRing& ring);
+int RewindSecondsHeld(const RewindRing& ring);
+// Bytes the ring holds on the heap for its states and media copies.
+size_t RewindBytes(const RewindRing& ring);

@@ -84,13 +84,15 @@ private slots:
         QCOMPARE(rewind->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Backspace));
         QVERIFY(rewind->text().startsWith(QString::fromUtf8(MenuText(9023))));
         const int64_t second = int64_t(DesktopMachine().config.cpuKHz) * 1000;
-        // Two states a second apart, then a little more.
-        QTRY_VERIFY_WITH_TIMEOUT(RewindDepth(mainWindow->rewindRing()) >= 2, 10000);
-        const int64_t newest = mainWindow->rewindRing().entries.back().cycle;
-        QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles - newest > second / 2, 5000);
+        // Three seconds' states, then back to one at least half a second old.
+        QTRY_VERIFY_WITH_TIMEOUT(RewindSecondsHeld(mainWindow->rewindRing()) >= 3, 15000);
         SetPause(DesktopMachine(), true);  // so that the landing place stays to be looked at
+        const int64_t before = DesktopMachine().elapsedCycles;
         rewind->trigger();
-        QCOMPARE(DesktopMachine().elapsedCycles, newest);
+        const int64_t newest = DesktopMachine().elapsedCycles;
+        QVERIFY(before - newest >= second / 2);
+        QVERIFY(before - newest <= 2 * second);
+        QCOMPARE(mainWindow->rewindRing().entries.back().cycle, newest);
         rewind->trigger();  // a second more
         QVERIFY(newest - DesktopMachine().elapsedCycles >= second - 1000);
         QVERIFY(newest - DesktopMachine().elapsedCycles <= 2 * second);

@@ -1,5 +1,6 @@
-// The rewind ring: a second back per call, exactly the state of then, the
-// media's writes of the rewound time undone, at most a minute kept.
+// The rewind ring: a second back per call, exactly the state of then (kept
+// as differences, ticks' entries folded away), the media's writes of the
+// rewound time undone, as many seconds kept as the setting says.
 #include "core/shell/cold_start.h"
 #include "core/shell/rewind.h"
 
@@ -7,11 +8,14 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "core/host/sound.h"
+#include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/machine/typing_steps.h"
 #include "core/shell/save_state.h"
 #include "core/shell/settings_file.h"
 #include "core/storage/tape_deck.h"
@@ -36,10 +40,14 @@ protected:
 
     // Runs the machine for that many emulated seconds through the run
     // loop, the ring ticking between runs as a front end does it.
-    void RunSeconds(double seconds, bool tick = true) {
+    // With `seen`, the state of each entry taken is kept there by its cycle.
+    void RunSeconds(double seconds, bool tick = true, std::map<int64_t, std::vector<uint8_t>>* seen = nullptr) {
         int left = static_cast<int>(std::lround(seconds * kSoundSampleRate));  // whole samples: a computed length may fall a hair short
         while (left > 0) {
-            if (tick) RewindTick(m, ring);
+            if (tick) {
+                RewindTick(m, ring);
+                if (seen && !ring.entries.empty()) (*seen)[ring.entries.back().cycle] = SaveStateCapture(m, kStateWhole);
+            }
             int n = std::min(left, kSoundBufferSamples);
             left -= RunFor(m, n, RunSink{nullptr, nullptr, 0}).samples;
         }
@@ -111,7 +119,8 @@ TEST_F(Rewind, TapeWritesOfTheRewoundTimeAreUndoneInMemory) {
     // Only changes are kept, not copies of the tape.
     size_t kept = 0;
     for (const RewindEntry& e : ring.entries)
-        for (const auto& run : e.tapeUndo.runs) kept += run.size();
+        for (const RewindUndo& u : e.tapeUndo)
+            for (const auto& run : u.runs) kept += run.size();
     EXPECT_LT(kept, 1000u);
 }
 
@@ -127,16 +136,66 @@ TEST_F(Rewind, AnotherTapeStartsTheRingAfresh) {
     EXPECT_EQ(m.tapeDeck.length, 10);
 }
 
-TEST_F(Rewind, AMinuteIsKept) {
+TEST_F(Rewind, TheSettingsSecondsAreKeptAndTheLastTicksBesideThem) {
+    ring.seconds = kRewindMinSeconds;
     const int64_t start = m.elapsedCycles;
     const int64_t second = static_cast<int64_t>(m.config.cpuKHz) * 1000;
-    RunSeconds(kRewindSeconds + 5.5);
-    EXPECT_EQ(RewindDepth(ring), kRewindSeconds);
+    RunSeconds(kRewindMinSeconds + 5.5);
+    EXPECT_EQ(RewindSecondsHeld(ring), kRewindMinSeconds);
+    // Before the last 50 (taken at each tick, a buffer apart) only seconds'.
+    const int64_t tick = static_cast<int64_t>(kSoundBufferSamples) * m.config.cpuKHz / 20;
+    const int depth = RewindDepth(ring);
+    ASSERT_GT(depth, kRewindFrames);
+    for (int k = 1; k < depth; ++k) {
+        const RewindEntry& e = ring.entries[static_cast<size_t>(k)];
+        const int64_t gap = e.cycle - ring.entries[static_cast<size_t>(k) - 1].cycle;
+        if (k < depth - kRewindFrames) {
+            EXPECT_TRUE(e.second) << k;
+            EXPECT_GE(gap, second) << k;
+            EXPECT_LE(gap, second + tick) << k;
+        } else if (k > depth - kRewindFrames) {
+            EXPECT_LE(gap, tick + 100) << k;
+        }
+    }
     int back = 0;
     while (RewindBack(m, ring) && back < 100) ++back;
-    EXPECT_GE(back, kRewindSeconds - 1);
-    EXPECT_LE(back, kRewindSeconds);
-    // The oldest states were dropped: the ring reaches back a minute (states
-    // are taken between buffers, so a little more than a second apart).
+    EXPECT_GE(back, kRewindMinSeconds - 1);
+    EXPECT_LE(back, kRewindMinSeconds);
+    // The oldest states were dropped.
     EXPECT_GT(m.elapsedCycles - start, 3 * second);
+}
+
+// A program that types itself in and scrolls the screen: states of
+// changing lengths (the typed text) and contents, every tick's entry but
+// the last 50 folded into the next second's.
+TEST_F(Rewind, EveryEntryKeptComesBackExactlyAsItWasTaken) {
+    LoadTypingText(m, "10 PRINT I:I=I+1:GOTO 10\rRUN\r");
+    m.typing.batch = 256;
+    typingRefreshScreen = nullptr;
+    m.typing.state = 1;
+    std::map<int64_t, std::vector<uint8_t>> seen;
+    RunSeconds(4.3, true, &seen);
+    ASSERT_GE(RewindSecondsHeld(ring), 4);
+    std::vector<size_t> sizes;
+    for (const RewindEntry& e : ring.entries) sizes.push_back(e.size);
+    EXPECT_NE(*std::min_element(sizes.begin(), sizes.end()), *std::max_element(sizes.begin(), sizes.end()))
+        << "the fixture should vary the state's length";
+    // Back through the ticks' entries one at a time, then the seconds'.
+    for (int k = RewindDepth(ring) - 1; k >= 0; --k) {
+        const int64_t cycle = ring.entries[static_cast<size_t>(k)].cycle;
+        ASSERT_TRUE(RewindTo(m, ring, k)) << k;
+        ASSERT_EQ(m.elapsedCycles, cycle);
+        ASSERT_TRUE(SaveStateCapture(m, kStateWhole) == seen.at(cycle)) << "entry " << k;
+    }
+    EXPECT_EQ(RewindDepth(ring), 1);
+    EXPECT_FALSE(RewindTo(m, ring, 1));
+    TypingRelease(m);
+}
+
+TEST_F(Rewind, AnIdleSecondCostsLittle) {
+    RunSeconds(1.5);  // the boot's screen drawn
+    const size_t before = RewindBytes(ring) - ring.newest.size();
+    RunSeconds(5);
+    const size_t perSecond = (RewindBytes(ring) - ring.newest.size() - before) / 5;
+    EXPECT_LT(perSecond, ring.newest.size() / 20) << "differences, not copies";
 }

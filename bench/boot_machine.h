@@ -1,0 +1,45 @@
+// A machine for the benchmarks: cold-started at 4,000 kHz with the built-in
+// Basic 1.1 and 16 KB, run one sound buffer at a time as the front ends run
+// it.
+#pragma once
+
+#include "core/host/sound.h"
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
+#include "core/machine/run.h"
+#include "core/settings/settings.h"
+#include "core/shell/cold_start.h"
+#include "core/shell/settings_file.h"
+
+inline void RunBuffers(Vg5000& m, int count) {
+    static uint8_t samples[kSoundBufferSamples];
+    for (int i = 0; i < count; ++i) SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
+}
+
+// At the prompt with `program` typed in and left running for a second.
+inline void Boot(Vg5000& m, const char* program) {
+    SettingsDefaults(m);
+    m.config.romChoice = 1;
+    m.config.ramExtension = 0;
+    m.config.cpuKHz = 4000;
+    settings.volume = 5;
+    ApplyLinePeriod(m);
+    m.writeFloor = 0x4000;
+    m.ramTop = RamTopFor(m.config.ramExtension);
+    ColdStart(m);
+    InitSound();
+    frontEnd = FrontEndHooks{};
+    m.paused = false;
+    RunBuffers(m, 80);
+    if (*program) {
+        LoadTypingText(m, program);
+        m.typing.batch = 256;
+        typingRefreshScreen = nullptr;
+        m.typing.state = 1;
+        for (int guard = 0; m.typing.state > 0 && guard < 10000; ++guard) {
+            if (m.typing.state == 1) TypingStep(m);
+            RunBuffers(m, 1);
+        }
+    }
+    RunBuffers(m, 40);
+}

@@ -1,0 +1,116 @@
+// Rewind's costs: the bytes of a state, the history a minute of emulated
+// time takes (the idle prompt, and a program that prints and scrolls all
+// the time), what the ring's tick adds to the machine's run, and the time
+// to go back a second.
+//   StateBytes           one whole state ("state_bytes"), timed: its capture
+//   History/Idle|Scroll  Arg minutes run with the ring ticking after each
+//                        buffer: "MB_per_minute" of history added after the
+//                        first two seconds, "MB_held" at the end; pictures not
+//                        drawn as in a headless run ("Drawn": drawn, as the
+//                        window draws them, while the state holds them)
+//   Tick/Idle|Scroll     the machine run as machine_bench runs it, the ring
+//                        ticking after each buffer ("times_real_time")
+//   BackSecond           one RewindBack, a second and a bit after the last
+#include <benchmark/benchmark.h>
+
+#include "bench/boot_machine.h"
+#include "core/shell/rewind.h"
+#include "core/shell/save_state.h"
+
+namespace {
+
+const char kScroll[] = "10 PRINT I:I=I+1:GOTO 10\rRUN\r";
+
+void BM_RewindStateBytes(benchmark::State& state) {
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
+    Boot(m, "");
+    size_t bytes = 0;
+    for (auto _ : state) {
+        std::vector<uint8_t> s = SaveStateCapture(m, kStateWhole);
+        bytes = s.size();
+        benchmark::DoNotOptimize(s.data());
+    }
+    state.counters["state_bytes"] = static_cast<double>(bytes);
+}
+
+void History(benchmark::State& state, const char* program, bool drawn = false) {
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
+    Boot(m, program);
+    m.ef9345.skipPixels = !drawn;
+    const int buffersPerSecond = kSoundSampleRate / kSoundBufferSamples;
+    const int minutes = static_cast<int>(state.range(0));
+    double perMinute = 0, held = 0;
+    for (auto _ : state) {
+        RewindRing ring;
+        ring.seconds = kRewindDefaultSeconds;
+        for (int b = 0; b < 2 * buffersPerSecond; ++b) {
+            RunBuffers(m, 1);
+            RewindTick(m, ring);
+        }
+        const size_t first = RewindBytes(ring);
+        for (int b = 0; b < minutes * 60 * buffersPerSecond; ++b) {
+            RunBuffers(m, 1);
+            RewindTick(m, ring);
+        }
+        perMinute = static_cast<double>(RewindBytes(ring) - first) / 1e6 / minutes;
+        held = static_cast<double>(RewindBytes(ring)) / 1e6;
+    }
+    state.counters["MB_per_minute"] = perMinute;
+    state.counters["MB_held"] = held;
+    m.ef9345.skipPixels = false;
+}
+
+void BM_RewindHistoryIdle(benchmark::State& state) { History(state, ""); }
+void BM_RewindHistoryScroll(benchmark::State& state) { History(state, kScroll); }
+void BM_RewindHistoryScrollDrawn(benchmark::State& state) { History(state, kScroll, true); }
+
+void Tick(benchmark::State& state, const char* program) {
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
+    Boot(m, program);
+    m.ef9345.skipPixels = true;
+    RewindRing ring;
+    uint8_t samples[kSoundBufferSamples];
+    int64_t filled = 0;
+    for (auto _ : state) {
+        filled += SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
+        RewindTick(m, ring);
+    }
+    state.counters["times_real_time"] =
+        benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);
+    m.ef9345.skipPixels = false;
+}
+
+void BM_RewindTickIdle(benchmark::State& state) { Tick(state, ""); }
+void BM_RewindTickScroll(benchmark::State& state) { Tick(state, kScroll); }
+
+void BM_RewindBackSecond(benchmark::State& state) {
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
+    Boot(m, kScroll);
+    m.ef9345.skipPixels = true;
+    RewindRing ring;
+    const int buffers = kSoundSampleRate * 11 / 10 / kSoundBufferSamples + 1;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int b = 0; b < buffers; ++b) {
+            RunBuffers(m, 1);
+            RewindTick(m, ring);
+        }
+        state.ResumeTiming();
+        if (!RewindBack(m, ring)) state.SkipWithError("nothing to go back to");
+    }
+    m.ef9345.skipPixels = false;
+}
+
+BENCHMARK(BM_RewindStateBytes);
+BENCHMARK(BM_RewindHistoryIdle)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RewindHistoryScroll)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RewindHistoryScrollDrawn)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RewindTickIdle);
+BENCHMARK(BM_RewindTickScroll);
+BENCHMARK(BM_RewindBackSecond)->Unit(benchmark::kMillisecond);
+
+}  // namespace
