@@ -13,6 +13,7 @@
 #include <QTranslator>
 #include <QUrl>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include <fcntl.h>
@@ -240,6 +241,9 @@ void StartUp(const QString& file) {
     // the first start leaves them ready and the files folder can be opened.
     FilePlaces places = WindowPlaces(ProcessEnvironment());
     SettingsReadOutcome outcome = SettingsInit(DesktopMachine(), places);
+    // No saved language yet: the locale's, until the settings are saved.
+    if (outcome == kSettingsFirstStart)
+        settings.language = LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     if (!places.portable) {
         MakeDirectories(places.configDirectory);
         MakeDirectories(places.dataDirectory);

@@ -57,6 +57,9 @@ QString FileArgument() {
 int main(int argc, char** argv) {
     StartupTraceBegin();
     AnswerHelpAndVersion(argc, argv);
+    // Ties the window to org.korvex.Korvex.desktop (Wayland's app id, the
+    // launcher's StartupWMClass on X11).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.korvex.Korvex"));
     QApplication app(argc, argv);
     StartUp(FileArgument());
     return app.exec();

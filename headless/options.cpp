@@ -235,7 +235,7 @@ ParseOutcome ParseOptions(int argc, char** argv, HeadlessOptions& o) {
         switch (id) {
             case kOptHelp: std::fputs(kHelpText, stdout); return kParseDone;
             case kOptVersion:
-                std::printf("korvex-headless %s (built %s)\n", KORVEX_VERSION, versionText);
+                std::printf("korvex-headless %s\n", versionText);
                 return kParseDone;
             case kOptRom:
                 if (std::strcmp(arg, "basic10") == 0) {

@@ -12,8 +12,8 @@ const char* Text(const TextPair& pair) { return TextIn(pair, settings.language);
 
 // clang-format off
 constexpr TextPair messageCatalogue[kMessageCount] = {
-    /* 0 */ {" KORVEX %s - Émulateur VG5000µ Philips/Radiola/Schneider",
-             " KORVEX %s - Philips/Radiola/Schneider VG5000µ emulator"},
+    /* 0 */ {"KORVEX %s - Émulateur VG5000µ Philips/Radiola/Schneider",
+             "KORVEX %s - Philips/Radiola/Schneider VG5000µ emulator"},
     /* 1 */ {" À propos de KORVEX", " About KORVEX"},
     /* 2 */ {"KORVEX - Version %s", "KORVEX - Version %s"},
     /* 3 */ {"Émulateur du VG5000µ Philips/Radiola/Schneider.",
@@ -69,50 +69,21 @@ constexpr TextPair messageCatalogue[kMessageCount] = {
 };
 // clang-format on
 
+Language LanguageOfLocale(const char* lcAll, const char* lcMessages, const char* lang) {
+    for (const char* value : {lcAll, lcMessages, lang}) {
+        if (value == nullptr || *value == 0) continue;
+        bool french = value[0] == 'f' && value[1] == 'r' && (value[2] == 0 || std::strchr("_.@", value[2]));
+        return french ? kFrench : kEnglish;
+    }
+    return kEnglish;
+}
+
 const char* MessageText(int n) {
     if (n < 0 || n >= kMessageCount) return "";
     return Text(messageCatalogue[n]);
 }
 
-namespace {
-struct VersionChars {
-    char c[11];
-};
-
-constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// "Mmm dd yyyy" (day padded with a space) -> "yyyy.mm.dd".
-constexpr VersionChars VersionFromDate(const char* date) {
-    VersionChars v = {{'0', '0', '0', '0', '.', '0', '0', '.', '0', '0', 0}};
-    if (date == nullptr) return v;
-    int length = 0;
-    while (length < 12 && date[length] != 0) ++length;
-    if (length != 11) return v;
-    const char* months = "JanFebMarAprMayJunJulAugSepOctNovDec";
-    int month = 0;
-    for (int m = 0; m < 12; ++m) {
-        if (date[0] == months[3 * m] && date[1] == months[3 * m + 1] && date[2] == months[3 * m + 2])
-            month = m + 1;
-    }
-    char d0 = date[4] == ' ' ? '0' : date[4];
-    if (month == 0 || date[3] != ' ' || date[6] != ' ' || !IsDigit(d0) || !IsDigit(date[5])) return v;
-    for (int k = 7; k < 11; ++k) {
-        if (!IsDigit(date[k])) return v;
-    }
-    VersionChars out = {{date[7], date[8], date[9], date[10], '.', static_cast<char>('0' + month / 10),
-                         static_cast<char>('0' + month % 10), '.', d0, date[5], 0}};
-    return out;
-}
-
-constexpr VersionChars kBuildVersion = VersionFromDate(__DATE__);
-}  // namespace
-
-void FormatVersionText(const char* compilerDate, char out[11]) {
-    VersionChars v = VersionFromDate(compilerDate);
-    std::memcpy(out, v.c, sizeof v.c);
-}
-
-const char* const versionText = kBuildVersion.c;
+const char* const versionText = KORVEX_VERSION;
 
 void MainWindowTitle(char* out, size_t size) {
     std::snprintf(out, size, MessageText(kMsgMainTitle), versionText);

@@ -50,14 +50,18 @@ enum MessageNumber : int {
 constexpr int kMessageCount = 30;
 extern const TextPair messageCatalogue[kMessageCount];
 
+// The language of a first start, from the locale's variables as the C
+// library ranks them: the first of LC_ALL, LC_MESSAGES and LANG that is set
+// and not empty decides; French for "fr" and its regions ("fr_CA.UTF-8"),
+// English for any other, and English when none is set. Null stands for unset.
+Language LanguageOfLocale(const char* lcAll, const char* lcMessages, const char* lang);
+
 // Message n in the current language; "" for a number outside the catalogue.
 const char* MessageText(int n);
 
-// Version of the program: the build date as year.month.day ("2026.12.22").
+// Version of the program, KORVEX_VERSION of the build ("0.1"): the same in
+// both programs' --version, the window title, the About box and the package.
 extern const char* const versionText;
-// From a compiler date in the form of __DATE__ ("Dec  2 2026"); writes
-// "0000.00.00" when the text is not such a date. out holds 11 bytes.
-void FormatVersionText(const char* compilerDate, char out[11]);
 
 // The texts of the three kinds of message box, formatted into out (always
 // terminated, cut to size).

@@ -95,7 +95,7 @@ static void LoadImage(Vg5000& m, bool interactive) {
         CloseFile(f.fd);
         sdLoadError = "not enough memory";
         if (storageHooks.messageBox)
-            storageHooks.messageBox("Defaut d'allocation mémoire pour la carte SD", "Erreur");
+            storageHooks.messageBox("Défaut d'allocation mémoire pour la carte SD", "Erreur");
         return;  // path kept: an empty card until unloaded
     }
     bool read = ReadExactly(f.fd, image + kSdVolumeBytes, static_cast<size_t>(f.size), sdLoadError);

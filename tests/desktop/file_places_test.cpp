@@ -66,6 +66,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(ConfigDirectory()));
         QVERIFY(!QFileInfo::exists(DataDirectory()));
         BoxAnswerer boxes;
+        qputenv("LC_ALL", "fr_FR.UTF-8");  // the language of a first start
         StartUp(QString());
         QCOMPARE(boxes.seen.size(), 1);  // no settings anywhere: the About box
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));

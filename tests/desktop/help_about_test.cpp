@@ -158,6 +158,9 @@ private slots:
             stood = DesktopMachine().cpu.pc == pcSeen && DesktopMachine().frameCounter == frameSeen;
             static_cast<QDialog*>(w)->accept();
         };
+        // With no saved language the locale's is taken: LC_ALL before LANG.
+        qputenv("LC_ALL", "fr_FR.UTF-8");
+        qputenv("LANG", "en_GB.UTF-8");
         StartUp(QString());
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));

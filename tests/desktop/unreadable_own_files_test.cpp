@@ -30,6 +30,7 @@ private slots:
         QCOMPARE(mkfifo(QFile::encodeName(key).constData(), 0600), 0);
 
         BoxAnswerer boxes;
+        qputenv("LC_ALL", "fr_FR.UTF-8");  // the language of a first start
         StartUp(QString());
         QVERIFY(mainWindow);
         QCOMPARE(settings.language, kFrench);

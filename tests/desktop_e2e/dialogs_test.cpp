@@ -3,6 +3,7 @@
 // maximised.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,9 @@ TEST(DesktopDialogs, DialogsAreDialogsOverTheMainWindow) {
     s.screen = "1366x768x24";
     ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
     ASSERT_TRUE(s.StartWindowManager(openbox)) << "openbox did not take the screen";
-    // No settings file: the first start shows the About box.
+    // No settings file: the first start shows the About box, in the
+    // locale's language (French here, as the titles below are).
+    setenv("LC_ALL", "fr_FR.UTF-8", 1);
     ASSERT_TRUE(s.StartEmulator());
     std::string main = s.WaitForWindow("VG5000");
     ASSERT_FALSE(main.empty()) << "no korvex window within 20 s";

@@ -92,8 +92,8 @@ TEST(SafeRead, RefusesWhatIsNotARegularFileOfAFittingSize) {
     Put(dir / "big", std::string(100, 'x'));
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
     mkdir((dir / "directory").c_str(), 0755);
-    symlink("small", (dir / "link").c_str());
-    symlink("nowhere", (dir / "dangling").c_str());
+    ASSERT_EQ(symlink("small", (dir / "link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (dir / "dangling").c_str()), 0);
     struct Case {
         std::string path;
         bool ok;
@@ -161,8 +161,8 @@ TEST(AtomicWrite, ALinkHasItsTargetReplacedAndStaysALink) {
     TempDir dir;
     mkdir((dir / "real").c_str(), 0755);
     Put(dir / "real/game.tap", "old");
-    symlink("real/game.tap", (dir / "game.k7").c_str());
-    symlink("real/new.k7", (dir / "dangling.k7").c_str());
+    ASSERT_EQ(symlink("real/game.tap", (dir / "game.k7").c_str()), 0);
+    ASSERT_EQ(symlink("real/new.k7", (dir / "dangling.k7").c_str()), 0);
     WriteOutcome out = WriteWholeFile((dir / "game.k7").c_str(), "recorded", 8);
     EXPECT_TRUE(out.ok) << out.reason;
     EXPECT_EQ(out.target, dir / "real/game.tap");
@@ -195,7 +195,7 @@ TEST(AtomicWrite, RefusesToReplaceWhatIsNotARegularFile) {
 TEST(AtomicWrite, AHardLinkedFileIsWrittenInPlaceAndSaysSo) {
     TempDir dir;
     Put(dir / "disk.sd", "old");
-    link((dir / "disk.sd").c_str(), (dir / "other.sd").c_str());
+    ASSERT_EQ(link((dir / "disk.sd").c_str(), (dir / "other.sd").c_str()), 0);
     WriteOutcome out = WriteWholeFile((dir / "disk.sd").c_str(), "new contents", 12);
     EXPECT_TRUE(out.ok) << out.reason;
     EXPECT_FALSE(out.atomic);
@@ -254,7 +254,7 @@ TEST(AtomicWrite, AHeaderCompletedAtTheEnd) {
 TEST(ExclusiveWrite, NeverTakesAnExistingName) {
     TempDir dir;
     Put(dir / "korvex01.bmp", "theirs");
-    symlink("/tmp/korvex-should-not-exist", (dir / "korvex02.bmp").c_str());
+    ASSERT_EQ(symlink("/tmp/korvex-should-not-exist", (dir / "korvex02.bmp").c_str()), 0);
     mkfifo((dir / "korvex03.bmp").c_str(), 0644);
     for (std::string name : {"korvex01.bmp", "korvex02.bmp", "korvex03.bmp"}) {
         WriteOutcome out = WriteWholeFile((dir / name).c_str(), "mine", 4, WriteMode::Exclusive);
@@ -289,7 +289,7 @@ TEST(FileNames, AStampSeesAnotherProgramsWrite) {
     FileStamp now = StampFile((dir / "disk.sd").c_str());
     unlink((dir / "disk.sd").c_str());
     Put(dir / "elsewhere", "12345");
-    symlink("elsewhere", (dir / "disk.sd").c_str());
+    ASSERT_EQ(symlink("elsewhere", (dir / "disk.sd").c_str()), 0);
     FileStamp linked = StampFile((dir / "disk.sd").c_str());
     EXPECT_FALSE(linked.regular);
     EXPECT_FALSE(SameStamp(now, linked));
@@ -311,7 +311,7 @@ int FullDiskChecks(const std::string& mountPoint) {
     if (Get(path) != old) return 3;
     if (Names(mountPoint) != std::vector<std::string>{"disk.sd"}) return 4;
     // In place (a second hard link): the old contents are written back.
-    link(path.c_str(), (mountPoint + "/other.sd").c_str());
+    if (link(path.c_str(), (mountPoint + "/other.sd").c_str()) != 0) return 8;
     std::string bigger(300 * 1024, 'n');
     out = WriteWholeFile(path.c_str(), bigger.data(), bigger.size());
     if (out.ok) return 5;

@@ -286,7 +286,7 @@ TEST_F(Headless, HelpListsEveryOptionAndVersionAnswers) {
     for (const char* o : options) EXPECT_NE(help.out.find(o), std::string::npos) << o;
     RunOutput version = Run("--version");
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.rfind("korvex-headless ", 0), 0u);
+    EXPECT_EQ(version.out, "korvex-headless " KORVEX_VERSION "\n");
 }
 
 TEST_F(Headless, TraceListsInstructionsWithDisassemblyAndRegisters) {

@@ -92,35 +92,48 @@ TEST(Texts, BoxTextsAreComposedFromTheCatalogue) {
     FatalBoxText(kMsgWindowRegistration, 1407, out, sizeof out);
     EXPECT_STREQ(out, "Window registration failed\nError #1407");
     MainWindowTitle(out, sizeof out);
-    EXPECT_EQ(std::string(out), std::string(" KORVEX ") + versionText + " - Philips/Radiola/Schneider VG5000µ emulator");
+    EXPECT_EQ(std::string(out), std::string("KORVEX ") + KORVEX_VERSION + " - Philips/Radiola/Schneider VG5000µ emulator");
     settings.language = kFrench;
     AboutVersionLine(out, sizeof out);
-    EXPECT_EQ(std::string(out), std::string("KORVEX - Version ") + versionText);
+    EXPECT_EQ(std::string(out), std::string("KORVEX - Version ") + KORVEX_VERSION);
     // A short buffer is cut and stays terminated.
     char small[8];
     MainWindowTitle(small, sizeof small);
-    EXPECT_STREQ(small, " KORVEX");
+    EXPECT_STREQ(small, "KORVEX ");
 }
 
-TEST(Texts, VersionTextIsTheBuildDate) {
+TEST(Texts, FirstStartLanguageFollowsTheLocale) {
     struct Case {
-        const char* date;
-        const char* version;
+        const char* lcAll;
+        const char* lcMessages;
+        const char* lang;
+        Language language;
     };
     const Case cases[] = {
-        {"Dec 22 2026", "2026.12.22"}, {"Jan  2 2027", "2027.01.02"}, {"Sep 30 1999", "1999.09.30"},
-        {"Foo 12 2020", "0000.00.00"}, {"Dec 2 2026", "0000.00.00"},  {"", "0000.00.00"},
-        {"Dec 22 20x6", "0000.00.00"}, {nullptr, "0000.00.00"},
+        {nullptr, nullptr, "fr_FR.UTF-8", kFrench},
+        {nullptr, nullptr, "fr", kFrench},
+        {nullptr, nullptr, "fr_CA", kFrench},
+        {nullptr, nullptr, "fr.UTF-8", kFrench},
+        {nullptr, nullptr, "fr@euro", kFrench},
+        {nullptr, nullptr, "en_US.UTF-8", kEnglish},
+        {nullptr, nullptr, "C.UTF-8", kEnglish},
+        {nullptr, nullptr, "POSIX", kEnglish},
+        {nullptr, nullptr, "frr_DE.UTF-8", kEnglish},  // North Frisian, not French
+        {nullptr, nullptr, "f", kEnglish},
+        {nullptr, nullptr, nullptr, kEnglish},
+        {"", "", "", kEnglish},
+        // The first set and non-empty one decides, as in the C library.
+        {"en_US.UTF-8", "fr_FR.UTF-8", "fr_FR.UTF-8", kEnglish},
+        {"fr_BE.UTF-8", "en_GB.UTF-8", "en_GB.UTF-8", kFrench},
+        {"", "fr_FR.UTF-8", "en_US.UTF-8", kFrench},
+        {nullptr, "C", "fr_FR.UTF-8", kEnglish},
+        {"", "", "fr_CH", kFrench},
     };
     for (const Case& c : cases) {
-        char out[11];
-        FormatVersionText(c.date, out);
-        EXPECT_STREQ(out, c.version) << (c.date ? c.date : "null");
+        EXPECT_EQ(LanguageOfLocale(c.lcAll, c.lcMessages, c.lang), c.language)
+            << (c.lcAll ? c.lcAll : "unset") << " / " << (c.lcMessages ? c.lcMessages : "unset") << " / "
+            << (c.lang ? c.lang : "unset");
     }
-    char built[11];
-    FormatVersionText(__DATE__, built);
-    EXPECT_STREQ(versionText, built);
-    EXPECT_STRNE(versionText, "0000.00.00");
 }
 
 TEST(Texts, MenuHoldsEveryCommandOnceUnderItsPopup) {
