@@ -258,8 +258,9 @@ FMUL:   ld a,b
         ret z
         add a,b
         jr nc,fmul1
-        add a,128
+        add a,127               ; above 256 even if the product needs a shift
         jp c,OVERR
+        inc a                   ; 0 for 256, see FNRMX
         jr fmul2
 fmul1:  sub 128
         jp c,FZERO
@@ -411,8 +412,9 @@ FDIV:   ld a,(FACEXP)
         ld a,b
         sub h
         jr c,fdiv1
-        add a,129
+        add a,128               ; above 256 even if the quotient needs a shift
         jp c,OVERR
+        inc a                   ; 0 for 256, see FNRMX
         jr fdiv2
 fdiv1:  add a,129
         jp nc,FZERO
@@ -485,8 +487,19 @@ fdiv8:  ld a,(QUOT+3)
         ld a,(RESEXP)
         ld b,a
 ; a product or quotient: with XFLAG set it is left unrounded in C D E L,
-; exponent B, for the number output
-FNRMX:  ld a,(XFLAG)
+; exponent B, for the number output. B = 0 stands for an exponent of 256,
+; which fits only a result below one half, as 255 after one shift.
+FNRMX:  inc b
+        dec b
+        jr nz,fnrmx1
+        bit 7,c
+        jp nz,OVERR
+        dec b
+        sla l
+        rl e
+        rl d
+        rl c
+fnrmx1: ld a,(XFLAG)
         or a
         jp z,FNORM
         xor a

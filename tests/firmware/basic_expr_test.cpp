@@ -40,6 +40,17 @@ INSTANTIATE_TEST_SUITE_P(
         PrintCase{"PRINT 5 AND 3;5 OR 2;NOT 0", " 1  7 -1"}, PrintCase{"PRINT 1 OR 2 AND 0", " 1"},
         PrintCase{"PRINT NOT 1=2", "-1"}, PrintCase{"PRINT -1 AND 255", " 255"}));
 
+// Up to the largest single value, 1.70141E+38, by a literal, VAL, a product
+// and a quotient whose exponents add up to one more than the largest before
+// the result is normalised.
+INSTANTIATE_TEST_SUITE_P(
+    Largest, Prints,
+    testing::Values(PrintCase{"PRINT 1.05E38;1.06E38;1.1E38", " 1.05E+38  1.06E+38  1.1E+38"},
+                    PrintCase{"PRINT 1.7E38;1.70141E38;1.701411E38", " 1.7E+38  1.70141E+38  1.70141E+38"},
+                    PrintCase{"?VAL(\"1.5E38\");-1.6E38;-VAL(\"1.7E38\")", " 1.5E+38 -1.6E+38 -1.7E+38"},
+                    PrintCase{"PRINT 11E37;.0000011E44;1.1E38/10", " 1.1E+38  1.1E+38  1.1E+37"},
+                    PrintCase{"PRINT 1E19*1E19;1.2E38/.75;-1.5E38*1", " 1E+38  1.6E+38 -1.5E+38"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Functions, Prints,
     testing::Values(PrintCase{"PRINT INT(3.7);INT(-3.2);INT(5)", " 3 -4  5"},
@@ -94,6 +105,9 @@ TEST_P(Errors, AreReportedWithTheirCode) {
 INSTANTIATE_TEST_SUITE_P(
     Direct, Errors,
     testing::Values(ErrorCase{"PRINT 1/0", "?/0 ERROR"}, ErrorCase{"PRINT 1E38*10", "?OV ERROR"},
+                    ErrorCase{"PRINT 1.8E38", "?OV ERROR"}, ErrorCase{"PRINT -1.7015E38", "?OV ERROR"},
+                    ErrorCase{"PRINT VAL(\"1.71E38\")", "?OV ERROR"}, ErrorCase{"PRINT 1E39", "?OV ERROR"},
+                    ErrorCase{"PRINT 1.5E19*1.5E19", "?OV ERROR"}, ErrorCase{"PRINT 1.2E38/.5", "?OV ERROR"},
                     ErrorCase{"X", "?SN ERROR"}, ErrorCase{"PRINT (1", "?SN ERROR"}, ErrorCase{"GOTO 100", "?UL ERROR"},
                     ErrorCase{"RETURN", "?RG ERROR"}, ErrorCase{"NEXT", "?NF ERROR"}, ErrorCase{"READ A", "?OD ERROR"},
                     ErrorCase{"PRINT SQR(-1)", "?FC ERROR"}, ErrorCase{"PRINT LOG(0)", "?FC ERROR"},

@@ -135,6 +135,43 @@ INSTANTIATE_TEST_SUITE_P(
                     OpCase{"Divide", "FDIV", [](double a, double b) { return a / b; }}),
     [](const testing::TestParamInfo<OpCase>& info) { return std::string(info.param.name); });
 
+// Products and quotients at the top of the range: the exponents add up to
+// 256 before the result is normalised, which fits when the mantissas' result
+// is below one half (255 after one shift), unless rounding carries past the
+// largest value. Operands are mantissa (24 bits, leading 1) and power of two.
+TEST_F(FloatRoutines, ResultsUpToTheLargestValueAndOverflowAboveIt) {
+    std::map<std::string, uint16_t> symbols = Symbols();
+    auto v = [](double mantissa24, int power) { return std::ldexp(mantissa24, power - 24); };
+    const double largest = v(0xFFFFFF, 127);
+    struct Case {
+        const char* name;
+        const char* symbol;
+        double a, b;  // BCDE, FAC: the product, or a / b
+        bool overflows;
+    } cases[] = {
+        {"product below one half", "FMUL", v(0x99999A, 64), v(0x99999A, 64), false},
+        {"product of 1E19 and 1E19", "FMUL", 1e19, 1e19, false},
+        {"negative product", "FMUL", -v(0xC00000, 64), v(0xA00000, 64), false},
+        {"largest times one", "FMUL", largest, 1.0, false},
+        {"product at one half or more", "FMUL", v(0xC00000, 64), v(0xC00000, 64), true},
+        {"largest times the next above one", "FMUL", largest, v(0x800001, 1), true},
+        {"product that rounds up past the largest", "FMUL", v(0xFFFFFE, 64), v(0x800001, 64), true},
+        {"exponents above 256", "FMUL", v(0x800000, 100), v(0x800000, 100), true},
+        {"quotient below one", "FDIV", v(0xB33333, 127), v(0xC00000, 0), false},
+        {"largest by one", "FDIV", largest, 1.0, false},
+        {"quotient of one", "FDIV", largest, v(0xFFFFFF, 0), true},
+        {"quotient above one", "FDIV", v(0xB33333, 127), 0.5, true},
+    };
+    for (const Case& c : cases) {
+        Packed got;
+        bool returned = Call(symbols[c.symbol], Encode(c.a), Encode(c.b), got);
+        EXPECT_EQ(returned, !c.overflows) << c.name;
+        if (!returned || c.overflows) continue;
+        double exact = c.symbol[1] == 'M' ? c.a * c.b : c.a / c.b;
+        EXPECT_EQ(Decode(got), Decode(Encode(exact))) << c.name << ": " << Decode(got) << " for " << exact;
+    }
+}
+
 TEST_F(FloatRoutines, CompareGivesTheSignOfTheDifference) {
     std::map<std::string, uint16_t> symbols = Symbols();
     struct Case {
