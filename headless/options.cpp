@@ -94,7 +94,7 @@ const char kHelpText[] =
     "  --rom basic10|basic11|FILE  ROM to run; FILE: 16 KB image plus optional patch addresses\n"
     "  --ram 16|32|48              RAM size in KB\n"
     "  --sd-interface              enable the VY5040 SD-card interface\n"
-    "  --cpu-khz N                 Z80 frequency in kHz, 400-40000\n"
+    "  --cpu-khz N                 Z80 frequency in kHz, 400 to 40000\n"
     "  --no-settings               do not read korvex.ini (it is never written)\n"
     "Media:\n"
     "  --tape FILE.k7              cassette image, write-protected\n"
@@ -116,8 +116,9 @@ const char kHelpText[] =
     "  --settle FRAMES             stop FRAMES pictures after the typing has ended\n"
     "  --realtime                  run at the speed of the real machine\n"
     "Checks:\n"
-    "  --rewind-check SECONDS      at the end go back SECONDS (1-60), replay the same input to the\n"
-    "                              same point and fail with status 3 if the machine ends elsewhere\n"
+    "  --rewind-check SECONDS      at the end go back SECONDS (more than 0 and at most 60), replay\n"
+    "                              the same input to the same point and fail with status 3 if the\n"
+    "                              machine ends elsewhere\n"
     "Outputs, written at the end:\n"
     "  --screenshot FILE           picture as .bmp or .png, by the extension\n"
     "  --screen-text               the 25 screen rows as UTF-8 text on standard output\n"
@@ -128,7 +129,8 @@ const char kHelpText[] =
     "  --trace FILE                one line per instruction: PC, bytes, disassembly, registers\n"
     "SD-card images (done instead of a run):\n"
     "  --sd-new FILE.sd [SIZE]     create an empty disk for the DOS; SIZE in bytes or with K or M\n"
-    "                              (default 256K, 1K-32767K); an existing file is never replaced\n"
+    "                              rounded up to 512-byte sectors (default 256K, 513 to 33553920\n"
+    "                              bytes); an existing file is never replaced\n"
     "  --sd-list FILE.sd           list the files on the disk\n"
     "Other:\n"
     "  --help                      show this help and exit\n"
@@ -277,7 +279,7 @@ ParseOutcome ParseOptions(int argc, char** argv, HeadlessOptions& o) {
                 // An optional size follows as its own word.
                 if (optind < argc && argv[optind][0] != '-') {
                     if (!SdDiskParseSize(argv[optind], o.sdNewBytes)) {
-                        Fail("--sd-new", argv[optind], "expected a size of 1K to 32767K (bytes, or with K or M)");
+                        Fail("--sd-new", argv[optind], "expected a size of 513 to 33553920 bytes, in bytes or with K or M");
                         return kParseError;
                     }
                     ++optind;

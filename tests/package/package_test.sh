@@ -94,12 +94,49 @@ for page in korvex korvex-headless; do
     done
     [[ $("$stage/usr/bin/$page" --version 2>&1) == "$page $version" ]] ||
         fail "$page --version: $("$stage/usr/bin/$page" --version 2>&1)"
+    # No hyphenation break at any width, and no option or path cut at a
+    # line end (a word of prose may still break at its own hyphen).
+    for width in 45 60 80; do
+        groff -t -man -Tutf8 -rLL=${width}n "$man" 2> /dev/null | col -b > "$work/rendered.txt"
+        grep -nE -- '(‐|(^|[[:space:]])(-|[^[:space:]]*/)[^[:space:]]*-)$' "$work/rendered.txt" &&
+            fail "$page.6 at $width columns: a word, option or path broken at a line end (above)"
+    done
     "$stage/usr/bin/$page" --help > "$work/help.txt" 2>&1 || fail "$page --help"
     for option in $(grep -oE -- '(^|[ ,])--?[a-z][a-z0-9-]*' "$work/help.txt" | tr -d ' ,' | sort -u); do
         # As groff writes it (\-\-sd), not as the start of a longer one (\-\-sd\-new).
         grep -qE -- "$(sed 's/-/\\\\-/g' <<< "$option")([^a-z\\]|\$)" "$man" || fail "$page.6 does not document $option"
     done
 done
+
+# The ranges the runner's man page and --help give are the ones it takes:
+# each bound accepted (any status but 2, bad usage) and a step past it
+# refused with status 2 and one line naming the option.
+ranges=$work/ranges
+mkdir -p "$ranges"
+groff -t -man -Tutf8 -rLL=80n "$work/korvex-headless.6" 2> /dev/null | col -b | tr -s ' \t\n' '   ' > "$work/man.txt"
+"$stage/usr/bin/korvex-headless" --help | tr -s ' \t\n' '   ' > "$work/help.txt"
+while IFS=';' read -r option said low high below above; do
+    for doc in man help; do
+        grep -qF -- "$option" "$work/$doc.txt" && grep -qF -- "$said" "$work/$doc.txt" ||
+            fail "korvex-headless $doc: $option is not said to take '$said'"
+    done
+    for good in "$low" "$high"; do
+        (cd "$ranges" && "$stage/usr/bin/korvex-headless" --no-settings $option $good --frames 1 > /dev/null 2> "$work/range.err")
+        (($? != 2)) || fail "korvex-headless refused $option $good: $(cat "$work/range.err")"
+    done
+    for bad in "$below" "$above"; do
+        (cd "$ranges" && "$stage/usr/bin/korvex-headless" --no-settings $option $bad --frames 1 > /dev/null 2> "$work/range.err")
+        status=$?
+        ((status == 2)) && [[ $(wc -l < "$work/range.err") == 1 ]] && grep -qF -- "$option" "$work/range.err" ||
+            fail "korvex-headless $option $bad: status $status, $(cat "$work/range.err")"
+    done
+    rm -f "$ranges"/*
+done << 'EOF_RANGES'
+--cpu-khz;400 to 40000;400;40000;399;40001
+--ram;16|32|48;16;48;15;64
+--rewind-check;more than 0 and at most 60;0.001;60;0;60.001
+--sd-new;513 to 33553920;low.sd 513;high.sd 33553920;below.sd 512;above.sd 33553921
+EOF_RANGES
 
 # --- the Debian package ------------------------------------------------------
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/deb" > "$work/cpack.log" 2>&1 ||
