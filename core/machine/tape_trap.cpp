@@ -69,13 +69,17 @@ static void TapeWriteByte(Vg5000& m, Z80State& s) {
     TapeDeck& t = m.tapeDeck;
     if (!t.loaded) return;
     if (m.config.tapeWriteProtect) {
-        // The ROM's own signal code then takes its bytes some 9,000 cycles
-        // apart, its header and data alike; the next command's save comes
-        // 130,000 cycles or more after the last byte. A pause of 50,000
-        // cycles starts another save.
+        // One warning a save: the refused bytes of one save (its leader,
+        // then the first header byte that stops it) come well within 50,000
+        // cycles of each other; the next command's save comes 130,000
+        // cycles or more after the last one.
         constexpr int64_t gap = 50000;
         if (t.refusedWriteCycle < 0 || m.elapsedCycles - t.refusedWriteCycle > gap) Warn(kWarnTapeWriteProtect);
         t.refusedWriteCycle = m.elapsedCycles;
+        // Refused with carry set: the save stops there and the program
+        // that asked is told (BASIC's I/O error).
+        s.af = static_cast<uint16_t>(s.af | 0x01);
+        s.pc = kTapeWriteContinue;
         return;
     }
     if (!Reserve(m, t.position)) return;  // byte dropped, deck unchanged

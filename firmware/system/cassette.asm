@@ -73,7 +73,8 @@ s16_next:
         dec bc
         jr s16_loop
 
-; SYS_CSAVE: HL = start, DE = length, IX = name, A = type.
+; SYS_CSAVE: HL = start, DE = length, IX = name, A = type. Carry set when
+; the tape refuses the block (write-protected).
 tape_save:
         push af
         push bc
@@ -111,6 +112,7 @@ tsv_zero:
 tsv_hdr:
         ld a, (hl)
         call tape_write_byte
+        jr c, tsv_refused           ; a write-protected tape takes nothing
         inc hl
         djnz tsv_hdr
         ; The data block.
@@ -125,6 +127,13 @@ tsv_hdr:
         pop bc
         pop af
         or a
+        ret
+tsv_refused:
+        pop hl
+        pop de
+        pop bc
+        pop af
+        scf
         ret
 
 ; 10 x D6h, DE bytes from HL, 10 x 00h, then the closing tone through

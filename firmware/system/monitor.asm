@@ -213,6 +213,9 @@ msv_cut:
         ld a, MON_TYPE
         call tape_save
         ld hl, text_saved
+        jr nc, msv_said
+        ld hl, text_protected
+msv_said:
         jp scr_puts
 
 ; LOAD [name]
@@ -334,6 +337,8 @@ text_break:
         db "Break", 13, 10, 0
 text_saved:
         db "Saved", 13, 10, 0
+text_protected:
+        db "Write protected", 13, 10, 0
 text_loaded:
         db "Loaded ", 0
 text_syntax:

@@ -29,6 +29,8 @@ tl_low:
 
 ; Write the byte in A: eight bits, highest first, each one square wave
 ; period on the sound output, short for 1 and long for 0. Keeps BC, DE, HL.
+; The emulator returns at once: carry clear when the tape took the byte,
+; set when it is write-protected.
         pad_to 3AA9h
 tape_write_byte:
         nop

@@ -222,6 +222,15 @@ TEST_F(BasicRun, CsaveThenCloadBringsTheProgramBack) {
     EXPECT_EQ(After(loaded, "RUN"), (std::vector<std::string>{"SAVED 6"}));
 }
 
+TEST_F(BasicRun, CsaveOnAWriteProtectedTapeReportsAnError) {
+    Write(dir / "tape.k7", "");
+    HeadlessResult r = TypeFile("10 PRINT 1\nCSAVE \"PRG\"\nPRINT 2\n", "--tape tape.k7");
+    ASSERT_EQ(r.status, 0) << Screen(r);
+    EXPECT_EQ(After(r, "CSAVE \"PRG\""), (std::vector<std::string>{"?IO ERROR"})) << Screen(r);
+    EXPECT_EQ(After(r, "PRINT 2"), (std::vector<std::string>{" 2"})) << Screen(r);  // BASIC goes on
+    EXPECT_EQ(Read(dir / "tape.k7"), "");
+}
+
 TEST_F(BasicRun, CloadWithoutATapeReportsAnError) {
     HeadlessResult r = TypeFile("CLOAD \"NONE\"\n");
     ASSERT_EQ(r.status, 0) << Screen(r);

@@ -51,11 +51,12 @@ TEST_F(Cassette, ALongNameIsCutToSixCharactersAndAnEmptyBlockIsValid) {
     EXPECT_EQ(Read(dir / "tape.k7"), ExpectedBlock("LONGNA", 0x01, 0x6000, ""));
 }
 
-TEST_F(Cassette, AWriteProtectedTapeIsLeftAlone) {
+TEST_F(Cassette, AWriteProtectedTapeIsLeftAloneAndTheSaveFails) {
     Write(dir / "tape.k7", "");
     HeadlessResult r = Run("--tape tape.k7 --type 'SAVE DEMO 5000 5\\r' --settle 5");
     ASSERT_EQ(r.status, 0) << Screen(r);
     EXPECT_EQ(Read(dir / "tape.k7"), "");
+    EXPECT_EQ(r.rows[5], "Write protected") << Screen(r);
 }
 
 // Loading a tape of two blocks: by name, the next one, or a missing name.

@@ -102,7 +102,9 @@ TEST_F(TapeTraps, WriteProtectionWarnsOncePerSaveAndChangesNothing) {
     for (int64_t gap : gaps) {
         m.elapsedCycles += gap;
         Z80State s = Write(0x41);
-        EXPECT_EQ(s.pc, 0x3AAB);
+        // Refused: back to the routine's RET with carry set, nothing sent.
+        EXPECT_EQ(s.pc, kTapeWriteContinue);
+        EXPECT_EQ(s.af & 0x01, 1);
     }
     EXPECT_EQ(tapeRecorder.warnings, (std::vector<int>{kWarnTapeWriteProtect, kWarnTapeWriteProtect}));
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{9, 9, 9}));
