@@ -219,6 +219,7 @@ static const Caption kTapeWindow[] = {
     {860, {"|<", "|<"}},
     {861, {">|", ">|"}},
     {862, {"Vitesse réelle", "Actual speed"}},
+    {852, {"Écriture autorisée", "Write enabled"}},
     {880, {"Charger .k7", "Load .k7"}},
     {881, {"Retirer .k7", "Unload .k7"}},
     {863, {"<<", "<<"}},

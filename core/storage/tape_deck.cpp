@@ -77,9 +77,13 @@ void TapeLoad(Vg5000& m, bool interactive) {
         return;
     }
     if (interactive) {
+        // Cancelled: the tape in the deck stays.
+        char chosen[kPathSize];
+        std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
+        if (!storageHooks.askTapeFile || !storageHooks.askTapeFile(chosen)) return;
+        chosen[kPathSize - 1] = 0;
         if (m.tapeDeck.loaded) TapeUnload(m);
-        if (!storageHooks.askTapeFile || !storageHooks.askTapeFile(settings.tapePath)) return;
-        settings.tapePath[kPathSize - 1] = 0;
+        std::snprintf(settings.tapePath, kPathSize, "%s", chosen);
         m.config.tapeWriteProtect = true;
         m.config.tapeActualSpeed = false;
         // A blank tape: create the file, but never truncate one that exists

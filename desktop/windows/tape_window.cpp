@@ -28,10 +28,8 @@ constexpr int kListingRole = Qt::UserRole;
 constexpr int kNameColumn = 7;    // "0002 : " before the name
 constexpr int kTypeColumn = 15;   // where the tab brings the type byte
 
-// Room around the controls: the recorder's case drawn behind them.
-constexpr int kCaseSide = 36;
-constexpr int kCaseTop = 110;
-constexpr int kCaseBottom = 24;
+// How often the listing is checked against the deck while the window is open.
+constexpr int kListingCheckMs = 250;
 
 QString ShownListingLine(const std::string& line) {
     // The tab before the type byte becomes spaces up to its column.
@@ -52,16 +50,43 @@ void HookChecks() {
 }
 }  // namespace
 
+// The cassette picture over the controls, at the largest whole factor of
+// its size that fits, centred; it never shrinks below its own size.
+class CassetteView : public QWidget {
+public:
+    CassetteView(const QImage& picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+        QSize size = picture_.isNull() ? QSize(0, 0) : picture_.size();
+        setMinimumSize(size);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return minimumSize(); }
+    QRect PictureRect() const {
+        if (picture_.isNull()) return QRect();
+        int factor = qMax(1, qMin(width() / picture_.width(), height() / picture_.height()));
+        QSize size = picture_.size() * factor;
+        return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (picture_.isNull()) return;
+        QPainter p(this);
+        p.drawImage(PictureRect(), picture_);
+    }
+
+private:
+    QImage picture_;
+};
+
 TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     SetDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    QFont small = font();
-    small.setPointSizeF(7);
-    setFont(small);
 
     picture_ = tapePictureSource ? tapePictureSource() : QImage();
     if (picture_.isNull()) ShowPlainBox(kTapeBitmapFailed, kErrorTitle);
+    view_ = new CassetteView(picture_, this);
 
+    // The deck's display: dark text on a pale panel.
     const QString panelStyle = "background:#e8f0d8; color:#102010; border:1px solid #404040;";
     counter_ = new QLabel(this);
     counter_->setAlignment(Qt::AlignCenter);
@@ -73,7 +98,6 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     listing_->setFocusPolicy(Qt::NoFocus);
     QFont fixed("Monospace");
     fixed.setStyleHint(QFont::TypeWriter);
-    fixed.setPointSizeF(7.5);
     listing_->setFont(fixed);
     listing_->setStyleSheet("QListWidget { background:#e8f0d8; color:#102010; border:1px solid #404040; }");
     controls_[853] = counter_;
@@ -88,21 +112,20 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     }
     for (int id : {852, 862}) {
         auto* c = new QCheckBox(this);
-        c->setStyleSheet("QCheckBox { color:#e6e6e6; }");  // over the dark case
         controls_[id] = c;
         connect(c, &QCheckBox::clicked, this, [this, id] { Command(id); });
     }
-    // Counter and winding over the listing, loading under it, the write
-    // switch and the steps at the bottom of the case.
+    // The picture, then counter and winding, the name and the listing,
+    // loading, the write switch and the steps: each in its own row.
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(kCaseSide, kCaseTop, kCaseSide, kCaseBottom);
+    column->addWidget(view_);
     auto* windRow = new QHBoxLayout;
     counter_->setMinimumWidth(QFontMetrics(counter_->font()).horizontalAdvance("00000") + 8);
     windRow->addWidget(counter_);
     windRow->addWidget(controls_[860]);
     windRow->addWidget(controls_[861]);
-    windRow->addWidget(controls_[862]);
     windRow->addStretch();
+    windRow->addWidget(controls_[862]);
     column->addLayout(windRow);
     column->addWidget(name_);
     listing_->setMinimumHeight(QFontMetrics(fixed).height() * 6);
@@ -112,19 +135,17 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     loadRow->addStretch();
     loadRow->addWidget(controls_[881]);
     column->addLayout(loadRow);
-    column->addSpacing(QFontMetrics(font()).height() * 3);
     auto* stepRow = new QHBoxLayout;
     stepRow->addWidget(controls_[852]);
     stepRow->addStretch();
     stepRow->addWidget(controls_[863]);
     stepRow->addWidget(controls_[864]);
-    stepRow->addStretch();
     column->addLayout(stepRow);
-    resize(DialogX(200), DialogY(271));
     for (auto it = controls_.begin(); it != controls_.end(); ++it) {
         if (auto* b = qobject_cast<QAbstractButton*>(it.value())) b->setText(CaptionOf(tapeWindowCaptions, it.key()));
     }
     setWindowTitle(CaptionOf(tapeWindowCaptions, kCaptionTitle));
+    resize(sizeHint().expandedTo(QSize(picture_.width() + 24, DialogY(271))));
 
     frontEnd.tapeWindowRefreshCounter = HookCounter;
     storageHooks.tapeWindowRefreshListing = HookListing;
@@ -132,6 +153,20 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     RefreshCounter();
     RefreshListing();
     RefreshChecks();
+    // A save writes the deck byte by byte, with nobody to tell when it
+    // ends: a tape that grew or was written since the listing was made
+    // gets a new one.
+    connect(&listingCheck_, &QTimer::timeout, this, [this] {
+        const TapeDeck& deck = DesktopMachine().tapeDeck;
+        if (deck.loaded && (deck.length != listedLength_ || (deck.modified && deck.position != listedPosition_)))
+            RefreshListing();
+    });
+    listingCheck_.start(kListingCheckMs);
+}
+
+QRect TapeWindow::pictureRect() const {
+    QRect r = static_cast<const CassetteView*>(view_)->PictureRect();
+    return r.translated(view_->pos());
 }
 
 TapeWindow::~TapeWindow() = default;
@@ -145,6 +180,8 @@ void TapeWindow::RefreshCounter() {
 }
 
 void TapeWindow::RefreshListing() {
+    listedLength_ = DesktopMachine().tapeDeck.length;
+    listedPosition_ = DesktopMachine().tapeDeck.position;
     name_->setText(DesktopMachine().tapeDeck.loaded ? QString::fromLocal8Bit(PathFileName(settings.tapePath))
                                    : QString::fromUtf8(MessageText(kMsgTapeEmpty)));
     listing_->clear();
@@ -189,20 +226,6 @@ void TapeWindow::Command(int id) {
     }
 }
 
-void TapeWindow::paintEvent(QPaintEvent*) {
-    if (picture_.isNull()) return;
-    QPainter p(this);
-    p.drawImage(rect(), picture_);
-}
-
-void TapeWindow::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-        case Qt::Key_Escape:
-        case Qt::Key_Return:
-        case Qt::Key_Enter: close(); return;
-        default: QWidget::keyPressEvent(e);
-    }
-}
 
 void OpenTapeWindow() {
     if (!openTape) {
@@ -257,67 +280,35 @@ void Label(QPainter& p, const QRectF& box, const char* text, int pixelSize = 9, 
 }  // namespace
 
 QImage DrawTapePicture() {
-    QImage image(300, 440, QImage::Format_RGB32);
+    QImage image(300, 110, QImage::Format_RGB32);
     if (image.isNull()) return image;
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
 
     // Body: dark grey case with a lighter top edge.
-    QLinearGradient body(0, 0, 0, 440);
+    QLinearGradient body(0, 0, 0, 110);
     body.setColorAt(0, QColor(88, 90, 96));
     body.setColorAt(1, QColor(46, 47, 52));
     p.fillRect(image.rect(), body);
     p.setPen(QPen(QColor(20, 20, 22), 3));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(2, 2, 296, 436), 10, 10);
-    for (QPointF s : {QPointF(12, 12), QPointF(288, 12), QPointF(12, 428), QPointF(288, 428)}) Screw(p, s);
+    p.drawRoundedRect(QRectF(2, 2, 296, 106), 10, 10);
+    for (QPointF s : {QPointF(12, 12), QPointF(288, 12), QPointF(12, 98), QPointF(288, 98)}) Screw(p, s);
 
     // Cassette door with the window onto the tape.
-    QRectF door(30, 16, 240, 92);
+    QRectF door(30, 9, 240, 92);
     p.setPen(QPen(QColor(15, 15, 15), 2));
     p.setBrush(QColor(28, 30, 34));
     p.drawRoundedRect(door, 6, 6);
-    QRectF cassette(44, 24, 212, 76);
+    QRectF cassette(44, 17, 212, 76);
     p.setBrush(QColor(200, 196, 186));
     p.drawRoundedRect(cassette, 4, 4);
     p.setBrush(QColor(160, 40, 36));
-    p.drawRect(QRectF(52, 30, 196, 14));
-    Label(p, QRectF(52, 30, 196, 14), "KORVEX  C60", 9);
+    p.drawRect(QRectF(52, 23, 196, 14));
+    Label(p, QRectF(52, 23, 196, 14), "KORVEX  C60", 9);
     p.setBrush(QColor(30, 30, 30));
-    p.drawRoundedRect(QRectF(80, 50, 140, 40), 18, 18);
-    Reel(p, QPointF(110, 70), 17);
-    Reel(p, QPointF(190, 70), 13);
-
-    // Counter strip: the counter and the wind buttons sit on it.
-    p.setPen(QPen(QColor(15, 15, 15), 1));
-    p.setBrush(QColor(36, 37, 42));
-    p.drawRoundedRect(QRectF(20, 110, 262, 24), 4, 4);
-    Label(p, QRectF(22, 112, 60, 20), "TAPE", 10, QColor(210, 180, 90));
-
-    // Display panel behind the name line and the listing.
-    p.setBrush(QColor(20, 26, 22));
-    p.drawRoundedRect(QRectF(30, 141, 240, 138), 6, 6);
-
-    // Keys row: load and unload keys, with a strip of grille between them.
-    p.setBrush(QColor(36, 37, 42));
-    p.drawRoundedRect(QRectF(30, 296, 240, 30), 4, 4);
-    p.setPen(QPen(QColor(25, 25, 25), 2));
-    for (int x = 122; x <= 178; x += 6) p.drawLine(QPointF(x, 302), QPointF(x, 320));
-
-    // Speaker grille.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(25, 25, 28));
-    for (int row = 0; row < 7; ++row)
-        for (int col = 0; col < 22; ++col) p.drawEllipse(QPointF(45 + col * 10, 342 + row * 9), 2.2, 2.2);
-
-    // Bottom strip: write switch and the step keys, with their labels.
-    p.setPen(QPen(QColor(15, 15, 15), 1));
-    p.setBrush(QColor(36, 37, 42));
-    p.drawRoundedRect(QRectF(20, 408, 260, 26), 4, 4);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 30, 30));
-    p.drawEllipse(QPointF(62, 421), 4, 4);  // record lamp
-    Label(p, QRectF(68, 413, 50, 16), "REC", 9);
-    Label(p, QRectF(182, 413, 90, 16), "STEP", 9, QColor(210, 180, 90));
+    p.drawRoundedRect(QRectF(80, 43, 140, 40), 18, 18);
+    Reel(p, QPointF(110, 63), 17);
+    Reel(p, QPointF(190, 63), 13);
     return image;
 }

@@ -1,12 +1,14 @@
-// The tape unit window (menu 9202): a cassette recorder front with the
+// The tape unit window (menu 9202): a cassette picture, and under it the
 // counter, the tape's name, the programs on the tape and the deck's
-// commands over it. One at a time; the deck refreshes it through
+// commands. One at a time; the deck refreshes it through
 // storageHooks while it is open.
 #pragma once
 
 #include <QImage>
 #include <QMap>
+#include <QTimer>
 #include <QWidget>
+#include <cstdint>
 
 class QAbstractButton;
 class QLabel;
@@ -30,22 +32,25 @@ public:
     QStringList listingLines() const;
     bool hasPicture() const { return !picture_.isNull(); }
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    // Where the cassette picture is drawn, in the window's coordinates.
+    QRect pictureRect() const;
 
 private:
     void Command(int id);
 
     QImage picture_;
+    QWidget* view_;
+    QTimer listingCheck_;
+    int32_t listedLength_ = -1;
+    int32_t listedPosition_ = -1;
     QMap<int, QWidget*> controls_;
     QLabel* counter_;
     QLabel* name_;
     QListWidget* listing_;
 };
 
-// The picture behind the window, 300 x 440; a null image when it cannot be
-// made. Replaceable so that the failure can be shown.
+// The cassette picture at the top of the window, 300 x 110; a null image
+// when it cannot be made. Replaceable so that the failure can be shown.
 extern QImage (*tapePictureSource)();
 // Draws the recorder front.
 QImage DrawTapePicture();

@@ -9,6 +9,8 @@
 
 #include "core/settings/settings.h"
 #include "core/shell/snapshot.h"
+#include "core/keyboard/typing.h"
+#include "core/machine/machine.h"
 #include "core/shell/texts.h"
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
@@ -230,9 +232,12 @@ private slots:
         QCOMPARE(count, 1);
     }
 
-    void escapeClosesAndHooksGoQuiet() {
+    void returnAndEscapeLeaveItOpenAndHooksGoQuietOnceClosed() {
         TapeWindow* w = OpenWindow();
-        QTest::keyClick(w, Qt::Key_Escape);
+        for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(w, Qt::Key(key));
+        QCoreApplication::processEvents();
+        QCOMPARE(tapeWindow(), w);
+        w->close();
         QTRY_VERIFY(!tapeWindow());
         // The deck's refreshes with the window closed do nothing.
         LoadKnownTape();
@@ -241,12 +246,72 @@ private slots:
         QCOMPARE(tapeWindow()->counterText(), QString("0001"));
     }
 
+    void theListingFollowsASave() {
+        QString blank = TestDirectory() + "blank.k7";
+        QFile f(blank);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        OpenDroppedFile(blank);
+        QVERIFY(DesktopMachine().tapeDeck.loaded);
+        TapeWindow* w = OpenWindow();
+        w->button(852)->click();  // REC
+        QVERIFY(!DesktopMachine().config.tapeWriteProtect);
+        QVERIFY(w->listingLines().isEmpty());
+        LoadTypingText(DesktopMachine(), "10 REM\rCSAVE \"NEW1\"\r");
+        DesktopMachine().typing.state = 1;
+        QTRY_VERIFY_WITH_TIMEOUT(w->listingLines().size() == 1, 20000);
+        QCOMPARE(w->listingLines().first().section('\t', 0, 0), QString("0000 : NEW1"));
+        w->button(852)->click();
+        QVERIFY(DesktopMachine().config.tapeWriteProtect);
+    }
+
+    // Normal size and maximised: the picture at a whole factor, no control
+    // over it, every caption whole. Both are saved for a person to look at.
+    void layoutHoldsItsShape_data() {
+        QTest::addColumn<bool>("maximised");
+        QTest::addColumn<int>("language");
+        QTest::newRow("normal, French") << false << int(kFrench);
+        QTest::newRow("maximised, French") << true << int(kFrench);
+        QTest::newRow("normal, English") << false << int(kEnglish);
+        QTest::newRow("maximised, English") << true << int(kEnglish);
+    }
+    void layoutHoldsItsShape() {
+        QFETCH(bool, maximised);
+        QFETCH(int, language);
+        settings.language = static_cast<Language>(language);
+        LoadKnownTape();
+        TapeWindow* w = OpenWindow();
+        if (maximised) w->showMaximized();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        if (maximised) QTRY_VERIFY(w->width() > DrawTapePicture().width() * 2);
+        QCoreApplication::processEvents();
+        QRect picture = w->pictureRect();
+        QSize own = DrawTapePicture().size();
+        QVERIFY(picture.width() % own.width() == 0 && picture.width() / own.width() >= 1);
+        QCOMPARE(picture.height() * own.width(), picture.width() * own.height());
+        QVERIFY(w->rect().contains(picture));
+        for (int id : {850, 851, 852, 853, 860, 861, 862, 863, 864, 880, 881}) {
+            QWidget* c = w->control(id);
+            QRect at(c->mapTo(w, QPoint(0, 0)), c->size());
+            QVERIFY2(!at.intersects(picture), qPrintable(QString("control %1 over the picture").arg(id)));
+            if (auto* b = qobject_cast<QAbstractButton*>(c)) {
+                QVERIFY2(!b->text().isEmpty(), qPrintable(QString("control %1 has no caption").arg(id)));
+                QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text() + " is cut"));
+            }
+        }
+        QString name = QString("tape-window-%1-%2.png")
+                           .arg(maximised ? "maximised" : "normal", language == kEnglish ? "en" : "fr");
+        QString path = QString::fromUtf8(KORVEX_TEST_OUTPUT) + "/" + name;
+        QVERIFY(w->grab().save(path));
+        qInfo("screenshot for a person to look at: %s", qPrintable(path));
+    }
+
     void pictureIsDrawn() {
         QImage picture = DrawTapePicture();
-        QCOMPARE(picture.size(), QSize(300, 440));
-        // Not a plain fill: the body, the cassette and the panels differ.
+        QCOMPARE(picture.size(), QSize(300, 110));
+        // Not a plain fill: the body, the cassette and the reels differ.
         QSet<QRgb> colours;
-        for (int y = 0; y < 440; y += 11)
+        for (int y = 0; y < picture.height(); y += 5)
             for (int x = 0; x < 300; x += 7) colours.insert(picture.pixel(x, y));
         QVERIFY(colours.size() > 8);
     }

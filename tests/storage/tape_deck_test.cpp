@@ -70,12 +70,15 @@ TEST_F(TapeDeckFiles, InteractiveLoadProtectsAndSlowsNothing) {
     EXPECT_EQ(m.tapeDeck.length, 3);
 }
 
-TEST_F(TapeDeckFiles, CancellingTheDialogFlushesAndEmptiesTheDeck) {
+TEST_F(TapeDeckFiles, CancellingTheDialogFlushesAndKeepsTheTape) {
     std::string path = Load({1, 2, 3});
     Write(0x44);
     tapeRecorder.dialogChoice.clear();
     TapeLoad(m, true);
-    EXPECT_FALSE(m.tapeDeck.loaded);
+    EXPECT_TRUE(m.tapeDeck.loaded);
+    EXPECT_EQ(std::string(settings.tapePath), path);
+    EXPECT_EQ(m.tapeDeck.position, 1);
+    EXPECT_EQ(m.tapeDeck.length, 3);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{0x44, 2, 3}));
 }
 
