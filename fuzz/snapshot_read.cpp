@@ -1,14 +1,19 @@
-// Any .mrx file: refused with a reason, or settings the machine can take and
-// a tape no longer than the bytes the file holds; nothing read or written
-// outside a buffer.
+// Any .mrx file: refused with a reason, or settings the machine can take, a
+// tape no longer than the bytes the file holds and a machine whose own
+// state passes its checks; nothing read or written outside a buffer.
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/machine/machine.h"
+#include "core/shell/save_state.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
 #include "core/storage/tape_deck.h"
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/fuzz_snapshot.h"
+#include "fuzz/snapshot_mutator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vg5000& m = FuzzMachine();
@@ -29,7 +34,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(m.tapeDeck.capacity == m.tapeDeck.length + 256);
         if (m.tapeDeck.length > 0) FUZZ_CHECK(std::memcmp(m.tapeDeck.data, data + kSnapshotFixedSize, m.tapeDeck.length) == 0);
     }
+    // Whatever the file held, the machine it gave passes the state's own
+    // checks: a capture of it restores.
+    const std::vector<uint8_t> state = SaveStateCapture(m, kStateWhole);
+    std::string why;
+    if (!SaveStateRestore(m, state.data(), state.size(), kSaveStateVersion, kStateWhole, &why)) {
+        std::fprintf(stderr, "the restored machine's own state is refused: %s\n", why.c_str());
+        FUZZ_CHECK(false);
+    }
     TapeClear(m);
     settings.tapePath[0] = 0;
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    return FuzzSnapshotMutate(data, size, maxSize, seed);
 }

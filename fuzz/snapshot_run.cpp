@@ -6,6 +6,7 @@
 #include "core/storage/tape_deck.h"
 #include "fuzz/fuzz_machine.h"
 #include "fuzz/fuzz_snapshot.h"
+#include "fuzz/snapshot_mutator.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vg5000& m = FuzzMachine();
@@ -18,4 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TapeClear(m);
     settings.tapePath[0] = 0;
     return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {
+    return FuzzSnapshotMutate(data, size, maxSize, seed);
 }

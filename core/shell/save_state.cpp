@@ -93,8 +93,9 @@ bool SaveStateRestore(Vg5000& m, const uint8_t* state, size_t size, uint32_t ver
 }
 
 #if KORVEX_HAVE_ZLIB
-std::vector<uint8_t> SaveStateBlock(Vg5000& m) {
-    std::vector<uint8_t> state = SaveStateCapture(m, kStateRest);
+std::vector<uint8_t> SaveStateBlock(Vg5000& m) { return SaveStateSeal(SaveStateCapture(m, kStateRest), kSaveStateVersion); }
+
+std::vector<uint8_t> SaveStateSeal(const std::vector<uint8_t>& state, uint32_t version) {
     uLongf packedSize = compressBound(static_cast<uLong>(state.size()));
     std::vector<uint8_t> block(kSaveStateHeaderSize + 4 + packedSize);
     uint8_t* payload = block.data() + kSaveStateHeaderSize;
@@ -107,7 +108,7 @@ std::vector<uint8_t> SaveStateBlock(Vg5000& m) {
     std::vector<uint8_t> head;
     StateWriter w{head};
     w.Bytes(kSaveStateMagic, sizeof kSaveStateMagic);
-    w.U32(kSaveStateVersion);
+    w.U32(version);
     w.U32(payloadSize);
     w.U32(static_cast<uint32_t>(crc32(0L, payload, payloadSize)));
     std::memcpy(block.data(), head.data(), head.size());
@@ -140,5 +141,6 @@ bool SaveStateUnpackBlock(const uint8_t* block, size_t size, std::vector<uint8_t
 }
 #else
 std::vector<uint8_t> SaveStateBlock(Vg5000& m) { return {}; }
+std::vector<uint8_t> SaveStateSeal(const std::vector<uint8_t>&, uint32_t) { return {}; }
 bool SaveStateUnpackBlock(const uint8_t*, size_t, std::vector<uint8_t>&, uint32_t&) { return false; }
 #endif

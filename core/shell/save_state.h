@@ -71,6 +71,9 @@ bool SaveStateRestore(Vg5000& m, const uint8_t* state, size_t size, uint32_t ver
 // browser's) writes no block and takes none: its snapshots restore through
 // the cold start.
 std::vector<uint8_t> SaveStateBlock(Vg5000& m);
+// The extension block of a "rest" state written by `version`: the header
+// with its length and CRC, then the state compressed. Empty without zlib.
+std::vector<uint8_t> SaveStateSeal(const std::vector<uint8_t>& state, uint32_t version);
 // Checks a block (magic, a version we read, length within `size`, CRC)
 // and unpacks its state; false when any check fails.
 bool SaveStateUnpackBlock(const uint8_t* block, size_t size, std::vector<uint8_t>& state, uint32_t& version);

@@ -102,7 +102,7 @@ void Z80StoreImage(const Z80State& s, uint8_t out[kZ80StoredBytes]) {
 void Z80LoadImage(Z80State& s, const uint8_t in[kZ80StoredBytes]) {
     uint16_t* words[12] = {&s.af, &s.bc, &s.de, &s.hl, &s.ix, &s.iy, &s.pc, &s.sp, &s.af2, &s.bc2, &s.de2, &s.hl2};
     for (int k = 0; k < 12; ++k) *words[k] = static_cast<uint16_t>(in[2 * k] | in[2 * k + 1] << 8);
-    s.iff = static_cast<uint8_t>(in[24] & ~kIffHalted);
+    s.iff = static_cast<uint8_t>(in[24] & kIffRunning);  // bits of no meaning dropped
     s.i = in[25];
     s.r = in[26];
     s.halted = (in[24] & kIffHalted) ? 1 : 0;

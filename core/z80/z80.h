@@ -15,6 +15,7 @@ enum : uint8_t {
     kIffMode2 = 0x04,    // interrupt mode 2 (neither: mode 0)
     kIffIff2 = 0x08,     // copy for NMI / RETN, read by LD A,I / LD A,R
     kIffHalted = 0x80,   // stored image only: the CPU sits on the HALT at pc
+    kIffRunning = kIffIff1 | kIffMode1 | kIffMode2 | kIffIff2,  // the bits a record holds
 };
 
 // Bits of Z80State::eiHold: what the end of the last call left pending.

@@ -23,7 +23,7 @@ void Z80StateFields(const Z80State& c, StateWriter& w) {
 void Z80StateFields(Z80State& c, StateReader& r) {
     Fields(c, r);
     // The halt bit belongs to the stored image only.
-    r.Range("Z80 interrupt flags", c.iff, 0, kIffIff1 | kIffMode1 | kIffMode2 | kIffIff2);
+    r.Range("Z80 interrupt flags", c.iff, 0, kIffRunning);
     r.Range("Z80 halted flag", c.halted, 0, 1);
     r.Range("Z80 EI hold", c.eiHold, 0, kHoldEi | kHoldPrefix | kHoldNmi);
     r.Range("Z80 LD A,I hold", c.airHold, 0, 1);

@@ -446,6 +446,20 @@ TEST_F(Z80Loop, HaltedStateSurvivesTheStoredImage) {
     EXPECT_EQ(PeekWord(0x8FFE), 0x5001);
 }
 
+TEST_F(Z80Loop, AStoredImageGivesOnlyTheFlagBitsARecordHolds) {
+    // A file may set any bit of the flags byte: those of no meaning are
+    // dropped, the halt bit becomes the halted state.
+    uint8_t image[kZ80StoredBytes] = {};
+    image[24] = 0x7B;
+    Z80LoadImage(m.cpu, image);
+    EXPECT_EQ(m.cpu.iff, kIffIff1 | kIffMode1 | kIffIff2);
+    EXPECT_FALSE(m.cpu.halted);
+    image[24] = 0xF4;
+    Z80LoadImage(m.cpu, image);
+    EXPECT_EQ(m.cpu.iff, kIffMode2);
+    EXPECT_TRUE(m.cpu.halted);
+}
+
 struct PrefixRunCase {
     const char* name;
     std::vector<uint8_t> pattern;  // repeated over the whole address space
