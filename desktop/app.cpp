@@ -229,13 +229,6 @@ void StartUp(const QString& file) {
     InstallCloseOnSignal();
     storageHooks.messageBox = [](const char* text, const char* title) { ShowPlainBox(text, title); };
     typingRefreshScreen = RefreshScreen;
-    snapshotHooks.isFullScreen = [] { return mainWindow && mainWindow->IsFullScreen(); };
-    snapshotHooks.resizeWindow = [] {
-        if (mainWindow) mainWindow->ResizeWindow();
-    };
-    snapshotHooks.retranslate = [] {
-        if (mainWindow) mainWindow->ApplyLanguage();
-    };
 
     // An installed copy keeps its files in the XDG directories, made now so
     // the first start leaves them ready and the files folder can be opened.

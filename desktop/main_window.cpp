@@ -195,6 +195,7 @@ ZoomPercents MainWindow::NormalZoom() const {
 void MainWindow::SetFullScreen(bool on) {
     if (fullScreen_ == on) return;
     fullScreen_ = on;
+    settings.fullScreen = on;
     menuBar()->setVisible(!on);
     statusBar()->setVisible(!on);
     if (on)

@@ -30,7 +30,15 @@ void ScratchStart(const char* name) {
     std::memcpy(scratchPath + dir, name, length + 1);
 }
 
-void AfterRestore() {
+// The window takes the snapshot's language and zoom, as it always has.
+void AfterRestore(const SnapshotReadResult& r) {
+    if (r.language == kFrench || r.language == kEnglish) settings.language = static_cast<Language>(r.language);
+    if (r.zoomWidthPercent > 0) settings.zoomWidthPercent = r.zoomWidthPercent;
+    if (r.zoomHeightPercent > 0) settings.zoomHeightPercent = r.zoomHeightPercent;
+    if (mainWindow) {
+        mainWindow->ResizeWindow();
+        mainWindow->ApplyLanguage();
+    }
     RefreshScreen(DesktopMachine());
     // The restored machine has its own tape: the tape window shows it.
     if (TapeWindow* tape = tapeWindow()) {
@@ -65,13 +73,14 @@ void MenuRestore() {
 }
 
 bool RestoreSnapshotFrom(const char* path, bool confirm) {
-    if (!SnapshotRead(DesktopMachine(), path)) {
+    SnapshotReadResult r = SnapshotRead(DesktopMachine(), path);
+    if (!r.restored) {
         // Nothing was restored; the box says why.
-        std::string text = std::string(path) + "\n" + snapshotReadError;
+        std::string text = std::string(path) + "\n" + r.error;
         ShowPlainBox(text.c_str(), Text(kSnapshotErrorTitle));
         return false;
     }
-    AfterRestore();
+    AfterRestore(r);
     if (confirm) ShowPlainBox(path, Text(kSnapshotLoadedTitle));
     return true;
 }
@@ -79,5 +88,12 @@ bool RestoreSnapshotFrom(const char* path, bool confirm) {
 void QuickScreenshotCommand() { QuickScreenshot(DesktopMachine(), QuickBoxFor()); }
 void QuickSnapshotCommand() { QuickSnapshot(DesktopMachine(), QuickBoxFor()); }
 void QuickRestoreCommand() {
-    if (QuickRestore(DesktopMachine())) AfterRestore();
+    SnapshotReadResult r = QuickRestore(DesktopMachine());
+    if (r.restored) {
+        AfterRestore(r);
+    } else if (!r.error.empty()) {
+        // A quick file that is there but cannot be restored says why.
+        std::string text = std::string(lastQuickSnapshot) + "\n" + r.error;
+        if (QuickShowBox show = QuickBoxFor()) show(Text(kSnapshotErrorTitle), text.c_str());
+    }
 }

@@ -27,8 +27,9 @@ inline bool FuzzRestoreSnapshot(Vg5000& m, const uint8_t* data, size_t size) {
     SettingsDefaults(m);
     m.ramTop = RamTopFor(m.config.ramExtension);
     MachineMapMemory(m);
-    if (SnapshotRead(m, path.c_str())) return true;
+    SnapshotReadResult r = SnapshotRead(m, path.c_str());
+    if (r.restored) return true;
     // Refused whole: cut short, or a tape longer than the file holds.
-    FUZZ_CHECK(!snapshotReadError.empty());
+    FUZZ_CHECK(!r.error.empty());
     return false;
 }

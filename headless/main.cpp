@@ -128,11 +128,12 @@ bool CheckInputs(Vg5000& m, const HeadlessOptions& o) {
 // to hold a whole machine is refused, as a run from half a state would only
 // mislead a script.
 bool LoadSnapshot(Vg5000& m, const HeadlessOptions& o) {
-    std::string note;
-    if (!SnapshotRead(m, o.loadSnapshot.c_str(), &note)) {
-        ReportFileError("--load-snapshot", o.loadSnapshot, snapshotReadError);
+    SnapshotReadResult r = SnapshotRead(m, o.loadSnapshot.c_str());
+    if (!r.restored) {
+        ReportFileError("--load-snapshot", o.loadSnapshot, r.error);
         return false;
     }
+    const std::string& note = r.note;
     if (!note.empty()) std::fprintf(stderr, "korvex-headless: warning: --load-snapshot %s: %s\n", o.loadSnapshot.c_str(), note.c_str());
     // The snapshot's tape is written back only when asked for, and only to
     // the file the user made writable: never to the path the snapshot names.

@@ -21,10 +21,8 @@ set(HOST
   romLoadNote           # what the last ROM load has to say
   tapeLoadError         # the last load's error text
   sdLoadError
-  snapshotReadError
   frontEnd              # hooks into the front end
   storageHooks
-  snapshotHooks
   typingRefreshScreen
   fileReportHook
   fileReadReportHook

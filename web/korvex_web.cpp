@@ -264,7 +264,8 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
         return Machine().sdCard.sdImage != nullptr;
     }
     if (EndsWith(path, ".mrx")) {
-        bool restored = RestoreSnapshotFile(Machine(), path);
+        // The page keeps its own language and size: the snapshot's are not applied.
+        bool restored = RestoreSnapshotFile(Machine(), path).restored;
         Machine().config.tapeWriteProtect = false;
         return restored;
     }

@@ -16,6 +16,7 @@ struct Settings {
     int zoomWidthPercent;   // 1 .. 999, percent of 336
     int zoomHeightPercent;  // 1 .. 999, percent of 270
     int volume;             // 0 .. 9
+    bool fullScreen;        // the window is full screen now (stored in snapshots, not in korvex.ini)
     uint16_t debugBreakpoint;
     uint16_t debugMemoryAddress;
     uint16_t debugLoadAddress;

@@ -100,18 +100,19 @@ QuickOutcome QuickSnapshot(Vg5000& m, QuickShowBox show) {
     return QuickSave(m, kind, show);
 }
 
-bool RestoreSnapshotFile(Vg5000& m, const char* path) {
-    if (!SnapshotRead(m, path)) return false;
+SnapshotReadResult RestoreSnapshotFile(Vg5000& m, const char* path) {
+    SnapshotReadResult r = SnapshotRead(m, path);
+    if (!r.restored) return r;
     RefreshScreen(m);
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
-    return true;
+    return r;
 }
 
-bool QuickRestore(Vg5000& m) {
-    if (lastQuickSnapshot[0] == 0 && !HighestNumberedName(".mrx", lastQuickSnapshot)) return false;
+SnapshotReadResult QuickRestore(Vg5000& m) {
+    if (lastQuickSnapshot[0] == 0 && !HighestNumberedName(".mrx", lastQuickSnapshot)) return SnapshotReadResult();
     bool wasPaused = m.paused;
     SetPause(m, true);
-    bool restored = RestoreSnapshotFile(m, lastQuickSnapshot);
+    SnapshotReadResult r = RestoreSnapshotFile(m, lastQuickSnapshot);
     SetPause(m, wasPaused);
-    return restored;
+    return r;
 }

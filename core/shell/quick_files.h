@@ -4,6 +4,7 @@
 
 #include "core/files/files.h"
 #include "core/settings/settings.h"
+#include "core/shell/snapshot.h"
 #include "core/shell/texts.h"
 
 struct Vg5000;
@@ -54,10 +55,10 @@ QuickOutcome QuickSnapshot(Vg5000& m, QuickShowBox show);
 // F8: restores lastQuickSnapshot, or when none was made in this run the
 // highest-numbered korvexNN.mrx (which then becomes lastQuickSnapshot); with
 // neither, nothing happens. Paused for the duration; afterwards the screen
-// is redrawn and the status bar refreshed. No box. Returns whether a
-// snapshot was restored.
-bool QuickRestore(Vg5000& m);
+// is redrawn and the status bar refreshed. No box: the result says what
+// happened (not restored, no error: there was no quick snapshot).
+SnapshotReadResult QuickRestore(Vg5000& m);
 // The menu's restore: SnapshotRead of the chosen file, then the screen and
 // the status bar; the box ("Snapshot loaded" with the path) is the front
 // end's. The emulation is not paused around it.
-bool RestoreSnapshotFile(Vg5000& m, const char* path);
+SnapshotReadResult RestoreSnapshotFile(Vg5000& m, const char* path);

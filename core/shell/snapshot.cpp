@@ -16,7 +16,6 @@
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
 
-SnapshotHooks snapshotHooks;
 
 constexpr int kVideoRegisterCount = 13;
 
@@ -55,8 +54,7 @@ bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode
     for (int k = 0; k < kVideoRegisterCount; ++k) b[kSnapVideoRegisters + k] = Ef9345PeekRegister(m.ef9345, k);
     b[kSnapVideoStatus] = m.ef9345.status;
     for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], m.frameBuffer.palette[k]);
-    bool full = snapshotHooks.isFullScreen != nullptr && snapshotHooks.isFullScreen();
-    Put32(&b[kSnapFullScreen], full ? 1 : 0);
+    Put32(&b[kSnapFullScreen], settings.fullScreen ? 1 : 0);
     Put32(&b[kSnapTapeWriteProtect], m.config.tapeWriteProtect ? 1 : 0);
     Put32(&b[kSnapTapeAudible], m.config.tapeAudible ? 1 : 0);
     const bool hasData = m.tapeDeck.data != nullptr && m.tapeDeck.length > 0;
@@ -74,20 +72,17 @@ bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode
     return ReportOutcome(WriteWholeFile(path, b.data(), b.size(), mode), outcome);
 }
 
-std::string snapshotReadError;
-
 // useBlock false: as if the file had no block of ours.
-static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, std::string* note) {
+static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, SnapshotReadResult& r) {
     std::vector<uint8_t> file;
-    snapshotReadError.clear();
-    if (!ReadWholeFile(path, kMaxSnapshotBytes, file, snapshotReadError)) return false;
+    if (!ReadWholeFile(path, kMaxSnapshotBytes, file, r.error)) return false;
     // A file cut short (a write that was killed, a full disk) is refused
     // whole: restoring part of it would silently lose its tape.
     const int64_t recordedTape =
         file.size() >= static_cast<size_t>(kSnapshotFixedSize) ? GetInt(&file[kSnapTapeLength]) : 0;
     if (file.size() < static_cast<size_t>(kSnapshotFixedSize) || recordedTape < 0 ||
         static_cast<int64_t>(file.size()) < kSnapshotFixedSize + recordedTape) {
-        snapshotReadError = "is cut short: " + std::to_string(file.size()) + " bytes, a snapshot needs " +
+        r.error = "is cut short: " + std::to_string(file.size()) + " bytes, a snapshot needs " +
                             std::to_string(kSnapshotFixedSize + (recordedTape > 0 ? recordedTape : 0)) +
                             " (its fixed part and its tape)";
         return false;
@@ -112,14 +107,14 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, std::string
     // Bytes after the tape that are no whole block of ours: a file cut or
     // damaged there still restores, from its fixed part, and says so.
     const bool blockThere = tapeFits && rest.size() > static_cast<size_t>(tapeLength);
-    if (note && useBlock && blockThere && !exact)
-        *note = "its state block is cut short or damaged, so the machine was cold started and given the "
-                "snapshot's memory and registers (not exactly where it was saved)";
+    if (useBlock && blockThere && !exact)
+        r.note = "its state block is cut short or damaged, so the machine was cold started and given the "
+                 "snapshot's memory and registers (not exactly where it was saved)";
 
     // The settings the cold start works from.
     if (has(kSnapLanguage, 4)) {
         int32_t v = GetInt(&b[kSnapLanguage]);
-        if (v == kFrench || v == kEnglish) settings.language = static_cast<Language>(v);
+        if (v == kFrench || v == kEnglish) r.language = v;
     }
     if (has(kSnapRomChoice, 4)) {
         int32_t v = GetInt(&b[kSnapRomChoice]);
@@ -131,11 +126,11 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, std::string
     }
     if (has(kSnapZoomWidth, 4)) {
         int32_t v = GetInt(&b[kSnapZoomWidth]);
-        if (v >= 1 && v <= 999) settings.zoomWidthPercent = v;
+        if (v >= 1 && v <= 999) r.zoomWidthPercent = v;
     }
     if (has(kSnapZoomHeight, 4)) {
         int32_t v = GetInt(&b[kSnapZoomHeight]);
-        if (v >= 1 && v <= 999) settings.zoomHeightPercent = v;
+        if (v >= 1 && v <= 999) r.zoomHeightPercent = v;
     }
     if (has(kSnapRamTop, 4)) {
         int64_t extension = (static_cast<int64_t>(GetInt(&b[kSnapRamTop])) - 0x7FFF) / 0x4000;
@@ -145,8 +140,6 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, std::string
     }
 
     if (!exact) ColdStart(m);
-    if (snapshotHooks.resizeWindow) snapshotHooks.resizeWindow();
-    if (snapshotHooks.retranslate) snapshotHooks.retranslate();
 
     if (has(kSnapRam, kRamSize)) std::memcpy(m.ram, &b[kSnapRam], kRamSize);
     if (has(kSnapVideoMemory, kEf9345MemorySize))
@@ -184,17 +177,18 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, std::string
             // A block that checks but holds less than its version's fields,
             // or a value the machine cannot run from: the restore starts
             // over the usual way.
-            if (note)
-                *note = "its state block is refused (" + why + "), so the machine was cold started and given the "
-                        "snapshot's memory and registers (not exactly where it was saved)";
-            return ReadSnapshot(m, path, false, nullptr);
+            r.note = "its state block is refused (" + why + "), so the machine was cold started and given the "
+                     "snapshot's memory and registers (not exactly where it was saved)";
+            return ReadSnapshot(m, path, false, r);
         }
         if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
     }
+    r.exact = exact;
     return true;
 }
 
-bool SnapshotRead(Vg5000& m, const char* path, std::string* note) {
-    if (note) note->clear();
-    return ReadSnapshot(m, path, true, note);
+SnapshotReadResult SnapshotRead(Vg5000& m, const char* path) {
+    SnapshotReadResult r;
+    r.restored = ReadSnapshot(m, path, true, r);
+    return r;
 }

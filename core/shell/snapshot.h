@@ -61,14 +61,6 @@ enum SnapshotOffset : int {
     kSnapTapeData = 66349,
 };
 
-// What a snapshot needs of the front end; any may be null.
-struct SnapshotHooks {
-    bool (*isFullScreen)();  // stored in the file; a restore keeps the current mode
-    void (*resizeWindow)();  // window size from the restored zoom
-    void (*retranslate)();   // menus and title in the restored language
-};
-extern SnapshotHooks snapshotHooks;
-
 // Returns whether the whole file was written (atomically replaced, see
 // core/files). A failed or non-atomic write goes to *outcome when given,
 // else to fileReportHook.
@@ -81,16 +73,27 @@ bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr,
 // ColdStart, then the rest.
 // A file shorter than its fixed part plus its recorded tape (a write cut
 // short), or with a negative tape length, is refused, as is anything not a
-// regular file of at most kMaxSnapshotBytes: false, snapshotReadError says
-// why and nothing changes. Values the machine cannot take (a language, ROM
-// choice, RAM top or zoom out of range, a frequency outside 400 .. 40000)
-// keep the current setting or are clamped. A block that is there but cut,
-// damaged or holding a value the machine cannot run from (a counter,
-// period or index out of its range) restores the usual way, and *note
-// (when given) says so; it is emptied otherwise.
-bool SnapshotRead(Vg5000& m, const char* path, std::string* note = nullptr);
-// Why the last SnapshotRead refused its file, empty after one it took.
-extern std::string snapshotReadError;
+// regular file of at most kMaxSnapshotBytes: not restored, error says why
+// and nothing changes. Values the machine cannot take (a ROM choice or RAM
+// top out of range, a frequency outside 400 .. 40000) keep the current
+// setting or are clamped. A block that is there but cut, damaged or holding
+// a value the machine cannot run from (a counter, period or index out of
+// its range) restores the usual way, and note says so.
+//
+// The restore leaves the preferences alone: the language and zoom stored
+// with the machine are handed back for the front end to apply if it
+// chooses (the window does, the page keeps its own language). Nothing is
+// asked of the front end and no window is touched meanwhile.
+struct SnapshotReadResult {
+    bool restored = false;
+    bool exact = false;     // went on from the state block, without a cold start
+    std::string error;      // why the file was refused (nothing changed then)
+    std::string note;       // why a block that is there was not used
+    int language = -1;      // kFrench or kEnglish as stored; -1: none or out of range
+    int zoomWidthPercent = 0;   // 1 .. 999 as stored; 0: none or out of range
+    int zoomHeightPercent = 0;
+};
+SnapshotReadResult SnapshotRead(Vg5000& m, const char* path);
 // The largest snapshot read: the fixed part, the largest tape and room for
 // the block that follows it.
 constexpr int64_t kMaxSnapshotBytes = kSnapshotFixedSize + (0x7FFFFFFF / 2) + (64 << 20);

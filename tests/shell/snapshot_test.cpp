@@ -40,26 +40,6 @@ std::vector<uint8_t> WithoutBlock(std::vector<uint8_t> b) {
     return b;
 }
 
-bool fullScreenNow = false;
-bool IsFullScreen() { return fullScreenNow; }
-
-// What the machine looked like when the front end was asked to resize.
-struct AtResize {
-    bool called;
-    int language, romChoice, zoomWidth;
-    uint8_t ramByte;
-    uint16_t pc;
-    bool romIsBasic10;
-} atResize;
-Vg5000* resizedMachine = nullptr;  // the running test's machine: the hook is not handed one
-void OnResize() {
-    Vg5000& m = *resizedMachine;
-    atResize = {true, settings.language, m.config.romChoice, settings.zoomWidthPercent, MemRead(m, 0x4000), m.cpu.pc,
-                RomIsCopyOf(m, basicRom10)};
-}
-int retranslated = 0;
-void OnRetranslate() { ++retranslated; }
-
 class Snapshot : public MachineTest {
 protected:
     void SetUp() override {
@@ -71,18 +51,13 @@ protected:
         MachineMapMemory(m);
         m.paused = false;
         ColdStart(m);
-        snapshotHooks = {IsFullScreen, OnResize, OnRetranslate};
-        resizedMachine = &m;
-        fullScreenNow = false;
-        atResize = {};
-        retranslated = 0;
+        settings.fullScreen = false;
         std::snprintf(startDirectory, kPathSize, "%s", dir.path.c_str());
         lastQuickSnapshot[0] = 0;
     }
     void TearDown() override {
         TapeClear(m);
         settings.tapePath[0] = 0;
-        snapshotHooks = {nullptr, nullptr, nullptr};
         SettingsDefaults(m);
     }
 
@@ -119,7 +94,7 @@ protected:
         m.config.tapeAudible = false;
         std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("jeu.k7").c_str());
         std::snprintf(settings.keyboardTextPath, kPathSize, "listing.txt");
-        fullScreenNow = true;
+        settings.fullScreen = true;
     }
 
     TempDir dir;
@@ -188,17 +163,22 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     SettingsDefaults(m);
     m.ramTop = RamTopFor(0);
     ColdStart(m);
-    fullScreenNow = false;
+    settings.fullScreen = false;
     ASSERT_EQ(m.ef9345.dotWidth, 3);
 
-    ASSERT_TRUE(SnapshotRead(m, file.c_str()));
-    EXPECT_EQ(settings.language, kEnglish);
+    SnapshotReadResult r = SnapshotRead(m, file.c_str());
+    ASSERT_TRUE(r.restored);
+    EXPECT_FALSE(r.exact) << "no block: through the cold start";
+    // The preferences stored with it are handed back, not applied.
+    EXPECT_EQ(r.language, kEnglish);
+    EXPECT_EQ(r.zoomWidthPercent, 150);
+    EXPECT_EQ(r.zoomHeightPercent, 250);
+    EXPECT_EQ(settings.language, kFrench);
+    EXPECT_EQ(settings.zoomWidthPercent, 200);
     EXPECT_EQ(m.config.romChoice, 0);
     EXPECT_TRUE(RomIsCopyOf(m, basicRom10));
     EXPECT_EQ(m.config.cpuKHz, 3000);
     EXPECT_EQ(m.linePeriod, 3000 * 20 / 31);
-    EXPECT_EQ(settings.zoomWidthPercent, 150);
-    EXPECT_EQ(settings.zoomHeightPercent, 250);
     EXPECT_EQ(m.config.ramExtension, 2);
     EXPECT_EQ(m.ramTop, 0xFFFF);
     EXPECT_EQ(std::vector<uint8_t>(m.ram, m.ram + kRamSize), ram);
@@ -224,7 +204,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     EXPECT_EQ(m.tapeDeck.capacity, 3256);
     EXPECT_EQ(std::vector<uint8_t>(m.tapeDeck.data, m.tapeDeck.data + 3000), tape);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3})) << "the file waits for the next flush";
-    EXPECT_FALSE(fullScreenNow) << "the window keeps its mode";
+    EXPECT_FALSE(settings.fullScreen) << "the window keeps its mode";
     // The restored tape has no file of the user's: without one it stays in
     // memory, and it goes only where the user confirms, the remembered name
     // proposed.
@@ -251,24 +231,28 @@ TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
     settings.tapePath[0] = 0;
     SettingsDefaults(m);
     ColdStart(m);
-    ASSERT_TRUE(SnapshotRead(m, file.c_str()));
-    ASSERT_TRUE(atResize.called);
-    EXPECT_EQ(atResize.language, kEnglish);
-    EXPECT_EQ(atResize.romChoice, 0);
-    EXPECT_TRUE(atResize.romIsBasic10) << "the cold start loaded the restored ROM";
-    EXPECT_EQ(atResize.zoomWidth, 150);
-    EXPECT_EQ(atResize.pc, 0) << "the cold start ran before the window was resized";
-    EXPECT_EQ(atResize.ramByte, 0) << "the RAM comes back after the cold start";
-    EXPECT_EQ(retranslated, 1);
+    SnapshotReadResult r = SnapshotRead(m, file.c_str());
+    ASSERT_TRUE(r.restored);
+    EXPECT_FALSE(r.exact) << "through the cold start";
+    EXPECT_EQ(r.note, "") << "no block to speak of";
+    EXPECT_EQ(r.language, kEnglish);
+    EXPECT_EQ(r.zoomWidthPercent, 150);
+    EXPECT_EQ(m.config.romChoice, 0);
+    EXPECT_TRUE(RomIsCopyOf(m, basicRom10)) << "the cold start loaded the restored ROM";
+    EXPECT_EQ(m.cpu.pc, 0x789B) << "the registers come back after the cold start";
+    EXPECT_EQ(m.ram[1], 7) << "the RAM comes back after the cold start";
+    EXPECT_EQ(m.ram[kRamSize - 1], static_cast<uint8_t>((kRamSize - 1) * 7 + ((kRamSize - 1) >> 8)));
 }
 
 TEST_F(Snapshot, AMissingFileChangesNothing) {
     settings.language = kEnglish;
     MemWrite(m, 0x4000, 0x42);
-    EXPECT_FALSE(SnapshotRead(m, dir.File("absent.mrx").c_str()));
+    SnapshotReadResult r = SnapshotRead(m, dir.File("absent.mrx").c_str());
+    EXPECT_FALSE(r.restored);
+    EXPECT_EQ(r.error, "No such file or directory");
+    EXPECT_EQ(r.language, -1);
     EXPECT_EQ(settings.language, kEnglish);
     EXPECT_EQ(MemRead(m, 0x4000), 0x42);
-    EXPECT_FALSE(atResize.called);
 }
 
 // Hostile and damaged files.
@@ -316,16 +300,17 @@ TEST_F(HostileSnapshot, TapeLengthsThatTheFileCannotHoldRefuseTheFile) {
         Put32(b, kSnapTapeLength, static_cast<uint32_t>(c.storedLength));
         b.insert(b.end(), static_cast<size_t>(c.extraBytes), 0x5A);
         WriteBytes(file, b);
-        EXPECT_EQ(SnapshotRead(m, file.c_str()), c.restored);
+        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        EXPECT_EQ(r.restored, c.restored);
         if (c.restored) {
             EXPECT_TRUE(m.tapeDeck.loaded);
             EXPECT_EQ(m.tapeDeck.length, c.storedLength);
             EXPECT_EQ(m.tapeDeck.capacity, c.storedLength + 256);
-            EXPECT_EQ(settings.language, kEnglish);
+            EXPECT_EQ(r.language, kEnglish);
             EXPECT_EQ(m.cpu.pc, 0x789B);  // halted past its HALT at 789A
         } else {
-            EXPECT_NE(snapshotReadError.find("is cut short"), std::string::npos) << snapshotReadError;
-            EXPECT_EQ(settings.language, kFrench) << "nothing restored";
+            EXPECT_NE(r.error.find("is cut short"), std::string::npos) << r.error;
+            EXPECT_EQ(r.language, -1) << "nothing read";
             EXPECT_EQ(m.cpu.pc, 0x1111);
         }
     }
@@ -340,15 +325,15 @@ TEST_F(HostileSnapshot, FilesCutShortAreRefusedWhole) {
         WriteBytes(file, b);
         settings.language = kFrench;
         m.cpu.pc = 0x1111;
-        EXPECT_FALSE(SnapshotRead(m, file.c_str()));
-        EXPECT_NE(snapshotReadError.find("is cut short: " + std::to_string(size) + " bytes"), std::string::npos)
-            << snapshotReadError;
+        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        EXPECT_FALSE(r.restored);
+        EXPECT_NE(r.error.find("is cut short: " + std::to_string(size) + " bytes"), std::string::npos) << r.error;
         EXPECT_EQ(settings.language, kFrench);
         EXPECT_EQ(m.cpu.pc, 0x1111);
     }
     // Whole, it is taken.
     WriteBytes(file, Valid(10));
-    EXPECT_TRUE(SnapshotRead(m, file.c_str()));
+    EXPECT_TRUE(SnapshotRead(m, file.c_str()).restored);
     EXPECT_EQ(m.cpu.pc, 0x789B);
 }
 
@@ -370,21 +355,23 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         std::vector<uint8_t> b = Valid(0);
         Put32(b, static_cast<size_t>(c.offset), c.value);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(m, file.c_str()));
-        EXPECT_TRUE(settings.language == kFrench || settings.language == kEnglish);
+        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        ASSERT_TRUE(r.restored);
+        EXPECT_TRUE(r.language == kFrench || r.language == kEnglish || r.language == -1);
         EXPECT_GE(m.config.romChoice, 0);
         EXPECT_LE(m.config.romChoice, 2);
         EXPECT_GE(m.config.ramExtension, 0);
         EXPECT_LE(m.config.ramExtension, 2);
         EXPECT_EQ(m.ramTop, RamTopFor(m.config.ramExtension));
-        EXPECT_GE(settings.zoomWidthPercent, 1);
-        EXPECT_LE(settings.zoomHeightPercent, 999);
-        // The field keeps the value it had before the restore (the defaults).
+        EXPECT_TRUE(r.zoomWidthPercent == 0 || (r.zoomWidthPercent >= 1 && r.zoomWidthPercent <= 999));
+        EXPECT_TRUE(r.zoomHeightPercent == 0 || (r.zoomHeightPercent >= 1 && r.zoomHeightPercent <= 999));
+        // A machine field keeps the value it had before the restore (the
+        // defaults); a preference out of range is handed back as none.
         switch (c.offset) {
-            case kSnapLanguage: EXPECT_EQ(settings.language, kFrench); break;
+            case kSnapLanguage: EXPECT_EQ(r.language, -1); break;
             case kSnapRomChoice: EXPECT_EQ(m.config.romChoice, 1); break;
-            case kSnapZoomWidth: EXPECT_EQ(settings.zoomWidthPercent, 200); break;
-            case kSnapZoomHeight: EXPECT_EQ(settings.zoomHeightPercent, 200); break;
+            case kSnapZoomWidth: EXPECT_EQ(r.zoomWidthPercent, 0); break;
+            case kSnapZoomHeight: EXPECT_EQ(r.zoomHeightPercent, 0); break;
             case kSnapRamTop: EXPECT_EQ(m.config.ramExtension, 0); break;
         }
     }
@@ -397,7 +384,7 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         std::vector<uint8_t> b = Valid(0);
         Put32(b, kSnapCpuKHz, f.stored);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(m, file.c_str()));
+        ASSERT_TRUE(SnapshotRead(m, file.c_str()).restored);
         EXPECT_EQ(m.config.cpuKHz, f.used) << f.stored;
         EXPECT_EQ(m.linePeriod, f.used * 20 / 31);
     }
@@ -409,7 +396,7 @@ TEST_F(HostileSnapshot, PathsWithoutTerminatorAndUnknownTagsAreTakenAsTheyCome) 
     std::memset(&b[kSnapKeyboardTextPath], 'y', 260);
     Put32(b, kSnapTag, 0xDEADBEEF);
     WriteBytes(file, b);
-    ASSERT_TRUE(SnapshotRead(m, file.c_str()));
+    ASSERT_TRUE(SnapshotRead(m, file.c_str()).restored);
     EXPECT_EQ(std::string(settings.tapePath), std::string(259, 'x'));
     EXPECT_EQ(std::string(settings.keyboardTextPath), std::string(259, 'y'));
     EXPECT_EQ(m.tapeDeck.length, 5);
@@ -435,7 +422,7 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         std::memcpy(&b[kSnapTapePath], name.data(), name.size());
         Put32(b, kSnapTapeModified, 1);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(m, file.c_str()));
+        ASSERT_TRUE(SnapshotRead(m, file.c_str()).restored);
         ASSERT_TRUE(m.tapeDeck.modified);
         TapeFlush(m);
         EXPECT_TRUE(m.tapeDeck.modified) << "kept in memory";
@@ -468,22 +455,32 @@ TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex01.mrx"));
     EXPECT_STREQ(o.title, "New snapshot saved");
     MemWrite(m, 0x4000, 0x00);
-    ASSERT_TRUE(QuickRestore(m));
+    ASSERT_TRUE(QuickRestore(m).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x77) << "F8 restores what F11 wrote, not korvex50";
     EXPECT_FALSE(m.paused);
 }
 
 TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
     lastQuickSnapshot[0] = 0;
-    EXPECT_FALSE(QuickRestore(m)) << "nothing to restore";
+    SnapshotReadResult none = QuickRestore(m);
+    EXPECT_FALSE(none.restored) << "nothing to restore";
+    EXPECT_EQ(none.error, "") << "which is not an error";
     MemWrite(m, 0x4000, 0x11);
     ASSERT_TRUE(SnapshotWrite(m, dir.File("korvex03.mrx").c_str()));
     MemWrite(m, 0x4000, 0x22);
     ASSERT_TRUE(SnapshotWrite(m, dir.File("korvex12.mrx").c_str()));
     MemWrite(m, 0x4000, 0x00);
-    ASSERT_TRUE(QuickRestore(m));
+    ASSERT_TRUE(QuickRestore(m).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x22);
     EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex12.mrx"));
+    // A quick file cut short (a write that was killed) is refused, and the
+    // result says why, for the front end to show.
+    WriteBytes(dir.File("korvex12.mrx"), std::vector<uint8_t>(1000, 0));
+    MemWrite(m, 0x4000, 0x33);
+    SnapshotReadResult cut = QuickRestore(m);
+    EXPECT_FALSE(cut.restored);
+    EXPECT_NE(cut.error.find("is cut short: 1000 bytes"), std::string::npos) << cut.error;
+    EXPECT_EQ(MemRead(m, 0x4000), 0x33);
 }
 
 int presented = 0;
@@ -495,9 +492,9 @@ TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
     presented = statusRefreshed = 0;
     frontEnd.presentFrame = [] { ++presented; };
     frontEnd.refreshStatusBar = [] { ++statusRefreshed; };
-    EXPECT_FALSE(RestoreSnapshotFile(m, dir.File("absent.mrx").c_str()));
+    EXPECT_FALSE(RestoreSnapshotFile(m, dir.File("absent.mrx").c_str()).restored);
     EXPECT_EQ(presented, 0);
-    ASSERT_TRUE(RestoreSnapshotFile(m, file.c_str()));
+    ASSERT_TRUE(RestoreSnapshotFile(m, file.c_str()).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x31);
     EXPECT_EQ(presented, 1) << "one picture after the restore";
     EXPECT_GE(statusRefreshed, 1);
@@ -569,11 +566,10 @@ TEST_F(ExactSnapshot, TheRunGoesOnAsIfNeverSaved) {
 
     Scramble();
     m.cpu.pc = 0x5555;
-    std::string note = "left from before";
-    ASSERT_TRUE(SnapshotRead(m, file.c_str(), &note));
-    EXPECT_EQ(note, "") << "the block is taken";
-    ASSERT_TRUE(atResize.called);
-    EXPECT_EQ(atResize.pc, 0x5555) << "no cold start before the window was resized";
+    SnapshotReadResult r = SnapshotRead(m, file.c_str());
+    ASSERT_TRUE(r.restored);
+    EXPECT_EQ(r.note, "") << "the block is taken";
+    EXPECT_TRUE(r.exact) << "no cold start";
     EXPECT_EQ(m.cpu.pc, savedPc);
     EXPECT_EQ(m.tapeDeck.length, 50);
     RunMachine(20000);
@@ -608,9 +604,10 @@ TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
         const uint16_t savedPc = m.cpu.pc;
         const std::vector<uint8_t> ram(m.ram, m.ram + kRamSize);
         Scramble();
-        atResize = {};
-        ASSERT_TRUE(SnapshotRead(m, file.c_str()));
-        EXPECT_EQ(atResize.pc, 0) << "the cold start ran";
+        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        ASSERT_TRUE(r.restored);
+        EXPECT_FALSE(r.exact) << "the cold start ran";
+        EXPECT_NE(r.note, "");
         EXPECT_EQ(m.cpu.pc, savedPc) << "the fixed part is restored";
         EXPECT_EQ(std::vector<uint8_t>(m.ram, m.ram + kRamSize), ram);
         EXPECT_EQ(m.tapeDeck.length, 50);
@@ -693,11 +690,11 @@ TEST_F(ExactSnapshot, AStateFieldOutOfItsRangeRefusesTheBlock) {
         const uint16_t savedPc = m.cpu.pc;
         const std::vector<uint8_t> ram(m.ram, m.ram + kRamSize);
         Scramble();
-        atResize = {};
-        std::string note;
-        ASSERT_TRUE(SnapshotRead(m, file.c_str(), &note));
+        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        ASSERT_TRUE(r.restored);
+        const std::string& note = r.note;
         EXPECT_NE(note.find(std::string(c.field) + " "), std::string::npos) << note;
-        EXPECT_EQ(atResize.pc, 0) << "the cold start ran";
+        EXPECT_FALSE(r.exact) << "the cold start ran";
         EXPECT_EQ(m.cpu.pc, savedPc) << "the fixed part is restored";
         EXPECT_EQ(std::vector<uint8_t>(m.ram, m.ram + kRamSize), ram);
         // The machine runs from the cold start's periods: frames keep coming.
