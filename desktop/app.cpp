@@ -255,7 +255,7 @@ void StartUp(const QString& file) {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
-    ColdStart(DesktopMachine());
+    const ColdStartResult started = ColdStart(DesktopMachine());
     window->UpdateMenuState();
     window->Start();
     if (!soundOk)
@@ -264,7 +264,8 @@ void StartUp(const QString& file) {
                                     "No sound output: speed follows the clock"})),
             10000);
     // An external ROM that is short (it still runs) or cannot be read.
-    if (*RomLoadNote()) window->statusBar()->showMessage(QString::fromLocal8Bit(RomLoadNote()), 15000);
+    if (!started.romNote.empty())
+        window->statusBar()->showMessage(QString::fromLocal8Bit(started.romNote.c_str()), 15000);
     if (!file.isEmpty()) OpenDroppedFile(file);
 }
 
@@ -352,15 +353,15 @@ void OpenDroppedFile(const QString& path) {
         if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine());
         CopyPath(settings.tapePath, path);
         DesktopMachine().config.tapeWriteProtect = true;
-        TapeLoad(DesktopMachine(), false);
+        std::string error = TapeLoad(DesktopMachine(), false);
         AfterMediaChange();
-        if (!DesktopMachine().tapeDeck.loaded) ShowCannotOpen(path, tapeLoadError);
+        if (!DesktopMachine().tapeDeck.loaded) ShowCannotOpen(path, error);
     } else if (suffix == "sd") {
         SdUnload(DesktopMachine());
         CopyPath(settings.sdPath, path);
-        SdLoad(DesktopMachine(), false);
+        std::string error = SdLoad(DesktopMachine(), false);
         AfterMediaChange();
-        if (!DesktopMachine().sdCard.sdImage) ShowCannotOpen(path, sdLoadError);
+        if (!DesktopMachine().sdCard.sdImage) ShowCannotOpen(path, error);
     } else if (suffix == "mrx") {
         char name[kPathSize];
         CopyPath(name, path);

@@ -75,7 +75,7 @@ void ReportRead(const std::string& text) { std::fprintf(stderr, "korvex-headless
 // The settings as the window would have them, then the command line.
 bool ApplySettings(Vg5000& m, const HeadlessOptions& o) {
     fileReadReportHook = ReportRead;
-    UsePlaces(RunnerPlaces(ProcessEnvironment()));
+    UsePlaces(m, RunnerPlaces(ProcessEnvironment()));
     SettingsDefaults(m);
     if (!o.noSettings) {
         char path[kPathSize];
@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
     if (!o.sdNewPath.empty() || !o.sdListPath.empty()) return RunDiskTools(o);
     CatchStopSignals();
     if (!ApplySettings(m, o) || !CheckInputs(m, o)) return kExitFailure;
-    if (m.config.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(o.romFile.c_str());
+    if (m.config.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(m, o.romFile.c_str());
     if (o.tapeWritable && !o.tapePath.empty() && !LockMedium("--tape", o.tapePath, m.media.tape.lock))
         return kExitFailure;
     if (o.sdWritable && !LockMedium("--sd", o.sdPath, m.media.sd.lock)) return kExitFailure;
@@ -282,15 +282,15 @@ int main(int argc, char** argv) {
 
     frontEnd.postWarning = PrintWarning;
     fileReportHook = ReportWrite;
-    ColdStart(m);
+    const ColdStartResult started = ColdStart(m);
     // A medium named on the command line that does not load is an error,
     // not a run without it.
     if (!o.tapePath.empty() && !m.tapeDeck.loaded) {
-        ReportFileError("--tape", o.tapePath, tapeLoadError.empty() ? "cannot be loaded" : tapeLoadError);
+        ReportFileError("--tape", o.tapePath, started.tapeError.empty() ? "cannot be loaded" : started.tapeError);
         return kExitFailure;
     }
     if (!o.sdPath.empty() && m.sdCard.sdImage == nullptr) {
-        ReportFileError("--sd", o.sdPath, sdLoadError.empty() ? "cannot be loaded" : sdLoadError);
+        ReportFileError("--sd", o.sdPath, started.sdError.empty() ? "cannot be loaded" : started.sdError);
         return kExitFailure;
     }
     // Pictures nobody will look at are not drawn; everything else the

@@ -17,10 +17,6 @@ set(HOST
   keyMap                # host keys to VG5000 keys (the user's key map)
   keyMapPath
   lastQuickSnapshot     # the name of the last quick snapshot
-  externalRomPath       # the korvex.rom the user named
-  romLoadNote           # what the last ROM load has to say
-  tapeLoadError         # the last load's error text
-  sdLoadError
   frontEnd              # hooks into the front end
   storageHooks
   typingRefreshScreen

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
@@ -192,17 +193,17 @@ Vg5000Owner MachineNew();
 // The bus trap: the tape deck's dispatcher.
 void MachineTapeTrap(void* context, Z80State& s);
 
-void LoadRom(Vg5000& m);
-// What the last LoadRom has to say about an external ROM file that could not
-// be read or is shorter than 16 KB (it still loads); empty otherwise.
-const char* RomLoadNote();
-// File read for ROM choice 2; null or empty: "korvex.rom" in the current
-// directory (the window's only choice; the headless runner names another).
-void SetExternalRomPath(const char* path);
+// Returns what it has to say about an external ROM file that could not be
+// read or is shorter than 16 KB (it still loads); empty otherwise.
+std::string LoadRom(Vg5000& m);
+// File read for ROM choice 2 (m.media.romFile); null or empty: "korvex.rom"
+// in the current directory.
+void SetExternalRomPath(Vg5000& m, const char* path);
 void ClearRam(Vg5000& m);
 // The power-on part of a cold start (core/shell/cold_start.h): processor,
 // video processor, periods, palette, ROM, RAM and the tape trap.
-void MachinePowerOn(Vg5000& m);
+// Returns LoadRom's note.
+std::string MachinePowerOn(Vg5000& m);
 void InitProgram(Vg5000& m);
 // Pause flag of the emulation (inert while pauseLocked); the front end is
 // told through pauseChanged.

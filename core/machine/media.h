@@ -28,4 +28,5 @@ struct Media {
     Medium tape;
     Medium sd;
     PrinterFile printer;
+    std::filesystem::path romFile;  // the external ROM; empty: korvex.rom in the current directory
 };

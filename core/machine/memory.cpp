@@ -89,16 +89,10 @@ static void WriteRomByte(Vg5000& m, int address, uint8_t value) {
     if (address < kRomSize) m.rom[address] = value;
 }
 
-static std::string externalRomPath = "korvex.rom";
+void SetExternalRomPath(Vg5000& m, const char* path) { m.media.romFile = path ? path : ""; }
 
-void SetExternalRomPath(const char* path) { externalRomPath = (path && *path) ? path : "korvex.rom"; }
-
-static std::string romLoadNote;
-
-const char* RomLoadNote() { return romLoadNote.c_str(); }
-
-void LoadRom(Vg5000& m) {
-    romLoadNote.clear();
+std::string LoadRom(Vg5000& m) {
+    std::string note;
     RomPatches& p = m.romPatches;
     m.rom = m.romImage;
     if (m.config.romChoice == 0 || m.config.romChoice == 1) {
@@ -110,14 +104,15 @@ void LoadRom(Vg5000& m) {
         // (a FIFO or a device named korvex.rom is not read).
         std::vector<uint8_t> file;
         std::string reason;
-        if (!ReadFileStart(externalRomPath.c_str(), kRomSize + 10, file, reason)) {
-            romLoadNote = externalRomPath + ": " + reason;
+        const std::string path = m.media.romFile.empty() ? "korvex.rom" : m.media.romFile.string();
+        if (!ReadFileStart(path.c_str(), kRomSize + 10, file, reason)) {
+            note = path + ": " + reason;
         } else {
             size_t got = std::min(file.size(), static_cast<size_t>(kRomSize));
             if (got > 0) std::memcpy(m.externalRom, file.data(), got);  // an empty file has no data()
             if (got < static_cast<size_t>(kRomSize))
-                romLoadNote = externalRomPath + ": " + std::to_string(got) + " bytes, less than the " +
-                              std::to_string(kRomSize) + " of a ROM";
+                note = path + ": " + std::to_string(got) + " bytes, less than the " + std::to_string(kRomSize) +
+                       " of a ROM";
             if (got == static_cast<size_t>(kRomSize)) {
                 // Trailing addresses, high byte first; a missing one stays 0
                 // and so does every later one.
@@ -149,6 +144,7 @@ void LoadRom(Vg5000& m) {
     }
     if (p.retPatch > 0) WriteRomByte(m, p.retPatch, 0xC9);
     MachineMapMemory(m);
+    return note;
 }
 
 void ClearRam(Vg5000& m) {
@@ -156,16 +152,17 @@ void ClearRam(Vg5000& m) {
     if (m.config.sdInterface) std::memcpy(m.ram + (0xE000 - 0x4000), sdDosRom, kDosRomSize);
 }
 
-void MachinePowerOn(Vg5000& m) {
+std::string MachinePowerOn(Vg5000& m) {
     Z80Reset(m.cpu);
     Ef9345Reset(m.ef9345);
     m.ef9345.busyCycles = 0;
     MachineSetPeriods(m);
     BuildPalette(m.frameBuffer);
-    LoadRom(m);
+    std::string note = LoadRom(m);
     ClearRam(m);
     m.bus.context = &m;
     m.bus.trap = MachineTapeTrap;
+    return note;
 }
 
 void InitProgram(Vg5000& m) {

@@ -5,15 +5,17 @@
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
 
-void ColdStart(Vg5000& m) {
+ColdStartResult ColdStart(Vg5000& m) {
+    ColdStartResult r;
     bool wasPaused = m.paused;
     SetPause(m, true);
-    MachinePowerOn(m);
+    r.romNote = MachinePowerOn(m);
     LoadKeyMap(m);
-    TapeLoad(m, false);
-    SdLoad(m, false);
+    r.tapeError = TapeLoad(m, false);
+    r.sdError = SdLoad(m, false);
     if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
     InitProgram(m);
     m.cpu.pc = 0x0000;
     SetPause(m, wasPaused);
+    return r;
 }

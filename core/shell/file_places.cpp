@@ -80,11 +80,11 @@ FilePlaces RunnerPlaces(const PlaceEnvironment& env) {
     return places;
 }
 
-void UsePlaces(const FilePlaces& places) {
+void UsePlaces(Vg5000& m, const FilePlaces& places) {
     filePlaces = places;
     std::snprintf(startDirectory, kPathSize, "%s", places.dataDirectory.c_str());
     SetKeyMapPath(places.keyMapFile.c_str());
-    SetExternalRomPath(places.romFile.c_str());
+    SetExternalRomPath(m, places.romFile.c_str());
 }
 
 bool MakeDirectories(const std::string& path) {

@@ -14,6 +14,8 @@
 
 #include <string>
 
+struct Vg5000;
+
 // What the resolution reads from the process; tests fill their own.
 struct PlaceEnvironment {
     std::string currentDirectory;  // absolute
@@ -55,7 +57,7 @@ extern FilePlaces filePlaces;
 // Makes places the ones in force: startDirectory becomes the data directory
 // (prefix of the quick files and the printer file), and the settings file,
 // key map and external ROM paths are set.
-void UsePlaces(const FilePlaces& places);
+void UsePlaces(Vg5000& m, const FilePlaces& places);
 
 // Creates the directory and its missing parents (new ones 0700, as the XDG
 // rules ask for the base directories). True when it is a directory after.

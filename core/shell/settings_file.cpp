@@ -134,7 +134,7 @@ void SettingsFilePath(char out[kPathSize]) {
 void ApplyLinePeriod(Vg5000& m) { MachineSetPeriods(m); }
 
 SettingsReadOutcome SettingsInit(Vg5000& m, const FilePlaces& places) {
-    UsePlaces(places);
+    UsePlaces(m, places);
     SettingsDefaults(m);
     char path[kPathSize];
     SettingsFilePath(path);

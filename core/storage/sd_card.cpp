@@ -16,8 +16,6 @@
 #include "core/machine/machine.h"
 #include "core/storage/storage_hooks.h"
 
-std::string sdLoadError;
-
 // m.media.sd: the image file as loaded (links resolved then) and how it
 // stood when read or last written.
 
@@ -56,17 +54,17 @@ static void ReleaseImage(Vg5000& m) {
     m.sdCard.sdSize = 0;
 }
 
-static void LoadImage(Vg5000& m, bool interactive) {
+static std::string LoadImage(Vg5000& m, bool interactive) {
     SdWriteBack(m);
     if (!interactive && m.sdCard.sdModified && m.sdCard.sdImage) {
         // Written sectors that could not be saved: re-reading the file would
         // lose them, so the cold start only resets the card.
         SdResetCard(m);
         Notify();
-        return;
+        return std::string();
     }
     if (interactive) {
-        if (!storageHooks.askSdFile || !storageHooks.askSdFile(settings.sdPath)) return;
+        if (!storageHooks.askSdFile || !storageHooks.askSdFile(settings.sdPath)) return std::string();
         settings.sdPath[kPathSize - 1] = 0;
         // A new empty image, never a truncated existing one.
         struct stat st;
@@ -76,36 +74,36 @@ static void LoadImage(Vg5000& m, bool interactive) {
         }
     }
     constexpr int64_t kMaxImage = 0x7FFFFFFF - kSdVolumeBytes;
-    sdLoadError.clear();
+    std::string error;
     ReadableFile f = {-1, 0};
     if (settings.sdPath[0])
-        f = OpenForReading(settings.sdPath, kMaxImage, sdLoadError);
+        f = OpenForReading(settings.sdPath, kMaxImage, error);
     else
-        sdLoadError = "no file name";
+        error = "no file name";
     if (f.fd < 0) {
         ReleaseImage(m);
         settings.sdPath[0] = 0;
         m.media.sd.file.clear();
         Notify();
-        return;
+        return error;
     }
     ReleaseImage(m);
     uint8_t* image = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(f.size) + kSdVolumeBytes));
     if (!image) {
         CloseFile(f.fd);
-        sdLoadError = "not enough memory";
+        error = "not enough memory";
         if (storageHooks.messageBox)
             storageHooks.messageBox("Défaut d'allocation mémoire pour la carte SD", "Erreur");
-        return;  // path kept: an empty card until unloaded
+        return error;  // path kept: an empty card until unloaded
     }
-    bool read = ReadExactly(f.fd, image + kSdVolumeBytes, static_cast<size_t>(f.size), sdLoadError);
+    bool read = ReadExactly(f.fd, image + kSdVolumeBytes, static_cast<size_t>(f.size), error);
     CloseFile(f.fd);
     if (!read) {
         std::free(image);
         settings.sdPath[0] = 0;
         m.media.sd.file.clear();
         Notify();
-        return;
+        return error;
     }
     // The file as chosen, links followed now and never again: one replaced
     // by a link during the run is not followed.
@@ -117,14 +115,16 @@ static void LoadImage(Vg5000& m, bool interactive) {
     SdResetCard(m);
     m.sdCard.sdModified = false;
     Notify();
+    return std::string();
 }
 
 // The slot holds a card while a file is named for it.
 static void SayInserted(Vg5000& m) { m.sdCard.inserted = settings.sdPath[0] != 0; }
 
-void SdLoad(Vg5000& m, bool interactive) {
-    LoadImage(m, interactive);
+std::string SdLoad(Vg5000& m, bool interactive) {
+    std::string error = LoadImage(m, interactive);
     SayInserted(m);
+    return error;
 }
 
 void SdUnload(Vg5000& m) {

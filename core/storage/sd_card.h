@@ -20,11 +20,10 @@ void SdBuildVolume(uint8_t out[kSdVolumeBytes]);
 
 // interactive: the load command (asks for a file, creates a missing one);
 // otherwise a cold start reloading settings.sdPath, or only resetting the
-// card when written sectors could not be saved.
-void SdLoad(Vg5000& m, bool interactive);
-// Why the last SdLoad found no image ("is a FIFO, not a regular file"),
-// empty after one that worked.
-extern std::string sdLoadError;
+// card when written sectors could not be saved. Returns why no image was
+// loaded ("is a FIFO, not a regular file"); empty after one that worked or
+// did nothing.
+std::string SdLoad(Vg5000& m, bool interactive);
 void SdUnload(Vg5000& m);
 // Writes the image part (bytes 3072 on) back when modified, atomically, to
 // the file loaded (links were followed at load, never again). A file changed

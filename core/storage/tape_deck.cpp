@@ -14,8 +14,6 @@
 #include "core/machine/machine.h"
 #include "core/storage/storage_hooks.h"
 
-std::string tapeLoadError;
-
 static void Call(void (*hook)()) {
     if (hook) hook();
 }
@@ -64,7 +62,7 @@ static bool ReadTapeFile(const char* path, uint8_t** out, int32_t* length, std::
 
 static WriteBackResult Flush(Vg5000& m, bool mayAsk);
 
-void TapeLoad(Vg5000& m, bool interactive) {
+std::string TapeLoad(Vg5000& m, bool interactive) {
     // A cold start keeps a restored tape that has no file yet without
     // asking for one; the load command asks.
     Flush(m, interactive);
@@ -74,13 +72,13 @@ void TapeLoad(Vg5000& m, bool interactive) {
         m.tapeDeck.position = 0;
         Call(frontEnd.tapeWindowRefreshCounter);
         RefreshStatusBar();
-        return;
+        return std::string();
     }
     if (interactive) {
         // Cancelled: the tape in the deck stays.
         char chosen[kPathSize];
         std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
-        if (!storageHooks.askTapeFile || !storageHooks.askTapeFile(chosen)) return;
+        if (!storageHooks.askTapeFile || !storageHooks.askTapeFile(chosen)) return std::string();
         chosen[kPathSize - 1] = 0;
         if (m.tapeDeck.loaded) TapeUnload(m);
         std::snprintf(settings.tapePath, kPathSize, "%s", chosen);
@@ -96,8 +94,8 @@ void TapeLoad(Vg5000& m, bool interactive) {
     }
     uint8_t* buffer = nullptr;
     int32_t length = 0;
-    tapeLoadError.clear();
-    if (settings.tapePath[0] && ReadTapeFile(settings.tapePath, &buffer, &length, tapeLoadError)) {
+    std::string error;
+    if (settings.tapePath[0] && ReadTapeFile(settings.tapePath, &buffer, &length, error)) {
         Medium& tape = m.media.tape;
         tape.file = ResolveLinks(settings.tapePath);
         tape.identity = StampFile(tape.file.c_str());
@@ -112,7 +110,7 @@ void TapeLoad(Vg5000& m, bool interactive) {
         Call(storageHooks.updateMenuState);
     } else {
         // The old buffer was flushed above; the deck empties.
-        if (!settings.tapePath[0]) tapeLoadError = "no file name";
+        if (!settings.tapePath[0]) error = "no file name";
         ReleaseBuffer(m);
         m.media.tape.file.clear();
         m.tapeDeck.loaded = false;
@@ -124,6 +122,7 @@ void TapeLoad(Vg5000& m, bool interactive) {
         if (interactive && frontEnd.postWarning) frontEnd.postWarning(kWarnTapeOpenError);
     }
     RefreshStatusBar();
+    return error;
 }
 
 void TapeUnload(Vg5000& m) {

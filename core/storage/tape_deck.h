@@ -17,14 +17,12 @@
 
 struct Vg5000;
 
-// Why the last TapeLoad found no tape ("No such file or directory", "is a
-// FIFO, not a regular file"); empty after a load that worked.
-extern std::string tapeLoadError;
-
 // interactive: the load command (asks for a file, creates a missing one);
 // otherwise a cold start reloading settings.tapePath from its file, or only
-// rewinding when unsaved changes could not be written back.
-void TapeLoad(Vg5000& m, bool interactive);
+// rewinding when unsaved changes could not be written back. Returns why no
+// tape was found ("No such file or directory", "is a FIFO, not a regular
+// file", "no file name"); empty after a load that worked or did nothing.
+std::string TapeLoad(Vg5000& m, bool interactive);
 void TapeUnload(Vg5000& m);
 // Writes the buffer back when loaded and modified, atomically, to the file
 // the user chose for it (a symbolic link is followed to its target; any

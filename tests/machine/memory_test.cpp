@@ -140,13 +140,12 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
         std::vector<uint8_t> file = RomFile(length, addresses);
         TempDir::Write(dir.File("korvex.rom"), file);
         m.config.romChoice = 2;
-        LoadRom(m);
+        const std::string note = LoadRom(m);
         ASSERT_EQ(m.rom, m.romImage);
         if (length < static_cast<size_t>(kRomSize))
-            EXPECT_EQ(std::string(RomLoadNote()),
-                      "korvex.rom: " + std::to_string(length) + " bytes, less than the 16384 of a ROM");
+            EXPECT_EQ(note, "korvex.rom: " + std::to_string(length) + " bytes, less than the 16384 of a ROM");
         else
-            EXPECT_STREQ(RomLoadNote(), "");
+            EXPECT_EQ(note, "");
         int complete = length > kRomSize ? static_cast<int>(std::min<size_t>(5, (length - kRomSize) / 2)) : 0;
         const RomPatches& p = m.romPatches;
         const uint16_t got[5] = {p.tapeReadTrap, p.tapeWriteTrap, p.tapeStartTrap, p.jumpPatch, p.retPatch};

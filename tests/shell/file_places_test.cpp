@@ -123,7 +123,7 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     std::vector<uint8_t> rom(kRomSize, 0x5E);
     WriteBytes(places.romFile, rom);
 
-    UsePlaces(places);
+    UsePlaces(m, places);
     EXPECT_EQ(std::string(startDirectory), places.dataDirectory);
     m.config.romChoice = 2;
     LoadRom(m);
@@ -140,7 +140,7 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     KeyMapDelete();
     EXPECT_FALSE(FileExists(places.keyMapFile));
 
-    UsePlaces(kCurrentDirectoryPlaces);
+    UsePlaces(m, kCurrentDirectoryPlaces);
     EXPECT_EQ(std::string(startDirectory), "");
     KeyMapSetDefaults();
     m.config.romChoice = 1;

@@ -387,7 +387,7 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     SettingsFilePath(iniPath);
     EXPECT_EQ(std::string(iniPath), dir.File("home/.config/korvex/korvex.ini"));
 
-    UsePlaces(kCurrentDirectoryPlaces);
+    UsePlaces(m, kCurrentDirectoryPlaces);
     m.config.sdInterface = false;
     MachineMapMemory(m);
 }
