@@ -251,9 +251,14 @@ bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& rin
     const EndState first = EndStateNow(samples);
     const int64_t target = run.machine->elapsedCycles - static_cast<int64_t>(o.rewindCheck * run.machine->config.cpuKHz * 1000.0);
     run.refreshing = true;  // the picture shown on landing is not one of the run's
+    bool moved = false;
     while (RewindBack((*run.machine), ring)) {
+        moved = true;
         if (run.machine->elapsedCycles <= target || RewindDepth(ring) <= 1) break;
     }
+    // No second's state half a second old: the history is shorter than the
+    // check, which then goes back to the run's start.
+    if (!moved && !RewindTo((*run.machine), ring, 0)) return false;
     run.refreshing = false;
     auto at = progress.find(run.machine->elapsedCycles);
     if (at == progress.end()) return false;

@@ -86,6 +86,11 @@ TEST_F(HeadlessExact, RewindCheckReplaysTypingAndKeysToTheSameEnd) {
         {"keys and a settle, back past the start", "--key RUN@40 --key RET@60 --type 'PRINT 7*6\\r' --settle 120 "
                                                    "--rewind-check 60"},
         {"a fraction of a second", std::string(kProgram) + "--seconds 2.5 --rewind-check 0.5"},
+        // Runs shorter than half a second hold no state old enough to go
+        // back a second to: the check goes back to the run's start.
+        {"five pictures, back 1 s", "--frames 5 --rewind-check 1"},
+        {"until the prompt, back 1 s", "--until-text Ok --rewind-check 1"},
+        {"typed program, a tenth of a second, back 60 s", std::string(kProgram) + "--seconds 0.1 --rewind-check 60"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
