@@ -284,7 +284,10 @@ void MainWindow::OnTick() {
         do KeyHoldPump(keys_, DesktopMachine());
         while (RunIntoSoundRing(DesktopMachine(), settings.volume));
     }
-    RewindTick(DesktopMachine(), rewind_);  // a state each emulated second
+    // A state at each tick, one a second kept for the history setting;
+    // not while the debugger runs the machine (it keeps its own).
+    rewind_.seconds = settings.rewindSeconds;
+    if (!DesktopMachine().pauseLocked) RewindTick(DesktopMachine(), rewind_);
     // Busy work comes back at once; real time waits for the next picture.
     int interval = warp_ && !DesktopMachine().paused ? 0 : kTickMs;
     if (timer_.interval() != interval) timer_.setInterval(interval);

@@ -17,6 +17,7 @@ struct Settings {
     int zoomHeightPercent;  // 1 .. 999, percent of 270
     int volume;             // 0 .. 9
     bool fullScreen;        // the window is full screen now (stored in snapshots, not in korvex.ini)
+    int rewindSeconds;      // history kept for rewind, kRewindMinSeconds .. kRewindMaxSeconds
     uint16_t debugBreakpoint;
     uint16_t debugMemoryAddress;
     uint16_t debugLoadAddress;

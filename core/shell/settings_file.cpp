@@ -3,12 +3,14 @@
 #include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "core/files/files.h"
 #include "core/machine/machine.h"
+#include "core/shell/rewind.h"
 #include "core/storage/tape_deck.h"
 
 Settings settings;
@@ -26,6 +28,7 @@ void SettingsDefaults(Vg5000& m) {
     settings.zoomWidthPercent = 200;
     settings.zoomHeightPercent = 200;
     settings.volume = 4;
+    settings.rewindSeconds = kRewindDefaultSeconds;
     settings.debugBreakpoint = 0;
     settings.debugMemoryAddress = 0;
     settings.debugLoadAddress = 0x4000;
@@ -77,6 +80,8 @@ SettingsReadOutcome SettingsRead(Vg5000& m, const char* path) {
     if (InRange(Big16(h + 7), 1, 999)) settings.zoomWidthPercent = Big16(h + 7);
     if (InRange(Big16(h + 9), 1, 999)) settings.zoomHeightPercent = Big16(h + 9);
     if (InRange(h[11], 0, 9)) settings.volume = h[11];
+    // Zero in the files of before the setting: the default stays.
+    if (InRange(Big16(h + 12), kRewindMinSeconds, kRewindMaxSeconds)) settings.rewindSeconds = Big16(h + 12);
     settings.debugBreakpoint = static_cast<uint16_t>(Big16(h + 16));
     settings.debugMemoryAddress = static_cast<uint16_t>(Big16(h + 18));
     settings.debugLoadAddress = static_cast<uint16_t>(Big16(h + 20));
@@ -111,6 +116,7 @@ bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome) {
     PutBig16(h + 7, settings.zoomWidthPercent);
     PutBig16(h + 9, settings.zoomHeightPercent);
     h[11] = static_cast<uint8_t>(settings.volume);
+    PutBig16(h + 12, settings.rewindSeconds);
     PutBig16(h + 16, settings.debugBreakpoint);
     PutBig16(h + 18, settings.debugMemoryAddress);
     PutBig16(h + 20, settings.debugLoadAddress);
@@ -212,6 +218,7 @@ SettingsDialogState SettingsDialogFromSettings(Vg5000& m) {
     s.zoomWidthPercent = settings.zoomWidthPercent;
     s.zoomHeightPercent = settings.zoomHeightPercent;
     s.pendingVolume = settings.volume;
+    s.rewindSeconds = settings.rewindSeconds;
     return s;
 }
 
@@ -229,6 +236,7 @@ void SettingsDialogDefaults(SettingsDialogState& s) {
     s.zoomWidthPercent = 200;
     s.zoomHeightPercent = 200;
     s.pendingVolume = 4;
+    s.rewindSeconds = kRewindDefaultSeconds;
 }
 
 static int ZoomAsTyped(long long value) {
@@ -256,6 +264,7 @@ bool SettingsDialogApply(Vg5000& m, const SettingsDialogState& s, const Settings
     settings.typeByCharacter = s.typeByCharacter;
     settings.smoothScaling = s.smoothScaling;
     settings.volume = s.pendingVolume < 0 ? 0 : (s.pendingVolume > 9 ? 9 : s.pendingVolume);
+    settings.rewindSeconds = static_cast<int>(std::clamp<long long>(s.rewindSeconds, kRewindMinSeconds, kRewindMaxSeconds));
 
     int ram = InRange(s.ramExtension, 0, 2) ? s.ramExtension : m.config.ramExtension;
     int rom = InRange(s.romChoice, 0, 2) ? s.romChoice : m.config.romChoice;

@@ -5,7 +5,9 @@
 //   4  cpuKHz, big-endian        6  flags: bit 0 tape write protect, 1 tape
 //   audible, 2 tape actual speed, 3 SD interface, 4 typing by character,
 //   5 smooth scaling             7  zoom width %, big-endian
-//   9  zoom height %, big-endian 11 volume        12-15 zero
+//   9  zoom height %, big-endian 11 volume
+//   12 rewind history in seconds, big-endian (0 in the files of before it:
+//   the default)                 14-15 zero
 //   16 breakpoint  18 memory address  20 load address (all big-endian)
 //   22 fill byte                 23-31 zero
 //   32 tape path, SD path, keyboard text path: bytes then one 0 byte each.
@@ -100,12 +102,13 @@ struct SettingsDialogState {
     int pendingVolume;
     bool typeByCharacter;  // 643 (642: by position)
     bool smoothScaling;    // 696
+    long long rewindSeconds;  // edit 645 as read
 };
 // The dialog's fields from the settings (on opening).
 SettingsDialogState SettingsDialogFromSettings(Vg5000& m);
 // "Restore all default values": French, 16K, Basic 1.1, audible on, write
 // disabled, actual speed off, SD off, keys by position, 4000 kHz, zoom
-// 200 x 200 without smoothing, volume 4.
+// 200 x 200 without smoothing, volume 4, ten minutes of rewind.
 void SettingsDialogDefaults(SettingsDialogState& state);
 
 // What OK and Apply call back into the front end; any may be null.
@@ -116,7 +119,8 @@ struct SettingsApplyHooks {
     void (*afterApply)();        // menu state, tape window checks, status bar
 };
 // OK and Apply, in order: frequency clamp, language (retranslate), zoom as
-// typed up to 9999 (resize), tape flags, SD, volume, then a RAM or ROM change asks for
+// typed up to 9999 (resize), tape flags, SD, volume, rewind seconds (kept
+// within kRewindMinSeconds .. kRewindMaxSeconds), then a RAM or ROM change asks for
 // confirmation with the emulation paused (OK: store both, ramTop, ColdStart;
 // Cancel: neither changes), then the line period and afterApply. Returns
 // whether a cold start was made.

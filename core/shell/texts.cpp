@@ -176,6 +176,8 @@ static const Caption kSettingsDialog[] = {
     {641, {"VY5040 (carte SD)", "VY5040 (SD card)"}},
     {642, {"Clavier : par position", "Keyboard: by position"}},
     {643, {"Clavier : par caractère", "Keyboard: by character"}},
+    {644, {"Retour arrière :", "Rewind:"}},
+    {646, {"secondes d'historique", "seconds of history"}},
     {660, {"Fréquence du processeur Z80", "Z80 microprocessor frequency"}},
     {662, {"kHz", "kHz"}},
     {663, {"<<", "<<"}},

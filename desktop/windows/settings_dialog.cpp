@@ -113,6 +113,13 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
         typing_->addButton(r, k);
         devicesColumn->addWidget(r);
     }
+    // How far back rewind goes.
+    auto* rewindRow = new QHBoxLayout;
+    rewindRow->addWidget(add(644, new QLabel));
+    rewindRow->addWidget(add(645, NumberEdit(60)));
+    rewindRow->addWidget(add(646, new QLabel));
+    rewindRow->addStretch();
+    devicesColumn->addLayout(rewindRow);
     devicesColumn->addStretch();
     grid->addWidget(devices, 1, 0);
 
@@ -231,6 +238,7 @@ SettingsDialogState SettingsDialog::Collect() const {
     s.zoomWidthPercent = ReadUnsignedField(edit(687)->text().toLatin1().constData());
     s.zoomHeightPercent = ReadUnsignedField(edit(690)->text().toLatin1().constData());
     s.pendingVolume = pendingVolume_;
+    s.rewindSeconds = ReadUnsignedField(edit(645)->text().toLatin1().constData());
     return s;
 }
 
@@ -257,6 +265,7 @@ void SettingsDialog::Show(const SettingsDialogState& s) {
     edit(661)->setText(QString::number(s.cpuKHz));
     edit(687)->setText(QString::number(s.zoomWidthPercent));
     edit(690)->setText(QString::number(s.zoomHeightPercent));
+    edit(645)->setText(QString::number(s.rewindSeconds));
     pendingVolume_ = s.pendingVolume;
     ShowVolume();
 }

@@ -10,6 +10,7 @@
 
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
+#include "core/shell/rewind.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/texts.h"
 #include "desktop/app.h"
@@ -246,6 +247,20 @@ private slots:
         Click(d, 6);
         QCOMPARE(DesktopMachine().config.cpuKHz, applied);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  %1kHz").arg(applied));
+    }
+
+    void rewindHistoryReachesTheRing() {
+        settings.rewindSeconds = 77;
+        SettingsDialog d(mainWindow);
+        QCOMPARE(d.edit(645)->text(), QString("77"));
+        d.edit(645)->setText("5");  // below the floor
+        Click(d, 6);
+        QCOMPARE(settings.rewindSeconds, kRewindMinSeconds);
+        QTRY_COMPARE(mainWindow->rewindRing().seconds, kRewindMinSeconds);
+        d.edit(645)->setText("1800");
+        Click(d, 6);
+        QTRY_COMPARE(mainWindow->rewindRing().seconds, 1800);
+        settings.rewindSeconds = kRewindDefaultSeconds;
     }
 
     void applySwitchesTheLanguageEverywhere() {

@@ -6,6 +6,7 @@
 #include "tests/support/rom_copy.h"
 #include "core/machine/machine.h"
 #include "core/shell/cold_start.h"
+#include "core/shell/rewind.h"
 #include "core/shell/settings_file.h"
 #include "core/z80/z80.h"
 #include "tests/support/machine_record.h"
@@ -60,7 +61,7 @@ TEST(SettingsDialog, VolumeButtonsStopAtZeroAndNine) {
 }
 
 TEST(SettingsDialog, DefaultsButtonSetsEveryField) {
-    SettingsDialogState s = {1, 2, 2, false, true, true, true, 123, 50, 60, 9, true, true};
+    SettingsDialogState s = {1, 2, 2, false, true, true, true, 123, 50, 60, 9, true, true, 30};
     SettingsDialogDefaults(s);
     EXPECT_EQ(s.language, 0);
     EXPECT_EQ(s.ramExtension, 0);
@@ -75,6 +76,7 @@ TEST(SettingsDialog, DefaultsButtonSetsEveryField) {
     EXPECT_EQ(s.pendingVolume, 4);
     EXPECT_FALSE(s.typeByCharacter);
     EXPECT_FALSE(s.smoothScaling);
+    EXPECT_EQ(s.rewindSeconds, 600);
 }
 
 // Records what the hooks saw, in order.
@@ -168,6 +170,20 @@ TEST_F(SettingsApply, TypedZoomIsCappedOnlyWhereTheWindowSizeWouldOverflow) {
     SettingsDialogApply(m, s, hooks);
     EXPECT_EQ(settings.zoomWidthPercent, 0);
     EXPECT_EQ(settings.zoomHeightPercent, kMaxTypedZoom);
+}
+
+TEST_F(SettingsApply, RewindSecondsAreKeptWithinTheirBounds) {
+    const struct {
+        long long typed;
+        int kept;
+    } cases[] = {{0, kRewindMinSeconds}, {9, kRewindMinSeconds}, {10, 10}, {1234, 1234}, {3600, 3600}, {999999999, kRewindMaxSeconds}};
+    for (const auto& c : cases) {
+        SettingsDialogState s = SettingsDialogFromSettings(m);
+        s.rewindSeconds = c.typed;
+        SettingsDialogApply(m, s, hooks);
+        EXPECT_EQ(settings.rewindSeconds, c.kept) << c.typed;
+        EXPECT_EQ(SettingsDialogFromSettings(m).rewindSeconds, c.kept) << c.typed;
+    }
 }
 
 TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {

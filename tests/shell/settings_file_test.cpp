@@ -71,6 +71,7 @@ TEST_F(SettingsFile, DefaultsAreTheFirstStartValues) {
     EXPECT_EQ(settings.zoomWidthPercent, 200);
     EXPECT_EQ(settings.zoomHeightPercent, 200);
     EXPECT_EQ(settings.volume, 4);
+    EXPECT_EQ(settings.rewindSeconds, 600);
     EXPECT_EQ(settings.debugLoadAddress, 0x4000);
     EXPECT_EQ(settings.debugFillByte, 0xFF);
     EXPECT_EQ(settings.debugBreakpoint, 0);
@@ -156,6 +157,11 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
         {"zoom height 0", 9, {0, 0}, false},
         {"volume 9", 11, {9}, true},
         {"volume 10", 11, {10}, false},
+        {"rewind 0 (a file of before the setting)", 12, {0, 0}, false},
+        {"rewind 9", 12, {0, 9}, false},
+        {"rewind 10", 12, {0, 10}, true},
+        {"rewind 3600", 12, {0x0E, 0x10}, true},
+        {"rewind 3601", 12, {0x0E, 0x11}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +180,7 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
             case 7: field = settings.zoomWidthPercent, fallback = 200; break;
             case 9: field = settings.zoomHeightPercent, fallback = 200; break;
             case 11: field = settings.volume, fallback = 4; break;
+            case 12: field = settings.rewindSeconds, fallback = 600; break;
         }
         EXPECT_EQ(field, c.accepted ? stored : fallback);
         // The other fields still load.
@@ -259,6 +266,7 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     settings.zoomWidthPercent = 999;
     settings.zoomHeightPercent = 1;
     settings.volume = 9;
+    settings.rewindSeconds = 1200;
     settings.debugBreakpoint = 0xFEDC;
     settings.debugMemoryAddress = 0x0102;
     settings.debugLoadAddress = 0xC000;
@@ -268,7 +276,7 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     std::strcpy(settings.keyboardTextPath, "liste.txt");
     ASSERT_TRUE(SettingsWrite(m, path.c_str()));
 
-    std::vector<uint8_t> expected = {5,    1, 0, 1, 0x0F, 0xA0, 0x1D, 0x03, 0xE7, 0x00, 0x01, 9, 0, 0, 0, 0,
+    std::vector<uint8_t> expected = {5,    1, 0, 1, 0x0F, 0xA0, 0x1D, 0x03, 0xE7, 0x00, 0x01, 9, 0x04, 0xB0, 0, 0,
                                      0xFE, 0xDC, 0x01, 0x02, 0xC0, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     expected = WithPaths(expected, "/home/u/jeu.k7", "", "liste.txt");
     EXPECT_EQ(ReadBytes(path), expected);
@@ -279,6 +287,7 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     m.config.cpuKHz = 12345;
     settings.zoomWidthPercent = 321;
     settings.debugFillByte = 0x77;
+    settings.rewindSeconds = 90;
     std::string longPath(kPathSize - 1, 'x');
     std::strcpy(settings.tapePath, longPath.c_str());
     std::strcpy(settings.sdPath, "carte.sd");
@@ -289,6 +298,7 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(m.config.cpuKHz, 12345);
     EXPECT_EQ(settings.zoomWidthPercent, 321);
     EXPECT_EQ(settings.debugFillByte, 0x77);
+    EXPECT_EQ(settings.rewindSeconds, 90);
     EXPECT_EQ(settings.tapePath, longPath);
     EXPECT_STREQ(settings.sdPath, "carte.sd");
     EXPECT_STREQ(settings.keyboardTextPath, "");
