@@ -55,7 +55,7 @@ bool RunTypedProgram(Vg5000& m, const char* text) {
     MemWrite(m, kResult, 0);
     LoadTypingText(m, text);
     m.typing.batch = 256;
-    typingRefreshScreen = nullptr;
+    m.host.typingRefreshScreen = nullptr;
     m.typing.state = 1;
     for (int guard = 0; m.typing.state > 0 && guard < 100000; ++guard) RunFrames(m, 1);
     for (int frame = 0; MemRead(m, kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(m, 1);

@@ -28,13 +28,13 @@ inline void Boot(Vg5000& m, const char* program) {
     m.ramTop = RamTopFor(m.config.ramExtension);
     ColdStart(m);
     InitSound();
-    frontEnd = FrontEndHooks{};
+    m.host = HostInterface{};
     m.paused = false;
     RunBuffers(m, 80);
     if (*program) {
         LoadTypingText(m, program);
         m.typing.batch = 256;
-        typingRefreshScreen = nullptr;
+        m.host.typingRefreshScreen = nullptr;
         m.typing.state = 1;
         for (int guard = 0; m.typing.state > 0 && guard < 10000; ++guard) {
             if (m.typing.state == 1) TypingStep(m);

@@ -202,16 +202,17 @@ void StartUp(const QString& file) {
     auto* window = new MainWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
 
-    frontEnd.presentFrame = [] {
+    HostInterface& host = DesktopMachine().host;
+    host.presentFrame = [](void*) {
         if (mainWindow) mainWindow->PresentFrame();
     };
-    frontEnd.refreshStatusBar = [] {
+    host.refreshStatusBar = [](void*) {
         if (mainWindow) mainWindow->RefreshStatusBar();
     };
-    frontEnd.postWarning = [](int n) {
+    host.postWarning = [](void*, int n) {
         if (mainWindow) mainWindow->PostWarning(n);
     };
-    frontEnd.pauseChanged = [](bool paused) {
+    host.pauseChanged = [](void*, bool paused) {
         if (!mainWindow) return;
         if (mainWindow->action(9020)) mainWindow->action(9020)->setChecked(paused);
         if (paused) mainWindow->ReleaseKeys();
@@ -228,7 +229,7 @@ void StartUp(const QString& file) {
     fileReadReportHook = ReportRead;
     InstallCloseOnSignal();
     storageHooks.messageBox = [](const char* text, const char* title) { ShowPlainBox(text, title); };
-    typingRefreshScreen = RefreshScreen;
+    host.typingRefreshScreen = HostInterface::RefreshScreenHook;
 
     // An installed copy keeps its files in the XDG directories, made now so
     // the first start leaves them ready and the files folder can be opened.

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     m.romPatches = kBuiltinRomPatches;
-    frontEnd.postWarning = [](int) { ++warnings; };
+    m.host.postWarning = [](void*, int) { ++warnings; };
     warnings = 0;
     for (size_t i = 0; i <= size + 2; ++i) {
         Z80State s{};
@@ -44,6 +44,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     FUZZ_CHECK(warnings == 1);
-    frontEnd.postWarning = nullptr;
+    m.host.postWarning = nullptr;
     return 0;
 }

@@ -37,7 +37,7 @@
 
 namespace {
 
-void PrintWarning(int messageNumber) {
+void PrintWarning(void*, int messageNumber) {
     const char* text = MessageText(messageNumber);
     if (*text)
         std::fprintf(stderr, "korvex-headless: warning: %s\n", text);
@@ -280,7 +280,7 @@ int main(int argc, char** argv) {
         keyIndexes.push_back(index);
     }
 
-    frontEnd.postWarning = PrintWarning;
+    m.host.postWarning = PrintWarning;
     fileReportHook = ReportWrite;
     const ColdStartResult started = ColdStart(m);
     // A medium named on the command line that does not load is an error,

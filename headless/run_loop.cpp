@@ -59,7 +59,7 @@ void Stop(StopReason reason) {
     sound.stopRequested = true;
 }
 
-bool BeforeInstruction() {
+bool BeforeInstruction(void*) {
     // A halted CPU has pc past its HALT but runs nothing there yet.
     if (run.untilPc >= 0 && run.machine->cpu.pc == run.untilPc && !run.machine->cpu.halted) {
         // Met once: a caller that must run an instruction (the typing's wait
@@ -84,7 +84,7 @@ void CheckSettle() {
     if (run.frames - run.typingEndFrame >= run.options->settle) Stop(kStopSettle);
 }
 
-void OnPresentFrame() {
+void OnPresentFrame(void*) {
     if (run.refreshing) return;
     run.frames += 1;
     ApplyKeyEvents();
@@ -95,7 +95,7 @@ void OnPresentFrame() {
 }
 
 // The typing's screen refresh after each batch, as the window's.
-void RefreshAfterTyping(Vg5000& m) {
+void RefreshAfterTyping(void*, Vg5000& m) {
     run.refreshing = true;
     RefreshScreen(m);
     run.refreshing = false;
@@ -294,8 +294,8 @@ RunResult RunMachine(Vg5000& m, const HeadlessOptions& o, const int* keyIndexes,
                      [](const KeyChange& a, const KeyChange& b) { return a.frame < b.frame; });
 
     InitSound();
-    frontEnd.presentFrame = OnPresentFrame;
-    if (run.tracing || run.untilPc >= 0) frontEnd.beforeInstruction = BeforeInstruction;
+    m.host.presentFrame = OnPresentFrame;
+    if (run.tracing || run.untilPc >= 0) m.host.beforeInstruction = BeforeInstruction;
 
     Limit limit{-1, kStopSeconds};  // samples; -1: none
     if (o.seconds >= 0) {
@@ -315,7 +315,7 @@ RunResult RunMachine(Vg5000& m, const HeadlessOptions& o, const int* keyIndexes,
         std::replace(text.begin(), text.end(), '\0', ' ');
         LoadTypingText((*run.machine), text.c_str());
         run.machine->typing.batch = 256;
-        typingRefreshScreen = RefreshAfterTyping;
+        m.host.typingRefreshScreen = RefreshAfterTyping;
         run.machine->typing.state = 1;
     }
 
@@ -337,7 +337,7 @@ RunResult RunMachine(Vg5000& m, const HeadlessOptions& o, const int* keyIndexes,
     TypingRelease((*run.machine));
     run.machine->typing.state = 0;
 
-    frontEnd.presentFrame = nullptr;
-    frontEnd.beforeInstruction = nullptr;
+    m.host.presentFrame = nullptr;
+    m.host.beforeInstruction = nullptr;
     return result;
 }

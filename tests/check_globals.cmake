@@ -17,9 +17,7 @@ set(HOST
   keyMap                # host keys to VG5000 keys (the user's key map)
   keyMapPath
   lastQuickSnapshot     # the name of the last quick snapshot
-  frontEnd              # hooks into the front end
   storageHooks
-  typingRefreshScreen
   fileReportHook
   fileReadReportHook
   sound                 # the sound device's ring, shared with its thread

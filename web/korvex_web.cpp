@@ -59,7 +59,7 @@ Vg5000& Machine() {
     return *page.machine;
 }
 
-void OnPresentFrame() { page.frameReady = true; }
+void OnPresentFrame(void*) { page.frameReady = true; }
 
 void CollectSamples(void*, const uint8_t* samples, int count) {
     int room = kMaxRunSamples - page.sampleCount;
@@ -80,7 +80,7 @@ void ChordKeys(const KeyChord& chord, bool down) {
         if (chord.shift) KeyHoldRelease(page.keys, Machine(), KeyChordShiftKey());
     }
 }
-void OnWarning(int messageNumber) { page.pendingWarning = messageNumber; }
+void OnWarning(void*, int messageNumber) { page.pendingWarning = messageNumber; }
 
 bool EndsWith(const char* path, const char* suffix) {
     size_t n = std::strlen(path), m = std::strlen(suffix);
@@ -113,9 +113,9 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     // them and is downloaded from there.
     Machine().config.tapeWriteProtect = false;
     page.pendingWarning = -1;
-    frontEnd.presentFrame = OnPresentFrame;
-    frontEnd.postWarning = OnWarning;
-    typingRefreshScreen = RefreshScreen;
+    Machine().host.presentFrame = OnPresentFrame;
+    Machine().host.postWarning = OnWarning;
+    Machine().host.typingRefreshScreen = HostInterface::RefreshScreenHook;
     InitSound();
     ColdStart(Machine());
     KeyHoldReset(page.keys, Machine());

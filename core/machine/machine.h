@@ -29,6 +29,30 @@ struct RomPatches {
     uint16_t retPatch;       // C9
 };
 
+struct Vg5000;
+
+// What the core needs of the front end: the host interface, handed to the
+// machine (m.host) with a context of the front end's own, which each hook
+// receives. Any hook may be null.
+struct HostInterface {
+    void* context = nullptr;
+    void (*pauseChanged)(void* context, bool paused) = nullptr;  // after SetPause changed m.paused
+    void (*refreshStatusBar)(void* context) = nullptr;           // the status texts changed
+    void (*presentFrame)(void* context) = nullptr;               // a whole picture is in the frame buffer
+    void (*postWarning)(void* context, int messageNumber) = nullptr;  // deferred warning box
+    // Called by RunCycles before each instruction, the CPU about to run the
+    // one at m.cpu.pc (tracing, stop addresses). Returning true ends that
+    // RunCycles call before the instruction; the cycles already run still
+    // drive the events. Null costs the loop nothing.
+    bool (*beforeInstruction)(void* context) = nullptr;
+    // The tape moved on a counter step (kTapeCounterUnit bytes) or jumped.
+    void (*tapeWindowRefreshCounter)(void* context) = nullptr;
+    // Redraws the whole screen after a typing batch: RefreshScreen unless
+    // the front end says otherwise; null draws nothing.
+    void (*typingRefreshScreen)(void* context, Vg5000& m) = RefreshScreenHook;
+    static void RefreshScreenHook(void* context, Vg5000& m);
+};
+
 // Built-in patch addresses, the same for both built-in ROMs.
 constexpr RomPatches kBuiltinRomPatches = {0x3AA9, 0x3AF3, 0x3B48, 0x1E00, 0x3A81};
 
@@ -144,27 +168,27 @@ struct Vg5000 {
     SdCard sdCard;
     TypingState typing;
 
-    // Host-side: the files behind the media (core/machine/media.h).
+    // Host-side: the files behind the media (core/machine/media.h) and the
+    // front end's hooks.
     Media media;
+    HostInterface host;
 };
 
-// What the core needs of the front end. Any hook may be null.
-struct FrontEndHooks {
-    void (*pauseChanged)(bool paused);     // after SetPause changed m.paused
-    void (*refreshStatusBar)();            // the status texts changed
-    void (*presentFrame)();                // a whole picture is in the frame buffer
-    void (*postWarning)(int messageNumber);  // deferred warning box
-    // Called by RunCycles before each instruction, the CPU about to run the
-    // one at m.cpu.pc (tracing, stop addresses). Returning true ends that
-    // RunCycles call before the instruction; the cycles already run still
-    // drive the events. Null costs the loop nothing.
-    bool (*beforeInstruction)();
-    // The tape moved on a counter step (kTapeCounterUnit bytes) or jumped.
-    void (*tapeWindowRefreshCounter)();
-};
-extern FrontEndHooks frontEnd;
+// Calls into the host interface; each does nothing when its hook is null.
+inline void HostPresentFrame(Vg5000& m) {
+    if (m.host.presentFrame) m.host.presentFrame(m.host.context);
+}
+inline void HostRefreshStatusBar(Vg5000& m) {
+    if (m.host.refreshStatusBar) m.host.refreshStatusBar(m.host.context);
+}
+inline void HostPostWarning(Vg5000& m, int messageNumber) {
+    if (m.host.postWarning) m.host.postWarning(m.host.context, messageNumber);
+}
+inline void HostTapeCounterMoved(Vg5000& m) {
+    if (m.host.tapeWindowRefreshCounter) m.host.tapeWindowRefreshCounter(m.host.context);
+}
 
-// Message numbers of the deferred warnings posted through frontEnd.postWarning.
+// Message numbers of the deferred warnings posted through m.host.postWarning.
 constexpr int kWarnTapeOpenError = 20;      // "K7 file open error"
 constexpr int kWarnEndOfTape = 22;          // "End of tape. Please rewind."
 constexpr int kWarnTapeWriteError = 23;     // "The K7 file could not be written: ..."
@@ -223,13 +247,13 @@ void PrinterSetPath(Vg5000& m, const char* path);
 // While muted the printer takes its bytes and writes nothing.
 void PrinterMute(Vg5000& m, bool muted);
 
-// Draws row slots 0-24 and presents the picture (frontEnd.presentFrame).
+// Draws row slots 0-24 and presents the picture (m.host.presentFrame).
 // Used outside the scheduler (debugger steps, snapshot restore, typing), so
 // it draws even while the render-skip switch is on.
 void RefreshScreen(Vg5000& m);
 
 // Scheduler: runs at least one instruction and at least budget cycles (fewer
-// only when frontEnd.beforeInstruction asks to stop, or when a tape stall
+// only when m.host.beforeInstruction asks to stop, or when a tape stall
 // begins at actual speed), then the events that fell due. Returns the cycles
 // run. Without a hook the CPU runs the call in one Z80Execute.
 int RunCycles(Vg5000& m, int budget);

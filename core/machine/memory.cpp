@@ -14,7 +14,6 @@
 #include "core/machine/typing_steps.h"
 #include "core/z80/z80.h"
 
-FrontEndHooks frontEnd;
 
 // What an address with nothing behind it reads, and where writes that
 // nothing accepts go.
@@ -82,7 +81,7 @@ int RamTopFor(int ramExtension) { return 0x7FFF + 0x4000 * ramExtension; }
 void SetPause(Vg5000& m, bool paused) {
     if (m.pauseLocked) return;
     m.paused = paused;
-    if (frontEnd.pauseChanged) frontEnd.pauseChanged(paused);
+    if (m.host.pauseChanged) m.host.pauseChanged(m.host.context, paused);
 }
 
 static void WriteRomByte(Vg5000& m, int address, uint8_t value) {

@@ -7,5 +7,7 @@ void RefreshScreen(Vg5000& m) {
     m.ef9345.skipPixels = false;
     for (int slot = 0; slot <= 24; ++slot) RenderLine(m.ef9345, m.frameBuffer, slot);
     m.ef9345.skipPixels = skip;
-    if (frontEnd.presentFrame) frontEnd.presentFrame();
+    HostPresentFrame(m);
 }
+
+void HostInterface::RefreshScreenHook(void*, Vg5000& m) { RefreshScreen(m); }

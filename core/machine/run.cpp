@@ -76,7 +76,7 @@ int SoundFillBuffer(Vg5000& m, uint8_t* samples, int count, int volume) {
         std::memset(samples, kSoundSilence, static_cast<size_t>(count));
         sound.pausePresentCountdown -= 1;
         if (sound.pausePresentCountdown < 0) {
-            if (frontEnd.presentFrame) frontEnd.presentFrame();
+            HostPresentFrame(m);
             sound.pausePresentCountdown = kSoundPausePresentInterval;
         }
         return count;

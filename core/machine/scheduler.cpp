@@ -109,12 +109,12 @@ static int32_t RunCpu(Vg5000& m, int32_t budget) {
     m.soundAccumulator = 0;
     m.soundMark = 0;
     int32_t elapsed = 0;
-    bool (*hook)() = frontEnd.beforeInstruction;
+    bool (*hook)(void*) = m.host.beforeInstruction;
     // At actual tape speed a stall must start at the byte's cycle: the call
     // ends after the instruction that began it.
     const bool stallStops = m.config.tapeActualSpeed && m.tapeDeck.loaded;
     if (hook || stallStops || m.stopPc >= 0 || !machineSliceRuns) {
-        while (elapsed < budget && m.cpu.pc != m.stopPc && !(hook && hook())) {
+        while (elapsed < budget && m.cpu.pc != m.stopPc && !(hook && hook(m.host.context))) {
             elapsed += Slice(m, elapsed, 1);
             if (stallStops && m.tapeStallCycles > 0) break;
         }
@@ -136,7 +136,7 @@ static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
         RenderLine(m.ef9345, m.frameBuffer, m.lineIndex);
         if (m.lineIndex >= 30 || m.lineIndex < 0) {
             m.lineIndex = 0;
-            if (frontEnd.presentFrame) frontEnd.presentFrame();
+            HostPresentFrame(m);
         } else {
             m.lineIndex += 1;
         }
@@ -154,7 +154,7 @@ int RunCycles(Vg5000& m, int budget) {
 }
 
 bool MachineSliceFits(Vg5000& m) {
-    return machineSliceRuns && !frontEnd.beforeInstruction && m.stopPc < 0 && m.typing.state != 2 &&
+    return machineSliceRuns && !m.host.beforeInstruction && m.stopPc < 0 && m.typing.state != 2 &&
            !(m.config.tapeActualSpeed && m.tapeDeck.loaded) && m.tapeStallCycles == 0 &&
            m.periodsKHz == m.config.cpuKHz;
 }

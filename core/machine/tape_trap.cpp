@@ -17,15 +17,13 @@ static void AddStall(Vg5000& m) {
     m.tapeStallCycles = m.tapeStallCycles > INT32_MAX - per ? INT32_MAX : m.tapeStallCycles + per;
 }
 
-static void Warn(int message) {
-    if (frontEnd.postWarning) frontEnd.postWarning(message);
-}
+static void Warn(Vg5000& m, int message) { HostPostWarning(m, message); }
 
 // Counter and status refresh, every 512th byte only.
 static void RefreshIfCounterStep(Vg5000& m) {
     if (m.tapeDeck.position % kTapeCounterUnit != 0) return;
-    if (frontEnd.tapeWindowRefreshCounter) frontEnd.tapeWindowRefreshCounter();
-    if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
+    HostTapeCounterMoved(m);
+    HostRefreshStatusBar(m);
 }
 
 static void TapeStartRead(Z80State& s) {
@@ -40,7 +38,7 @@ static void TapeReadByte(Vg5000& m, Z80State& s) {
     if (t.position == t.length) {
         // Warn once: further reads find position > length and stay silent.
         t.position = t.length + 1;
-        Warn(kWarnEndOfTape);
+        Warn(m, kWarnEndOfTape);
     }
     if (t.position > t.length) return;
     uint8_t byte = t.data[t.position];
@@ -74,7 +72,7 @@ static void TapeWriteByte(Vg5000& m, Z80State& s) {
         // cycles of each other; the next command's save comes 130,000
         // cycles or more after the last one.
         constexpr int64_t gap = 50000;
-        if (t.refusedWriteCycle < 0 || m.elapsedCycles - t.refusedWriteCycle > gap) Warn(kWarnTapeWriteProtect);
+        if (t.refusedWriteCycle < 0 || m.elapsedCycles - t.refusedWriteCycle > gap) Warn(m, kWarnTapeWriteProtect);
         t.refusedWriteCycle = m.elapsedCycles;
         // Refused with carry set: the save stops there and the program
         // that asked is told (BASIC's I/O error).

@@ -6,7 +6,6 @@
 #include "core/machine/machine.h"
 #include "core/z80/z80.h"
 
-void (*typingRefreshScreen)(Vg5000& m) = RefreshScreen;
 
 static void CloseBatch(Vg5000& m);
 
@@ -46,7 +45,7 @@ static void EndOfText(Vg5000& m) {
 
 // The batch is over: the rest waits for the next tick.
 static void EndBatch(Vg5000& m) {
-    if (typingRefreshScreen) typingRefreshScreen(m);
+    if (m.host.typingRefreshScreen) m.host.typingRefreshScreen(m.host.context, m);
     m.typing.state = 1;
     CloseBatch(m);
 }

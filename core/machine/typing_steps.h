@@ -15,9 +15,6 @@ constexpr uint16_t kTypingHeldByte = 0x47FE;
 constexpr int32_t kTypingWaitInstructions = 1000000;
 constexpr int32_t kTypingWaitCycles = 4 * kTypingWaitInstructions;
 
-// Redraws the whole screen after a batch: RefreshScreen, replaceable for tests.
-extern void (*typingRefreshScreen)(Vg5000& m);
-
 void TypingRelease(Vg5000& m);
 // The window closes: typing stops at once, the machine stays where it is.
 void TypingStop(Vg5000& m);

@@ -13,7 +13,7 @@ ColdStartResult ColdStart(Vg5000& m) {
     LoadKeyMap(m);
     r.tapeError = TapeLoad(m, false);
     r.sdError = SdLoad(m, false);
-    if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
+    HostRefreshStatusBar(m);
     InitProgram(m);
     m.cpu.pc = 0x0000;
     SetPause(m, wasPaused);

@@ -104,7 +104,7 @@ SnapshotReadResult RestoreSnapshotFile(Vg5000& m, const char* path) {
     SnapshotReadResult r = SnapshotRead(m, path);
     if (!r.restored) return r;
     RefreshScreen(m);
-    if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
+    HostRefreshStatusBar(m);
     return r;
 }
 

@@ -397,8 +397,8 @@ bool RewindTo(Vg5000& m, RewindRing& ring, int index) {
     if (m.sdCard.sdImage && ring.sd.size() == static_cast<size_t>(m.sdCard.sdSize))
         std::memcpy(m.sdCard.sdImage, ring.sd.data(), ring.sd.size());
     SaveStateRestore(m, ring.newest.data(), ring.newest.size(), kSaveStateVersion, kStateWhole);
-    if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
-    if (frontEnd.presentFrame) frontEnd.presentFrame();
+    HostRefreshStatusBar(m);
+    HostPresentFrame(m);
     return true;
 }
 

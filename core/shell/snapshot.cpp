@@ -181,7 +181,7 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, SnapshotRea
                      "snapshot's memory and registers (not exactly where it was saved)";
             return ReadSnapshot(m, path, false, r);
         }
-        if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
+        HostRefreshStatusBar(m);
     }
     r.exact = exact;
     return true;

@@ -43,8 +43,8 @@ void SdBuildVolume(uint8_t out[kSdVolumeBytes]) {
     for (int line = 0; line < 9; ++line) std::memcpy(sel + 18 + 10 * line, "00000000\r\n", 10);
 }
 
-static void Notify() {
-    if (frontEnd.refreshStatusBar) frontEnd.refreshStatusBar();
+static void Notify(Vg5000& m) {
+    HostRefreshStatusBar(m);
     if (storageHooks.updateMenuState) storageHooks.updateMenuState();
 }
 
@@ -60,7 +60,7 @@ static std::string LoadImage(Vg5000& m, bool interactive) {
         // Written sectors that could not be saved: re-reading the file would
         // lose them, so the cold start only resets the card.
         SdResetCard(m);
-        Notify();
+        Notify(m);
         return std::string();
     }
     if (interactive) {
@@ -84,7 +84,7 @@ static std::string LoadImage(Vg5000& m, bool interactive) {
         ReleaseImage(m);
         settings.sdPath[0] = 0;
         m.media.sd.file.clear();
-        Notify();
+        Notify(m);
         return error;
     }
     ReleaseImage(m);
@@ -102,7 +102,7 @@ static std::string LoadImage(Vg5000& m, bool interactive) {
         std::free(image);
         settings.sdPath[0] = 0;
         m.media.sd.file.clear();
-        Notify();
+        Notify(m);
         return error;
     }
     // The file as chosen, links followed now and never again: one replaced
@@ -114,7 +114,7 @@ static std::string LoadImage(Vg5000& m, bool interactive) {
     m.sdCard.sdSize = kSdVolumeBytes + static_cast<int32_t>(f.size);
     SdResetCard(m);
     m.sdCard.sdModified = false;
-    Notify();
+    Notify(m);
     return std::string();
 }
 
@@ -132,7 +132,7 @@ void SdUnload(Vg5000& m) {
     ReleaseImage(m);
     settings.sdPath[0] = 0;
     m.sdCard.sdAddress = 0;
-    Notify();
+    Notify(m);
     SayInserted(m);
 }
 

@@ -18,10 +18,8 @@ static void Call(void (*hook)()) {
     if (hook) hook();
 }
 
-static void RefreshStatusBar() { Call(frontEnd.refreshStatusBar); }
-
-static void RefreshWindow() {
-    Call(frontEnd.tapeWindowRefreshCounter);
+static void RefreshWindow(Vg5000& m) {
+    HostTapeCounterMoved(m);
     Call(storageHooks.tapeWindowRefreshListing);
     Call(storageHooks.tapeWindowRefreshChecks);
 }
@@ -70,8 +68,8 @@ std::string TapeLoad(Vg5000& m, bool interactive) {
         // The changes could not be written: re-reading the file would lose
         // them, so the cold start only rewinds the tape.
         m.tapeDeck.position = 0;
-        Call(frontEnd.tapeWindowRefreshCounter);
-        RefreshStatusBar();
+        HostTapeCounterMoved(m);
+        HostRefreshStatusBar(m);
         return std::string();
     }
     if (interactive) {
@@ -106,7 +104,7 @@ std::string TapeLoad(Vg5000& m, bool interactive) {
         m.tapeDeck.position = 0;
         m.tapeDeck.modified = false;
         m.tapeDeck.loaded = true;
-        RefreshWindow();
+        RefreshWindow(m);
         Call(storageHooks.updateMenuState);
     } else {
         // The old buffer was flushed above; the deck empties.
@@ -117,11 +115,11 @@ std::string TapeLoad(Vg5000& m, bool interactive) {
         m.tapeDeck.modified = false;
         m.tapeDeck.length = m.tapeDeck.capacity = m.tapeDeck.position = 0;
         settings.tapePath[0] = 0;
-        RefreshWindow();  // the window and the menu show the empty deck
+        RefreshWindow(m);  // the window and the menu show the empty deck
         Call(storageHooks.updateMenuState);
-        if (interactive && frontEnd.postWarning) frontEnd.postWarning(kWarnTapeOpenError);
+        if (interactive) HostPostWarning(m, kWarnTapeOpenError);
     }
-    RefreshStatusBar();
+    HostRefreshStatusBar(m);
     return error;
 }
 
@@ -135,8 +133,8 @@ void TapeUnload(Vg5000& m) {
     m.tapeDeck.position = m.tapeDeck.length = m.tapeDeck.capacity = 0;
     settings.tapePath[0] = 0;
     m.media.tape.file.clear();
-    RefreshWindow();
-    RefreshStatusBar();
+    RefreshWindow(m);
+    HostRefreshStatusBar(m);
     Call(storageHooks.updateMenuState);
 }
 
@@ -177,7 +175,7 @@ static WriteBackResult Flush(Vg5000& m, bool mayAsk) {
     } else {
         result.kind = WriteBackKind::Failed;
         // The changes stay in the buffer; the user is told they are not saved.
-        if (frontEnd.postWarning) frontEnd.postWarning(kWarnTapeWriteError);
+        HostPostWarning(m, kWarnTapeWriteError);
     }
     return result;
 }
@@ -196,8 +194,8 @@ void TapeSeek(Vg5000& m, int32_t position) {
     if (position < 0) position = 0;
     if (position > m.tapeDeck.length) position = m.tapeDeck.length;
     m.tapeDeck.position = position;
-    Call(frontEnd.tapeWindowRefreshCounter);
-    RefreshStatusBar();
+    HostTapeCounterMoved(m);
+    HostRefreshStatusBar(m);
 }
 
 bool TapeRestore(Vg5000& m, const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified) {

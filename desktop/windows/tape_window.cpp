@@ -39,7 +39,7 @@ QString ShownListingLine(const std::string& line) {
     return text;
 }
 
-void HookCounter() {
+void HookCounter(void*) {
     if (openTape) openTape->RefreshCounter();
 }
 void HookListing() {
@@ -147,7 +147,7 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setWindowTitle(CaptionOf(tapeWindowCaptions, kCaptionTitle));
     resize(sizeHint().expandedTo(QSize(picture_.width() + 24, DialogY(271))));
 
-    frontEnd.tapeWindowRefreshCounter = HookCounter;
+    DesktopMachine().host.tapeWindowRefreshCounter = HookCounter;
     storageHooks.tapeWindowRefreshListing = HookListing;
     storageHooks.tapeWindowRefreshChecks = HookChecks;
     RefreshCounter();

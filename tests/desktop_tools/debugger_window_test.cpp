@@ -49,14 +49,14 @@ class DebuggerWindowTest : public QObject {
 private slots:
     void init() {
         machineSetUp.SetUp();
-        frontEnd.presentFrame = [] { ++presentedFrames; };
+        DesktopMachine().host.presentFrame = [](void*) { ++presentedFrames; };
         ClearSymbols();
         DesktopMachine().cpu.pc = 0x4000;
         DesktopMachine().cpu.sp = 0x7F00;
     }
     void cleanup() {
         Close();
-        frontEnd.presentFrame = nullptr;
+        DesktopMachine().host.presentFrame = nullptr;
         machineSetUp.TearDown();
     }
 

@@ -69,17 +69,17 @@ TEST_F(FrameBufferTest, PlotCell6LastCellAndDotWidth) {
 }
 
 int presented = 0;
-void CountPresent() { ++presented; }
+void CountPresent(void*) { ++presented; }
 
 TEST_F(FrameBufferTest, RefreshScreenDrawsSlotsZeroToTwentyFourThenPresents) {
     Ef9345Reset(m.ef9345);
     m.ef9345.mat = 0x06;
     Ef9345SelectMode(m.ef9345);
     presented = 0;
-    FrontEndHooks saved = frontEnd;
-    frontEnd.presentFrame = CountPresent;
+    HostInterface saved = m.host;
+    m.host.presentFrame = CountPresent;
     RefreshScreen(m);
-    frontEnd = saved;
+    m.host = saved;
     EXPECT_EQ(presented, 1);
     EXPECT_EQ(CountWritten(), kFrameWidth * kFrameHeight);
     for (uint32_t p : m.frameBuffer.pixels) ASSERT_EQ(p, 0x00FFFFu);

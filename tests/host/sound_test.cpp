@@ -17,7 +17,7 @@ namespace {
 
 uint8_t testRom[kRomSize];
 int presentCount;
-void CountPresent() { ++presentCount; }
+void CountPresent(void*) { ++presentCount; }
 
 // A machine running a tiny program from testRom, everything else quiet.
 class SoundFill : public MachineTest {
@@ -40,10 +40,10 @@ protected:
         m.cpu.pc = 0;
         m.tapeStallCycles = 0;
         presentCount = 0;
-        frontEnd = FrontEndHooks{};
+        m.host = HostInterface{};
         InitSound();
     }
-    void TearDown() override { frontEnd = FrontEndHooks{}; }
+    void TearDown() override { m.host = HostInterface{}; }
 
     void Program(std::initializer_list<uint8_t> bytes) {
         int at = 0;
@@ -136,7 +136,7 @@ TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
     // 80,000 once; the row slots (2,580 cycles) fire 39 times, so one
     // picture is presented and the next slot index is 8.
     SoundLevelProgram(0x00);
-    frontEnd.presentFrame = CountPresent;
+    m.host.presentFrame = CountPresent;
     uint8_t samples[kSoundBufferSamples];
     SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
     EXPECT_EQ(m.frameCounter, 102402 - 80000);
@@ -231,7 +231,7 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
 TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
     SoundLevelProgram(0x08);
     m.paused = true;
-    frontEnd.presentFrame = CountPresent;
+    m.host.presentFrame = CountPresent;
     uint16_t pc = m.cpu.pc;
     std::vector<int> presentedAt;
     for (int buffer = 0; buffer < 23; ++buffer) {
@@ -256,7 +256,7 @@ TEST_F(SoundFill, PauseResumeAndACutBufferStayAtTheQuietLevel) {
     SoundFillBuffer(m, paused, kSoundBufferSamples, settings.volume);
     m.paused = false;
     SoundFillBuffer(m, after, kSoundBufferSamples, settings.volume);
-    frontEnd.presentFrame = [] { sound.stopRequested = true; };
+    m.host.presentFrame = [](void*) { sound.stopRequested = true; };
     uint8_t* cut = SoundFillNextBuffer(m, settings.volume);
     ASSERT_NE(cut, nullptr);
     for (int i = 0; i < kSoundBufferSamples; ++i) {
@@ -270,7 +270,7 @@ TEST_F(SoundFill, PauseResumeAndACutBufferStayAtTheQuietLevel) {
 
 TEST_F(SoundFill, StopRequestEndsTheFillAfterTheCurrentSample) {
     SoundLevelProgram(0x00);
-    frontEnd.presentFrame = [] { sound.stopRequested = true; };
+    m.host.presentFrame = [](void*) { sound.stopRequested = true; };
     uint8_t samples[kSoundBufferSamples * 2];
     int written = SoundFillBuffer(m, samples, kSoundBufferSamples * 2, settings.volume);
     // The first picture ends after 31 row slots of 2,580 cycles: sample 400.

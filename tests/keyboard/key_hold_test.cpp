@@ -159,7 +159,7 @@ protected:
         settings.tapePath[0] = settings.sdPath[0] = 0;
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
-        frontEnd = FrontEndHooks{};
+        m.host = HostInterface{};
         KeyMapSetDefaults();
         ColdStart(m);
         for (int r = 0x80; r <= 0x87; ++r) m.portLatch[r] = 0xFF;

@@ -29,7 +29,7 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
     settings.sdPath[0] = 0;
     m.ramTop = RamTopFor(0);
     MachineMapMemory(m);
-    frontEnd = FrontEndHooks{};
+    m.host = HostInterface{};
     ColdStart(m);
     // Start-up until the firmware first waits for a key (a bounded run).
     int instructions = 0;

@@ -134,9 +134,9 @@ struct TypingMachine {
         m.blinkPeriod = 2000000;
         std::memset(m.ram, 0, sizeof m.ram);
         Z80Reset(m.cpu);
-        frontEnd = FrontEndHooks{};
+        m.host = HostInterface{};
         refreshCount = 0;
-        typingRefreshScreen = [](Vg5000&) { ++refreshCount; };
+        m.host.typingRefreshScreen = [](void*, Vg5000&) { ++refreshCount; };
         m.typing.batch = 256;
         m.typing.state = 0;
     }
@@ -169,7 +169,7 @@ protected:
     void TearDown() override {
         TypingRelease(m);
         m.typing.state = 0;
-        typingRefreshScreen = RefreshScreen;
+        m.host.typingRefreshScreen = HostInterface::RefreshScreenHook;
         m.rom = m.romImage;
         MachineMapMemory(m);
     }
@@ -269,7 +269,7 @@ TEST_F(Typing, WaitIsBoundedWhenTheKeyWaitPointIsNeverReached) {
     static int64_t endedAt;
     endedAt = -1;
     m.elapsedCycles = 0;
-    typingRefreshScreen = [](Vg5000& m) { endedAt = m.elapsedCycles; };
+    m.host.typingRefreshScreen = [](void*, Vg5000& m) { endedAt = m.elapsedCycles; };
     EXPECT_EQ(RunFor(m, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr, 0}).samples, 40 * kSoundBufferSamples);
     EXPECT_GE(endedAt, kTypingWaitCycles);
     EXPECT_LE(endedAt, kTypingWaitCycles + 200);  // at the end of that sample

@@ -53,7 +53,7 @@ Outputs RunProgram(Vg5000& m, const Program& p, bool fast, const TempDir& dir) {
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);
-    frontEnd = FrontEndHooks{};
+    m.host = HostInterface{};
     ColdStart(m);
     // Not reset by a cold start: both runs start alike.
     m.ef9345.blinkPhase = 0;

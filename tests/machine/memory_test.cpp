@@ -229,7 +229,7 @@ TEST_F(MachineMemory, InitProgramRestartsAt0033AndTouchesNothingElse) {
 }
 
 static std::vector<bool> pauseEvents;
-static void RecordPause(bool paused) { pauseEvents.push_back(paused); }
+static void RecordPause(void*, bool paused) { pauseEvents.push_back(paused); }
 
 TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
     for (int kHz : {400, 4000, 8000, 40000}) {
@@ -241,7 +241,7 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         m.cpu.sp = 0x1234; m.cpu.iff = kIffIff1; m.cpu.halted = 1; m.cpu.af = 0xFFFF;
         m.frameCounter = 99;
         pauseEvents.clear();
-        frontEnd.pauseChanged = RecordPause;
+        m.host.pauseChanged = RecordPause;
         m.paused = false;
         ColdStart(m);
         EXPECT_EQ(m.cpu.pc, 0x0000) << "pc is 0 although InitProgram ran";

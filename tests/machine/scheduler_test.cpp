@@ -25,11 +25,11 @@ protected:
         InitProgram(m);
         m.cpu.pc = 0x4000;
         presents = 0;
-        frontEnd.presentFrame = CountPresent;
+        m.host.presentFrame = CountPresent;
     }
 
     static inline int presents;
-    static void CountPresent() { ++presents; }
+    static void CountPresent(void*) { ++presents; }
 
     // RAM full of HALTs: after the first, each call of the CPU is one halt
     // cycle of 4, and requests are refused (interrupts being off).

@@ -490,16 +490,16 @@ TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
     ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
     MemWrite(m, 0x4000, 0);
     presented = statusRefreshed = 0;
-    frontEnd.presentFrame = [] { ++presented; };
-    frontEnd.refreshStatusBar = [] { ++statusRefreshed; };
+    m.host.presentFrame = [](void*) { ++presented; };
+    m.host.refreshStatusBar = [](void*) { ++statusRefreshed; };
     EXPECT_FALSE(RestoreSnapshotFile(m, dir.File("absent.mrx").c_str()).restored);
     EXPECT_EQ(presented, 0);
     ASSERT_TRUE(RestoreSnapshotFile(m, file.c_str()).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x31);
     EXPECT_EQ(presented, 1) << "one picture after the restore";
     EXPECT_GE(statusRefreshed, 1);
-    frontEnd.presentFrame = nullptr;
-    frontEnd.refreshStatusBar = nullptr;
+    m.host.presentFrame = nullptr;
+    m.host.refreshStatusBar = nullptr;
 }
 
 // The WebAssembly build has no PNG writer: the page makes its PNG from the

@@ -74,7 +74,7 @@ protected:
     Bytes image;
 
     void SetUp() override {
-        frontEnd = FrontEndHooks{};
+        m.host = HostInterface{};
         storageHooks = StorageHooks{};
         settings.sdPath[0] = 0;
         SdUnload(m);

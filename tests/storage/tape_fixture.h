@@ -35,11 +35,11 @@ protected:
         m.config.tapeAudible = false;
         m.config.tapeActualSpeed = false;
         m.tapeStallCycles = 0;
-        frontEnd = FrontEndHooks{};
-        frontEnd.postWarning = [](int n) { tapeRecorder.warnings.push_back(n); };
-        frontEnd.refreshStatusBar = [] { ++tapeRecorder.statusRefreshes; };
+        m.host = HostInterface{};
+        m.host.postWarning = [](void*, int n) { tapeRecorder.warnings.push_back(n); };
+        m.host.refreshStatusBar = [](void*) { ++tapeRecorder.statusRefreshes; };
         storageHooks = StorageHooks{};
-        frontEnd.tapeWindowRefreshCounter = [] { ++tapeRecorder.counterRefreshes; };
+        m.host.tapeWindowRefreshCounter = [](void*) { ++tapeRecorder.counterRefreshes; };
         storageHooks.tapeWindowRefreshListing = [] { ++tapeRecorder.listingRefreshes; };
         storageHooks.askTapeFile = [](char path[kPathSize]) {
             if (tapeRecorder.dialogChoice.empty()) return false;
@@ -51,7 +51,7 @@ protected:
         // Leave nothing for the next test to flush into a removed directory.
         m.tapeDeck.modified = false;
         TapeUnload(m);
-        frontEnd = FrontEndHooks{};
+        m.host = HostInterface{};
         storageHooks = StorageHooks{};
     }
 
