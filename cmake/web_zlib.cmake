@@ -1,17 +1,18 @@
 # zlib for the WebAssembly build, which has no system library to link: the
-# source Debian ships (bookworm's zlib_1.2.13.dfsg.orig.tar.bz2, whose sum is
-# in Debian's signed Sources index), downloaded once into a cache and used
-# only when its SHA-256 is the one pinned here. Defines the target
-# korvex_web_zlib, a static library built with emcc.
-set(KORVEX_ZLIB_URL "http://deb.debian.org/debian/pool/main/z/zlib/zlib_1.2.13.dfsg.orig.tar.bz2")
+# source Debian ships for bookworm (zlib_1.2.13.dfsg.orig.tar.bz2), fetched
+# once through apt (cmake/apt_source.sh: apt-get source --download-only from
+# this machine's own archive, checked by apt against the release's signed
+# index) into a cache, and used only when its SHA-256 is the one pinned
+# here. Defines the target korvex_web_zlib, a static library built with emcc.
+set(KORVEX_ZLIB_FILE "zlib_1.2.13.dfsg.orig.tar.bz2")
 set(KORVEX_ZLIB_SHA256 "71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1")
 if(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
   set(cache_home "$ENV{XDG_CACHE_HOME}")
 else()
   set(cache_home "$ENV{HOME}/.cache")
 endif()
-set(KORVEX_ZLIB_CACHE "${cache_home}/korvex" CACHE PATH "Where the downloaded zlib source is kept")
-set(archive "${KORVEX_ZLIB_CACHE}/zlib_1.2.13.dfsg.orig.tar.bz2")
+set(KORVEX_ZLIB_CACHE "${cache_home}/korvex" CACHE PATH "Where the zlib source fetched through apt is kept")
+set(archive "${KORVEX_ZLIB_CACHE}/${KORVEX_ZLIB_FILE}")
 
 function(korvex_zlib_sum_of path out)
   if(EXISTS "${path}")
@@ -25,16 +26,21 @@ endfunction()
 korvex_zlib_sum_of("${archive}" sum)
 if(NOT sum STREQUAL KORVEX_ZLIB_SHA256)
   # A missing or damaged copy is fetched again beside it and put in place
-  # only once its sum is right.
+  # only once its sum is right; apt's output goes to a log.
   file(MAKE_DIRECTORY "${KORVEX_ZLIB_CACHE}")
-  message(STATUS "Downloading ${KORVEX_ZLIB_URL}")
-  file(DOWNLOAD "${KORVEX_ZLIB_URL}" "${archive}.part" STATUS status TIMEOUT 300)
-  list(GET status 0 code)
+  set(apt_work "${PROJECT_BINARY_DIR}/zlib-apt")
+  set(apt_log "${PROJECT_BINARY_DIR}/zlib-apt.log")
+  file(REMOVE_RECURSE "${apt_work}")
+  message(STATUS "Fetching zlib's source with apt-get source (log: ${apt_log})")
+  execute_process(
+    COMMAND bash "${PROJECT_SOURCE_DIR}/cmake/apt_source.sh" zlib "${KORVEX_ZLIB_FILE}" "${archive}.part" "${apt_work}"
+    OUTPUT_FILE "${apt_log}" ERROR_FILE "${apt_log}" RESULT_VARIABLE status)
   korvex_zlib_sum_of("${archive}.part" sum)
-  if(NOT code EQUAL 0 OR NOT sum STREQUAL KORVEX_ZLIB_SHA256)
+  file(REMOVE_RECURSE "${apt_work}")
+  if(NOT status EQUAL 0 OR NOT sum STREQUAL KORVEX_ZLIB_SHA256)
     file(REMOVE "${archive}.part")
-    message(FATAL_ERROR "zlib source from ${KORVEX_ZLIB_URL}: "
-      "download status '${status}', SHA-256 '${sum}' instead of ${KORVEX_ZLIB_SHA256}; refused")
+    message(FATAL_ERROR "zlib's source through apt: status '${status}', SHA-256 '${sum}' "
+      "instead of ${KORVEX_ZLIB_SHA256}; refused. apt's output is in ${apt_log}")
   endif()
   file(RENAME "${archive}.part" "${archive}")
 endif()

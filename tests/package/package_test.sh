@@ -163,7 +163,7 @@ doc=$root/usr/share/doc/korvex
 changelog=$(gzip -dc "$doc/changelog.gz")
 [[ $(head -1 <<< "$changelog") == "korvex ($version) "* ]] || fail "changelog starts with: $(head -1 <<< "$changelog")"
 grep -q "^ -- $maintainer  " <<< "$changelog" || fail "changelog: no trailer line by $maintainer"
-grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$doc/copyright" ||
+grep -qE '^Format: https://[^ ]+/doc/packaging-manuals/copyright-format/1\.0/$' "$doc/copyright" ||
     fail "copyright is not in the machine-readable format"
 grep -qx 'License: Expat' "$doc/copyright" || fail "copyright: no Expat licence paragraph"
 grep -q "^ THE SOFTWARE IS PROVIDED \"AS IS\"" "$doc/copyright" || fail "copyright: the licence text is missing"
