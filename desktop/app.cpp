@@ -10,9 +10,11 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <QTranslator>
 #include <QUrl>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -37,6 +39,7 @@
 #include "desktop/main_window.h"
 #include "desktop/platform/joysticks.h"
 #include "desktop/platform/message_boxes.h"
+#include "desktop/platform/modal.h"
 #include "desktop/platform/sound_device.h"
 #include "desktop/screen_view.h"
 #include "desktop/snapshot_commands.h"
@@ -65,27 +68,43 @@ public:
 bool AskTape(char path[kPathSize]) { return AskFileName(kFileTape, path, kDialogOpenOrCreate); }
 bool AskSd(char path[kPathSize]) { return AskFileName(kFileSdImage, path, kDialogOpenOrCreate); }
 // Where a changed tape restored from a snapshot goes: only a file the user
-// confirms, the remembered name proposed.
-bool AskTapeSave(char path[kPathSize]) { return AskFileName(kFileTape, path, kDialogSave); }
+// confirms, the remembered name proposed. Closing on a signal, nobody can
+// answer: a new file beside the proposed name (or in the files folder), so
+// neither the changes nor the file named are lost.
+bool AskTapeSave(char path[kPathSize]) {
+    if (!ClosingOnSignal()) return AskFileName(kFileTape, path, kDialogSave);
+    std::string proposed = path[0] ? std::string(path) : filePlaces.dataDirectory + "korvex.k7";
+    std::string beside = FreeSiblingName(proposed);
+    if (beside.empty() || beside.size() >= kPathSize) return false;
+    std::snprintf(path, kPathSize, "%s", beside.c_str());
+    std::fprintf(stderr, "korvex: the tape's changes go to %s\n", path);
+    return true;
+}
 
 // Another program changed the tape or SD file: overwrite it, save under a
-// new name, or drop the changes. Closing the box keeps them in memory.
+// new name, or drop the changes. Closing the box keeps them in memory;
+// closing on a signal they go beside the file, unasked.
 int AskChangedFile(const char* path, char newPath[kPathSize]) {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
-                    QString::fromUtf8(Text({"Le fichier a été modifié par un autre programme depuis sa lecture :",
-                                            "The file was changed by another program since it was read:"})) +
-                        "\n" + QString::fromLocal8Bit(path),
-                    QMessageBox::NoButton, mainWindow);
-    QPushButton* overwrite = box.addButton(QString::fromUtf8(Text({"Écraser", "Overwrite"})), QMessageBox::AcceptRole);
-    QPushButton* saveAs =
-        box.addButton(QString::fromUtf8(Text({"Enregistrer sous…", "Save under a new name…"})), QMessageBox::ActionRole);
-    QPushButton* discard = box.addButton(QString::fromUtf8(Text({"Abandonner les changements", "Discard the changes"})),
-                                         QMessageBox::DestructiveRole);
-    box.addButton(QMessageBox::Cancel);
-    box.exec();
-    if (box.clickedButton() == overwrite) return kChangedOverwrite;
-    if (box.clickedButton() == discard) return kChangedDiscard;
-    if (box.clickedButton() == saveAs) {
+    if (ClosingOnSignal()) return kChangedSaveBeside;
+    HeapModal<QMessageBox> box(
+        new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
+                        QString::fromUtf8(Text({"Le fichier a été modifié par un autre programme depuis sa lecture :",
+                                                "The file was changed by another program since it was read:"})) +
+                            "\n" + QString::fromLocal8Bit(path),
+                        QMessageBox::NoButton, mainWindow));
+    QPushButton* overwrite = box->addButton(QString::fromUtf8(Text({"Écraser", "Overwrite"})), QMessageBox::AcceptRole);
+    QPushButton* saveAs = box->addButton(QString::fromUtf8(Text({"Enregistrer sous…", "Save under a new name…"})),
+                                         QMessageBox::ActionRole);
+    QPushButton* discard = box->addButton(
+        QString::fromUtf8(Text({"Abandonner les changements", "Discard the changes"})), QMessageBox::DestructiveRole);
+    box->addButton(QMessageBox::Cancel);
+    box.Exec();
+    if (!box.get()) return ClosingOnSignal() ? kChangedSaveBeside : kChangedKeep;
+    QAbstractButton* clicked = box->clickedButton();
+    if (clicked == overwrite) return kChangedOverwrite;
+    if (clicked == discard) return kChangedDiscard;
+    if (ClosingOnSignal()) return kChangedSaveBeside;  // closed by the signal
+    if (clicked == saveAs) {
         std::snprintf(newPath, kPathSize, "%s", path);
         bool sd = ResolveLinks(settings.sdPath) == path;
         if (AskFileName(sd ? kFileSdImage : kFileTape, newPath, kDialogSave)) return kChangedSaveAs;
@@ -95,10 +114,15 @@ int AskChangedFile(const char* path, char newPath[kPathSize]) {
 
 bool shuttingDown = false;
 
+// Closing on a signal, on standard error instead: no box would be answered.
 void ShowWriteProblem(const QString& text) {
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)), text, QMessageBox::Ok,
-                    mainWindow);
-    box.exec();
+    if (ClosingOnSignal()) {
+        std::fprintf(stderr, "korvex: %s\n", text.toLocal8Bit().constData());
+        return;
+    }
+    HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
+                                               text, QMessageBox::Ok, mainWindow));
+    box.Exec();
 }
 
 // A failed or non-atomic write of the user's file. While the machine runs
@@ -122,8 +146,21 @@ void ReportRead(const std::string& problem) {
 
 // SIGTERM and SIGINT close the window as the user would: tape, SD image and
 // settings are written first. The handler only writes to a pipe; the
-// event loop does the rest.
+// event loop does the rest. Open boxes close first, as Cancel; the window
+// closes once every one of them has returned, never from inside one.
 int signalPipe[2] = {-1, -1};
+void CloseOnSignal() {
+    SetClosingOnSignal();
+    if (CancelOpenModals() || ModalOpen()) {
+        QTimer::singleShot(20, qApp, CloseOnSignal);
+        return;
+    }
+    if (shuttingDown) return;  // already closing; it ends by itself
+    if (mainWindow)
+        mainWindow->close();
+    else
+        qApp->quit();
+}
 void OnSignal(int) {
     char c = 1;
     ssize_t ignored = write(signalPipe[1], &c, 1);
@@ -136,10 +173,7 @@ void InstallCloseOnSignal() {
         char c;
         while (read(signalPipe[0], &c, 1) > 0) {
         }
-        if (mainWindow)
-            mainWindow->close();
-        else
-            qApp->quit();
+        CloseOnSignal();
     });
     struct sigaction action = {};
     action.sa_handler = OnSignal;
@@ -177,14 +211,14 @@ bool AskFileName(FileKind kind, char* path, FileDialogMode mode) {
         QString pattern = QString::fromLatin1(f.pattern) == "*.*" ? "*" : QString::fromLatin1(f.pattern);
         filters << QString::fromUtf8(Text(f.name)).section(" (", 0, 0) + " (" + pattern + ")";
     }
-    QFileDialog dialog(BoxOwner(), QString(), QFile::decodeName(path), filters.join(";;"));
-    dialog.setAcceptMode(mode == kDialogSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    HeapModal<QFileDialog> dialog(new QFileDialog(BoxOwner(), QString(), QFile::decodeName(path), filters.join(";;")));
+    dialog->setAcceptMode(mode == kDialogSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // Any name may be typed: the command reports a file it cannot read.
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QString::fromLatin1(info.defaultExtension));
-    dialog.setOption(QFileDialog::ReadOnly, false);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
-    QString chosen = dialog.selectedFiles().first();
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setDefaultSuffix(QString::fromLatin1(info.defaultExtension));
+    dialog->setOption(QFileDialog::ReadOnly, false);
+    if (dialog.Exec() != QDialog::Accepted || !dialog.get() || dialog->selectedFiles().isEmpty()) return false;
+    QString chosen = dialog->selectedFiles().first();
     if (mode == kDialogOpenOrCreate && !QFileInfo::exists(chosen)) {
         // The same dialog serves for saving: creating a file is confirmed.
         QString question = QString::fromUtf8(Text({"%1\nCe fichier n'existe pas.\nVoulez-vous le créer ?",
@@ -252,7 +286,7 @@ void StartUp(const QString& file) {
     // emulation starts.
     if (outcome == kSettingsFirstStart) RunMenuCommand(9302);
     if (!mainWindow) {
-        // Closed while the box was open (SIGTERM): already shut down.
+        // Closed from the box (a fatal error): already shut down.
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }

@@ -10,20 +10,24 @@
 #include "core/shell/texts.h"
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"
+#include "desktop/platform/modal.h"
 
 namespace {
 constexpr int kTitleButtonsRoom = 140;
 
+// The answer, QMessageBox::Cancel when the box was closed without one (a
+// signal, its owner gone).
 int RunBox(QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, title, text, buttons, BoxOwner());
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    HeapModal<QMessageBox> box(new QMessageBox(icon, title, text, buttons, BoxOwner()));
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
     // Wide enough for the whole title beside the window manager's buttons.
-    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
-        int width = QFontMetrics(box.font()).horizontalAdvance(title) + kTitleButtonsRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+        int width = QFontMetrics(box->font()).horizontalAdvance(title) + kTitleButtonsRoom;
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
                       grid->columnCount());
     }
-    return box.exec();
+    int answer = box.Exec();
+    return box.get() && box->clickedButton() ? answer : QMessageBox::Cancel;
 }
 }  // namespace
 

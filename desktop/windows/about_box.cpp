@@ -1,3 +1,4 @@
+#include "desktop/platform/modal.h"
 #include "desktop/windows/about_box.h"
 
 #include <QFontDatabase>
@@ -55,11 +56,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
 }
 
 void RunAboutBox() {
-    // On the heap: the main window may close while the box is open (SIGTERM
-    // at the first start) and it deletes its children.
-    QPointer<AboutBox> box = new AboutBox(mainWindow);
-    box->exec();
-    delete box.data();
+    HeapModal<AboutBox> box(new AboutBox(mainWindow));
+    box.Exec();
 }
 
 namespace {

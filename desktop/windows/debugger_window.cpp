@@ -1,3 +1,4 @@
+#include "desktop/platform/modal.h"
 #include "desktop/windows/debugger_window.h"
 
 #include <QApplication>
@@ -521,9 +522,9 @@ void DebuggerWindow::LoadSymbols(const QString& path) {
         for (const SymbolError& e : result.errors)
             text += "\n" + Utf(kSymbolLine).arg(e.line).arg(QString::fromStdString(e.message));
         if (result.errorCount > static_cast<int>(result.errors.size())) text += "\n...";
-        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)), text, QMessageBox::Ok,
-                        this);
-        box.exec();
+        HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
+                                                   text, QMessageBox::Ok, this));
+        box.Exec();
     }
     SetTexts();
     RefreshCode();

@@ -1,3 +1,4 @@
+#include "desktop/platform/modal.h"
 #include "desktop/windows/graphic_keyboard_window.h"
 
 #include <QKeyEvent>
@@ -76,8 +77,8 @@ void OpenGraphicKeyboardWindow() {
     graphicKeyboardWindow = window;
     window->show();
     if (!window->hasPicture()) {
-        QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kErrorTitle),
-                        QString::fromLatin1(kKeyboardBitmapFailed), QMessageBox::Ok, window);
-        box.exec();
+        HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kErrorTitle),
+                                                   QString::fromLatin1(kKeyboardBitmapFailed), QMessageBox::Ok, window));
+        box.Exec();
     }
 }

@@ -1,3 +1,4 @@
+#include "desktop/platform/modal.h"
 #include "desktop/windows/key_map_window.h"
 
 #include <QAction>
@@ -190,9 +191,9 @@ void KeyMapWindow::AssignPcKey(int code) {
     if (holder >= 0) {
         char text[512];
         std::snprintf(text, sizeof text, Text(kKeyMapAlreadyUsed), keyTable[holder].matrixCode, keyTable[holder].name);
-        QMessageBox box(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
-                        QString::fromUtf8(text), QMessageBox::Ok | QMessageBox::Cancel);
-        if (box.exec() != QMessageBox::Ok) return;
+        HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
+                                                   QString::fromUtf8(text), QMessageBox::Ok | QMessageBox::Cancel));
+        if (box.Exec() != QMessageBox::Ok) return;
         keyMap[holder] = 0;
     }
     keyMap[selectedKey] = code;

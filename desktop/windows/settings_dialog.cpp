@@ -1,3 +1,4 @@
+#include "desktop/platform/modal.h"
 #include "desktop/windows/settings_dialog.h"
 
 #include <QAbstractButton>
@@ -303,6 +304,6 @@ void RunSettingsDialog() {
         settings.zoomWidthPercent = zoom.width;
         settings.zoomHeightPercent = zoom.height;
     }
-    SettingsDialog dialog(mainWindow);
-    dialog.exec();
+    HeapModal<SettingsDialog> dialog(new SettingsDialog(mainWindow));
+    dialog.Exec();
 }

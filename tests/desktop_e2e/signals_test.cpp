@@ -1,0 +1,158 @@
+// SIGTERM and SIGINT while a modal box or a file dialog is open: the box
+// closes as Cancel and the program ends as closing the window does (the
+// settings written), with status 0 and no crash.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/machine/machine.h"
+#include "core/settings/settings.h"
+#include "core/shell/settings_file.h"
+#include "processes.h"
+#include "session.h"
+
+namespace {
+bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
+const char* const kToolsMissing =
+    "Xvfb, xdotool, xwd, xprop or openbox is not installed (scripts/packages.txt lists them)";
+bool FindTools(Session& s, std::string& xvfb, std::string& openbox) {
+    openbox = FindProgram("openbox");
+    return s.Begin(xvfb) && !openbox.empty();
+}
+
+// korvex.ini of the defaults in English, with a writable tape when one is
+// named.
+bool WriteSettings(const std::string& dir, const std::string& writableTape = std::string()) {
+    Vg5000Owner machine = MachineNew();
+    SettingsDefaults(*machine);
+    settings.language = kEnglish;
+    if (!writableTape.empty()) {
+        std::snprintf(settings.tapePath, sizeof settings.tapePath, "%s", writableTape.c_str());
+        machine->config.tapeWriteProtect = false;
+    }
+    return SettingsWrite(*machine, (dir + "/korvex.ini").c_str());
+}
+
+// The keys pressed in the window one after the other, each menu opened
+// before the next key.
+void PressKeys(const Session& s, const std::string& window, const std::vector<std::string>& keys) {
+    s.Tool({s.xdotool, "windowfocus", "--sync", window});
+    for (const std::string& key : keys) {
+        s.Tool({s.xdotool, "key", key});
+        SleepMs(150);
+    }
+}
+
+// The signal sent; the exit status, -1 when killed by a signal or still
+// running 20 s later.
+int SignalAndWait(Session& s, int signal) {
+    kill(s.emulator, signal);
+    int status = WaitChild(s.emulator, 20000);
+    s.emulator = -1;
+    return status;
+}
+}  // namespace
+
+TEST(DesktopSignals, ABoxOpenAtSigtermOrSigintClosesAndTheProgramEndsCleanly) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> keys;  // pressed in the main window to open the box
+        const char* title;              // the box's
+        int signal;
+    };
+    const Case cases[] = {
+        {"F12's screenshot box, SIGTERM", {"F12"}, "New screenshot saved", SIGTERM},
+        {"F11's snapshot box, SIGINT", {"F11"}, "New snapshot saved", SIGINT},
+        {"F11's snapshot box, SIGTERM", {"F11"}, "New snapshot saved", SIGTERM},
+        {"the load tape file dialog, SIGTERM", {"F10", "Down", "Return"}, "Open", SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        std::string xvfb, openbox;
+        if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
+        ASSERT_TRUE(WriteSettings(s.dir));
+        std::string ini = s.dir + "/korvex.ini";
+        std::filesystem::last_write_time(ini, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        auto iniBefore = std::filesystem::last_write_time(ini);
+
+        ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
+        ASSERT_TRUE(s.StartWindowManager(openbox)) << "openbox did not take the screen";
+        ASSERT_TRUE(s.StartEmulator());
+        std::string main = s.WaitForWindow("VG5000");
+        ASSERT_FALSE(main.empty()) << "no korvex window within 20 s";
+        PressKeys(s, main, c.keys);
+        ASSERT_FALSE(s.WaitForWindow(c.title, 15000).empty()) << "the box never showed";
+        EXPECT_EQ(SignalAndWait(s, c.signal), 0) << "korvex did not end cleanly";
+        EXPECT_GT(std::filesystem::last_write_time(ini), iniBefore) << "korvex.ini not written on the way out";
+    }
+}
+
+// A writable tape written by CSAVE, then changed on disk by another
+// program: a signal never overwrites the other program's bytes nor loses
+// the machine's, whether it comes before the quit or while the quit's
+// question about the changed file is open.
+TEST(DesktopSignals, ATapeChangedOnDiskGoesBesideItWhenASignalEndsTheProgram) {
+    struct Case {
+        const char* what;
+        bool quitFirst;  // quit from the menu and wait for the question first
+        int signal;
+    };
+    const Case cases[] = {
+        {"SIGTERM while running", false, SIGTERM},
+        {"SIGINT while the changed-file question is open", true, SIGINT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        std::string xvfb, openbox;
+        if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
+        const char* typed = "10 REM MINE\nCSAVE \"MINE\"\n";
+        ASSERT_TRUE(WriteFileBytes(s.dir + "/cmd.txt", typed));
+        ASSERT_TRUE(WriteFileBytes(s.dir + "/ref.k7", ""));
+        ASSERT_TRUE(WriteFileBytes(s.dir + "/mine.k7", ""));
+        // The same typing without a window: its picture and its tape.
+        Picture saved;
+        std::string text, refBytes;
+        ASSERT_TRUE(HeadlessPicture(s.dir,
+                                    {"--tape", s.dir + "/ref.k7", "--tape-writable", "--type-file",
+                                     s.dir + "/cmd.txt", "--settle", "50"},
+                                    "saved.bmp", saved, text));
+        ASSERT_TRUE(ReadFileBytes(s.dir + "/ref.k7", refBytes));
+        ASSERT_GT(refBytes.size(), 20u) << text;
+
+        ASSERT_TRUE(WriteSettings(s.dir, s.dir + "/mine.k7"));
+
+        ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
+        ASSERT_TRUE(s.StartWindowManager(openbox)) << "openbox did not take the screen";
+        ASSERT_TRUE(s.StartEmulator({"cmd.txt"}));
+        std::string main = s.WaitForWindow("VG5000");
+        ASSERT_FALSE(main.empty()) << "no korvex window within 20 s";
+        ScaledMatch match;
+        ASSERT_TRUE(s.WaitForPicture(main, saved, 30000, match))
+            << "CSAVE never ended: " << match.differingCells << " cells differ";
+        ASSERT_TRUE(WriteFileBytes(s.dir + "/mine.k7", "OTHER PROGRAM"));
+
+        if (c.quitFirst) {
+            PressKeys(s, main, {"F10", "Up", "Return"});  // File, its last entry (Exit)
+            ASSERT_FALSE(s.WaitForWindow("Warning", 15000).empty()) << "no question about the changed file";
+        }
+        EXPECT_EQ(SignalAndWait(s, c.signal), 0) << "korvex did not end cleanly";
+        std::string mine, beside;
+        ASSERT_TRUE(ReadFileBytes(s.dir + "/mine.k7", mine));
+        EXPECT_EQ(mine, "OTHER PROGRAM") << "the other program's bytes were overwritten";
+        ASSERT_TRUE(ReadFileBytes(s.dir + "/mine-korvex.k7", beside)) << "no mine-korvex.k7 beside the tape";
+        EXPECT_EQ(beside, refBytes);
+    }
+}
