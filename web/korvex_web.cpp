@@ -11,6 +11,9 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <zlib.h>
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
@@ -26,6 +29,8 @@
 #include "core/shell/cold_start.h"
 #include "core/shell/file_places.h"
 #include "core/shell/quick_files.h"
+#include "core/shell/rewind.h"
+#include "core/shell/save_state.h"
 #include "core/shell/screenshot.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
@@ -49,6 +54,8 @@ struct WebPage {
     bool frameReady;
     int pendingWarning;  // -1: none
     std::string text;    // the last string handed out
+    std::vector<uint8_t> state;  // the last state handed out
+    RewindRing rewind;
     Vg5000Owner machine;  // the page's machine, made at the first call
 };
 
@@ -97,6 +104,91 @@ const char* Hand(std::string text) {
     return page.text.c_str();
 }
 
+// Runs load, which puts a new text in the typing buffer, and keeps what was
+// still to be typed before it.
+template <typename Load>
+void AppendTyping(Load load) {
+    TypingState& typing = Machine().typing;
+    std::string left;
+    if (typing.buffer) left.assign(reinterpret_cast<const char*>(typing.buffer + typing.pos));
+    // What is left is already translated; only the new text is converted.
+    load();
+    if (!left.empty()) {
+        std::string added = typing.buffer ? reinterpret_cast<const char*>(typing.buffer) : "";
+        TypingRelease(Machine());
+        std::string joined = left + added;
+        typing.buffer = static_cast<uint8_t*>(std::malloc(joined.size() + 1));
+        if (typing.buffer) std::memcpy(typing.buffer, joined.c_str(), joined.size() + 1);
+        typing.pos = 0;
+    }
+    if (typing.buffer) typing.state = 1;
+}
+
+// The page's machine state: "KVXPAGE" and a 0, the state's version and
+// unpacked length (4 bytes each), then the whole machine but its media,
+// packed with zlib.
+constexpr char kPageStateMagic[8] = {'K', 'V', 'X', 'P', 'A', 'G', 'E', 0};
+constexpr size_t kPageStateHeader = 16;
+constexpr uint32_t kMaxPageState = 64u << 20;
+
+void Put32(uint8_t* at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+uint32_t Get32(const uint8_t* at) {
+    return at[0] | at[1] << 8 | at[2] << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+// The keywords of our BASIC's tokens, from 0x80 on, as LIST prints them.
+constexpr const char* kBasicKeywords[] = {
+    "END", "FOR", "NEXT", "DATA", "INPUT", "DIM", "READ", "LET", "GOTO", "RUN", "IF", "RESTORE",
+    "GOSUB", "RETURN", "REM", "STOP", "ON", "WAIT", "DEF", "POKE", "PRINT", "CONT", "LIST", "CLEAR",
+    "NEW", "CLOAD", "CSAVE", "OUT", "LPRINT", "LLIST", "CLS", "RANDOMIZE", "CALL", "SOUND", "BEEP",
+    "INK", "PAPER", "CURSOR", "SCREEN", "ELSE", "'", "TAB(", "TO", "FN", "SPC(", "THEN", "NOT",
+    "STEP", "+", "-", "*", "/", "^", "AND", "OR", ">", "=", "<", "SGN", "INT", "ABS", "USR", "FRE",
+    "INP", "POS", "SQR", "RND", "LOG", "EXP", "COS", "SIN", "TAN", "ATN", "PEEK", "LEN", "STR$",
+    "VAL", "ASC", "CHR$", "STICK", "STRIG", "LEFT$", "RIGHT$", "MID$", "INSTR", "INKEY$", "STRING$",
+    "SPACE$", "LINE INPUT", "ERR", "ERL", "RESUME",
+};
+constexpr int kBasicKeywordCount = sizeof kBasicKeywords / sizeof kBasicKeywords[0];
+constexpr uint16_t kBasicProgramStart = 0x4838;  // holds the address of the first line
+constexpr uint8_t kRemToken = 0x8E, kQuoteToken = 0xA8, kDataToken = 0x83;
+
+uint8_t Peek(uint16_t address) { return address >= 0x4000 ? Machine().ram[address - 0x4000] : 0; }
+
+// The program in memory as LIST shows it, a line feed after each line; a
+// line is the next line's address, its number and its text ending with 0.
+// Text inside quotes, after REM or ' and in DATA up to a colon stays as
+// it is; bytes of 0x80 and more elsewhere are keywords.
+std::string ProgramText() {
+    std::string out;
+    uint16_t line = static_cast<uint16_t>(Peek(kBasicProgramStart) | Peek(kBasicProgramStart + 1) << 8);
+    for (int lines = 0; lines < 0x10000 && line >= 0x4000; ++lines) {
+        uint16_t next = static_cast<uint16_t>(Peek(line) | Peek(line + 1) << 8);
+        if (next == 0) break;
+        out += std::to_string(Peek(line + 2) | Peek(line + 3) << 8) + " ";
+        bool quoted = false, raw = false, data = false;
+        for (uint32_t at = line + 4u; at <= 0xFFFF; ++at) {
+            uint8_t c = Peek(static_cast<uint16_t>(at));
+            if (c == 0) break;
+            if (c == '"') quoted = !quoted;
+            else if (quoted || raw) {
+            } else if (data) {
+                if (c == ':') data = false;
+            } else if (c >= 0x80) {
+                if (c == kRemToken || c == kQuoteToken) raw = true;
+                if (c == kDataToken) data = true;
+                if (c - 0x80 < kBasicKeywordCount) out += kBasicKeywords[c - 0x80];
+                continue;
+            }
+            out += static_cast<char>(c);
+        }
+        out += '\n';
+        if (next <= line) break;  // a damaged chain
+        line = next;
+    }
+    return out;
+}
+
 }  // namespace
 
 extern "C" {
@@ -130,6 +222,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_run(int count) {
     if (count > kMaxRunSamples) count = kMaxRunSamples;
     page.sampleCount = 0;
     RunFor(Machine(), count, RunSink{nullptr, CollectSamples, settings.volume});
+    RewindTick(Machine(), page.rewind);
     return page.sampleCount;
 }
 
@@ -224,20 +317,10 @@ EMSCRIPTEN_KEEPALIVE void korvex_joystick(int joystick, int x, int y, int fire) 
 // Types UTF-8 text through the keyboard simulation, after what is still
 // being typed.
 EMSCRIPTEN_KEEPALIVE void korvex_type(const char* text) {
-    std::string all;
-    if (Machine().typing.buffer) all.assign(reinterpret_cast<const char*>(Machine().typing.buffer + Machine().typing.pos));
-    // What is left is already translated; only the new text is converted.
-    LoadTypingText(Machine(), text);
-    if (!all.empty()) {
-        std::string added = Machine().typing.buffer ? reinterpret_cast<const char*>(Machine().typing.buffer) : "";
-        TypingRelease(Machine());
-        std::string joined = all + added;
-        Machine().typing.buffer = static_cast<uint8_t*>(std::malloc(joined.size() + 1));
-        if (Machine().typing.buffer) std::memcpy(Machine().typing.buffer, joined.c_str(), joined.size() + 1);
-        Machine().typing.pos = 0;
-    }
-    if (Machine().typing.buffer) Machine().typing.state = 1;
+    AppendTyping([text] { LoadTypingText(Machine(), text); });
 }
+// Whether text is still being typed.
+EMSCRIPTEN_KEEPALIVE int korvex_typing() { return Machine().typing.buffer != nullptr; }
 
 // Opens a file the page wrote into its file system, by its extension: a
 // tape (.k7), an SD image (.sd, turning the VY5040 interface on, which
@@ -246,22 +329,41 @@ EMSCRIPTEN_KEEPALIVE void korvex_type(const char* text) {
 // core could not use.
 EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     if (EndsWith(path, ".k7")) {
-        if (Machine().tapeDeck.loaded) TapeUnload(Machine());
+        // A tape the deck cannot take leaves the one in it where it was.
+        Vg5000& m = Machine();
+        char previous[kPathSize];
+        CopyPath(previous, settings.tapePath);
+        bool hadTape = m.tapeDeck.loaded;
+        int32_t position = m.tapeDeck.position;
+        if (hadTape) TapeUnload(m);
         CopyPath(settings.tapePath, path);
-        Machine().config.tapeWriteProtect = false;
-        TapeLoad(Machine(), false);
-        return Machine().tapeDeck.loaded;
+        m.config.tapeWriteProtect = false;
+        TapeLoad(m, false);
+        if (m.tapeDeck.loaded) return 1;
+        CopyPath(settings.tapePath, previous);
+        if (hadTape) {
+            TapeLoad(m, false);
+            TapeSeek(m, position);
+        }
+        return 0;
     }
     if (EndsWith(path, ".sd")) {
-        SdUnload(Machine());
+        Vg5000& m = Machine();
+        char previous[kPathSize];
+        CopyPath(previous, settings.sdPath);
+        bool hadImage = m.sdCard.sdImage != nullptr;
+        SdUnload(m);
         CopyPath(settings.sdPath, path);
-        if (!Machine().config.sdInterface) {
-            Machine().config.sdInterface = true;
-            ColdStart(Machine());
+        if (!m.config.sdInterface) {
+            m.config.sdInterface = true;
+            ColdStart(m);
         } else {
-            SdLoad(Machine(), false);
+            SdLoad(m, false);
         }
-        return Machine().sdCard.sdImage != nullptr;
+        if (m.sdCard.sdImage) return 1;
+        CopyPath(settings.sdPath, previous);
+        if (hadImage) SdLoad(m, false);
+        return 0;
     }
     if (EndsWith(path, ".mrx")) {
         // The page keeps its own language and size: the snapshot's are not applied.
@@ -270,14 +372,72 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
         return restored;
     }
     if (EndsWith(path, ".txt")) {
+        // Typed after what is still being typed.
         CopyPath(settings.keyboardTextPath, path);
-        LoadTextFile(Machine());
-        if (!Machine().typing.buffer) return 0;
-        Machine().typing.state = 1;
-        return 1;
+        bool read = false;
+        AppendTyping([&read] {
+            TypingRelease(Machine());
+            LoadTextFile(Machine());
+            read = Machine().typing.buffer != nullptr;
+        });
+        return read;
     }
     return 0;
 }
+
+// The whole machine but its media, for the page to keep; korvex_state_data()
+// holds the bytes. Returns their length, 0 when they could not be made.
+EMSCRIPTEN_KEEPALIVE int korvex_state_capture() {
+    std::vector<uint8_t> state = SaveStateCapture(Machine(), kStateWhole);
+    uLongf packed = compressBound(static_cast<uLong>(state.size()));
+    page.state.assign(kPageStateHeader + packed, 0);
+    if (compress2(page.state.data() + kPageStateHeader, &packed, state.data(), static_cast<uLong>(state.size()), 1) != Z_OK) {
+        page.state.clear();
+        return 0;
+    }
+    std::memcpy(page.state.data(), kPageStateMagic, sizeof kPageStateMagic);
+    Put32(page.state.data() + 8, kSaveStateVersion);
+    Put32(page.state.data() + 12, static_cast<uint32_t>(state.size()));
+    page.state.resize(kPageStateHeader + packed);
+    return static_cast<int>(page.state.size());
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_state_data() { return page.state.data(); }
+// Puts back what korvex_state_capture made, with the media already in
+// place. Bytes that are not such a state (any length, any content) leave
+// the machine as it is and return 0; a state that unpacks but fails to go
+// back in leaves a cold start.
+EMSCRIPTEN_KEEPALIVE int korvex_state_restore(const uint8_t* bytes, int length) {
+    if (length < static_cast<int>(kPageStateHeader) || std::memcmp(bytes, kPageStateMagic, sizeof kPageStateMagic) != 0)
+        return 0;
+    uint32_t version = Get32(bytes + 8);
+    uLongf size = Get32(bytes + 12);
+    if (version < kSaveStateOldestVersion || size == 0 || size > kMaxPageState) return 0;
+    std::vector<uint8_t> state(size);
+    if (uncompress(state.data(), &size, bytes + kPageStateHeader, static_cast<uLong>(length) - kPageStateHeader) != Z_OK ||
+        size != state.size())
+        return 0;
+    TypingStop(Machine());
+    KeyHoldReleaseAll(page.keys, Machine());
+    if (!SaveStateRestore(Machine(), state.data(), state.size(), version, kStateWhole)) {
+        ColdStart(Machine());
+        return 0;
+    }
+    RewindReset(page.rewind);
+    return 1;
+}
+// Frame interrupts raised since the machine started (a restore puts back
+// its count).
+EMSCRIPTEN_KEEPALIVE int korvex_frames() { return static_cast<int>(Machine().frameInterrupts); }
+
+// Back about a second through the rewind ring; 0 when there is nothing
+// earlier.
+EMSCRIPTEN_KEEPALIVE int korvex_rewind() {
+    KeyHoldReleaseAll(page.keys, Machine());
+    return RewindBack(Machine(), page.rewind);
+}
+
+// The BASIC program in memory as text, lines ending with a line feed.
+EMSCRIPTEN_KEEPALIVE const char* korvex_program_text() { return Hand(ProgramText()); }
 
 EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return SnapshotWrite(Machine(), path); }
 
@@ -285,6 +445,9 @@ EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return Snapsho
 EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_tape_data() { return Machine().tapeDeck.data; }
 EMSCRIPTEN_KEEPALIVE int korvex_tape_length() { return Machine().tapeDeck.loaded ? Machine().tapeDeck.length : -1; }
 EMSCRIPTEN_KEEPALIVE const char* korvex_tape_path() { return settings.tapePath; }
+EMSCRIPTEN_KEEPALIVE int korvex_tape_position() { return Machine().tapeDeck.position; }
+// Whether the machine wrote to the tape since it was opened.
+EMSCRIPTEN_KEEPALIVE int korvex_tape_modified() { return Machine().tapeDeck.loaded && Machine().tapeDeck.modified; }
 
 // The SD image in use ("" for none), and its written sectors put back into
 // its file: returns 1 when the file changed.

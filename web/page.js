@@ -12,11 +12,16 @@
     title: 0, open: 1, dropHint: 2, reset: 3, programReset: 4, pause: 5, fullScreen: 6,
     saveTape: 7, saveSnapshot: 8, savePng: 9, byPosition: 10, byCharacter: 11, language: 12,
     speed: 13, paused: 14, soundHint: 15, unknownFile: 16, unreadableFile: 17, noTape: 18,
-    resumed: 19, screenLabel: 20, specialKeys: 21,
+    resumed: 19, screenLabel: 20, specialKeys: 21, keyLeft: 22, keyUp: 23, keyDown: 24, keyRight: 25,
+    keyboardHint: 26, badAddress: 27, saveSd: 28, noSd: 29, share: 30, shareCopied: 31, noProgram: 32,
+    tapeTooLarge: 33, touchKeyboard: 34, typeHere: 35, rewind: 36, nothingToRewind: 37, toolbar: 38, shareTape: 39,
   };
 
   const SAMPLE_RATE = 20000;
   const MEDIA = '/media';
+  const STATE_KEY = 'korvex-state';
+  const MEDIA_KEY = 'korvex-media';
+  const LINK_TAPE_BYTES = 16384;  // the largest tape a link carries
 
   // PC set-1 scan codes by the browser's key position (KeyboardEvent.code);
   // 0x100 marks the extended keys. The function keys, Escape, Alt and the
@@ -65,14 +70,19 @@
     document.title = text(T.title);
     for (const element of document.querySelectorAll('[data-text]'))
       element.textContent = text(Number(element.dataset.text));
+    for (const element of document.querySelectorAll('[data-label]'))
+      element.setAttribute('aria-label', text(Number(element.dataset.label)));
+    $('type-field').placeholder = text(T.typeHere);
     $('key-mode-button').textContent = text(K._korvex_type_by_character() ? T.byCharacter : T.byPosition);
-    $('screen').setAttribute('aria-label', text(T.screenLabel));
-    $('special-keys').setAttribute('aria-label', text(T.specialKeys));
   }
 
-  // --- Storage (IndexedDB): the last tape and a snapshot -----------------
-  // The database is opened once; writes are one transaction made at once,
-  // so one started as the page goes away still gets its chance to commit.
+  // --- Storage ------------------------------------------------------------
+  // The machine state is small and goes to localStorage, whose writes are
+  // done when setItem returns: it is written as the page goes away (and
+  // every few seconds, should the browser end without saying so), so a
+  // reload goes on where the machine was. The media are large and go to
+  // IndexedDB, once each time they change; a write started as the page goes
+  // away may never finish, so they are not left for then.
   let db = null;
   const opened = new Promise((resolve) => {
     if (!window.indexedDB) return resolve(null);
@@ -81,11 +91,16 @@
     request.onsuccess = () => resolve(db = request.result);
     request.onerror = () => resolve(null);
   });
-  function store(values) {
-    if (!db) return;
+  async function store(values, cleaning = false) {
+    if (!(await opened)) return;
     try {
       const state = db.transaction('state', 'readwrite').objectStore('state');
-      for (const [key, value] of Object.entries(values)) state.put(value, key);
+      for (const [key, value] of Object.entries(values)) {
+        if (value === null) state.delete(key);
+        else state.put(value, key);
+      }
+      // Whether there is anything to read back at the next start.
+      if (!cleaning) localStorage.setItem(MEDIA_KEY, '1');
     } catch (e) {
       // A full or closed store: the page goes on without it.
     }
@@ -98,6 +113,26 @@
       request.onerror = () => resolve(undefined);
     });
   }
+  function toBase64(bytes) {
+    let s = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }
+  function fromBase64(s) {
+    const binary = atob(s);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; ++i) bytes[i] = binary.charCodeAt(i);
+    return bytes;
+  }
+  function withBytes(bytes, use) {
+    const pointer = K._malloc(Math.max(1, bytes.length));
+    K.HEAPU8.set(bytes, pointer);
+    try {
+      return use(pointer);
+    } finally {
+      K._free(pointer);
+    }
+  }
 
   // --- Messages ---------------------------------------------------------
   let messageTimer = 0;
@@ -108,9 +143,14 @@
   }
 
   // --- Files ------------------------------------------------------------
+  // The name a file gets in the core's file system: any name the user has,
+  // shortened and with its kind kept (the core's paths are short).
   function safeName(name) {
     const base = name.split(/[\\/]/).pop().replace(/[^A-Za-z0-9._-]/g, '_');
-    return base.replace(/^\.+/, '') || 'file';
+    const dot = base.lastIndexOf('.');
+    const kind = dot >= 0 ? base.slice(dot).slice(0, 8) : '';
+    const stem = (dot >= 0 ? base.slice(0, dot) : base).replace(/^\.+/, '').slice(0, 64);
+    return (stem || 'file') + kind;
   }
   function currentTape() {
     const length = K._korvex_tape_length();
@@ -124,7 +164,13 @@
     K.FS.writeFile(path, bytes);
     return withString(path, (p) => K._korvex_open(p)) === 1;
   }
+  // Files opened, refused ones too: a count for whoever waits for one.
+  let filesOpened = 0;
   async function openFile(file) {
+    await openOneFile(file);
+    document.body.dataset.files = String(++filesOpened);
+  }
+  async function openOneFile(file) {
     if (!/\.(k7|sd|mrx|txt)$/i.test(file.name)) {
       showMessage(text(T.unknownFile) + ' ' + file.name);
       return;
@@ -140,7 +186,7 @@
       showMessage(text(T.unreadableFile) + ' ' + file.name);
       return;
     }
-    saveState(/\.sd$/i.test(file.name));
+    storeMedia(true);
   }
   function download(blob, name) {
     const a = document.createElement('a');
@@ -162,39 +208,59 @@
     const path = K.UTF8ToString(K._korvex_sd_path());
     return path ? { name: path.split('/').pop(), bytes: K.FS.readFile(path) } : null;
   }
-  // sdChanged: the SD image is stored too (it was opened, or the machine
-  // wrote to it); it is large, so not every time.
-  function saveState(sdChanged) {
+  // The media, stored when opened and when the machine changed them.
+  let storedTape = '';
+  function storeMedia(opened) {
     const values = {};
-    if (K._korvex_sd_flush() || sdChanged === true) {
-      const sd = currentSd();
-      if (sd) values.sd = sd;
+    const sdWritten = K._korvex_sd_flush();
+    if (sdWritten || opened) values.sd = currentSd();
+    // A tape the machine wrote to moves its position: stored once each
+    // time that changed.
+    const tapeMark = K._korvex_tape_modified() ? `${K._korvex_tape_length()}:${K._korvex_tape_position()}` : '';
+    if (opened || (tapeMark && tapeMark !== storedTape)) values.tape = currentTape();
+    storedTape = tapeMark;
+    if (Object.keys(values).length) store(values);
+  }
+  function saveMachineState() {
+    const length = K._korvex_state_capture();
+    if (length <= 0) return;
+    const data = K._korvex_state_data();
+    try {
+      localStorage.setItem(STATE_KEY, toBase64(K.HEAPU8.subarray(data, data + length)));
+    } catch (e) {
+      // Storage full or refused: the page goes on without it.
     }
-    const snapshot = snapshotBytes();
-    if (snapshot) values.snapshot = snapshot;
-    const tape = currentTape();
-    if (tape) values.tape = tape;
-    store(values);
+  }
+  function saveState() {
+    saveMachineState();
+    storeMedia(false);
   }
 
   // --- Picture ----------------------------------------------------------
   const canvas = $('screen');
   const context = canvas.getContext('2d', { alpha: false });
+  // The canvas is shown at whole multiples of the emulated dot in device
+  // pixels: the 40-column picture at the largest that fits, the 80-column
+  // one (dots two thirds as wide) as near that width as whole multiples
+  // allow, lines as high.
   function fitCanvas() {
     const box = $('screen-box');
     const full = document.fullscreenElement === box;
     const width = full ? window.innerWidth : box.clientWidth;
     let height = window.innerHeight;
     if (!full) {
-      for (const id of ['toolbar', 'special-keys'])
-        height -= $(id).offsetHeight;
-      height -= document.querySelector('footer').offsetHeight;
+      height -= $('toolbar').offsetHeight + document.querySelector('footer').offsetHeight;
+      // The keys under the screen, or beside it on a phone on its side.
+      if ($('special-keys').offsetTop > box.offsetTop) height -= $('special-keys').offsetHeight;
     }
-    // Whole multiples of the 40-column picture, so every dot is a square
-    // of screen pixels.
-    const scale = Math.max(1, Math.floor(Math.min(width / 336, height / 270)));
-    canvas.style.width = 336 * scale + 'px';
-    canvas.style.height = 270 * scale + 'px';
+    const ratio = window.devicePixelRatio || 1;
+    const pixelsWide = Math.floor(width * ratio);
+    const scale = Math.max(1, Math.floor(Math.min(pixelsWide / 336, height * ratio / 270)));
+    let across = scale;
+    if (canvas.width !== 336)
+      across = Math.max(1, Math.min(Math.round(scale * 336 / canvas.width), Math.floor(pixelsWide / canvas.width)));
+    canvas.style.width = canvas.width * across / ratio + 'px';
+    canvas.style.height = 270 * scale / ratio + 'px';
   }
   // The picture is drawn only when the machine changed it, and only the
   // band of lines that changed; the image is a view of the core's memory,
@@ -207,7 +273,10 @@
     if (rows === 0) return;
     const width = K._korvex_picture_width();
     const height = K._korvex_picture_height();
-    if (canvas.width !== width) canvas.width = width;
+    if (canvas.width !== width) {
+      canvas.width = width;
+      fitCanvas();
+    }
     if (!image || image.width !== width || image.data.buffer !== K.HEAPU8.buffer) {
       const pixels = new Uint8ClampedArray(K.HEAPU8.buffer, K._korvex_picture(), width * height * 4);
       image = new ImageData(pixels, width, height);
@@ -383,15 +452,55 @@
     updateSpeed(now);
     const warning = K._korvex_take_warning();
     if (K.HEAPU8[warning] !== 0) showMessage(K.UTF8ToString(warning));
+    // Whether text is still being typed, for whoever waits for it to end.
+    const typing = K._korvex_typing() ? '1' : '0';
+    if (document.body.dataset.typing !== typing) document.body.dataset.typing = typing;
+  }
+  function rewind() {
+    if (!K._korvex_rewind()) showMessage(text(T.nothingToRewind));
+    lastTime = null;
   }
 
   // --- Keys -------------------------------------------------------------
   // Keys down, by KeyboardEvent.code: what their press gave the machine.
   const held = new Map();  // code -> { scan } or { character }
+  // The machine has the keyboard while the screen (or nothing) has the
+  // focus; Escape hands it to the toolbar, where Tab, Enter and Space do
+  // what they do on any page, and Escape or a click on the screen hands it
+  // back.
+  const machineHasKeys = (target) => target === canvas || target === document.body ||
+    target === document.documentElement || target === null;
+  function giveKeysToMachine() {
+    canvas.focus({ preventScroll: true });
+  }
   function keyDown(e) {
-    if (e.target instanceof HTMLInputElement) return;
+    if (!machineHasKeys(e.target)) {
+      if (e.key === 'Escape') {
+        e.preventDefault();
+        giveKeysToMachine();
+      }
+      return;
+    }
     startAudio();
     if (e.metaKey) return;
+    if (e.key === 'Escape') {
+      e.preventDefault();
+      releaseAllKeys();
+      document.querySelector('#toolbar button').focus();
+      return;
+    }
+    // Paste (Ctrl+V, Shift+Insert): the browser's own paste event follows,
+    // in both key modes; what the machine holds is let go first.
+    if ((e.ctrlKey && !e.altKey && (e.code === 'KeyV' || e.key === 'v' || e.key === 'V')) ||
+        (e.shiftKey && e.code === 'Insert')) {
+      releaseAllKeys();
+      return;
+    }
+    if (e.altKey && e.code === 'Backspace' && !e.ctrlKey) {
+      e.preventDefault();
+      if (!e.repeat) rewind();
+      return;
+    }
     if (e.repeat || held.has(e.code)) {
       if (held.has(e.code)) e.preventDefault();
       return;  // the machine repeats a held key itself
@@ -436,7 +545,7 @@
   }
 
   function setUpSpecialKeys() {
-    for (const button of document.querySelectorAll('#special-keys button')) {
+    for (const button of document.querySelectorAll('#special-keys button[data-key]')) {
       const index = keyIndex(button.dataset.key);
       if (index < 0) continue;
       if (button.dataset.latch) {
@@ -468,6 +577,45 @@
         K._korvex_key(index, 1);  // the core holds it down long enough
       });
     }
+  }
+
+  // A key pressed and let go (the core holds it down long enough).
+  function tapKey(name) {
+    const index = keyIndex(name);
+    if (index < 0) return;
+    K._korvex_key(index, 0);
+    K._korvex_key(index, 1);
+  }
+  // The text field for touch screens: it brings up the system's keyboard,
+  // and what is written in it is typed through the keyboard simulation
+  // (words an input method composes once they are done); Enter is RET,
+  // and Backspace in the empty field the VG5000's DELTA.
+  function setUpTypeField() {
+    const field = $('type-field');
+    const flush = () => {
+      if (!field.value) return;
+      typeText(field.value);
+      field.value = '';
+    };
+    field.addEventListener('input', (e) => { if (!e.isComposing) flush(); });
+    field.addEventListener('compositionend', flush);
+    field.addEventListener('keydown', (e) => {
+      if (e.isComposing) return;
+      if (e.key === 'Enter') {
+        e.preventDefault();
+        flush();
+        typeText('\r');
+      } else if (e.key === 'Backspace' && field.value === '') {
+        e.preventDefault();
+        tapKey('DELTA');
+      }
+    });
+    $('touch-keyboard-button').addEventListener('click', () => {
+      field.hidden = !field.hidden;
+      $('touch-keyboard-button').setAttribute('aria-pressed', String(!field.hidden));
+      if (!field.hidden) field.focus();
+      fitCanvas();
+    });
   }
 
   // --- Joysticks (Gamepad API) --------------------------------------------
@@ -512,21 +660,55 @@
     }
   });
 
-  // --- Text from the address ------------------------------------------------
-  // ?type=... or #type=..., percent-encoded ('+' stays a plus); line feeds
-  // become RET.
-  function addressText() {
+  // --- Links ----------------------------------------------------------------
+  // ?type=... or #type=..., percent-encoded ('+' stays a plus), is typed;
+  // line feeds become RET. #tape=... (base64, plain or URL-safe) is a tape
+  // of at most 16 KB, loaded and run. Either starts a fresh machine.
+  function readAddress() {
+    const found = { type: null, tape: null, error: false, any: false };
     for (const part of [location.search.slice(1), location.hash.slice(1)]) {
       for (const pair of part.split('&')) {
-        if (!pair.startsWith('type=')) continue;
+        const equals = pair.indexOf('=');
+        const key = pair.slice(0, equals);
+        if (equals < 0 || (key !== 'type' && key !== 'tape')) continue;
+        found.any = true;
         try {
-          return decodeURIComponent(pair.slice(5)).replace(/\r?\n/g, '\r');
+          const value = decodeURIComponent(pair.slice(equals + 1));
+          if (key === 'type') {
+            found.type = (found.type || '') + value.replace(/\r?\n/g, '\r');
+          } else {
+            const bytes = fromBase64(value.replace(/-/g, '+').replace(/_/g, '/').replace(/\s/g, ''));
+            if (bytes.length > LINK_TAPE_BYTES) throw new RangeError('tape too large');
+            found.tape = bytes;
+          }
         } catch (e) {
-          return null;
+          found.error = true;
         }
       }
     }
-    return null;
+    return found;
+  }
+  function linkTo(fragment) {
+    return location.origin + location.pathname + '#' + fragment;
+  }
+  async function share(tapeLink) {
+    let link;
+    if (tapeLink) {
+      const tape = currentTape();
+      if (!tape || tape.bytes.length === 0) return showMessage(text(T.noTape));
+      if (tape.bytes.length > LINK_TAPE_BYTES) return showMessage(text(T.tapeTooLarge));
+      link = linkTo('tape=' + toBase64(tape.bytes).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, ''));
+    } else {
+      const program = K.UTF8ToString(K._korvex_program_text());
+      if (!program) return showMessage(text(T.noProgram));
+      link = linkTo('type=' + encodeURIComponent(program));
+    }
+    try {
+      await navigator.clipboard.writeText(link);
+    } catch (e) {
+      // No clipboard for the page: the link is in the message to copy.
+    }
+    showMessage(text(T.shareCopied) + ' ' + link);
   }
 
   // --- Start ----------------------------------------------------------------
@@ -534,22 +716,45 @@
   K._korvex_start(initialLanguage());
   K._korvex_set_type_by_character(localStorage.getItem('korvex-keys') === '1' ? 1 : 0);
   applyTexts();
-  const typed = addressText();
-  if (typed) typeText(typed);
-  // A link with text to type starts a fresh machine; otherwise the last
-  // session's tape and snapshot come back, over the machine already running
-  // (the storage answers in its own time).
-  async function resume() {
-    // The SD image first: it turns the interface on, with a cold start.
-    const sd = await fetchStored('sd');
-    if (sd && sd.name && sd.bytes) openBytes(sd.name, sd.bytes);
-    const tape = await fetchStored('tape');
-    if (tape && tape.name && tape.bytes) openBytes(tape.name, tape.bytes);
-    const snapshot = await fetchStored('snapshot');
-    if (snapshot && openBytes('resume.mrx', snapshot)) showMessage(text(T.resumed));
-  }
+  const address = readAddress();
+  if (address.error) showMessage(text(T.badAddress));
+  if (address.tape && !openBytes('link.k7', address.tape)) showMessage(text(T.unreadableFile) + ' #tape');
   if (K._korvex_tape_length() < 0) openBytes('tape.k7', new Uint8Array(0));  // a blank tape
-  if (typed === null) resume();
+  if (address.type) typeText(address.type);
+  if (address.tape) typeText('CLOAD\rRUN\r');
+  // A link starts a fresh machine, which a reload then goes on with;
+  // otherwise the last session's media and machine come back before the
+  // machine runs.
+  async function resume() {
+    // A storage that does not answer is given up after a while.
+    const media = localStorage.getItem(MEDIA_KEY) !== '1' ? [] : await Promise.race([
+      Promise.all([fetchStored('sd'), fetchStored('tape')]), new Promise((done) => setTimeout(() => done([]), 3000))]);
+    const [sd, tape] = media;
+    // The SD image first: it turns the interface on, with a cold start.
+    if (sd && sd.name && sd.bytes) openBytes(sd.name, sd.bytes);
+    if (tape && tape.name && tape.bytes) openBytes(tape.name, tape.bytes);
+    let resumed = false;
+    try {
+      const state = localStorage.getItem(STATE_KEY);
+      if (state) {
+        const bytes = fromBase64(state);
+        resumed = withBytes(bytes, (p) => K._korvex_state_restore(p, bytes.length)) === 1;
+      }
+    } catch (e) {
+      // A damaged or unreadable state: the fresh machine goes on.
+    }
+    if (resumed) showMessage(text(T.resumed));
+    storedTape = K._korvex_tape_modified() ? `${K._korvex_tape_length()}:${K._korvex_tape_position()}` : '';
+  }
+  if (address.any) {
+    storeMedia(true);
+    saveMachineState();
+    history.replaceState(null, '', location.pathname);
+  } else {
+    await resume();
+  }
+  document.body.dataset.resumedFrames = String(K._korvex_frames());
+  store({ snapshot: null }, true);  // what pages before this one kept
 
   $('open-button').addEventListener('click', () => $('file-input').click());
   $('file-input').addEventListener('change', (e) => {
@@ -567,6 +772,15 @@
     document.body.classList.remove('dragging');
     const file = e.dataTransfer && e.dataTransfer.files[0];
     if (file) openFile(file);
+  });
+  $('rewind-button').addEventListener('click', rewind);
+  $('share-button').addEventListener('click', () => share(false));
+  $('share-tape-button').addEventListener('click', () => share(true));
+  $('save-sd-button').addEventListener('click', () => {
+    K._korvex_sd_flush();
+    const sd = currentSd();
+    if (!sd) return showMessage(text(T.noSd));
+    download(new Blob([sd.bytes], { type: 'application/octet-stream' }), sd.name);
   });
   $('reset-button').addEventListener('click', () => K._korvex_reset());
   $('program-reset-button').addEventListener('click', () => K._korvex_program_reset());
@@ -608,9 +822,11 @@
     localStorage.setItem('korvex-language', String(language));
     applyTexts();
   });
-  // Buttons give the keyboard back to the machine once clicked.
+  // Buttons clicked give the keyboard back to the machine; one activated
+  // from the keyboard keeps the focus, for the next.
   for (const button of document.querySelectorAll('#toolbar button'))
-    button.addEventListener('click', () => button.blur());
+    button.addEventListener('click', (e) => { if (e.detail !== 0) giveKeysToMachine(); });
+  $('screen-box').addEventListener('pointerdown', () => giveKeysToMachine());
   document.addEventListener('keydown', keyDown);
   document.addEventListener('keyup', keyUp);
   document.addEventListener('pointerdown', startAudio);
@@ -632,11 +848,28 @@
     }
   });
   window.addEventListener('pagehide', saveState);
-  setInterval(() => { if (!document.hidden) saveState(); }, 5000);
+  document.addEventListener('freeze', saveState);
+  setInterval(() => { if (!document.hidden) storeMedia(false); }, 1000);
+  setInterval(() => { if (!document.hidden) saveMachineState(); }, 5000);
   window.addEventListener('resize', fitCanvas);
   document.addEventListener('fullscreenchange', fitCanvas);
   setUpSpecialKeys();
+  setUpTypeField();
   fitCanvas();
+  // Files the system hands an installed page.
+  if ('launchQueue' in window) {
+    window.launchQueue.setConsumer(async (launch) => {
+      for (const handle of launch.files || []) openFile(await handle.getFile());
+    });
+  }
+  // Offline: the service worker keeps the page's files.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').then(() => navigator.serviceWorker.ready)
+      .then(() => { document.body.dataset.offline = '1'; }, () => {});
+  }
+  // The machine's picture count, for a check of where a reload resumes.
+  window.korvexFrames = () => K._korvex_frames();
+  giveKeysToMachine();
   document.body.dataset.ready = '1';
   setInterval(beat, BEAT_MS);
 })();

@@ -27,6 +27,24 @@ enum WebText : int {
     kWebResumed,
     kWebScreenLabel,
     kWebSpecialKeys,
+    kWebKeyLeft,
+    kWebKeyUp,
+    kWebKeyDown,
+    kWebKeyRight,
+    kWebKeyboardHint,
+    kWebBadAddress,
+    kWebSaveSd,
+    kWebNoSd,
+    kWebShare,
+    kWebShareCopied,  // the link follows, for when the clipboard refused it
+    kWebNoProgram,
+    kWebTapeTooLarge,
+    kWebTouchKeyboard,
+    kWebTypeHere,
+    kWebRewind,
+    kWebNothingToRewind,
+    kWebToolbar,
+    kWebShareTape,
     kWebTextCount
 };
 extern const TextPair webTexts[kWebTextCount];

@@ -5,6 +5,7 @@ import { extname, join, resolve } from 'node:path';
 
 const TYPES = {
   '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml', '.png': 'image/png',
 };
 
 // Resolves to { url, close }: url is the page's index.html.
@@ -25,7 +26,10 @@ export async function servePage(dir) {
     response.end(body);
   });
   await new Promise((done) => server.listen(0, '127.0.0.1', done));
-  return { url: `http://127.0.0.1:${server.address().port}/index.html`, close: () => server.close() };
+  return { url: `http://127.0.0.1:${server.address().port}/index.html`, close: () => {
+    server.close();
+    server.closeAllConnections();
+  } };
 }
 
 // Chromium's switches for a throwaway run: the sandbox needs user
