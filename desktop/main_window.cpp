@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenuBar>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 #include "core/host/sound.h"
 #include "core/keyboard/evdev_scan_codes.h"
 #include "core/keyboard/key_events.h"
+#include "core/keyboard/key_table.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
@@ -54,6 +56,20 @@ constexpr qint64 kWarpSpeedPeriodMs = 500;
 // layout spacing).
 constexpr int kStatusBarMargin = 8;
 constexpr int kStatusBarSpacing = 12;
+// The firmware's key repeat in real time: 25 scans before the first
+// repeat, then one every 3 (a scan a picture, 20 ms).
+constexpr qint64 kRepeatDelayMs = 25 * 20;
+constexpr qint64 kRepeatPeriodMs = 3 * 20;
+// The system ROM's keyboard flags: bit 0 is the lower-case mode.
+constexpr uint16_t kKeyboardFlags = 0x400C;
+
+// Keys a press at maximum speed taps: the keyboard's own, not SHIFT and
+// CTRL (they stay down for the keys pressed with them) nor the joysticks.
+bool Tappable(int index) {
+    if (index < 0 || index >= kKeyCount) return false;
+    uint8_t code = keyTable[index].matrixCode;
+    return code < 0x80 && code != 0x02 && code != 0x06;
+}
 }  // namespace
 
 MainWindow::MainWindow() {
@@ -74,6 +90,8 @@ MainWindow::MainWindow() {
     timer_.setInterval(kTickMs);
     connect(&timer_, &QTimer::timeout, this, &MainWindow::OnTick);
     screen_->setFocus();
+    screen_->installEventFilter(this);  // what the input method composes on the picture
+    wallClock_.start();
 }
 
 MainWindow::~MainWindow() { mainWindow = nullptr; }
@@ -155,6 +173,10 @@ void MainWindow::FitStatusBar() {
 }
 
 void MainWindow::UpdateMenuState() {
+    // Typing by character takes what the input method composes (dead keys);
+    // by position every key goes to the machine as it is.
+    if (screen_->testAttribute(Qt::WA_InputMethodEnabled) != settings.typeByCharacter)
+        screen_->setAttribute(Qt::WA_InputMethodEnabled, settings.typeByCharacter);
     actions_[9001]->setEnabled(true);
     actions_[9003]->setEnabled(true);
     actions_[9002]->setEnabled(DesktopMachine().tapeDeck.loaded);
@@ -233,6 +255,7 @@ void MainWindow::SetUserPause(bool on) {
 }
 
 void MainWindow::SetWarp(bool on) {
+    ReleaseKeys();  // a key held across the change would stick or repeat
     warp_ = on;
     warpPercent_ = 100;
     warpSamples_ = 0;
@@ -252,6 +275,7 @@ void MainWindow::Start() {
 void MainWindow::ReleaseKeys() {
     KeyHoldReleaseAll(keys_, DesktopMachine());
     chordsHeld_.clear();
+    tapsHeld_.clear();
     DesktopMachine().ef9345.f1Held = false;
 }
 
@@ -264,6 +288,7 @@ void MainWindow::OnTick() {
         QElapsedTimer spent;
         spent.start();
         while (spent.elapsed() < kBusyTickMs) {
+            RepeatHeldTaps();
             KeyHoldPump(keys_, DesktopMachine());
             warpSamples_ += RunFor(DesktopMachine(), kSoundBufferSamples, muted).samples;
         }
@@ -317,6 +342,7 @@ bool MainWindow::event(QEvent* e) {
         case QEvent::KeyRelease:
             if (HandleKey(static_cast<QKeyEvent*>(e), false)) return true;
             break;
+
         case QEvent::WindowDeactivate:
         case QEvent::WindowBlocked:
             // The key-ups go elsewhere now (another window, a modal box).
@@ -332,6 +358,16 @@ bool MainWindow::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == screen_ && e->type() == QEvent::InputMethod) {
+        // A character composed from a dead key, typing by character.
+        HandleComposed(static_cast<QInputMethodEvent*>(e)->commitString());
+        e->accept();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
 bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     if (e->isAutoRepeat()) return true;  // a held key is one press
     // F10 opens the menu bar, as the menus' own key.
@@ -342,6 +378,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
         return true;
     }
     if (!pressed) {
+        if (tapsHeld_.remove(e->nativeScanCode())) return true;  // its release is queued already
         if (HandleCharacterKey(e, false)) return true;
         int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
         if (code) KeyHoldRelease(keys_, DesktopMachine(), KeyIndexForPcKey(code));
@@ -364,8 +401,66 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     SetUserPause(false);
     if (HandleCharacterKey(e, true)) return true;
     int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
-    if (code) KeyHoldPress(keys_, DesktopMachine(), KeyIndexForPcKey(code));
+    if (!code) return true;
+    int index = KeyIndexForPcKey(code);
+    if (warp_ && Tappable(index))
+        StartTap(e->nativeScanCode(), KeyChord{index, false, false});
+    else
+        KeyHoldPress(keys_, DesktopMachine(), index);
     return true;
+}
+
+bool MainWindow::ChordForCharacter(uint32_t character, KeyChord& chord) const {
+    if (!KeyChordFor(character, chord)) return false;
+    // A letter shows in the case it was typed: SHIFT gives the other case
+    // than the machine's mode.
+    bool upper = character >= 'A' && character <= 'Z';
+    bool lower = character >= 'a' && character <= 'z';
+    if (upper || lower) {
+        bool lowerMode = (DesktopMachine().ram[kKeyboardFlags - 0x4000] & 1) != 0;
+        chord.shift = upper == lowerMode;
+    }
+    return true;
+}
+
+void MainWindow::PressChord(const KeyChord& chord) {
+    if (chord.shift) KeyHoldPress(keys_, DesktopMachine(), KeyChordShiftKey());
+    if (chord.ctrl) KeyHoldPress(keys_, DesktopMachine(), KeyChordCtrlKey());
+    KeyHoldPress(keys_, DesktopMachine(), chord.key);
+}
+
+void MainWindow::ReleaseChord(const KeyChord& chord) {
+    KeyHoldRelease(keys_, DesktopMachine(), chord.key);
+    if (chord.ctrl) KeyHoldRelease(keys_, DesktopMachine(), KeyChordCtrlKey());
+    if (chord.shift) KeyHoldRelease(keys_, DesktopMachine(), KeyChordShiftKey());
+}
+
+void MainWindow::TapChord(const KeyChord& chord) {
+    PressChord(chord);
+    ReleaseChord(chord);
+}
+
+void MainWindow::StartTap(quint32 native, const KeyChord& chord) {
+    TapChord(chord);
+    tapsHeld_[native] = HeldTap{chord, wallClock_.elapsed() + kRepeatDelayMs};
+}
+
+void MainWindow::RepeatHeldTaps() {
+    qint64 now = wallClock_.elapsed();
+    for (HeldTap& held : tapsHeld_) {
+        if (now < held.nextRepeatMs) continue;
+        TapChord(held.chord);
+        held.nextRepeatMs = std::max(held.nextRepeatMs + kRepeatPeriodMs, now);
+    }
+}
+
+void MainWindow::HandleComposed(const QString& text) {
+    if (!settings.typeByCharacter) return;
+    SetUserPause(false);
+    for (uint32_t character : text.toUcs4()) {
+        KeyChord chord{};
+        if (ChordForCharacter(character, chord)) TapChord(chord);
+    }
 }
 
 bool MainWindow::HandleCharacterKey(QKeyEvent* e, bool pressed) {
@@ -376,9 +471,7 @@ bool MainWindow::HandleCharacterKey(QKeyEvent* e, bool pressed) {
         if (held == chordsHeld_.end()) return e->key() == Qt::Key_Shift;
         KeyChord chord = held.value();
         chordsHeld_.erase(held);
-        KeyHoldRelease(keys_, DesktopMachine(), chord.key);
-        if (chord.ctrl) KeyHoldRelease(keys_, DesktopMachine(), KeyChordCtrlKey());
-        if (chord.shift) KeyHoldRelease(keys_, DesktopMachine(), KeyChordShiftKey());
+        ReleaseChord(chord);
         return true;
     }
     // The host's Shift only chooses the character; the chord says whether
@@ -393,10 +486,12 @@ bool MainWindow::HandleCharacterKey(QKeyEvent* e, bool pressed) {
     if (e->modifiers() & (Qt::ControlModifier | Qt::KeypadModifier)) return false;
     uint32_t character = text.toUcs4().value(0);
     KeyChord chord{};
-    if (!KeyChordFor(character, chord)) return true;  // nothing on the VG5000 types it
-    if (chord.shift) KeyHoldPress(keys_, DesktopMachine(), KeyChordShiftKey());
-    if (chord.ctrl) KeyHoldPress(keys_, DesktopMachine(), KeyChordCtrlKey());
-    KeyHoldPress(keys_, DesktopMachine(), chord.key);
+    if (!ChordForCharacter(character, chord)) return true;  // nothing on the VG5000 types it
+    if (warp_) {
+        StartTap(native, chord);
+        return true;
+    }
+    PressChord(chord);
     chordsHeld_[native] = chord;
     return true;
 }

@@ -61,6 +61,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool focusNextPrevChild(bool) override { return false; }  // Tab is a VG5000 key
     void dragEnterEvent(QDragEnterEvent* e) override;
@@ -74,6 +75,20 @@ private:
     // Typing by character: the chord of the key's text, pressed or released;
     // false when the key is left to its position.
     bool HandleCharacterKey(QKeyEvent* e, bool pressed);
+    // Typing by character: a composed character (a dead key and a letter)
+    // from the input method, typed as a tap.
+    void HandleComposed(const QString& text);
+    // The chord for a character as the PC typed it, letters in their case.
+    bool ChordForCharacter(uint32_t character, KeyChord& chord) const;
+    void PressChord(const KeyChord& chord);
+    void ReleaseChord(const KeyChord& chord);
+    // Press and release queued at once: the machine sees one key stroke,
+    // however long the host key stays down.
+    void TapChord(const KeyChord& chord);
+    // At maximum speed a press is a tap (the emulated seconds of a real press
+    // would repeat it), followed by repeats in real time while held.
+    void StartTap(quint32 native, const KeyChord& chord);
+    void RepeatHeldTaps();
     void ShowPendingWarning(int messageNumber);
     void SetWarp(bool on);
 
@@ -88,6 +103,14 @@ private:
     // Typing by character: the keys each held host key pressed, by its
     // native scan code, so its release lifts them whatever the text says then.
     QMap<quint32, KeyChord> chordsHeld_;
+    // Keys tapped at maximum speed and still held, with the wall-clock time
+    // (ms) of their next repeat.
+    struct HeldTap {
+        KeyChord chord;
+        qint64 nextRepeatMs;
+    };
+    QMap<quint32, HeldTap> tapsHeld_;
+    QElapsedTimer wallClock_;
     QSize requestedPicture_;  // picture area asked for by the last ResizeWindow
     bool fullScreen_ = false;
     bool warp_ = false;

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <QFile>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QtTest>
 
+#include "core/ef9345/screen_text.h"
 #include "core/keyboard/evdev_scan_codes.h"
 #include "core/keyboard/key_hold.h"
 #include "core/keyboard/key_map.h"
@@ -54,6 +56,16 @@ int KeyIndex(const char* name) {
     for (int k = 0; k < kKeyCount; ++k)
         if (std::strcmp(keyTable[k].name, name) == 0) return k;
     return -1;
+}
+
+// The screen's text once the machine has drawn ten more pictures (at most
+// ten seconds of waiting).
+QString ScreenAfterAWhile() {
+    uint32_t from = DesktopMachine().frameInterrupts;
+    QElapsedTimer waited;
+    waited.start();
+    while (DesktopMachine().frameInterrupts - from < 10 && waited.elapsed() < 10000) QTest::qWait(10);
+    return QString::fromStdString(ScreenText(DesktopMachine().ef9345));
 }
 
 void WriteTape(const QString& path, const QByteArray& bytes) {
@@ -253,13 +265,18 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<bool>("shift");
         QTest::addColumn<bool>("ctrl");
-        // The QWERTY A place (evdev 30) is Q by position; its text is what counts.
-        QTest::newRow("a on a QWERTY layout") << 30 << "a" << 0 << "A" << false << false;
-        QTest::newRow("q where AZERTY has A") << 16 << "q" << 0 << "Q" << false << false;
-        QTest::newRow("shifted 1 gives !") << 2 << "!" << int(Qt::ShiftModifier) << "1" << true << false;
-        QTest::newRow("AZERTY ! needs the VG5000 SHIFT") << 53 << "!" << 0 << "1" << true << false;
-        QTest::newRow("e acute is CTRL+2") << 3 << QString::fromUtf8("\u00e9") << 0 << "2" << false << true;
-        QTest::newRow("Enter stays at its place") << 28 << "\r" << 0 << "RET" << false << false;
+        QTest::addColumn<bool>("lowerMode");  // the machine's MINUSCULE mode
+        // The QWERTY A place (evdev 30) is Q by position; its text is what
+        // counts, and a letter keeps the case it was typed in.
+        QTest::newRow("a on a QWERTY layout") << 30 << "a" << 0 << "A" << true << false << false;
+        QTest::newRow("A with Shift") << 30 << "A" << int(Qt::ShiftModifier) << "A" << false << false << false;
+        QTest::newRow("q where AZERTY has A") << 16 << "q" << 0 << "Q" << true << false << false;
+        QTest::newRow("q in lower-case mode") << 16 << "q" << 0 << "Q" << false << false << true;
+        QTest::newRow("Q in lower-case mode") << 16 << "Q" << int(Qt::ShiftModifier) << "Q" << true << false << true;
+        QTest::newRow("shifted 1 gives !") << 2 << "!" << int(Qt::ShiftModifier) << "1" << true << false << false;
+        QTest::newRow("AZERTY ! needs the VG5000 SHIFT") << 53 << "!" << 0 << "1" << true << false << false;
+        QTest::newRow("e acute is CTRL+2") << 3 << QString::fromUtf8("\u00e9") << 0 << "2" << false << true << false;
+        QTest::newRow("Enter stays at its place") << 28 << "\r" << 0 << "RET" << false << false << false;
     }
     void typingByCharacter() {
         QFETCH(int, evdev);
@@ -268,6 +285,10 @@ private slots:
         QFETCH(QString, key);
         QFETCH(bool, shift);
         QFETCH(bool, ctrl);
+        QFETCH(bool, lowerMode);
+        uint8_t& flags = DesktopMachine().ram[0x400C - 0x4000];
+        const uint8_t flagsBefore = flags;
+        flags = static_cast<uint8_t>(lowerMode ? flags | 1 : flags & ~1);
         settings.typeByCharacter = true;
         if (modifiers & Qt::ShiftModifier) SendKey(Qt::Key_Shift, 42, true, QString(), Qt::ShiftModifier);
         QVERIFY(!MatrixDown("MAJ GAUCHE"));  // the host's Shift only chose the character
@@ -287,6 +308,59 @@ private slots:
         QTRY_VERIFY(!MatrixDown("MAJ GAUCHE"));
         QTRY_VERIFY(!MatrixDown("CTRL"));
         settings.typeByCharacter = false;
+        flags = flagsBefore;
+    }
+
+    // At maximum speed a press lasts many emulated seconds: it types one
+    // character all the same, by position and by character.
+    void aPressAtMaximumSpeedIsOneCharacter_data() {
+        QTest::addColumn<bool>("byCharacter");
+        QTest::newRow("by position") << false;
+        QTest::newRow("by character") << true;
+    }
+    void aPressAtMaximumSpeedIsOneCharacter() {
+        QFETCH(bool, byCharacter);
+        settings.typeByCharacter = byCharacter;
+        const QString before = ScreenAfterAWhile();
+        mainWindow->action(kCommandWarp)->setChecked(true);
+        // The AZERTY A place by position; "k" by character.
+        SendKey(Qt::Key_unknown, byCharacter ? 37 : 16, true, byCharacter ? "k" : "a");
+        // Held for twice the firmware's repeat delay, in emulated time.
+        uint32_t from = DesktopMachine().frameInterrupts;
+        QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().frameInterrupts - from >= 50, 20000);
+        SendKey(Qt::Key_unknown, byCharacter ? 37 : 16, false, byCharacter ? "k" : "a");
+        mainWindow->action(kCommandWarp)->setChecked(false);
+        const QString after = ScreenAfterAWhile();
+        const QChar typed = byCharacter ? 'k' : 'A';
+        QCOMPARE(after.count(typed) - before.count(typed), 1);
+        SendKey(Qt::Key_Return, 28, true);
+        SendKey(Qt::Key_Return, 28, false);
+        settings.typeByCharacter = false;
+    }
+
+    // By character the letters keep their case, and a character composed
+    // from a dead key (the input method's) is typed whole.
+    void typedTextShowsAsTyped() {
+        settings.typeByCharacter = true;
+        mainWindow->UpdateMenuState();
+        QVERIFY(mainWindow->screen()->testAttribute(Qt::WA_InputMethodEnabled));
+        const QString word = QString::fromUtf8("Hello");
+        for (QChar c : word) {
+            bool upper = c.isUpper();
+            if (upper) SendKey(Qt::Key_Shift, 42, true, QString(), Qt::ShiftModifier);
+            SendKey(Qt::Key_unknown, 30, true, QString(c), upper ? Qt::ShiftModifier : Qt::NoModifier);
+            SendKey(Qt::Key_unknown, 30, false, QString(c));
+            if (upper) SendKey(Qt::Key_Shift, 42, false);
+        }
+        QInputMethodEvent composed;
+        composed.setCommitString(QString::fromUtf8("ê"));
+        QApplication::sendEvent(mainWindow->screen(), &composed);
+        QTRY_VERIFY_WITH_TIMEOUT(ScreenShowsText(DesktopMachine().ef9345, "Hello\u00EA"), 10000);
+        SendKey(Qt::Key_Return, 28, true);
+        SendKey(Qt::Key_Return, 28, false);
+        settings.typeByCharacter = false;
+        mainWindow->UpdateMenuState();
+        QVERIFY(!mainWindow->screen()->testAttribute(Qt::WA_InputMethodEnabled));
     }
 
     void shortcutKeysStayWithTheWindow_data() {
