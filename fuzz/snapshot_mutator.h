@@ -7,9 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "core/files/state_io.h"
 
 #include "core/shell/save_state.h"
 #include "core/shell/snapshot.h"
@@ -26,18 +30,25 @@ inline size_t FuzzBlockAt(const uint8_t* data, size_t size) {
     return std::memcmp(data + at, kSaveStateMagic, sizeof kSaveStateMagic) == 0 ? at : 0;
 }
 
-// Mutates a part of the state: the whole of it (its length may change), or
-// a few bytes at one place, which is how a counter or an index changes.
+// Mutates a part of the state: now and then the whole of it (its length
+// and its sections' frames may change), most often a few bytes inside one
+// section picked at random, each as likely as the others however long it
+// is, which is how a counter, an index or a flag changes.
 inline void FuzzMutateState(std::vector<uint8_t>& state, std::minstd_rand& random) {
-    if (state.empty() || random() % 4 == 0) {
+    std::vector<StateSection> sections;
+    std::string error;
+    if (random() % 4 == 0 || !StateSections(state.data(), state.size(), sections, error) || sections.empty()) {
         const size_t size = state.size();
         state.resize(size + 64);
         state.resize(LLVMFuzzerMutate(state.data(), size, state.size()));
         return;
     }
-    const size_t at = random() % state.size();
-    const size_t width = std::min<size_t>(1 + random() % 8, state.size() - at);
-    LLVMFuzzerMutate(state.data() + at, width, width);
+    const StateSection& s = sections[random() % sections.size()];
+    if (s.size == 0) return;
+    uint8_t* payload = state.data() + (s.payload - state.data());
+    const size_t at = random() % s.size;
+    const size_t width = std::min<size_t>(1 + random() % 8, s.size - at);
+    LLVMFuzzerMutate(payload + at, width, width);
 }
 
 inline size_t FuzzSnapshotMutate(uint8_t* data, size_t size, size_t maxSize, unsigned int seed) {

@@ -11,7 +11,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vg5000& m = FuzzMachine();
     if (!FuzzRestoreSnapshot(m, data, size)) return 0;
-    RunSink mute = {nullptr, nullptr};
+    RunSink mute = {nullptr, nullptr, 0};
     RunFor(m, 2000, mute);
     FUZZ_CHECK(m.tapeDeck.position >= 0 && m.tapeDeck.position <= m.tapeDeck.length + 1);
     FUZZ_CHECK(m.tapeDeck.length <= m.tapeDeck.capacity || m.tapeDeck.data == nullptr);

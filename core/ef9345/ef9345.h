@@ -102,6 +102,9 @@ struct StateWriter;
 struct StateReader;
 void Ef9345StateFields(const Ef9345State& e, StateWriter& w);
 void Ef9345StateFields(Ef9345State& e, StateReader& r);
+// Its 16 KB memory, apart (the snapshot's fixed part holds it).
+void Ef9345MemoryFields(const Ef9345State& e, StateWriter& w);
+void Ef9345MemoryFields(Ef9345State& e, StateReader& r);
 
 // Ports (called by PortOut / PortIn). address: the byte last written to 0x8F.
 void Ef9345PortWrite(Ef9345State& e, uint8_t address, uint8_t value);

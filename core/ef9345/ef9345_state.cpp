@@ -36,3 +36,6 @@ void Ef9345StateFields(Ef9345State& e, StateReader& r) {
     r.Range("EF9345 cell mask", e.cellMask, 0, 12);
     r.Range("EF9345 latched background", e.latchedBackground, 0, 7);
 }
+
+void Ef9345MemoryFields(const Ef9345State& e, StateWriter& w) { w.Bytes(e.memory, kEf9345MemorySize); }
+void Ef9345MemoryFields(Ef9345State& e, StateReader& r) { r.Bytes(e.memory, kEf9345MemorySize); }

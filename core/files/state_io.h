@@ -1,6 +1,6 @@
 // The fields of a machine state as bytes: little-endian, in a fixed order,
-// with no gaps and no padding (the format is described in
-// core/shell/save_state.h). Each device writes and reads its own fields
+// with no gaps and no padding, in tagged sections (the format is described
+// in the README and core/shell/save_state.h). Each device writes and reads its own fields
 // with these, next to its record.
 //
 // A reader is defensive: once the bytes run out every further read fails
@@ -114,3 +114,44 @@ struct StateReader {
         return false;
     }
 };
+
+// Sections: a 4-byte tag, the payload's length (4 bytes), the payload.
+// StateSectionEnd fills in the length of the section begun at `at`.
+inline size_t StateSectionBegin(StateWriter& w, const char tag[4]) {
+    w.Bytes(tag, 4);
+    const size_t at = w.out.size();
+    w.U32(0);
+    return at;
+}
+inline void StateSectionEnd(StateWriter& w, size_t at) {
+    const uint32_t length = static_cast<uint32_t>(w.out.size() - at - 4);
+    for (int k = 0; k < 4; ++k) w.out[at + k] = static_cast<uint8_t>(length >> (8 * k));
+}
+
+struct StateSection {
+    char tag[4];
+    const uint8_t* payload;
+    size_t size;
+};
+// The sections of a state in their order; false, with `error`, when the
+// last one runs past the end.
+inline bool StateSections(const uint8_t* p, size_t size, std::vector<StateSection>& out, std::string& error) {
+    out.clear();
+    while (size > 0) {
+        StateReader r{p, size, true, {}};
+        StateSection s{};
+        r.Bytes(s.tag, 4);
+        uint32_t length = 0;
+        r.U32(length);
+        if (!r.ok || length > r.left) {
+            error = "a section runs past the end of the state";
+            return false;
+        }
+        s.payload = r.p;
+        s.size = length;
+        out.push_back(s);
+        p = r.p + length;
+        size = r.left - length;
+    }
+    return true;
+}

@@ -264,15 +264,27 @@ void MachineSetPeriods(Vg5000& m);
 // ends at floor((i + 1) x frame / 31), so the remainder of the division is
 // spread over the slots and 31 of them make the frame exactly.
 int32_t MachineRowSlotCycles(int32_t framePeriod, int32_t slot);
-// The machine's own fields in a machine state (core/files/state_io.h): the
-// SD interface switch, the ROM image in force and its patch addresses, the
-// write floor, the port latches, the scheduler's counters, periods and the
-// cycles of the last call. A read refuses periods that are not those of
-// their frequency and counters, indexes and cycles outside their range.
+// The machine's own fields in a machine state (core/files/state_io.h),
+// in their sections (see the README's state format): the settings the
+// snapshot's fixed part also holds (ROM choice, frequency, RAM extension
+// and top), the RAM, the memory map (SD interface switch, write floor, ROM
+// image in force, patch addresses), the port latches, the scheduler (the
+// frequency its periods were made for, the counters, the row slot, the
+// sound level, the cycles owed and run, the frame interrupts). A read
+// refuses values outside their range; the periods are worked out, not
+// read.
 struct StateWriter;
 struct StateReader;
-void MachineStateFields(const Vg5000& m, StateWriter& w);
-void MachineStateFields(Vg5000& m, StateReader& r);
+void MachineSettingsFields(const Vg5000& m, StateWriter& w);
+void MachineSettingsFields(Vg5000& m, StateReader& r);
+void MachineRamFields(const Vg5000& m, StateWriter& w);
+void MachineRamFields(Vg5000& m, StateReader& r);
+void MachineMemoryMapFields(const Vg5000& m, StateWriter& w);
+void MachineMemoryMapFields(Vg5000& m, StateReader& r);
+void MachinePortFields(const Vg5000& m, StateWriter& w);
+void MachinePortFields(Vg5000& m, StateReader& r);
+void MachineSchedulerFields(const Vg5000& m, StateWriter& w);
+void MachineSchedulerFields(Vg5000& m, StateReader& r);
 // The deck's position and flags and the tape stall (the tape's bytes are
 // not state; a read checks the position against the bytes in the deck).
 void TapeDeckStateFields(const Vg5000& m, StateWriter& w);

@@ -1,5 +1,5 @@
 // The machine's own fields and those of its deck and typing in a machine
-// state; see machine.h.
+// state; see machine.h and the README's state format.
 #include <cstdlib>
 #include <cstring>
 
@@ -10,51 +10,78 @@
 namespace {
 
 template <class Io>
-void Fields(Vg5000& m, Io& io) {
+void MemoryMap(Vg5000& m, Io& io) {
     io.Bool(m.config.sdInterface);
+    io.Int(m.writeFloor);
     io.Bytes(m.romImage, kRomSize);
     RomPatches& p = m.romPatches;
     for (uint16_t* v : {&p.tapeWriteTrap, &p.tapeStartTrap, &p.tapeReadTrap, &p.jumpPatch, &p.retPatch}) io.U16(*v);
-    io.Int(m.writeFloor);
-    io.Bytes(m.portLatch, sizeof m.portLatch);
-    for (int32_t* v : {&m.frameCounter, &m.framePeriod, &m.lineCounter, &m.linePeriod, &m.lineIndex,
-                       &m.blinkCounter, &m.blinkPeriod, &m.periodsKHz, &m.soundLevel, &m.soundAccumulator,
-                       &m.soundMark, &m.sliceStart, &m.sliceBudget, &m.cycleDebt})
+}
+
+template <class Io>
+void Scheduler(Vg5000& m, Io& io) {
+    for (int32_t* v : {&m.periodsKHz, &m.frameCounter, &m.lineIndex, &m.lineCounter, &m.blinkCounter, &m.soundLevel,
+                       &m.cycleDebt})
         io.I32(*v);
     io.I64(m.elapsedCycles);
     io.U32(m.frameInterrupts);
 }
 
+template <class Io>
+void Settings(Vg5000& m, Io& io) {
+    io.Int(m.config.romChoice);
+    io.Int(m.config.cpuKHz);
+    io.Int(m.config.ramExtension);
+    io.Int(m.ramTop);
+}
+
 }  // namespace
 
-void MachineStateFields(const Vg5000& m, StateWriter& w) { Fields(const_cast<Vg5000&>(m), w); }
+void MachineSettingsFields(const Vg5000& m, StateWriter& w) { Settings(const_cast<Vg5000&>(m), w); }
 
-void MachineStateFields(Vg5000& m, StateReader& r) {
-    Fields(m, r);
+void MachineSettingsFields(Vg5000& m, StateReader& r) {
+    Settings(m, r);
+    r.Range("ROM choice", m.config.romChoice, 0, 2);
+    r.Range("frequency", m.config.cpuKHz, kMachineMinKHz, kMachineMaxKHz);
+    if (r.Range("RAM extension", m.config.ramExtension, 0, 2))
+        r.Range("RAM top", m.ramTop, RamTopFor(m.config.ramExtension), RamTopFor(m.config.ramExtension));
+}
+
+void MachineRamFields(const Vg5000& m, StateWriter& w) { w.Bytes(m.ram, kRamSize); }
+void MachineRamFields(Vg5000& m, StateReader& r) { r.Bytes(m.ram, kRamSize); }
+
+void MachineMemoryMapFields(const Vg5000& m, StateWriter& w) { MemoryMap(const_cast<Vg5000&>(m), w); }
+
+void MachineMemoryMapFields(Vg5000& m, StateReader& r) {
+    MemoryMap(m, r);
     r.Expect(m.writeFloor == 0 || m.writeFloor == 0x4000,
              "write floor " + std::to_string(m.writeFloor) + " is neither 0 nor 4000h");
-    // The periods are those of the frequency they were made for, and each
-    // counter within two of its periods (one, and what the last call ran
-    // past it).
+}
+
+void MachinePortFields(const Vg5000& m, StateWriter& w) { w.Bytes(m.portLatch, sizeof m.portLatch); }
+void MachinePortFields(Vg5000& m, StateReader& r) { r.Bytes(m.portLatch, sizeof m.portLatch); }
+
+void MachineSchedulerFields(const Vg5000& m, StateWriter& w) { Scheduler(const_cast<Vg5000&>(m), w); }
+
+void MachineSchedulerFields(Vg5000& m, StateReader& r) {
+    Scheduler(m, r);
+    // The periods follow from the frequency they were made for and the row
+    // slot; each counter is within two of its periods (one, and what the
+    // last call ran past it).
     if (!r.Range("scheduler frequency", m.periodsKHz, kMachineMinKHz, kMachineMaxKHz)) return;
-    const int64_t frame = m.periodsKHz * 20LL, blink = m.periodsKHz * 500LL;
-    r.Range("frame period", m.framePeriod, frame, frame);
-    r.Range("blink period", m.blinkPeriod, blink, blink);
     if (!r.Range("row slot", m.lineIndex, 0, 30)) return;
-    const int64_t slot = MachineRowSlotCycles(m.framePeriod, m.lineIndex);
-    r.Range("row slot period", m.linePeriod, slot, slot);
-    r.Range("frame counter", m.frameCounter, 0, 2 * frame);
-    r.Range("row slot counter", m.lineCounter, 0, 2 * slot);
-    r.Range("blink counter", m.blinkCounter, 0, 2 * blink);
+    m.framePeriod = m.periodsKHz * 20;
+    m.blinkPeriod = m.periodsKHz * 500;
+    m.linePeriod = MachineRowSlotCycles(m.framePeriod, m.lineIndex);
+    r.Range("frame counter", m.frameCounter, 0, 2LL * m.framePeriod);
+    r.Range("row slot counter", m.lineCounter, 0, 2LL * m.linePeriod);
+    r.Range("blink counter", m.blinkCounter, 0, 2LL * m.blinkPeriod);
     r.Range("sound level", m.soundLevel, 0, 1);
-    // What the last call left: cycles within it, and the overrun of its last
-    // instruction. No call runs a frame.
-    r.Range("sound accumulator", m.soundAccumulator, 0, frame);
-    r.Range("sound mark", m.soundMark, 0, frame);
-    r.Range("slice start", m.sliceStart, 0, frame);
-    r.Range("slice budget", m.sliceBudget, 0, frame);
-    r.Range("cycle debt", m.cycleDebt, 0, frame);
+    // The overrun of the last instruction; no call runs a frame.
+    r.Range("cycle debt", m.cycleDebt, 0, m.framePeriod);
     r.Range("elapsed cycles", m.elapsedCycles, 0, INT64_MAX / 2);
+    // What a call leaves of itself means nothing outside it.
+    m.soundAccumulator = m.soundMark = m.sliceStart = m.sliceBudget = 0;
 }
 
 void TapeDeckStateFields(const Vg5000& m, StateWriter& w) {

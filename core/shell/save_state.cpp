@@ -17,47 +17,87 @@
 
 namespace {
 
-// What the snapshot's fixed part holds; the reader's checks follow.
-template <class Io>
-void WholeFields(Vg5000& m, Io& io) {
-    io.Int(m.config.romChoice);
-    io.Int(m.config.cpuKHz);
-    io.Int(m.config.ramExtension);
-    io.Int(m.ramTop);
-    io.Bytes(m.ram, kRamSize);
-    io.Bytes(m.ef9345.memory, kEf9345MemorySize);
-    for (uint32_t& c : m.frameBuffer.palette) io.U32(c);
+// The palette the picture is drawn with, 16 entries of 0x00RRGGBB.
+void PaletteFields(const Vg5000& m, StateWriter& w) {
+    for (uint32_t c : m.frameBuffer.palette) w.U32(c);
 }
-
-void CheckWhole(Vg5000& m, StateReader& r) {
-    r.Range("ROM choice", m.config.romChoice, 0, 2);
-    r.Range("frequency", m.config.cpuKHz, kMachineMinKHz, kMachineMaxKHz);
-    if (r.Range("RAM extension", m.config.ramExtension, 0, 2))
-        r.Range("RAM top", m.ramTop, RamTopFor(m.config.ramExtension), RamTopFor(m.config.ramExtension));
+void PaletteFields(Vg5000& m, StateReader& r) {
+    for (uint32_t& c : m.frameBuffer.palette) r.U32(c);
     for (uint32_t& c : m.frameBuffer.palette) c &= 0x00FFFFFF;
 }
 
-// Each device's fields in turn, for both directions.
-template <class Io>
-void DeviceFields(Vg5000& m, Io& io) {
-    MachineStateFields(m, io);
-    Z80StateFields(m.cpu, io);
-    Ef9345StateFields(m.ef9345, io);
-    io.Bytes(m.frameBuffer.pixels, sizeof m.frameBuffer.pixels);
-    TapeDeckStateFields(m, io);
-    SdCardStateFields(m.sdCard, io);
-    TypingStateFields(m, io);
-}
+template <class Io> void Settings(Vg5000& m, Io& io) { MachineSettingsFields(m, io); }
+template <class Io> void Ram(Vg5000& m, Io& io) { MachineRamFields(m, io); }
+template <class Io> void VideoMemory(Vg5000& m, Io& io) { Ef9345MemoryFields(m.ef9345, io); }
+template <class Io> void Palette(Vg5000& m, Io& io) { PaletteFields(m, io); }
+template <class Io> void MemoryMap(Vg5000& m, Io& io) { MachineMemoryMapFields(m, io); }
+template <class Io> void Ports(Vg5000& m, Io& io) { MachinePortFields(m, io); }
+template <class Io> void Scheduler(Vg5000& m, Io& io) { MachineSchedulerFields(m, io); }
+template <class Io> void Cpu(Vg5000& m, Io& io) { Z80StateFields(m.cpu, io); }
+template <class Io> void Video(Vg5000& m, Io& io) { Ef9345StateFields(m.ef9345, io); }
+template <class Io> void Tape(Vg5000& m, Io& io) { TapeDeckStateFields(m, io); }
+template <class Io> void Sd(Vg5000& m, Io& io) { SdCardStateFields(m.sdCard, io); }
+template <class Io> void Typing(Vg5000& m, Io& io) { TypingStateFields(m, io); }
+
+// The sections in the order they are written; "whole" ones only in a
+// whole state.
+struct Section {
+    char tag[5];
+    bool whole;
+    void (*write)(Vg5000& m, StateWriter& w);
+    void (*read)(Vg5000& m, StateReader& r);
+};
+constexpr Section kSections[] = {
+    {"CONF", true, Settings<StateWriter>, Settings<StateReader>},
+    {"RAM ", true, Ram<StateWriter>, Ram<StateReader>},
+    {"VRAM", true, VideoMemory<StateWriter>, VideoMemory<StateReader>},
+    {"PALT", true, Palette<StateWriter>, Palette<StateReader>},
+    {"MMAP", false, MemoryMap<StateWriter>, MemoryMap<StateReader>},
+    {"PORT", false, Ports<StateWriter>, Ports<StateReader>},
+    {"SCHD", false, Scheduler<StateWriter>, Scheduler<StateReader>},
+    {"Z80 ", false, Cpu<StateWriter>, Cpu<StateReader>},
+    {"VDP ", false, Video<StateWriter>, Video<StateReader>},
+    {"TAPE", false, Tape<StateWriter>, Tape<StateReader>},
+    {"SDSP", false, Sd<StateWriter>, Sd<StateReader>},
+    {"TYPE", false, Typing<StateWriter>, Typing<StateReader>},
+};
+
+bool Applies(const Section& s, SaveStateParts parts) { return parts == kStateWhole || !s.whole; }
 
 bool Apply(Vg5000& m, const uint8_t* state, size_t size, SaveStateParts parts, std::string* why) {
-    StateReader r{state, size, true, {}};
-    if (parts == kStateWhole) {
-        WholeFields(m, r);
-        CheckWhole(m, r);
+    std::vector<StateSection> found;
+    std::string error;
+    bool ok = StateSections(state, size, found, error);
+    for (const Section& s : kSections) {
+        if (!ok) break;
+        if (!Applies(s, parts)) continue;
+        // Each section once; those of tags we do not know are skipped.
+        const StateSection* at = nullptr;
+        for (const StateSection& f : found) {
+            if (std::memcmp(f.tag, s.tag, 4) != 0) continue;
+            if (at) {
+                error = std::string("two \"") + s.tag + "\" sections";
+                ok = false;
+            }
+            at = &f;
+        }
+        if (!ok) break;
+        if (!at) {
+            error = std::string("no \"") + s.tag + "\" section";
+            ok = false;
+            break;
+        }
+        // A longer section is one of a later version: its fields come after
+        // those read here.
+        StateReader r{at->payload, at->size, true, {}};
+        s.read(m, r);
+        if (!r.ok) {
+            error = std::string("\"") + s.tag + "\": " + r.error;
+            ok = false;
+        }
     }
-    DeviceFields(m, r);
-    if (!r.ok) {
-        if (why) *why = r.error;
+    if (!ok) {
+        if (why) *why = error;
         return false;
     }
     m.rom = m.romImage;
@@ -71,10 +111,14 @@ bool Apply(Vg5000& m, const uint8_t* state, size_t size, SaveStateParts parts, s
 
 std::vector<uint8_t> SaveStateCapture(Vg5000& m, SaveStateParts parts) {
     std::vector<uint8_t> out;
-    out.reserve(parts == kStateWhole ? 1300000 : 1200000);
+    out.reserve(parts == kStateWhole ? 96 * 1024 : 20 * 1024);
     StateWriter w{out};
-    if (parts == kStateWhole) WholeFields(m, w);
-    DeviceFields(m, w);
+    for (const Section& s : kSections) {
+        if (!Applies(s, parts)) continue;
+        const size_t at = StateSectionBegin(w, s.tag);
+        s.write(m, w);
+        StateSectionEnd(w, at);
+    }
     return out;
 }
 

@@ -1,36 +1,34 @@
 // The emulated machine as bytes: what a snapshot's extension block holds
-// beyond the fixed part, and the whole machine for the rewind ring.
+// beyond the fixed part, and the whole machine for the rewind ring. The
+// README's "Machine state format" section is the reference for readers.
 //
-// The state is a list of fields in a fixed order, little-endian, with no
-// gaps; a later version only appends fields, so a reader takes the fields it
-// knows from a longer state and leaves those a shorter one lacks as they are.
+// Version 3. A state is a list of sections, each a 4-byte ASCII tag, the
+// payload's length (4 bytes) and the payload; integers are little-endian,
+// fields follow each other without gaps. Each device writes and reads its
+// own section next to its record (core/files/state_io.h):
+//   CONF  ROM choice, frequency, RAM extension, RAM top      (whole only)
+//   RAM   the 48 KB of RAM                                   (whole only)
+//   VRAM  the EF9345's 16 KB                                 (whole only)
+//   PALT  the 16 palette entries                             (whole only)
+//   MMAP  SD interface switch, write floor, ROM image in force, patches
+//   PORT  the 256 port latches
+//   SCHD  the scheduler: frequency, counters, row slot, sound level,
+//         cycles owed, cycles run, frame interrupts
+//   Z80   the processor's registers, flags, hold-offs, WZ
+//   VDP   the EF9345's registers, status, busy time, row state
+//   TAPE  deck position, loaded and modified flags, stall cycles
+//   SDSP  the SD card's SPI state (not its image)
+//   TYPE  the typing's state, batch size and the text still held
+// "Rest" states (a snapshot's block) hold all but the whole-only ones,
+// which the fixed part holds. The picture is not state: a restore counts
+// every row as changed and the next frame draws it.
 //
-// Version 2, "rest" (what the snapshot's fixed part lacks). Version 1 held
-// the processor of before the exact Z80 (no WZ, no halt and hold-off
-// states); its blocks are not read, and such a file restores as one
-// without a block.
-//   machine: SD interface flag, ROM image in force (16,384 bytes, patches
-//     and debugger writes included), the 5 patch addresses, write floor,
-//     the 256 port latches (keyboard rows and joysticks among them), the
-//     scheduler's counters and periods (and the frequency they were made
-//     for), sound level, accumulator and marks, the cycles owed by the
-//     last sample's overrun,
-//     elapsed cycles, frame interrupts raised
-//   Z80: every field of Z80State, the stored image included
-//   EF9345: registers, status, busy time, status flags, blink phase, the
-//     row state carried from cell to cell (size states, cell mask, latched
-//     background, serial attributes)
-//   frame buffer: the pixels (a restore counts every row as changed)
-//   tape deck: position, loaded and modified flags, stall cycles
-//   SD card: modified flag and the whole SPI state (not the image)
-//   typing: state, batch size, position and the text still held
-// "Whole" puts before it what the fixed part holds (ROM choice, frequency,
-// RAM size, RAM, EF9345 memory, palette): the whole machine but the tape's
-// bytes and the SD image.
-// Each device reads and writes its own fields next to its record
-// (MachineStateFields, Z80StateFields, ...; core/files/state_io.h), and
-// its reader checks them: a state holding a value the machine cannot run
-// from is refused whole.
+// Version rules: a later version only appends fields at the end of a
+// section, or adds sections; a reader takes the fields it knows of each
+// section it knows, skips the rest and unknown tags, and refuses a state
+// that lacks a section it needs, holds one twice, or has one shorter than
+// its fields. Versions 1 and 2 (one run of fields, the picture's pixels
+// among them) are not read: such a file restores as one without a block.
 //
 // The snapshot's extension block, after the tape bytes:
 //   0  8  magic "KVXSTATE"
@@ -48,8 +46,8 @@
 
 struct Vg5000;
 
-constexpr uint32_t kSaveStateVersion = 2;
-constexpr uint32_t kSaveStateOldestVersion = 2;  // the first whose fields we read
+constexpr uint32_t kSaveStateVersion = 3;
+constexpr uint32_t kSaveStateOldestVersion = 3;  // the first whose fields we read
 constexpr char kSaveStateMagic[8] = {'K', 'V', 'X', 'S', 'T', 'A', 'T', 'E'};
 constexpr int kSaveStateHeaderSize = 20;
 

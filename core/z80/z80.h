@@ -125,8 +125,9 @@ inline uint8_t Lo(uint16_t v) { return static_cast<uint8_t>(v); }
 void Z80StoreImage(const Z80State& s, uint8_t out[kZ80StoredBytes]);
 void Z80LoadImage(Z80State& s, const uint8_t in[kZ80StoredBytes]);
 
-// The record's fields in a machine state (core/files/state_io.h), every
-// one of them; a read refuses flags out of their range.
+// The record's fields in a machine state (core/files/state_io.h): every
+// one but the budget of a call in progress; a read refuses flags out of
+// their range.
 struct StateWriter;
 struct StateReader;
 void Z80StateFields(const Z80State& s, StateWriter& w);

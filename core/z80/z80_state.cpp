@@ -11,7 +11,6 @@ void Fields(Z80State& c, Io& io) {
     for (uint8_t* v : {&c.iff, &c.i, &c.r, &c.halted, &c.eiHold, &c.airHold, &c.q, &c.lastQ, &c.ackCycles})
         io.U8(*v);
     io.U16(c.wz);
-    io.I32(c.cycleCount);
 }
 
 }  // namespace
@@ -27,7 +26,6 @@ void Z80StateFields(Z80State& c, StateReader& r) {
     r.Range("Z80 halted flag", c.halted, 0, 1);
     r.Range("Z80 EI hold", c.eiHold, 0, kHoldEi | kHoldPrefix | kHoldNmi);
     r.Range("Z80 LD A,I hold", c.airHold, 0, 1);
-    // Left over from a call, and set afresh by the next; bounded so nothing
-    // that reads it in between can overflow.
-    r.Range("Z80 cycle count", c.cycleCount, -(1 << 20), 1 << 24);
+    // The budget of a call in progress: each call sets it afresh.
+    c.cycleCount = 0;
 }

@@ -11,6 +11,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
+#include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/shell/quick_files.h"
 #include "core/shell/save_state.h"
@@ -585,6 +586,7 @@ TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
         {"magic", [](std::vector<uint8_t>& b, size_t at) { b[at] ^= 1; }},
         {"version 0", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 8, 0); }},
         {"version 1, before the exact processor", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 8, 1); }},
+        {"version 2, before the sections", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 8, 2); }},
         {"length past the end", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 12, Get32(b, at + 12) + 1); }},
         {"huge length", [](std::vector<uint8_t>& b, size_t at) { Put32(b, at + 12, 0xFFFFFFF0u); }},
         {"checksum", [](std::vector<uint8_t>& b, size_t at) { b[at + 16] ^= 0x80; }},
@@ -614,16 +616,48 @@ TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
     }
 }
 
+// The sections of a state, rebuilt from (tag, payload) pairs.
+struct Sections {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> list;
+
+    explicit Sections(const std::vector<uint8_t>& state) {
+        for (size_t at = 0; at + 8 <= state.size();) {
+            const size_t length = Get32(state, at + 4);
+            list.push_back({std::string(state.begin() + at, state.begin() + at + 4),
+                            std::vector<uint8_t>(state.begin() + at + 8, state.begin() + at + 8 + length)});
+            at += 8 + length;
+        }
+    }
+    std::vector<uint8_t>& Payload(const std::string& tag) {
+        for (auto& [t, payload] : list)
+            if (t == tag) return payload;
+        ADD_FAILURE() << "no section " << tag;
+        return list.front().second;
+    }
+    std::vector<uint8_t> Bytes() const {
+        std::vector<uint8_t> out;
+        for (const auto& [tag, payload] : list) {
+            out.insert(out.end(), tag.begin(), tag.end());
+            out.resize(out.size() + 4);
+            Put32(out, out.size() - 4, static_cast<uint32_t>(payload.size()));
+            out.insert(out.end(), payload.begin(), payload.end());
+        }
+        return out;
+    }
+};
+
 TEST_F(ExactSnapshot, ABlockOfALaterVersionIsReadForTheFieldsWeKnow) {
-    // A later version appends fields: a longer state, a higher version.
+    // A later version appends fields to a section and adds sections: a
+    // reader takes what it knows and skips the rest.
     Prepare();
-    std::vector<uint8_t> state = SaveStateCapture(m, kStateRest);
     const std::vector<uint8_t> whole = SaveStateCapture(m, kStateWhole);
-    state.insert(state.end(), 100, 0xEE);
+    Sections later(whole);
+    ASSERT_EQ(later.list.size(), 12u);
+    later.Payload("SCHD").insert(later.Payload("SCHD").end(), 12, 0xEE);
+    later.Payload("TYPE").push_back(0xEE);
+    later.list.insert(later.list.begin() + 5, {"NEW!", std::vector<uint8_t>(100, 0xEE)});
+    const std::vector<uint8_t> again = later.Bytes();
     Scramble();
-    EXPECT_FALSE(SaveStateRestore(m, state.data(), 1000, kSaveStateVersion, kStateRest)) << "too short for the oldest version";
-    std::vector<uint8_t> again = whole;
-    again.insert(again.end(), 100, 0xEE);
     // The media are not in the state: their bytes go back first, as the
     // rewind puts them back.
     std::vector<uint8_t> t(50, 0x33);
@@ -631,6 +665,42 @@ TEST_F(ExactSnapshot, ABlockOfALaterVersionIsReadForTheFieldsWeKnow) {
     std::string why;
     ASSERT_TRUE(SaveStateRestore(m, again.data(), again.size(), kSaveStateVersion + 1, kStateWhole, &why)) << why;
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == whole);
+}
+
+TEST_F(ExactSnapshot, AStateThatBreaksTheSectionRulesIsRefused) {
+    struct Case {
+        const char* name;
+        void (*edit)(Sections& s);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a section missing", [](Sections& s) { s.list.erase(s.list.begin() + 7); }, "no \"Z80 \" section"},
+        {"a section twice", [](Sections& s) { s.list.push_back(s.list[8]); }, "two \"VDP \" sections"},
+        {"a section shorter than its fields", [](Sections& s) { s.Payload("TAPE").pop_back(); },
+         "\"TAPE\": the state ends before its fields do"},
+        {"the typed text longer than its section",
+         [](Sections& s) {
+             std::vector<uint8_t>& typing = s.Payload("TYPE");
+             Put32(typing, 8, 5);  // 5 bytes of text, none there
+         },
+         "\"TYPE\": typed text length 5 is outside -1..0"},
+    };
+    Prepare();
+    const std::vector<uint8_t> whole = SaveStateCapture(m, kStateWhole);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sections edited(whole);
+        c.edit(edited);
+        const std::vector<uint8_t> state = edited.Bytes();
+        std::string why;
+        EXPECT_FALSE(SaveStateRestore(m, state.data(), state.size(), kSaveStateVersion, kStateWhole, &why));
+        EXPECT_EQ(why, c.message);
+        EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == whole) << "a refused state changes nothing";
+    }
+    // Cut inside a section: the last one runs past the end.
+    std::string why;
+    EXPECT_FALSE(SaveStateRestore(m, whole.data(), 1000, kSaveStateVersion, kStateWhole, &why));
+    EXPECT_EQ(why, "a section runs past the end of the state");
 }
 
 // A block sealed with a correct checksum whose state holds a value the
@@ -643,10 +713,6 @@ TEST_F(ExactSnapshot, AStateFieldOutOfItsRangeRefusesTheBlock) {
         void (*set)(Vg5000& m);
     };
     const Case cases[] = {
-        {"frame period", [](Vg5000& m) { m.framePeriod = INT32_MIN; }},  // 2^31 as it is stored
-        {"frame period", [](Vg5000& m) { m.framePeriod = INT32_MAX; }},
-        {"blink period", [](Vg5000& m) { m.blinkPeriod = 0; }},
-        {"row slot period", [](Vg5000& m) { m.linePeriod += 1; }},
         {"scheduler frequency", [](Vg5000& m) { m.periodsKHz = 0; }},
         {"scheduler frequency", [](Vg5000& m) { m.periodsKHz = 40001; }},
         {"frame counter", [](Vg5000& m) { m.frameCounter = INT32_MIN; }},
@@ -656,14 +722,11 @@ TEST_F(ExactSnapshot, AStateFieldOutOfItsRangeRefusesTheBlock) {
         {"row slot", [](Vg5000& m) { m.lineIndex = 31; }},
         {"row slot", [](Vg5000& m) { m.lineIndex = INT32_MIN; }},
         {"sound level", [](Vg5000& m) { m.soundLevel = 2; }},
-        {"sound mark", [](Vg5000& m) { m.soundMark = INT32_MIN; }},
-        {"slice budget", [](Vg5000& m) { m.sliceBudget = INT32_MAX; }},
         {"cycle debt", [](Vg5000& m) { m.cycleDebt = -1; }},
         {"elapsed cycles", [](Vg5000& m) { m.elapsedCycles = -1; }},
         {"write floor", [](Vg5000& m) { m.writeFloor = 0x1234; }},
         {"Z80 halted flag", [](Vg5000& m) { m.cpu.halted = 2; }},
         {"Z80 interrupt flags", [](Vg5000& m) { m.cpu.iff = 0x10 | kIffIff1; }},  // a bit of no meaning
-        {"Z80 cycle count", [](Vg5000& m) { m.cpu.cycleCount = INT32_MIN; }},
         {"EF9345 busy cycles", [](Vg5000& m) { m.ef9345.busyCycles = INT32_MAX; }},
         {"EF9345 blink phase", [](Vg5000& m) { m.ef9345.blinkPhase = 2; }},
         {"EF9345 size state", [](Vg5000& m) { m.ef9345.sizeState[39] = -1; }},
@@ -704,6 +767,45 @@ TEST_F(ExactSnapshot, AStateFieldOutOfItsRangeRefusesTheBlock) {
     }
 }
 
+TEST_F(ExactSnapshot, PeriodsAndWhatACallLeavesAreNotTakenFromTheWriter) {
+    // The periods follow from the frequency and the row slot, and what a
+    // call leaves of itself means nothing after it: whatever the writing
+    // record held there, the block is taken and the machine runs from the
+    // periods of its frequency.
+    struct Case {
+        const char* name;
+        void (*set)(Vg5000& m);
+    };
+    const Case cases[] = {
+        {"frame period 2^31", [](Vg5000& m) { m.framePeriod = INT32_MIN; }},
+        {"frame period INT32_MAX", [](Vg5000& m) { m.framePeriod = INT32_MAX; }},
+        {"blink period 0", [](Vg5000& m) { m.blinkPeriod = 0; }},
+        {"row slot period INT32_MAX", [](Vg5000& m) { m.linePeriod = INT32_MAX; }},
+        {"sound mark", [](Vg5000& m) { m.soundMark = INT32_MIN; }},
+        {"slice budget", [](Vg5000& m) { m.sliceBudget = INT32_MAX; }},
+        {"Z80 cycle count", [](Vg5000& m) { m.cpu.cycleCount = INT32_MIN; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Prepare();
+        c.set(m);
+        ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+        Scramble();
+        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        ASSERT_TRUE(r.restored);
+        EXPECT_TRUE(r.exact) << r.note;
+        EXPECT_EQ(m.framePeriod, 3000 * 20);
+        EXPECT_EQ(m.blinkPeriod, 3000 * 500);
+        EXPECT_EQ(m.linePeriod, MachineRowSlotCycles(m.framePeriod, m.lineIndex));
+        EXPECT_EQ(m.soundMark, 0);
+        EXPECT_EQ(m.sliceBudget, 0);
+        EXPECT_EQ(m.cpu.cycleCount, 0);
+        const uint32_t interrupts = m.frameInterrupts;
+        RunMachine(1300);
+        EXPECT_GE(m.frameInterrupts - interrupts, 4u);
+    }
+}
+
 TEST_F(ExactSnapshot, AWholeStateOutOfItsRangeIsRefused) {
     // The whole machine, as the rewind keeps it, with its settings.
     struct Case {
@@ -729,7 +831,40 @@ TEST_F(ExactSnapshot, AWholeStateOutOfItsRangeIsRefused) {
         ASSERT_TRUE(SaveStateRestore(m, good.data(), good.size(), kSaveStateVersion, kStateWhole, &why)) << why;
         why.clear();
         EXPECT_FALSE(SaveStateRestore(m, state.data(), state.size(), kSaveStateVersion, kStateWhole, &why));
-        EXPECT_EQ(why.rfind(std::string(c.field) + " ", 0), 0u) << why;
+        EXPECT_NE(why.find("\"CONF\": " + std::string(c.field) + " "), std::string::npos) << why;
         EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == good) << "a refused state changes nothing";
     }
+}
+
+TEST_F(ExactSnapshot, TheStateIsLaidOutAsTheReadmeSays) {
+    // What a tool reading the format relies on: the sections in their
+    // order and sizes, and fields at their documented places.
+    Prepare();
+    m.typing.state = 1;
+    LoadTypingText(m, "AB");
+    const std::vector<uint8_t> state = SaveStateCapture(m, kStateWhole);
+    Sections s(state);
+    const std::pair<const char*, size_t> layout[] = {
+        {"CONF", 16},  {"RAM ", 49152}, {"VRAM", 16384}, {"PALT", 64}, {"MMAP", 16399}, {"PORT", 256},
+        {"SCHD", 40},  {"Z80 ", 35},    {"VDP ", 197},   {"TAPE", 10}, {"SDSP", 23},    {"TYPE", 12 + 2},
+    };
+    ASSERT_EQ(s.list.size(), std::size(layout));
+    for (size_t k = 0; k < s.list.size(); ++k) {
+        EXPECT_EQ(s.list[k].first, layout[k].first);
+        EXPECT_EQ(s.list[k].second.size(), layout[k].second) << layout[k].first;
+    }
+    EXPECT_EQ(Get32(s.Payload("CONF"), 4), 3000u);
+    const std::vector<uint8_t>& schd = s.Payload("SCHD");
+    EXPECT_EQ(Get32(schd, 0), 3000u);
+    EXPECT_EQ(static_cast<int32_t>(Get32(schd, 4)), m.frameCounter);
+    EXPECT_EQ(static_cast<int32_t>(Get32(schd, 8)), m.lineIndex);
+    EXPECT_EQ(Get32(schd, 36), m.frameInterrupts);
+    const std::vector<uint8_t>& z80 = s.Payload("Z80 ");
+    EXPECT_EQ(z80[12] | z80[13] << 8, m.cpu.pc);
+    EXPECT_EQ(z80[24], m.cpu.iff);
+    EXPECT_EQ(z80[33] | z80[34] << 8, m.cpu.wz);
+    EXPECT_EQ(Get32(s.Payload("TAPE"), 0), 7u);
+    const std::vector<uint8_t>& typing = s.Payload("TYPE");
+    EXPECT_EQ(Get32(typing, 8), 2u);
+    EXPECT_EQ(std::string(typing.begin() + 12, typing.end()), "AB");
 }
