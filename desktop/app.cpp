@@ -343,7 +343,9 @@ void RunMenuCommand(int id) {
         case kCommandQuickRestore: QuickRestoreCommand(); break;
         case 9020: if (mainWindow) mainWindow->SetUserPause(!DesktopMachine().paused); break;
         case 9021: InitProgram(DesktopMachine()); break;
-        case 9022: ColdStart(DesktopMachine()); break;
+        case 9022:
+            if (AskColdStart()) ColdStart(DesktopMachine());
+            break;
         case 9023: if (mainWindow) mainWindow->Rewind(); break;
         case 9099: if (mainWindow) mainWindow->close(); break;
         default: OpenToolWindow(id); break;

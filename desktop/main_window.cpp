@@ -40,6 +40,10 @@ namespace {
 const TextPair kWarpText = {"Vitesse maximale", "Maximum speed"};
 const TextPair kPauseSign = {"Pause", "Pause"};
 const TextPair kWarpSign = {"Vitesse maximale %1 %", "Maximum speed %1 %"};
+const TextPair kRewindStartText = {
+    "Début de l'historique : il commence à la dernière restauration, au dernier changement de cassette "
+    "ou de carte SD, ou au lancement",
+    "Start of the history: it begins at the last restore, the last change of tape or SD card, or the start"};
 constexpr QEvent::Type kWarningEvent = QEvent::User;
 // The emulation's beat at real time: one picture. Busy ticks (maximum speed,
 // typing) come one after the other and each runs this long.
@@ -321,7 +325,10 @@ void MainWindow::OnTick() {
 void MainWindow::Rewind() {
     if (DesktopMachine().pauseLocked) return;  // the debugger runs the machine
     ReleaseKeys();
-    RewindBack(DesktopMachine(), rewind_);
+    if (RewindBack(DesktopMachine(), rewind_)) return;
+    // Nothing older: the history starts at the last restore, at a change of
+    // tape or SD image, or at the start of the program.
+    statusBar()->showMessage(QString::fromUtf8(Text(kRewindStartText)), 5000);
 }
 
 bool MainWindow::event(QEvent* e) {

@@ -13,6 +13,7 @@ struct Settings {
     Language language;
     bool typeByCharacter;  // keys type the host's characters, not the VG5000 key at their place
     bool smoothScaling;    // the picture fills the area with filtering, not whole dots
+    bool confirmColdStart;  // the hard reset asks first (until told not to)
     int zoomWidthPercent;   // 1 .. 999, percent of 336
     int zoomHeightPercent;  // 1 .. 999, percent of 270
     int volume;             // 0 .. 9

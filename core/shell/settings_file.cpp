@@ -25,6 +25,7 @@ void SettingsDefaults(Vg5000& m) {
     m.config.tapeActualSpeed = false;
     settings.typeByCharacter = false;
     settings.smoothScaling = false;
+    settings.confirmColdStart = true;
     settings.zoomWidthPercent = 200;
     settings.zoomHeightPercent = 200;
     settings.volume = 4;
@@ -77,6 +78,7 @@ SettingsReadOutcome SettingsRead(Vg5000& m, const char* path) {
     m.config.sdInterface = h[6] & 8;
     settings.typeByCharacter = h[6] & 0x10;
     settings.smoothScaling = h[6] & 0x20;
+    settings.confirmColdStart = !(h[6] & 0x40);  // set: never ask again
     if (InRange(Big16(h + 7), 1, 999)) settings.zoomWidthPercent = Big16(h + 7);
     if (InRange(Big16(h + 9), 1, 999)) settings.zoomHeightPercent = Big16(h + 9);
     if (InRange(h[11], 0, 9)) settings.volume = h[11];
@@ -112,7 +114,7 @@ bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome) {
     PutBig16(h + 4, m.config.cpuKHz);
     h[6] = static_cast<uint8_t>((m.config.tapeWriteProtect ? 1 : 0) | (m.config.tapeAudible ? 2 : 0) |
                                 (m.config.tapeActualSpeed ? 4 : 0) | (m.config.sdInterface ? 8 : 0) | (settings.typeByCharacter ? 0x10 : 0) |
-                                (settings.smoothScaling ? 0x20 : 0));
+                                (settings.smoothScaling ? 0x20 : 0) | (settings.confirmColdStart ? 0 : 0x40));
     PutBig16(h + 7, settings.zoomWidthPercent);
     PutBig16(h + 9, settings.zoomHeightPercent);
     h[11] = static_cast<uint8_t>(settings.volume);

@@ -1,12 +1,14 @@
 #include "desktop/platform/message_boxes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QSpacerItem>
 
 #include "core/machine/machine.h"
+#include "core/settings/settings.h"
 #include "core/shell/texts.h"
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"
@@ -63,6 +65,27 @@ bool AskConfirmation(int messageNumber) {
                         QString::fromUtf8(MessageText(messageNumber)), QMessageBox::Ok | QMessageBox::Cancel);
     SetPause(DesktopMachine(), wasPaused);
     return answer == QMessageBox::Ok;
+}
+
+bool AskColdStart() {
+    if (!settings.confirmColdStart) return true;
+    static const TextPair question = {
+        "Démarrage à froid : la mémoire est effacée et la machine repart de zéro.\n"
+        "« Revenir en arrière » ramène ensuite là où vous en étiez.\nContinuer ?",
+        "Hard reset: the memory is cleared and the machine starts afresh.\n"
+        "Rewind takes you back to where you were afterwards.\nGo on?"};
+    static const TextPair dontAsk = {"Ne plus demander", "Don't ask again"};
+    bool wasPaused = DesktopMachine().paused;
+    SetPause(DesktopMachine(), true);
+    HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Question, QString::fromUtf8(MessageText(kMsgConfirmTitle)),
+                                               QString::fromUtf8(Text(question)),
+                                               QMessageBox::Ok | QMessageBox::Cancel, BoxOwner()));
+    box->setCheckBox(new QCheckBox(QString::fromUtf8(Text(dontAsk))));
+    int answer = box.Exec();
+    bool yes = box.get() && box->clickedButton() && answer == QMessageBox::Ok;
+    if (yes && box->checkBox()->isChecked()) settings.confirmColdStart = false;
+    SetPause(DesktopMachine(), wasPaused);
+    return yes;
 }
 
 void ShowPlainBox(const char* text, const char* title) {

@@ -16,6 +16,9 @@ bool AskConfirmation(int messageNumber);
 void ShowPlainBox(const char* text, const char* title);
 // Asks a yes-or-no question (the confirmation title); true for yes.
 bool AskYesNo(const QString& question);
+// The hard reset's question, with "don't ask again" (settings.confirmColdStart);
+// true to go on. Answered yes at once when the user said not to ask.
+bool AskColdStart();
 // The window a box or a file dialog belongs to: the active one, else the
 // main window, so that it is a dialog over it.
 QWidget* BoxOwner();

@@ -1,6 +1,7 @@
 // The main window: status bar, deferred warnings, PC keys and shortcuts,
 // pause, and the quick files.
 #include <QAction>
+#include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
@@ -111,6 +112,69 @@ private slots:
         const int64_t landed = DesktopMachine().elapsedCycles;
         SetPause(DesktopMachine(), false);
         QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles > landed + second / 10, 5000);
+    }
+
+    // The hard reset asks first; cancelled it does nothing, and once done
+    // the rewind still goes back to before it. "Don't ask again" holds.
+    void coldStartAsksAndRewindGoesBackAcrossIt() {
+        settings.confirmColdStart = true;
+        uint8_t& marker = DesktopMachine().ram[0x3000];
+        marker = 0xA5;
+        // A second's state with the marker, half a second old.
+        const int64_t markedAt = DesktopMachine().elapsedCycles;
+        const int64_t second = int64_t(DesktopMachine().config.cpuKHz) * 1000;
+        QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles - markedAt > 2 * second, 15000);
+        QCOMPARE(marker, uint8_t(0xA5));
+
+        struct Answer {
+            QMessageBox::StandardButton button;
+            bool neverAgain;
+        };
+        QList<QString> asked;
+        auto answerWith = [&](Answer a) {
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box || !box->isVisible()) return;
+                asked << box->text();
+                QVERIFY(box->checkBox());
+                box->checkBox()->setChecked(a.neverAgain);
+                box->button(a.button)->click();
+            });
+            poll.start(10);
+            RunMenuCommand(9022);
+            poll.stop();
+        };
+        answerWith({QMessageBox::Cancel, true});
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(marker, uint8_t(0xA5));  // cancelled: nothing happened
+        QVERIFY(settings.confirmColdStart);
+
+        answerWith({QMessageBox::Ok, true});
+        QCOMPARE(asked.size(), 2);
+        QVERIFY(asked[1].contains(QString::fromUtf8(Text({"Démarrage à froid", "Hard reset"}))));
+        QCOMPARE(marker, uint8_t(0));  // the memory was cleared
+        QVERIFY(!settings.confirmColdStart);
+
+        // Back across the reset: the marker returns.
+        const int64_t resetAt = DesktopMachine().elapsedCycles;
+        QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles - resetAt > second, 15000);
+        SetPause(DesktopMachine(), true);
+        for (int k = 0; k < 4 && marker != 0xA5; ++k) RunMenuCommand(9023);
+        QCOMPARE(marker, uint8_t(0xA5));
+        SetPause(DesktopMachine(), false);
+
+        // Nothing older than the start: the status bar says where it begins.
+        for (int k = 0; k < 1000 && RewindDepth(mainWindow->rewindRing()) > 1; ++k) RunMenuCommand(9023);
+        RunMenuCommand(9023);
+        QVERIFY2(mainWindow->statusBar()->currentMessage().startsWith(QString::fromUtf8(Text({"Début de l'historique",
+                                                                                          "Start of the history"}))),
+                 qPrintable(mainWindow->statusBar()->currentMessage()));
+
+        answerWith({QMessageBox::Ok, false});
+        QCOMPARE(asked.size(), 2);  // not asked again
+        QCOMPARE(marker, uint8_t(0));
+        settings.confirmColdStart = true;
     }
 
     void statusBarWithoutTape() {

@@ -198,13 +198,18 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
 TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
     struct Case {
         uint8_t flags;
-        bool protect, audible, actual, sd, byCharacter, smooth;
+        bool protect, audible, actual, sd, byCharacter, smooth, askColdStart;
     };
-    const Case cases[] = {{0x00, false, false, false, false, false, false}, {0x01, true, false, false, false, false, false},
-                          {0x02, false, true, false, false, false, false},  {0x04, false, false, true, false, false, false},
-                          {0x08, false, false, false, true, false, false},  {0x10, false, false, false, false, true, false},
-                          {0x20, false, false, false, false, false, true},  {0xF5, true, false, true, false, true, true},
-                          {0xC0, false, false, false, false, false, false}};
+    const Case cases[] = {{0x00, false, false, false, false, false, false, true},
+                          {0x01, true, false, false, false, false, false, true},
+                          {0x02, false, true, false, false, false, false, true},
+                          {0x04, false, false, true, false, false, false, true},
+                          {0x08, false, false, false, true, false, false, true},
+                          {0x10, false, false, false, false, true, false, true},
+                          {0x20, false, false, false, false, false, true, true},
+                          {0x40, false, false, false, false, false, false, false},
+                          {0xF5, true, false, true, false, true, true, false},
+                          {0x80, false, false, false, false, false, false, true}};
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = ValidHeader();
         bytes[6] = c.flags;
@@ -216,6 +221,12 @@ TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
         EXPECT_EQ(m.config.sdInterface, c.sd) << int(c.flags);
         EXPECT_EQ(settings.typeByCharacter, c.byCharacter) << int(c.flags);
         EXPECT_EQ(settings.smoothScaling, c.smooth) << int(c.flags);
+        EXPECT_EQ(settings.confirmColdStart, c.askColdStart) << int(c.flags);
+        // Written back the same.
+        ASSERT_TRUE(SettingsWrite(m, path.c_str()));
+        std::vector<uint8_t> written = ReadBytes(path);
+        ASSERT_GT(written.size(), 6u);
+        EXPECT_EQ(written[6], c.flags & 0x7F) << int(c.flags);
     }
 }
 
