@@ -13,20 +13,16 @@ set(HOST
   settings              # the front end's preferences (korvex.ini)
   startDirectory        # the data directory in force
   filePlaces            # where the front end keeps its files
-  kCurrentDirectoryPlaces
   keyMap                # host keys to VG5000 keys (the user's key map)
   keyMapPath
   lastQuickSnapshot     # the name of the last quick snapshot
-  storageHooks
-  fileReportHook
+  storageHooks          # hooks into the front end: dialogs, refreshes
+  fileReportHook        # where write and read problems are said
   fileReadReportHook
   sound                 # the sound device's ring, shared with its thread
   debugger              # the debugger window's state and its symbol file
   debugSymbols
-  machineSliceRuns      # the tests' reference switch for the CPU's fast path
-  sinkPage              # where writes that nothing accepts go; never read
-  english               # the help texts, decoded once
-  french)
+)
 
 # Present in some builds only: constants computed at start-up, which an
 # unoptimised build keeps in .bss.

@@ -199,7 +199,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     // Emscripten starts with a umask of 0777, which would make every file
     // the core writes unreadable, to the page too; a process usually has 022.
     umask(022);
-    SettingsInit(Machine(), kCurrentDirectoryPlaces);
+    SettingsInit(Machine(), CurrentDirectoryPlaces());
     settings.language = language == 1 ? kEnglish : kFrench;
     // Tapes are the page's own copies: what the machine saves goes onto
     // them and is downloaded from there.

@@ -172,6 +172,12 @@ struct Vg5000 {
     // front end's hooks.
     Media media;
     HostInterface host;
+    // Reference switch of the tests: false makes RunCycles call the CPU one
+    // instruction at a time, as with a hook, and the sound pacing run one
+    // RunCycles per sample; the fast paths must give the same results.
+    bool sliceRuns = true;
+    // Where writes that nothing accepts go; never read.
+    uint8_t sinkPage[kZ80PageSize];
 };
 
 // Calls into the host interface; each does nothing when its hook is null.
@@ -298,10 +304,6 @@ void MachineSetSoundLevel(Vg5000& m, int32_t level);
 // Brings what the slice's ended chunks leave up to date (see `chunked`);
 // before anything that reads the video processor's busy time.
 void MachineTakeChunks(Vg5000& m);
-// Reference switch: false makes RunCycles call the CPU one instruction at a
-// time, as with a hook, and the sound pacing run one RunCycles per sample;
-// the fast paths must give the same results.
-extern bool machineSliceRuns;
 
 // The sound pacing's slice: samples of cyclesPerSample cycles each (less
 // the overrun carried in cycleDebt), made as one RunCycles per sample would

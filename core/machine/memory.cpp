@@ -15,17 +15,16 @@
 #include "core/z80/z80.h"
 
 
-// What an address with nothing behind it reads, and where writes that
-// nothing accepts go.
+// What an address with nothing behind it reads (writes that nothing accepts
+// go to the record's sink page).
 static const uint8_t zeroPage[kZ80PageSize] = {};
-static uint8_t sinkPage[kZ80PageSize];
 
 void MachineMapMemory(Vg5000& m) {
     Z80Bus& bus = m.bus;
     for (int page = 0; page < kZ80Pages; ++page) {
         int address = page << kZ80PageShift;
         const uint8_t* read = zeroPage;
-        uint8_t* write = sinkPage;
+        uint8_t* write = m.sinkPage;
         if (address < 0x4000) {
             read = m.rom + address;
             if (address >= m.writeFloor) write = m.rom + address;

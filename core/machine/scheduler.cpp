@@ -14,7 +14,6 @@
 #include "core/machine/tape_trap.h"
 #include "core/z80/z80.h"
 
-bool machineSliceRuns = true;
 
 namespace {
 
@@ -113,7 +112,7 @@ static int32_t RunCpu(Vg5000& m, int32_t budget) {
     // At actual tape speed a stall must start at the byte's cycle: the call
     // ends after the instruction that began it.
     const bool stallStops = m.config.tapeActualSpeed && m.tapeDeck.loaded;
-    if (hook || stallStops || m.stopPc >= 0 || !machineSliceRuns) {
+    if (hook || stallStops || m.stopPc >= 0 || !m.sliceRuns) {
         while (elapsed < budget && m.cpu.pc != m.stopPc && !(hook && hook(m.host.context))) {
             elapsed += Slice(m, elapsed, 1);
             if (stallStops && m.tapeStallCycles > 0) break;
@@ -154,7 +153,7 @@ int RunCycles(Vg5000& m, int budget) {
 }
 
 bool MachineSliceFits(Vg5000& m) {
-    return machineSliceRuns && !m.host.beforeInstruction && m.stopPc < 0 && m.typing.state != 2 &&
+    return m.sliceRuns && !m.host.beforeInstruction && m.stopPc < 0 && m.typing.state != 2 &&
            !(m.config.tapeActualSpeed && m.tapeDeck.loaded) && m.tapeStallCycles == 0 &&
            m.periodsKHz == m.config.cpuKHz;
 }

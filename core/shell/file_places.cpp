@@ -13,8 +13,8 @@
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
 
-const FilePlaces kCurrentDirectoryPlaces = {true, "", "", "", "korvex.ini", "korvex.key", "korvex.rom"};
-FilePlaces filePlaces = kCurrentDirectoryPlaces;
+FilePlaces CurrentDirectoryPlaces() { return {true, "", "", "", "korvex.ini", "korvex.key", "korvex.rom"}; }
+FilePlaces filePlaces = CurrentDirectoryPlaces();
 
 namespace {
 std::string Variable(const char* name) {

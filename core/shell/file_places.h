@@ -49,7 +49,7 @@ FilePlaces RunnerPlaces(const PlaceEnvironment& env);
 
 // Every file relative to the current directory: the places before any
 // start-up.
-extern const FilePlaces kCurrentDirectoryPlaces;
+FilePlaces CurrentDirectoryPlaces();
 
 // The places in force: read by the settings, key map and ROM loaders (which
 // they are handed to by UsePlaces) and by the front ends.

@@ -109,10 +109,8 @@ std::string Cp1252ToUtf8(const std::string& text) {
     return out;
 }
 
-const char* HelpResource(Language language) {
-    static const std::string french = BuildResource(helpSourceFrench);
-    static const std::string english = BuildResource(helpSourceEnglish);
-    return (language == kEnglish ? english : french).c_str();
+std::string HelpResource(Language language) {
+    return BuildResource(language == kEnglish ? helpSourceEnglish : helpSourceFrench);
 }
 
 std::vector<std::string> HelpSplitLines(const char* resource) {
@@ -129,7 +127,7 @@ std::vector<std::string> HelpSplitLines(const char* resource) {
 }
 
 std::vector<std::string> HelpLines(Language language) {
-    std::vector<std::string> lines = HelpSplitLines(HelpResource(language));
+    std::vector<std::string> lines = HelpSplitLines(HelpResource(language).c_str());
     for (std::string& line : lines) line = Cp1252ToUtf8(line);
     return lines;
 }

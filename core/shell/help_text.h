@@ -14,7 +14,7 @@
 #include "core/settings/settings.h"
 
 // Built once from the embedded sources (UTF-8, LF, "#" lines dropped).
-const char* HelpResource(Language language);
+std::string HelpResource(Language language);
 
 // The list entries of a resource, as the window walks it (Windows-1252).
 std::vector<std::string> HelpSplitLines(const char* resource);

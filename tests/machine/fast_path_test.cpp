@@ -66,7 +66,7 @@ Outputs RunProgram(Vg5000& m, const Program& p, bool fast, const TempDir& dir) {
     }
     InitSound();
     m.paused = false;
-    machineSliceRuns = fast;
+    m.sliceRuns = fast;
     LoadTypingText(m, p.typed);
     m.typing.batch = 256;
     m.typing.state = 1;
@@ -78,7 +78,7 @@ Outputs RunProgram(Vg5000& m, const Program& p, bool fast, const TempDir& dir) {
         m.ef9345.skipPixels = fast && p.skipPixels && b < p.buffers - 2;
         RunFor(m, kSoundBufferSamples, sink);
     }
-    machineSliceRuns = true;
+    m.sliceRuns = true;
     m.ef9345.skipPixels = false;
     out.ram = Bytes(m.ram, sizeof m.ram);
     out.video = Bytes(m.ef9345.memory, sizeof m.ef9345.memory);

@@ -140,7 +140,7 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     KeyMapDelete();
     EXPECT_FALSE(FileExists(places.keyMapFile));
 
-    UsePlaces(m, kCurrentDirectoryPlaces);
+    UsePlaces(m, CurrentDirectoryPlaces());
     EXPECT_EQ(std::string(startDirectory), "");
     KeyMapSetDefaults();
     m.config.romChoice = 1;

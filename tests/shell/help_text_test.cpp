@@ -77,14 +77,15 @@ TEST(HelpText, SectionsComeInOrderEachWithItsRuleLine) {
         EXPECT_EQ(titles, c.titles);
         EXPECT_EQ(HelpRuleLine().size(), 124u);
         // No line is wider than the rule (one byte per character in the resource).
-        for (const std::string& line : HelpSplitLines(HelpResource(c.language))) EXPECT_LE(line.size(), 124u) << line;
+        for (const std::string& line : HelpSplitLines(HelpResource(c.language).c_str())) EXPECT_LE(line.size(), 124u) << line;
     }
 }
 
 TEST(HelpText, ResourceIsWindows1252WithCrLfAndATerminator) {
     for (const HelpCase& c : kHelp) {
         SCOPED_TRACE(c.language);
-        const char* resource = HelpResource(c.language);
+        const std::string text = HelpResource(c.language);
+        const char* resource = text.c_str();
         size_t n = std::strlen(resource);
         ASSERT_GE(n, 2u);
         EXPECT_EQ(std::string(resource + n - 2), "\r\n") << "nothing is left after the last line";

@@ -408,7 +408,7 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     SettingsFilePath(iniPath);
     EXPECT_EQ(std::string(iniPath), dir.File("home/.config/korvex/korvex.ini"));
 
-    UsePlaces(m, kCurrentDirectoryPlaces);
+    UsePlaces(m, CurrentDirectoryPlaces());
     m.config.sdInterface = false;
     MachineMapMemory(m);
 }
