@@ -93,7 +93,7 @@ void QuickRestoreCommand() {
         AfterRestore(r);
     } else if (!r.error.empty()) {
         // A quick file that is there but cannot be restored says why.
-        std::string text = std::string(lastQuickSnapshot) + "\n" + r.error;
+        std::string text = DesktopMachine().media.lastQuickSnapshot.string() + "\n" + r.error;
         if (QuickShowBox show = QuickBoxFor()) show(Text(kSnapshotErrorTitle), text.c_str());
     }
 }

@@ -15,7 +15,6 @@ set(HOST
   filePlaces            # where the front end keeps its files
   keyMap                # host keys to VG5000 keys (the user's key map)
   keyMapPath
-  lastQuickSnapshot     # the name of the last quick snapshot
   storageHooks          # hooks into the front end: dialogs, refreshes
   fileReportHook        # where write and read problems are said
   fileReadReportHook

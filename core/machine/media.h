@@ -29,4 +29,5 @@ struct Media {
     Medium sd;
     PrinterFile printer;
     std::filesystem::path romFile;  // the external ROM; empty: korvex.rom in the current directory
+    std::filesystem::path lastQuickSnapshot;  // the last F11 file of this run, which F8 restores
 };

@@ -12,7 +12,6 @@
 #include "core/shell/screenshot.h"
 #include "core/shell/snapshot.h"
 
-char lastQuickSnapshot[kPathSize];
 
 const TextPair kQuickWriteFailed = {"Impossible d'écrire le fichier", "The file could not be written"};
 
@@ -90,7 +89,7 @@ QuickOutcome QuickScreenshot(Vg5000& m, QuickShowBox show) {
 
 static bool WriteQuickSnapshot(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode mode) {
     if (!SnapshotWrite(m, path, outcome, mode)) return false;
-    std::snprintf(lastQuickSnapshot, kPathSize, "%s", path);
+    m.media.lastQuickSnapshot = path;
     return true;
 }
 
@@ -109,10 +108,14 @@ SnapshotReadResult RestoreSnapshotFile(Vg5000& m, const char* path) {
 }
 
 SnapshotReadResult QuickRestore(Vg5000& m) {
-    if (lastQuickSnapshot[0] == 0 && !HighestNumberedName(".mrx", lastQuickSnapshot)) return SnapshotReadResult();
+    if (m.media.lastQuickSnapshot.empty()) {
+        char highest[kPathSize];
+        if (!HighestNumberedName(".mrx", highest)) return SnapshotReadResult();
+        m.media.lastQuickSnapshot = highest;
+    }
     bool wasPaused = m.paused;
     SetPause(m, true);
-    SnapshotReadResult r = RestoreSnapshotFile(m, lastQuickSnapshot);
+    SnapshotReadResult r = RestoreSnapshotFile(m, m.media.lastQuickSnapshot.c_str());
     SetPause(m, wasPaused);
     return r;
 }

@@ -9,10 +9,6 @@
 
 struct Vg5000;
 
-// Full path of the last snapshot written by F11 in this run (or found by
-// F8's fallback); empty at start.
-extern char lastQuickSnapshot[kPathSize];
-
 // startDirectory + "korvex" + two digits + extension; false when n is not
 // 1 .. 99 or the name does not fit.
 bool NumberedName(int n, const char* extension, char out[kPathSize]);
@@ -50,10 +46,10 @@ extern const TextPair kQuickWriteFailed;
 
 // F12: korvexNN.bmp of the screen.
 QuickOutcome QuickScreenshot(Vg5000& m, QuickShowBox show);
-// F11: korvexNN.mrx; on success lastQuickSnapshot is its path.
+// F11: korvexNN.mrx; on success m.media.lastQuickSnapshot is its path.
 QuickOutcome QuickSnapshot(Vg5000& m, QuickShowBox show);
-// F8: restores lastQuickSnapshot, or when none was made in this run the
-// highest-numbered korvexNN.mrx (which then becomes lastQuickSnapshot); with
+// F8: restores m.media.lastQuickSnapshot, or when none was made in this run the
+// highest-numbered korvexNN.mrx (which then becomes m.media.lastQuickSnapshot); with
 // neither, nothing happens. Paused for the duration; afterwards the screen
 // is redrawn and the status bar refreshed. No box: the result says what
 // happened (not restored, no error: there was no quick snapshot).

@@ -54,7 +54,7 @@ protected:
         ColdStart(m);
         settings.fullScreen = false;
         std::snprintf(startDirectory, kPathSize, "%s", dir.path.c_str());
-        lastQuickSnapshot[0] = 0;
+        m.media.lastQuickSnapshot.clear();
     }
     void TearDown() override {
         TapeClear(m);
@@ -448,12 +448,12 @@ TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     TapeClear(m);
     settings.tapePath[0] = 0;
     // A higher-numbered quick snapshot from an earlier run.
-    lastQuickSnapshot[0] = 0;
+    m.media.lastQuickSnapshot.clear();
     ASSERT_TRUE(SnapshotWrite(m, dir.File("korvex50.mrx").c_str()));
     MemWrite(m, 0x4000, 0x77);
     QuickOutcome o = QuickSnapshot(m, nullptr);
     ASSERT_TRUE(o.written);
-    EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex01.mrx"));
+    EXPECT_EQ(m.media.lastQuickSnapshot.string(), dir.File("korvex01.mrx"));
     EXPECT_STREQ(o.title, "New snapshot saved");
     MemWrite(m, 0x4000, 0x00);
     ASSERT_TRUE(QuickRestore(m).restored);
@@ -462,7 +462,7 @@ TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
 }
 
 TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
-    lastQuickSnapshot[0] = 0;
+    m.media.lastQuickSnapshot.clear();
     SnapshotReadResult none = QuickRestore(m);
     EXPECT_FALSE(none.restored) << "nothing to restore";
     EXPECT_EQ(none.error, "") << "which is not an error";
@@ -473,7 +473,7 @@ TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
     MemWrite(m, 0x4000, 0x00);
     ASSERT_TRUE(QuickRestore(m).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x22);
-    EXPECT_EQ(std::string(lastQuickSnapshot), dir.File("korvex12.mrx"));
+    EXPECT_EQ(m.media.lastQuickSnapshot.string(), dir.File("korvex12.mrx"));
     // A quick file cut short (a write that was killed) is refused, and the
     // result says why, for the front end to show.
     WriteBytes(dir.File("korvex12.mrx"), std::vector<uint8_t>(1000, 0));
