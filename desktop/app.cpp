@@ -65,13 +65,13 @@ public:
 };
 
 // A tape or disk named here may be a new one, made on confirmation.
-bool AskTape(char path[kPathSize]) { return AskFileName(kFileTape, path, kDialogOpenOrCreate); }
-bool AskSd(char path[kPathSize]) { return AskFileName(kFileSdImage, path, kDialogOpenOrCreate); }
+bool AskTape(void*, char path[kPathSize]) { return AskFileName(kFileTape, path, kDialogOpenOrCreate); }
+bool AskSd(void*, char path[kPathSize]) { return AskFileName(kFileSdImage, path, kDialogOpenOrCreate); }
 // Where a changed tape restored from a snapshot goes: only a file the user
 // confirms, the remembered name proposed. Closing on a signal, nobody can
 // answer: a new file beside the proposed name (or in the files folder), so
 // neither the changes nor the file named are lost.
-bool AskTapeSave(char path[kPathSize]) {
+bool AskTapeSave(void*, char path[kPathSize]) {
     if (!ClosingOnSignal()) return AskFileName(kFileTape, path, kDialogSave);
     std::string proposed = path[0] ? std::string(path) : filePlaces.dataDirectory + "korvex.k7";
     std::string beside = FreeSiblingName(proposed);
@@ -84,7 +84,7 @@ bool AskTapeSave(char path[kPathSize]) {
 // Another program changed the tape or SD file: overwrite it, save under a
 // new name, or drop the changes. Closing the box keeps them in memory;
 // closing on a signal they go beside the file, unasked.
-int AskChangedFile(const char* path, char newPath[kPathSize]) {
+int AskChangedFile(void*, const char* path, char newPath[kPathSize]) {
     if (ClosingOnSignal()) return kChangedSaveBeside;
     HeapModal<QMessageBox> box(
         new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
@@ -252,17 +252,17 @@ void StartUp(const QString& file) {
         if (paused) mainWindow->ReleaseKeys();
         mainWindow->RefreshSpeedSign();
     };
-    storageHooks.updateMenuState = [] {
+    host.storage.updateMenuState = [](void*) {
         if (mainWindow) mainWindow->UpdateMenuState();
     };
-    storageHooks.askTapeFile = AskTape;
-    storageHooks.askSdFile = AskSd;
-    storageHooks.askTapeSaveFile = AskTapeSave;
-    storageHooks.askChangedFile = AskChangedFile;
+    host.storage.askTapeFile = AskTape;
+    host.storage.askSdFile = AskSd;
+    host.storage.askTapeSaveFile = AskTapeSave;
+    host.storage.askChangedFile = AskChangedFile;
     fileReportHook = ReportWrite;
     fileReadReportHook = ReportRead;
     InstallCloseOnSignal();
-    storageHooks.messageBox = [](const char* text, const char* title) { ShowPlainBox(text, title); };
+    host.storage.messageBox = [](void*, const char* text, const char* title) { ShowPlainBox(text, title); };
     host.typingRefreshScreen = HostInterface::RefreshScreenHook;
 
     // An installed copy keeps its files in the XDG directories, made now so

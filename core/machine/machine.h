@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/ef9345/ef9345.h"
+#include "core/files/files.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/devices.h"
 #include "core/machine/media.h"
@@ -30,6 +31,31 @@ struct RomPatches {
 };
 
 struct Vg5000;
+
+// What the storage devices need of the front end: refreshes of the tape
+// window and the menu, the file dialogs and a message box. Each is given
+// the host interface's context. Any hook may be null; a null dialog counts
+// as cancelled.
+struct StorageHooks {
+    void (*tapeWindowRefreshListing)(void* context) = nullptr;
+    void (*tapeWindowRefreshChecks)(void* context) = nullptr;
+    void (*updateMenuState)(void* context) = nullptr;
+    // File dialogs: path holds the initial name and receives the choice.
+    // Return false when the user cancels.
+    bool (*askTapeFile)(void* context, char path[kPathSize]) = nullptr;
+    bool (*askSdFile)(void* context, char path[kPathSize]) = nullptr;
+    // A save dialog for a changed tape that has no file of the user's yet
+    // (restored from a snapshot); path proposes the remembered name. False:
+    // the tape stays in memory.
+    bool (*askTapeSaveFile)(void* context, char path[kPathSize]) = nullptr;
+    // Immediate message box with an OK button (not a deferred warning).
+    void (*messageBox)(void* context, const char* text, const char* title) = nullptr;
+    // The tape or SD file `path` changed on disk since it was read: what to
+    // do with the changes in memory (ChangedFileChoice, core/storage/
+    // storage_hooks.h); for kChangedSaveAs newPath receives the file chosen.
+    // Null: they go beside it (kChangedSaveBeside).
+    int (*askChangedFile)(void* context, const char* path, char newPath[kPathSize]) = nullptr;
+};
 
 // What the core needs of the front end: the host interface, handed to the
 // machine (m.host) with a context of the front end's own, which each hook
@@ -51,6 +77,7 @@ struct HostInterface {
     // the front end says otherwise; null draws nothing.
     void (*typingRefreshScreen)(void* context, Vg5000& m) = RefreshScreenHook;
     static void RefreshScreenHook(void* context, Vg5000& m);
+    StorageHooks storage;
 };
 
 // Built-in patch addresses, the same for both built-in ROMs.

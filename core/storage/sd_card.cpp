@@ -45,7 +45,7 @@ void SdBuildVolume(uint8_t out[kSdVolumeBytes]) {
 
 static void Notify(Vg5000& m) {
     HostRefreshStatusBar(m);
-    if (storageHooks.updateMenuState) storageHooks.updateMenuState();
+    if (m.host.storage.updateMenuState) m.host.storage.updateMenuState(m.host.context);
 }
 
 static void ReleaseImage(Vg5000& m) {
@@ -64,7 +64,7 @@ static std::string LoadImage(Vg5000& m, bool interactive) {
         return std::string();
     }
     if (interactive) {
-        if (!storageHooks.askSdFile || !storageHooks.askSdFile(settings.sdPath)) return std::string();
+        if (!m.host.storage.askSdFile || !m.host.storage.askSdFile(m.host.context, settings.sdPath)) return std::string();
         settings.sdPath[kPathSize - 1] = 0;
         // A new empty image, never a truncated existing one.
         struct stat st;
@@ -92,8 +92,8 @@ static std::string LoadImage(Vg5000& m, bool interactive) {
     if (!image) {
         CloseFile(f.fd);
         error = "not enough memory";
-        if (storageHooks.messageBox)
-            storageHooks.messageBox("Défaut d'allocation mémoire pour la carte SD", "Erreur");
+        if (m.host.storage.messageBox)
+            m.host.storage.messageBox(m.host.context, "Défaut d'allocation mémoire pour la carte SD", "Erreur");
         return error;  // path kept: an empty card until unloaded
     }
     bool read = ReadExactly(f.fd, image + kSdVolumeBytes, static_cast<size_t>(f.size), error);
@@ -145,7 +145,7 @@ static WriteBackResult WriteBack(Vg5000& m) {
     if (sd.file.empty()) return result;
     // Changed or replaced (by a link too) since it was read: never over it
     // unless the user says so.
-    WriteBackPlan plan = PlanWriteBack(sd.file, sd.identity);
+    WriteBackPlan plan = PlanWriteBack(m, sd.file, sd.identity);
     if (!plan.write) {
         if (plan.discard) {
             c.sdModified = false;

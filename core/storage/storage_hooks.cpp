@@ -5,7 +5,6 @@
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
 
-StorageHooks storageHooks;
 
 bool PathIsRegularFile(const char* path) {
     struct stat st;
@@ -19,13 +18,14 @@ const char* PathFileName(const char* path) {
     return name;
 }
 
-WriteBackPlan PlanWriteBack(const std::filesystem::path& path, const FileStamp& stamp) {
+WriteBackPlan PlanWriteBack(Vg5000& m, const std::filesystem::path& path, const FileStamp& stamp) {
     const std::string file = path.string();
     WriteBackPlan plan = {true, false, false, file, WriteMode::Replace, std::string()};
     FileStamp now = StampFile(file.c_str());
     if (!now.exists || SameStamp(stamp, now)) return plan;  // a removed file is made again
     char newPath[kPathSize] = "";
-    int choice = storageHooks.askChangedFile ? storageHooks.askChangedFile(file.c_str(), newPath)
+    const StorageHooks& ask = m.host.storage;
+    int choice = ask.askChangedFile ? ask.askChangedFile(m.host.context, file.c_str(), newPath)
                                              : kChangedSaveBeside;
     newPath[kPathSize - 1] = 0;
     switch (choice) {

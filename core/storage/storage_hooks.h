@@ -1,6 +1,6 @@
-// What the storage devices need of the front end: refreshes of the tape
-// window and the menu, the file dialogs and a message box. Any hook may be
-// null; a null dialog counts as cancelled.
+// The storage devices' side of the front end (m.host.storage, in
+// core/machine/machine.h): the answers of its changed-file question, and
+// the write-back that every way out goes through.
 #pragma once
 
 #include <string>
@@ -9,25 +9,6 @@
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
 
-struct StorageHooks {
-    void (*tapeWindowRefreshListing)();
-    void (*tapeWindowRefreshChecks)();
-    void (*updateMenuState)();
-    // File dialogs: path holds the initial name and receives the choice.
-    // Return false when the user cancels.
-    bool (*askTapeFile)(char path[kPathSize]);
-    bool (*askSdFile)(char path[kPathSize]);
-    // A save dialog for a changed tape that has no file of the user's yet
-    // (restored from a snapshot); path proposes the remembered name. False:
-    // the tape stays in memory.
-    bool (*askTapeSaveFile)(char path[kPathSize]);
-    // Immediate message box with an OK button (not a deferred warning).
-    void (*messageBox)(const char* text, const char* title);
-    // The tape or SD file `path` changed on disk since it was read: what to
-    // do with the changes in memory; for kChangedSaveAs newPath receives
-    // the file chosen. Null: they go beside it (kChangedSaveBeside).
-    int (*askChangedFile)(const char* path, char newPath[kPathSize]);
-};
 
 // Answers of askChangedFile.
 enum ChangedFileChoice : int {
@@ -49,7 +30,7 @@ struct WriteBackPlan {
     WriteMode mode;
     std::string note;    // said after a write beside the file
 };
-WriteBackPlan PlanWriteBack(const std::filesystem::path& file, const FileStamp& stamp);
+WriteBackPlan PlanWriteBack(Vg5000& m, const std::filesystem::path& file, const FileStamp& stamp);
 
 // What a write-back of a medium did, for the front end to act on.
 enum class WriteBackKind {
@@ -64,7 +45,6 @@ struct WriteBackResult {
     std::string target;  // the file written (Written, Beside) or tried (Failed)
 };
 
-extern StorageHooks storageHooks;
 
 
 // True for a path naming a regular file (symbolic links followed). Image

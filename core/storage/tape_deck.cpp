@@ -14,14 +14,14 @@
 #include "core/machine/machine.h"
 #include "core/storage/storage_hooks.h"
 
-static void Call(void (*hook)()) {
-    if (hook) hook();
+static void Call(Vg5000& m, void (*hook)(void*)) {
+    if (hook) hook(m.host.context);
 }
 
 static void RefreshWindow(Vg5000& m) {
     HostTapeCounterMoved(m);
-    Call(storageHooks.tapeWindowRefreshListing);
-    Call(storageHooks.tapeWindowRefreshChecks);
+    Call(m, m.host.storage.tapeWindowRefreshListing);
+    Call(m, m.host.storage.tapeWindowRefreshChecks);
 }
 
 static void ReleaseBuffer(Vg5000& m) {
@@ -76,7 +76,7 @@ std::string TapeLoad(Vg5000& m, bool interactive) {
         // Cancelled: the tape in the deck stays.
         char chosen[kPathSize];
         std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
-        if (!storageHooks.askTapeFile || !storageHooks.askTapeFile(chosen)) return std::string();
+        if (!m.host.storage.askTapeFile || !m.host.storage.askTapeFile(m.host.context, chosen)) return std::string();
         chosen[kPathSize - 1] = 0;
         if (m.tapeDeck.loaded) TapeUnload(m);
         std::snprintf(settings.tapePath, kPathSize, "%s", chosen);
@@ -105,7 +105,7 @@ std::string TapeLoad(Vg5000& m, bool interactive) {
         m.tapeDeck.modified = false;
         m.tapeDeck.loaded = true;
         RefreshWindow(m);
-        Call(storageHooks.updateMenuState);
+        Call(m, m.host.storage.updateMenuState);
     } else {
         // The old buffer was flushed above; the deck empties.
         if (!settings.tapePath[0]) error = "no file name";
@@ -116,7 +116,7 @@ std::string TapeLoad(Vg5000& m, bool interactive) {
         m.tapeDeck.length = m.tapeDeck.capacity = m.tapeDeck.position = 0;
         settings.tapePath[0] = 0;
         RefreshWindow(m);  // the window and the menu show the empty deck
-        Call(storageHooks.updateMenuState);
+        Call(m, m.host.storage.updateMenuState);
         if (interactive) HostPostWarning(m, kWarnTapeOpenError);
     }
     HostRefreshStatusBar(m);
@@ -135,7 +135,7 @@ void TapeUnload(Vg5000& m) {
     m.media.tape.file.clear();
     RefreshWindow(m);
     HostRefreshStatusBar(m);
-    Call(storageHooks.updateMenuState);
+    Call(m, m.host.storage.updateMenuState);
 }
 
 WriteBackResult TapeFlush(Vg5000& m) { return Flush(m, true); }
@@ -150,11 +150,11 @@ static WriteBackResult Flush(Vg5000& m, bool mayAsk) {
         if (!mayAsk) return result;
         char chosen[kPathSize];
         std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
-        if (!storageHooks.askTapeSaveFile || !storageHooks.askTapeSaveFile(chosen)) return result;  // kept in memory
+        if (!m.host.storage.askTapeSaveFile || !m.host.storage.askTapeSaveFile(m.host.context, chosen)) return result;  // kept in memory
         chosen[kPathSize - 1] = 0;
         TapeChooseFile(m, chosen);  // the user chose to replace what is there
     }
-    WriteBackPlan plan = PlanWriteBack(tape.file, tape.identity);
+    WriteBackPlan plan = PlanWriteBack(m, tape.file, tape.identity);
     if (!plan.write) {
         if (plan.discard) {
             m.tapeDeck.modified = false;

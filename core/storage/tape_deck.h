@@ -27,7 +27,7 @@ void TapeUnload(Vg5000& m);
 // Writes the buffer back when loaded and modified, atomically, to the file
 // the user chose for it (a symbolic link is followed to its target; any
 // extension). A path read from a snapshot is never written: a restored tape
-// goes to the file storageHooks.askTapeSaveFile names, and without one stays
+// goes to the file m.host.storage.askTapeSaveFile names, and without one stays
 // in memory. A file changed on disk since it was read is left alone and the
 // tape goes to a new STEM-korvex.EXT beside it. A failed write keeps
 // modified set, reports the reason through fileReportHook and posts

@@ -63,7 +63,8 @@ void Resize() {
 }
 void AfterApply() {
     if (mainWindow) mainWindow->UpdateMenuState();
-    if (storageHooks.tapeWindowRefreshChecks) storageHooks.tapeWindowRefreshChecks();
+    const HostInterface& host = DesktopMachine().host;
+    if (host.storage.tapeWindowRefreshChecks) host.storage.tapeWindowRefreshChecks(host.context);
     if (mainWindow) mainWindow->RefreshStatusBar();
 }
 }  // namespace

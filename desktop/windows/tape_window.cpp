@@ -42,10 +42,10 @@ QString ShownListingLine(const std::string& line) {
 void HookCounter(void*) {
     if (openTape) openTape->RefreshCounter();
 }
-void HookListing() {
+void HookListing(void*) {
     if (openTape) openTape->RefreshListing();
 }
-void HookChecks() {
+void HookChecks(void*) {
     if (openTape) openTape->RefreshChecks();
 }
 }  // namespace
@@ -148,8 +148,8 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     resize(sizeHint().expandedTo(QSize(picture_.width() + 24, DialogY(271))));
 
     DesktopMachine().host.tapeWindowRefreshCounter = HookCounter;
-    storageHooks.tapeWindowRefreshListing = HookListing;
-    storageHooks.tapeWindowRefreshChecks = HookChecks;
+    DesktopMachine().host.storage.tapeWindowRefreshListing = HookListing;
+    DesktopMachine().host.storage.tapeWindowRefreshChecks = HookChecks;
     RefreshCounter();
     RefreshListing();
     RefreshChecks();

@@ -44,7 +44,7 @@ QByteArray KnownTape() {
 }
 
 QString knownPath;
-bool AskKnownTape(char path[kPathSize]) {
+bool AskKnownTape(void*, char path[kPathSize]) {
     QByteArray name = QFile::encodeName(knownPath);
     std::strncpy(path, name.constData(), kPathSize - 1);
     return true;
@@ -74,7 +74,7 @@ private slots:
     void init() {
         settings.language = kFrench;
         tapePictureSource = DrawTapePicture;
-        storageHooks.askTapeFile = AskKnownTape;
+        DesktopMachine().host.storage.askTapeFile = AskKnownTape;
     }
     void cleanup() {
         CloseTapeWindow();

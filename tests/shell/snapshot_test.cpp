@@ -213,12 +213,12 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     EXPECT_TRUE(m.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3}));
     static std::string proposed;
-    storageHooks.askTapeSaveFile = [](char path[kPathSize]) {
+    m.host.storage.askTapeSaveFile = [](void*, char path[kPathSize]) {
         proposed = path;
         return true;
     };
     TapeFlush(m);
-    storageHooks.askTapeSaveFile = nullptr;
+    m.host.storage.askTapeSaveFile = nullptr;
     EXPECT_EQ(proposed, dir.File("jeu.k7"));
     EXPECT_FALSE(m.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), tape);

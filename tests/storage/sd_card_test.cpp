@@ -75,7 +75,7 @@ protected:
 
     void SetUp() override {
         m.host = HostInterface{};
-        storageHooks = StorageHooks{};
+        m.host.storage = StorageHooks{};
         settings.sdPath[0] = 0;
         SdUnload(m);
         m.portLatch[0xF0] = 0;
@@ -83,7 +83,7 @@ protected:
     void TearDown() override {
         m.sdCard.sdModified = false;
         SdUnload(m);
-        storageHooks = StorageHooks{};
+        m.host.storage = StorageHooks{};
     }
     void LoadImage(size_t n) {
         image = ImageBytes(n);
@@ -340,7 +340,7 @@ TEST_F(SdCardTest, LoadingAnotherImageWritesBackTheFirst) {
     TempDir::Write(second, Bytes(300, 0x11));
     static std::string choice;
     choice = second;
-    storageHooks.askSdFile = [](char path[kPathSize]) {
+    m.host.storage.askSdFile = [](void*, char path[kPathSize]) {
         std::snprintf(path, kPathSize, "%s", choice.c_str());
         return true;
     };
@@ -355,7 +355,7 @@ TEST_F(SdCardTest, LoadingAnotherImageWritesBackTheFirst) {
 TEST_F(SdCardTest, InteractiveLoadCreatesAMissingImage) {
     static std::string choice;
     choice = dir.File("fresh.sd");
-    storageHooks.askSdFile = [](char path[kPathSize]) {
+    m.host.storage.askSdFile = [](void*, char path[kPathSize]) {
         std::snprintf(path, kPathSize, "%s", choice.c_str());
         return true;
     };
@@ -363,7 +363,7 @@ TEST_F(SdCardTest, InteractiveLoadCreatesAMissingImage) {
     EXPECT_TRUE(TempDir::Exists(choice));
     EXPECT_EQ(m.sdCard.sdSize, 3072);
     EXPECT_EQ(host.Command(41, 0, 2), (Bytes{0xFF, 0x00}));
-    storageHooks.askSdFile = [](char*) { return false; };
+    m.host.storage.askSdFile = [](void*, char*) { return false; };
     SdLoad(m, true);  // cancelled: the image stays
     EXPECT_EQ(std::string(settings.sdPath), choice);
 }

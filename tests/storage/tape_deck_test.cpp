@@ -171,14 +171,14 @@ TEST_F(TapeDeckFiles, TheUserDecidesAboutAFileChangedOnDisk) {
         TempDir::Write(path, {0xEE});  // another program wrote it
         Write(9);
         answer = c.choice;
-        storageHooks.askChangedFile = [](const char* file, char newPath[kPathSize]) {
+        m.host.storage.askChangedFile = [](void*, const char* file, char newPath[kPathSize]) {
             asked = file;
             std::string chosen = asked.substr(0, asked.rfind('/')) + "/other.k7";
             if (answer == kChangedSaveAs) std::snprintf(newPath, kPathSize, "%s", chosen.c_str());
             return answer;
         };
         TapeFlush(m);
-        storageHooks.askChangedFile = nullptr;
+        m.host.storage.askChangedFile = nullptr;
         EXPECT_EQ(asked, path);
         EXPECT_EQ(TempDir::Read(path), c.fileAfter);
         EXPECT_EQ(m.tapeDeck.modified, c.modifiedAfter);

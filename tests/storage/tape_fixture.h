@@ -38,10 +38,10 @@ protected:
         m.host = HostInterface{};
         m.host.postWarning = [](void*, int n) { tapeRecorder.warnings.push_back(n); };
         m.host.refreshStatusBar = [](void*) { ++tapeRecorder.statusRefreshes; };
-        storageHooks = StorageHooks{};
+        m.host.storage = StorageHooks{};
         m.host.tapeWindowRefreshCounter = [](void*) { ++tapeRecorder.counterRefreshes; };
-        storageHooks.tapeWindowRefreshListing = [] { ++tapeRecorder.listingRefreshes; };
-        storageHooks.askTapeFile = [](char path[kPathSize]) {
+        m.host.storage.tapeWindowRefreshListing = [](void*) { ++tapeRecorder.listingRefreshes; };
+        m.host.storage.askTapeFile = [](void*, char path[kPathSize]) {
             if (tapeRecorder.dialogChoice.empty()) return false;
             std::snprintf(path, kPathSize, "%s", tapeRecorder.dialogChoice.c_str());
             return true;
@@ -52,7 +52,7 @@ protected:
         m.tapeDeck.modified = false;
         TapeUnload(m);
         m.host = HostInterface{};
-        storageHooks = StorageHooks{};
+        m.host.storage = StorageHooks{};
     }
 
     // Loads a tape file with these bytes, as a cold start would, writable.
