@@ -194,13 +194,24 @@ void MainWindow::ResizeWindow() {
     // The picture area is the central widget: size the window around it.
     int extraHeight = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
     requestedPicture_ = QSize(width, height);
-    // Never larger than the screen: the picture then takes the largest whole
-    // factor that fits the area.
-    QSize room = AvailableSize(this);
-    width = std::min(width, room.width());
-    height = std::min(height, room.height() - extraHeight);
+    // Never larger than the screen: a zoom that does not fit shows at the
+    // largest whole factor that does, the window sized to it, the setting
+    // kept.
+    QSize room = AvailableSize(this) - QSize(0, extraHeight);
+    if (width > room.width() || height > room.height()) {
+        QSize fitted = ScreenView::PictureRect(room).size();
+        width = fitted.width();
+        height = fitted.height();
+    }
+    shownPicture_ = QSize(width, height);
     screen_->SettingsChanged();
     resize(width, height + extraHeight);
+}
+
+bool MainWindow::ZoomFits(int widthPercent, int heightPercent) const {
+    int extraHeight = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
+    QSize room = AvailableSize(this) - QSize(0, extraHeight);
+    return (widthPercent * 336 + 50) / 100 <= room.width() && (heightPercent * 270 + 50) / 100 <= room.height();
 }
 
 ZoomPercents MainWindow::NormalZoom() const {
@@ -212,9 +223,10 @@ ZoomPercents MainWindow::NormalZoom() const {
     QSize picture(normal.width(), normal.height() - chrome);
     // The size the zoom gave, or only widened to the status bar's texts: the
     // zoom stands as it was set.
-    bool widenedOnly = picture.width() > requestedPicture_.width() && normal.width() <= minimumSizeHint().width();
-    if (picture.height() == requestedPicture_.height() && (picture.width() == requestedPicture_.width() || widenedOnly))
-        return kept;
+    for (QSize given : {requestedPicture_, shownPicture_}) {
+        bool widenedOnly = picture.width() > given.width() && normal.width() <= minimumSizeHint().width();
+        if (picture.height() == given.height() && (picture.width() == given.width() || widenedOnly)) return kept;
+    }
     return ZoomFromWindowSize(picture.width(), picture.height(), 0, 0, 0);
 }
 

@@ -31,6 +31,8 @@ public:
     void RefreshSpeedSign();
     void UpdateMenuState();
     void ResizeWindow();
+    // Whether a zoom's picture fits the screen with the window around it.
+    bool ZoomFits(int widthPercent, int heightPercent) const;
     // The zoom the normal (not maximised, not full-screen) window shows: the
     // settings' own unless the user resized the window.
     ZoomPercents NormalZoom() const;
@@ -112,6 +114,7 @@ private:
     QMap<quint32, HeldTap> tapsHeld_;
     QElapsedTimer wallClock_;
     QSize requestedPicture_;  // picture area asked for by the last ResizeWindow
+    QSize shownPicture_;      // the area it gave: the largest that fits the screen
     bool fullScreen_ = false;
     bool warp_ = false;
     bool warningShown_ = false;

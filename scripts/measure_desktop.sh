@@ -3,8 +3,10 @@
 # 200 %, real time:
 #   - the time to the first picture over RUNS starts (KORVEX_TRACE_STARTUP),
 #   - the CPU time it uses over SECONDS (utime + stime from /proc/PID/stat).
-# With BUSY=1 the CPU time is measured while a BASIC loop prints a line
-# every pass, so the screen scrolls all the time.
+# With BUSY=1 the CPU time is measured while a BASIC loop prints a new
+# number every pass, so the screen scrolls all the time and every row's
+# text changes as it moves (rows all alike would scroll without changing a
+# pixel).
 # usage: [BUSY=1] scripts/measure_desktop.sh [KORVEX] [SECONDS] [RUNS]
 set -euo pipefail
 bin=$(realpath "${1:-build/desktop/korvex}")
@@ -36,7 +38,7 @@ read -r _ server <&3
 read -r -t 15 number <&3
 export DISPLAY=":$number"
 
-printf '10 PRINT "HELLO":GOTO 10\rRUN\r' > busy.txt
+printf '10 PRINT I:I=I+1:GOTO 10\rRUN\r' > busy.txt
 
 start() {
     KORVEX_TRACE_STARTUP=1 "$bin" "$@" > korvex.log 2>&1 &

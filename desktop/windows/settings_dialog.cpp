@@ -140,6 +140,8 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
         add(z.id, b);
         int percent = z.percent;
         connect(b, &QPushButton::clicked, this, [this, percent] { SetZoom(percent); });
+        // Only the zooms that fit the screen are offered.
+        if (mainWindow) b->setEnabled(mainWindow->ZoomFits(percent, percent));
         zoomKeys->addWidget(b);
     }
     zoomGrid->addLayout(zoomKeys, 2, 0, 1, 3);

@@ -128,8 +128,11 @@ private slots:
         d.edit(687)->setText("17");
         d.edit(690)->setText("999");
         Click(d, button);
-        QCOMPARE(d.edit(687)->text(), percent);
-        QCOMPARE(d.edit(690)->text(), percent);
+        // A zoom the screen cannot hold is not offered (this screen is 800 x 600).
+        bool fits = mainWindow->ZoomFits(percent.toInt(), percent.toInt());
+        QCOMPARE(d.button(button)->isEnabled(), fits);
+        QCOMPARE(d.edit(687)->text(), fits ? percent : QString("17"));
+        QCOMPARE(d.edit(690)->text(), fits ? percent : QString("999"));
     }
 
     void openingShowsTheSettings() {

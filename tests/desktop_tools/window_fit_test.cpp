@@ -8,12 +8,16 @@
 #include <QtTest>
 
 #include "core/shell/texts.h"
+#include "core/shell/settings_file.h"
 #include "desktop/app.h"
+#include "desktop/main_window.h"
+#include "desktop/screen_view.h"
 #include "desktop/windows/about_box.h"
 #include "desktop/windows/debugger_window.h"
 #include "desktop/windows/graphic_keyboard_window.h"
 #include "desktop/windows/key_map_window.h"
 #include "desktop/windows/keyboard_sim_window.h"
+#include "desktop/windows/settings_dialog.h"
 #include "desktop/windows/tape_window.h"
 #include "desktop/windows/tool_windows.h"
 #include "tests/desktop_tools/tool_test_support.h"
@@ -86,11 +90,31 @@ private slots:
     void theMainWindowFitsAtEveryZoom() {
         machineSetUp.SetUp(kFrench);
         mainWindow->show();
-        for (int zoom : {100, 200, 300, 400}) {
-            settings.zoomWidthPercent = settings.zoomHeightPercent = zoom;
+        // At 768 rows 300 % and 400 % do not fit: they show at 200 %, the
+        // picture area just that size, the setting kept.
+        struct Case {
+            int zoom;
+            int shownFactor;
+        };
+        for (Case c : {Case{100, 1}, Case{200, 2}, Case{300, 2}, Case{400, 2}}) {
+            settings.zoomWidthPercent = settings.zoomHeightPercent = c.zoom;
             mainWindow->ResizeWindow();
             CheckFits(mainWindow, "main window");
+            QWidget* picture = mainWindow->centralWidget();
+            QCOMPARE(picture->height(), 270 * c.shownFactor);
+            if (c.zoom >= 200) QCOMPARE(picture->width(), 336 * c.shownFactor);
+            QCOMPARE(ScreenView::PictureRect(picture->size()).size(), QSize(336, 270) * c.shownFactor);
+            ZoomPercents kept = mainWindow->NormalZoom();
+            QCOMPARE(kept.width, c.zoom);
+            QCOMPARE(kept.height, c.zoom);
+            QCOMPARE(mainWindow->ZoomFits(c.zoom, c.zoom), c.zoom <= 200);
         }
+        // The settings offer only the zooms that fit.
+        SettingsDialog d(mainWindow);
+        for (auto [id, fits] : {std::pair{692, true}, {693, true}, {694, false}, {695, false}})
+            QCOMPARE(d.button(id)->isEnabled(), fits);
+        settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
+        mainWindow->ResizeWindow();
     }
 
     void toolWindowsResizeAndTheirListsGrow_data() {
