@@ -255,11 +255,19 @@
     }
     const ratio = window.devicePixelRatio || 1;
     const pixelsWide = Math.floor(width * ratio);
-    const scale = Math.max(1, Math.floor(Math.min(pixelsWide / 336, height * ratio / 270)));
+    const pixelsHigh = Math.floor(height * ratio);
+    let scale = Math.floor(Math.min(pixelsWide / 336, pixelsHigh / 270));
     let across = scale;
     if (canvas.width !== 336)
-      across = Math.max(1, Math.min(Math.round(scale * 336 / canvas.width), Math.floor(pixelsWide / canvas.width)));
-    canvas.style.width = canvas.width * across / ratio + 'px';
+      across = Math.min(Math.max(1, Math.round(scale * 336 / canvas.width)), Math.floor(pixelsWide / canvas.width));
+    let shownWidth = canvas.width * across;
+    if (scale < 1 || across < 1) {
+      // Too small a screen for one device pixel a dot: the whole picture
+      // in its own shape, as sharp as it can be.
+      scale = Math.min(pixelsWide / 336, pixelsHigh / 270);
+      shownWidth = 336 * scale;
+    }
+    canvas.style.width = shownWidth / ratio + 'px';
     canvas.style.height = 270 * scale / ratio + 'px';
   }
   // The picture is drawn only when the machine changed it, and only the

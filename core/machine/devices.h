@@ -17,6 +17,7 @@ struct TapeDeck {
     // When a write was last refused (write-protected), in elapsedCycles; -1
     // never. The warning is said once per save, not once per byte.
     int64_t refusedWriteCycle = -1;
+    uint32_t changes = 0;  // counts the changes of the bytes, for copies kept elsewhere
 };
 
 constexpr int32_t kSdVolumeBytes = 3072;
@@ -34,6 +35,7 @@ struct SdCard {
     bool inserted;     // an image file is named: without one the port reads its latch
     uint8_t* sdImage;  // sdSize bytes
     int32_t sdSize;
+    uint32_t changes = 0;  // counts the changes of the image's bytes, for copies kept elsewhere
     bool sdModified;
     int32_t sdAddress;  // byte address of the next data byte
     uint8_t clockLevel;

@@ -131,7 +131,10 @@ static bool WritePhaseByte(Vg5000& m) {
         case kSdWriteData:
             c.responseCount -= 1;
             if (c.responseCount >= 2) {
-                if (c.sdAddress < c.sdSize) c.sdImage[c.sdAddress++] = c.shiftIn;
+                if (c.sdAddress < c.sdSize) {
+                    c.sdImage[c.sdAddress++] = c.shiftIn;
+                    c.changes += 1;
+                }
             } else if (c.responseCount == 0) {
                 if (c.sdSize > 0) c.sdModified = true;
                 c.outByte = 0x05;

@@ -84,6 +84,7 @@ static void TapeWriteByte(Vg5000& m, Z80State& s) {
     // A write after reading past the end leaves a gap byte at index length.
     if (t.position > t.length) t.data[t.length] = 0;
     t.data[t.position] = Hi(s.af);
+    t.changes += 1;
     t.position += 1;
     if (t.position > t.length) t.length = t.position;
     t.modified = true;

@@ -325,6 +325,7 @@ void RewindReset(RewindRing& ring) {
     ring.scratch = {};
     ring.tapeIdentity.clear();
     ring.sdIdentity.clear();
+    ring.tapeSeen = ring.sdSeen = nullptr;
 }
 
 void RewindCapture(Vg5000& m, RewindRing& ring, bool second) {
@@ -339,9 +340,18 @@ void RewindCapture(Vg5000& m, RewindRing& ring, bool second) {
     RewindEntry e{m.elapsedCycles, second, 0, state.size(), {}, {}, {}};
     if (!ring.entries.empty()) {
         e.back = Difference(state, ring.newest);
-        KeepUndo(e.tapeUndo, Advance(ring.tape, m.tapeDeck.data, TapeBytes(m)), ring.tape.size());
-        KeepUndo(e.sdUndo, Advance(ring.sd, m.sdCard.sdImage, SdBytes(m)), ring.sd.size());
+        // A large tape or image unchanged since is not compared at each tick.
+        if (m.tapeDeck.data != ring.tapeSeen || m.tapeDeck.changes != ring.tapeChanges ||
+            static_cast<size_t>(TapeBytes(m)) != ring.tape.size())
+            KeepUndo(e.tapeUndo, Advance(ring.tape, m.tapeDeck.data, TapeBytes(m)), ring.tape.size());
+        if (m.sdCard.sdImage != ring.sdSeen || m.sdCard.changes != ring.sdChanges ||
+            static_cast<size_t>(SdBytes(m)) != ring.sd.size())
+            KeepUndo(e.sdUndo, Advance(ring.sd, m.sdCard.sdImage, SdBytes(m)), ring.sd.size());
     }
+    ring.tapeSeen = m.tapeDeck.data;
+    ring.tapeChanges = m.tapeDeck.changes;
+    ring.sdSeen = m.sdCard.sdImage;
+    ring.sdChanges = m.sdCard.changes;
     ring.newest = std::move(state);
     ring.entries.push_back(std::move(e));
     Thin(ring);
@@ -394,8 +404,10 @@ bool RewindTo(Vg5000& m, RewindRing& ring, int index) {
                           (ring.tape.empty() || std::memcmp(m.tapeDeck.data, ring.tape.data(), ring.tape.size()) == 0);
     if (!tapeSame && (m.tapeDeck.data || !ring.tape.empty()))
         TapeRestore(m, ring.tape.data(), static_cast<int32_t>(ring.tape.size()), m.tapeDeck.position, loaded, modified);
-    if (m.sdCard.sdImage && ring.sd.size() == static_cast<size_t>(m.sdCard.sdSize))
+    if (m.sdCard.sdImage && ring.sd.size() == static_cast<size_t>(m.sdCard.sdSize)) {
         std::memcpy(m.sdCard.sdImage, ring.sd.data(), ring.sd.size());
+        m.sdCard.changes += 1;
+    }
     SaveStateRestore(m, ring.newest.data(), ring.newest.size(), kSaveStateVersion, kStateWhole);
     HostRefreshStatusBar(m);
     HostPresentFrame(m);

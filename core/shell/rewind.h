@@ -61,6 +61,12 @@ struct RewindRing {
     std::vector<uint8_t> tape;
     std::vector<uint8_t> sd;
     std::string tapeIdentity, sdIdentity;
+    // The buffers the copies were last brought up to and their change
+    // counts: while they stay so, the media are not compared again.
+    const uint8_t* tapeSeen = nullptr;
+    uint32_t tapeChanges = 0;
+    const uint8_t* sdSeen = nullptr;
+    uint32_t sdChanges = 0;
     std::vector<uint8_t> scratch;  // all zeros between calls; for folding entries
 };
 

@@ -111,6 +111,7 @@ static std::string LoadImage(Vg5000& m, bool interactive) {
     m.media.sd.identity = StampFile(m.media.sd.file.c_str());
     SdBuildVolume(image);
     m.sdCard.sdImage = image;
+    m.sdCard.changes += 1;
     m.sdCard.sdSize = kSdVolumeBytes + static_cast<int32_t>(f.size);
     SdResetCard(m);
     m.sdCard.sdModified = false;

@@ -99,6 +99,7 @@ std::string TapeLoad(Vg5000& m, bool interactive) {
         tape.identity = StampFile(tape.file.c_str());
         ReleaseBuffer(m);
         m.tapeDeck.data = buffer;
+        m.tapeDeck.changes += 1;
         m.tapeDeck.length = length;
         m.tapeDeck.capacity = length + 4096;
         m.tapeDeck.position = 0;
@@ -210,6 +211,7 @@ bool TapeRestore(Vg5000& m, const uint8_t* bytes, int32_t length, int32_t positi
     }
     if (length > 0) std::memcpy(buffer, bytes, static_cast<size_t>(length));
     m.tapeDeck.data = buffer;
+    m.tapeDeck.changes += 1;
     m.tapeDeck.length = length;
     m.tapeDeck.capacity = length + 256;
     if (position < 0) position = 0;

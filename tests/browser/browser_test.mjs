@@ -482,13 +482,14 @@ try {
         return {
           smallest: Math.min(...keys.map((r) => Math.min(r.width, r.height))),
           outside: keys.filter((r) => r.right > innerWidth + 0.5 || r.left < -0.5).length,
-          screen: { width: screen.width, height: screen.height, bottom: screen.bottom },
+          screen: { width: screen.width, height: screen.height, left: screen.left, right: screen.right },
           innerHeight, pageHeight: document.documentElement.scrollHeight,
         };
       });
       check(`a phone ${viewport.width < viewport.height ? 'upright' : 'on its side'}: keys of 44 px or more, ` +
         'all on the screen beside a picture at least half the width',
-        layout.smallest >= 44 && layout.outside === 0 && layout.screen.width * 2 >= Math.min(viewport.width, 672),
+        layout.smallest >= 44 && layout.outside === 0 && layout.screen.width * 2 >= Math.min(viewport.width, 672) &&
+        layout.screen.left >= 0 && layout.screen.right <= viewport.width,
         JSON.stringify(layout));
     }
     await phoneContext.close();

@@ -240,8 +240,10 @@ TEST_F(SdCardTest, BlockWriteRoundTrip) {
         SCOPED_TRACE(c.gap);
         EXPECT_EQ(host.Command(24, c.address, 2), (Bytes{0xFF, 0x00}));
         host.Idle(c.gap);
+        const uint32_t changes = m.sdCard.changes;
         Bytes during = host.Send(Concat({{0xFE}, data, {0x12, 0x34}}));
         EXPECT_EQ(during, Bytes(515, 0xFF));
+        EXPECT_EQ(m.sdCard.changes - changes, 512u) << "every byte counted, for the copies kept (rewind)";
         EXPECT_EQ(host.Idle(4), (Bytes{0x05, 0xFF, 0xFF, 0xFF}));  // accepted, not busy
         EXPECT_TRUE(m.sdCard.sdModified);
         Bytes back = host.Command(17, c.address, 517);

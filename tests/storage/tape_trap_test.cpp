@@ -128,8 +128,11 @@ TEST_F(TapeTraps, WritingOverwritesInTheMiddleAndExtendsAtTheEnd) {
         SCOPED_TRACE(c.what);
         Load({'A', 'B', 'C', 'D', 'E'});
         TapeSeek(m, c.at);
+        const uint32_t changes = m.tapeDeck.changes;
         for (uint8_t b : c.bytes) Write(b);
         EXPECT_EQ(Contents(), c.want);
+        // Every byte counted, for the copies kept of the tape (rewind).
+        EXPECT_EQ(m.tapeDeck.changes - changes, c.bytes.size());
         EXPECT_EQ(m.tapeDeck.position, c.at + static_cast<int32_t>(c.bytes.size()));
         EXPECT_EQ(m.tapeDeck.modified, !c.bytes.empty());
     }
