@@ -128,7 +128,7 @@ void ShowWriteProblem(const QString& text) {
 // A failed or non-atomic write of the user's file. While the machine runs
 // the box waits for the event loop (a printer byte must not open a box in
 // the middle of an instruction); at exit it shows at once.
-void ReportWrite(const WriteOutcome& outcome) {
+void ReportWrite(void*, const WriteOutcome& outcome) {
     QString text = QString::fromLocal8Bit(OutcomeText(outcome).c_str());
     if (shuttingDown || !mainWindow) {
         ShowWriteProblem(text);
@@ -139,7 +139,7 @@ void ReportWrite(const WriteOutcome& outcome) {
 
 // The settings or key map file is there but cannot be read: the run goes on
 // with the defaults, and the box says why once the event loop runs.
-void ReportRead(const std::string& problem) {
+void ReportRead(void*, const std::string& problem) {
     QString text = QString::fromLocal8Bit(problem.c_str());
     QMetaObject::invokeMethod(qApp, [text] { ShowWriteProblem(text); }, Qt::QueuedConnection);
 }
@@ -259,8 +259,8 @@ void StartUp(const QString& file) {
     host.storage.askSdFile = AskSd;
     host.storage.askTapeSaveFile = AskTapeSave;
     host.storage.askChangedFile = AskChangedFile;
-    fileReportHook = ReportWrite;
-    fileReadReportHook = ReportRead;
+    host.files.write = ReportWrite;
+    host.files.read = ReportRead;
     InstallCloseOnSignal();
     host.storage.messageBox = [](void*, const char* text, const char* title) { ShowPlainBox(text, title); };
     host.typingRefreshScreen = HostInterface::RefreshScreenHook;

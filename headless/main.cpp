@@ -63,18 +63,18 @@ bool CheckInput(const char* option, const std::string& path, int64_t maxBytes) {
 
 // Every write the core reports: failures make the run fail.
 bool writeFailed = false;
-void ReportWrite(const WriteOutcome& outcome) {
+void ReportWrite(void*, const WriteOutcome& outcome) {
     std::fprintf(stderr, "korvex-headless: %s\n", OutcomeText(outcome).c_str());
     if (!outcome.ok) writeFailed = true;
 }
 
 // A settings or key map file that is there but cannot be read: said, and
 // the run goes on with the defaults.
-void ReportRead(const std::string& text) { std::fprintf(stderr, "korvex-headless: %s\n", text.c_str()); }
+void ReportRead(void*, const std::string& text) { std::fprintf(stderr, "korvex-headless: %s\n", text.c_str()); }
 
 // The settings as the window would have them, then the command line.
 bool ApplySettings(Vg5000& m, const HeadlessOptions& o) {
-    fileReadReportHook = ReportRead;
+    m.host.files.read = ReportRead;
     UsePlaces(m, RunnerPlaces(ProcessEnvironment()));
     SettingsDefaults(m);
     if (!o.noSettings) {
@@ -281,7 +281,7 @@ int main(int argc, char** argv) {
     }
 
     m.host.postWarning = PrintWarning;
-    fileReportHook = ReportWrite;
+    m.host.files.write = ReportWrite;
     const ColdStartResult started = ColdStart(m);
     // A medium named on the command line that does not load is an error,
     // not a run without it.

@@ -15,8 +15,6 @@ set(HOST
   filePlaces            # where the front end keeps its files
   keyMap                # host keys to VG5000 keys (the user's key map)
   keyMapPath
-  fileReportHook        # where write and read problems are said
-  fileReadReportHook
   sound                 # the sound device's ring, shared with its thread
   debugger              # the debugger window's state and its symbol file
   debugSymbols

@@ -577,26 +577,22 @@ std::string SiblingName(const std::string& path, int n) {
     return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
-void (*fileReportHook)(const WriteOutcome& outcome) = nullptr;
-
-void (*fileReadReportHook)(const std::string& text) = nullptr;
-
 std::string ReadProblemText(const char* path, const std::string& reason) {
     return std::string("could not read ") + path + ": " + reason + "; the defaults are used";
 }
 
-void ReportReadProblem(const char* path, const std::string& reason) {
-    if (path == nullptr || path[0] == 0 || !fileReadReportHook) return;
+void ReportReadProblem(const FileReports& to, const char* path, const std::string& reason) {
+    if (path == nullptr || path[0] == 0 || !to.read) return;
     struct stat st;
     if (stat(path, &st) != 0 && errno == ENOENT) return;
-    fileReadReportHook(ReadProblemText(path, reason));
+    to.read(to.context, ReadProblemText(path, reason));
 }
 
-bool ReportOutcome(const WriteOutcome& outcome, WriteOutcome* into) {
+bool ReportOutcome(const FileReports& to, const WriteOutcome& outcome, WriteOutcome* into) {
     if (into) {
         *into = outcome;
-    } else if ((!outcome.ok || !outcome.atomic || !outcome.reason.empty()) && fileReportHook) {
-        fileReportHook(outcome);
+    } else if ((!outcome.ok || !outcome.atomic || !outcome.reason.empty()) && to.write) {
+        to.write(to.context, outcome);
     }
     return outcome.ok;
 }

@@ -154,19 +154,25 @@ std::string SiblingName(const std::string& path, int n);
 // The first sibling name that does not exist (lstat).
 std::string FreeSiblingName(const std::string& path);
 
-// Told of each write a writer reports that failed, was not atomic or went
-// elsewhere than asked (a reason with ok set); the front end shows
-// OutcomeText: a warning box, a line on standard error. Null: nobody is told.
-extern void (*fileReportHook)(const WriteOutcome& outcome);
-// Told of a file Korvex reads for itself (settings, key map) that is there
-// but cannot be read, with ReadProblemText; the front end goes on with the
-// defaults and shows the text. Null: nobody is told.
-extern void (*fileReadReportHook)(const std::string& text);
+// Where the problems with the user's files are said: the front end's, with
+// a context of its own (part of the host interface, m.host.files). A null
+// hook: nobody is told.
+struct FileReports {
+    void* context = nullptr;
+    // Each write that failed, was not atomic or went elsewhere than asked
+    // (a reason with ok set); the front end shows OutcomeText: a warning
+    // box, a line on standard error.
+    void (*write)(void* context, const WriteOutcome& outcome) = nullptr;
+    // A file Korvex reads for itself (settings, key map) that is there but
+    // cannot be read, with ReadProblemText; the front end goes on with the
+    // defaults and shows the text.
+    void (*read)(void* context, const std::string& text) = nullptr;
+};
 // "could not read PATH: REASON; the defaults are used".
 std::string ReadProblemText(const char* path, const std::string& reason);
-// Hands a failed read of path to fileReadReportHook, unless nothing is
-// there at all (a first start) or no path was given.
-void ReportReadProblem(const char* path, const std::string& reason);
-// Hands such an outcome to fileReportHook, or stores any outcome in *into
-// when into is given (the caller reports it itself). Returns outcome.ok.
-bool ReportOutcome(const WriteOutcome& outcome, WriteOutcome* into = nullptr);
+// Hands a failed read of path to to.read, unless nothing is there at all
+// (a first start) or no path was given.
+void ReportReadProblem(const FileReports& to, const char* path, const std::string& reason);
+// Hands such an outcome to to.write, or stores any outcome in *into when
+// into is given (the caller reports it itself). Returns outcome.ok.
+bool ReportOutcome(const FileReports& to, const WriteOutcome& outcome, WriteOutcome* into = nullptr);

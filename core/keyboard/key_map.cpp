@@ -49,7 +49,7 @@ void LoadKeyMap(Vg5000& m) {
     std::vector<uint8_t> file;
     std::string reason;
     if (!ReadWholeFile(keyMapPath.c_str(), kMaxKeyMapFileBytes, file, reason)) {
-        ReportReadProblem(keyMapPath.c_str(), reason);
+        ReportReadProblem(m.host.files, keyMapPath.c_str(), reason);
         return;
     }
     if (file.size() > static_cast<size_t>(kKeyMapFileBytes)) file.resize(kKeyMapFileBytes);
@@ -60,11 +60,11 @@ void LoadKeyMap(Vg5000& m) {
     Decode(bytes);
 }
 
-bool KeyMapWrite() {
+bool KeyMapWrite(const FileReports& to) {
     if (KeyMapIsDefault()) return false;
     uint8_t bytes[kKeyMapFileBytes];
     Encode(bytes);
-    return ReportOutcome(WriteWholeFile(keyMapPath.c_str(), bytes, sizeof bytes));
+    return ReportOutcome(to, WriteWholeFile(keyMapPath.c_str(), bytes, sizeof bytes));
 }
 
 void KeyMapDelete() { std::remove(keyMapPath.c_str()); }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "core/files/files.h"
 #include "core/keyboard/key_table.h"
 
 struct Vg5000;
@@ -28,6 +29,6 @@ void KeyMapSetDefaults();
 bool KeyMapIsDefault();
 // Writes korvex.key when keyMap differs from the defaults. Returns true when
 // the file was written (atomically replaced); a failure goes to
-// fileReportHook.
-bool KeyMapWrite();
+// the reports given.
+bool KeyMapWrite(const FileReports& to);
 void KeyMapDelete();

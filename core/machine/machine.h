@@ -78,6 +78,7 @@ struct HostInterface {
     void (*typingRefreshScreen)(void* context, Vg5000& m) = RefreshScreenHook;
     static void RefreshScreenHook(void* context, Vg5000& m);
     StorageHooks storage;
+    FileReports files;
 };
 
 // Built-in patch addresses, the same for both built-in ROMs.

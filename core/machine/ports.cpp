@@ -25,11 +25,11 @@ void PrinterSetPath(Vg5000& m, const char* path) {
 
 void PrinterMute(Vg5000& m, bool muted) { m.media.printer.muted = muted; }
 
-static void PrinterFailed(PrinterFile& p, const std::string& path, const std::string& reason) {
+static void PrinterFailed(Vg5000& m, PrinterFile& p, const std::string& path, const std::string& reason) {
     if (p.failureSaid) return;
     p.failureSaid = true;
     WriteOutcome outcome = {false, false, path, "cannot append to it: " + reason};
-    ReportOutcome(outcome);
+    ReportOutcome(m.host.files, outcome);
 }
 
 void PrinterClose(Vg5000& m) {
@@ -57,7 +57,7 @@ void PrinterOutput(Vg5000& m, uint8_t value) {
             close(fd);
         }
         if (!p.open) {
-            PrinterFailed(p, path, reason);  // byte lost; the next one tries again
+            PrinterFailed(m, p, path, reason);  // byte lost; the next one tries again
             return;
         }
     }
@@ -67,7 +67,7 @@ void PrinterOutput(Vg5000& m, uint8_t value) {
         ok = std::fflush(p.open) == 0 && ok;
         int error = errno;
         PrinterClose(m);
-        if (!ok) PrinterFailed(p, path, ErrnoText(error));
+        if (!ok) PrinterFailed(m, p, path, ErrnoText(error));
     }
 }
 

@@ -48,9 +48,11 @@ bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth, 
             row[4 * x + 3] = 0;
         }
     }
-    return ReportOutcome(WriteWholeFile(path, file.data(), file.size(), mode), outcome);
+    return ReportOutcome(FileReports{}, WriteWholeFile(path, file.data(), file.size(), mode), outcome);
 }
 
 bool ScreenshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode mode) {
-    return ScreenshotWriteBmp(path, m.frameBuffer.pixels, m.ef9345.dotWidth, outcome, mode);
+    WriteOutcome written;
+    ScreenshotWriteBmp(path, m.frameBuffer.pixels, m.ef9345.dotWidth, &written, mode);
+    return ReportOutcome(m.host.files, written, outcome);
 }

@@ -26,8 +26,9 @@ int BmpFileSize(int dotWidth);
 
 // pixels: 1,008 x 270 values 0x00RRGGBB, rows top to bottom. Each returns
 // whether the whole file was written (atomically replaced, or created
-// exclusively); a failed or non-atomic write goes to *outcome when given,
-// else to fileReportHook.
+// exclusively); a failed or non-atomic write goes to *outcome when given;
+// the writes of the machine's picture (ScreenshotWrite, ScreenshotSave) go
+// to m.host.files otherwise.
 bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr,
                         WriteMode mode = WriteMode::Replace);
 bool ScreenshotWritePng(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr,

@@ -70,9 +70,9 @@ bool ScreenshotWritePng(const char* path, const uint32_t* pixels, int dotWidth, 
     std::vector<uint8_t> file;
     if (!EncodePng(&file, pixels, dotWidth)) {
         WriteOutcome failed = {false, false, path, "the PNG encoder failed"};
-        return ReportOutcome(failed, outcome);
+        return ReportOutcome(FileReports{}, failed, outcome);
     }
-    return ReportOutcome(WriteWholeFile(path, file.data(), file.size(), mode), outcome);
+    return ReportOutcome(FileReports{}, WriteWholeFile(path, file.data(), file.size(), mode), outcome);
 }
 
 bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome) {
@@ -82,5 +82,7 @@ bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidt
 }
 
 bool ScreenshotSave(Vg5000& m, const char* path, WriteOutcome* outcome) {
-    return ScreenshotWriteByName(path, m.frameBuffer.pixels, m.ef9345.dotWidth, outcome);
+    WriteOutcome written;
+    ScreenshotWriteByName(path, m.frameBuffer.pixels, m.ef9345.dotWidth, &written);
+    return ReportOutcome(m.host.files, written, outcome);
 }

@@ -63,7 +63,7 @@ SettingsReadOutcome SettingsRead(Vg5000& m, const char* path) {
     if (!ReadWholeFile(path, kMaxSettingsFileBytes, file, reason)) {
         // There but unreadable (a directory, a FIFO, too large, no
         // permission): said, and the defaults used.
-        ReportReadProblem(path, reason);
+        ReportReadProblem(m.host.files, path, reason);
         return kSettingsFirstStart;
     }
     if (file.size() < kSettingsHeaderSize || file[0] != kSettingsVersion) return kSettingsFirstStart;
@@ -132,7 +132,7 @@ bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome) {
     WritePath(bytes, tapeWithoutFile ? "" : settings.tapePath);
     WritePath(bytes, settings.sdPath);
     WritePath(bytes, settings.keyboardTextPath);
-    return ReportOutcome(WriteWholeFile(path, bytes.data(), bytes.size()), outcome);
+    return ReportOutcome(m.host.files, WriteWholeFile(path, bytes.data(), bytes.size()), outcome);
 }
 
 void SettingsFilePath(char out[kPathSize]) {

@@ -43,7 +43,7 @@ enum SettingsReadOutcome : int { kSettingsLoaded = 0, kSettingsFirstStart = 1 };
 SettingsReadOutcome SettingsRead(Vg5000& m, const char* path);
 // Writes the record, replacing the file atomically; false when it cannot be
 // written. A failed or non-atomic write goes to *outcome when given, else
-// to fileReportHook.
+// to m.host.files.
 bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr);
 
 // The settings file of the places in force, cut to the path buffer.

@@ -69,7 +69,7 @@ bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode
     const std::vector<uint8_t> block = SaveStateBlock(m);
     if (length > 0) b.insert(b.end(), m.tapeDeck.data, m.tapeDeck.data + length);
     b.insert(b.end(), block.begin(), block.end());
-    return ReportOutcome(WriteWholeFile(path, b.data(), b.size(), mode), outcome);
+    return ReportOutcome(m.host.files, WriteWholeFile(path, b.data(), b.size(), mode), outcome);
 }
 
 // useBlock false: as if the file had no block of ours.

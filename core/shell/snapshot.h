@@ -63,7 +63,7 @@ enum SnapshotOffset : int {
 
 // Returns whether the whole file was written (atomically replaced, see
 // core/files). A failed or non-atomic write goes to *outcome when given,
-// else to fileReportHook.
+// else to m.host.files.
 bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr, WriteMode mode = WriteMode::Replace);
 
 // Restores a snapshot. With a sound extension block: the leading settings,

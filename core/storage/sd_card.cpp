@@ -157,7 +157,7 @@ static WriteBackResult WriteBack(Vg5000& m) {
     size_t n = static_cast<size_t>(c.sdSize - kSdVolumeBytes);
     WriteOutcome outcome = WriteWholeFile(plan.target.c_str(), c.sdImage + kSdVolumeBytes, n, plan.mode);
     if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
-    ReportOutcome(outcome);
+    ReportOutcome(m.host.files, outcome);
     result.target = outcome.target.empty() ? plan.target : outcome.target;
     if (!outcome.ok) {
         result.kind = WriteBackKind::Failed;

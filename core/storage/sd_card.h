@@ -28,7 +28,7 @@ void SdUnload(Vg5000& m);
 // Writes the image part (bytes 3072 on) back when modified, atomically, to
 // the file loaded (links were followed at load, never again). A file changed
 // on disk since (or replaced by a link) is left alone: the image goes to a
-// new STEM-korvex.EXT beside it. The outcome goes to fileReportHook; a
+// new STEM-korvex.EXT beside it. The outcome goes to m.host.files; a
 // failure keeps sdModified set. Says what it did.
 WriteBackResult SdWriteBack(Vg5000& m);
 

@@ -166,7 +166,7 @@ static WriteBackResult Flush(Vg5000& m, bool mayAsk) {
     WriteOutcome outcome =
         WriteWholeFile(plan.target.c_str(), m.tapeDeck.data, static_cast<size_t>(m.tapeDeck.length), plan.mode);
     if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
-    ReportOutcome(outcome);
+    ReportOutcome(m.host.files, outcome);
     result.target = outcome.target.empty() ? plan.target : outcome.target;
     if (outcome.ok) {
         m.tapeDeck.modified = false;

@@ -30,7 +30,7 @@ void TapeUnload(Vg5000& m);
 // goes to the file m.host.storage.askTapeSaveFile names, and without one stays
 // in memory. A file changed on disk since it was read is left alone and the
 // tape goes to a new STEM-korvex.EXT beside it. A failed write keeps
-// modified set, reports the reason through fileReportHook and posts
+// modified set, reports the reason through m.host.files and posts
 // kWarnTapeWriteError. Says what it did, for the front end to act on.
 WriteBackResult TapeFlush(Vg5000& m);
 // Makes path (named by the user) the file the tape in the deck is written

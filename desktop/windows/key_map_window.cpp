@@ -16,6 +16,7 @@
 #include "core/keyboard/key_map.h"
 #include "core/keyboard/key_names.h"
 #include "core/shell/texts.h"
+#include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/host_key_names.h"
 #include "desktop/windows/window_support.h"
@@ -108,7 +109,7 @@ KeyMapWindow::KeyMapWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(defaults_, &QPushButton::clicked, this, &KeyMapWindow::RestoreDefaults);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
     connect(ok_, &QPushButton::clicked, this, [this] {
-        KeyMapWrite();  // only a map that differs; a file that cannot be made is skipped
+        KeyMapWrite(DesktopMachine().host.files);  // only a map that differs; a file that cannot be made is skipped
         close();
     });
 }

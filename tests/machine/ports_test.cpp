@@ -123,13 +123,13 @@ TEST_F(MachinePorts, PrinterAppendsAndClosesAfterEachLine) {
 TEST_F(MachinePorts, PrinterDropsBytesWhileTheFileCannotOpenAndSaysSoOnce) {
     static std::vector<std::string> reports;
     reports.clear();
-    fileReportHook = [](const WriteOutcome& o) { reports.push_back(OutcomeText(o)); };
+    m.host.files.write = [](void*, const WriteOutcome& o) { reports.push_back(OutcomeText(o)); };
     PrinterSetPath(m, nullptr);
     std::snprintf(startDirectory, sizeof startDirectory, "%s/missing/", dir.path.c_str());
     PrinterOutput(m, 'X');
     PrinterOutput(m, 0x0D);
     PrinterOutput(m, 'Z');
-    fileReportHook = nullptr;
+    m.host.files.write = nullptr;
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "could not write " + dir.path + "/missing/korvex-printer.txt: cannot append to it: No such "
                           "file or directory");

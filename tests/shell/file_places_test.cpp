@@ -132,7 +132,7 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
 
     KeyMapSetDefaults();
     keyMap[0] = 12345;
-    EXPECT_TRUE(KeyMapWrite());
+    EXPECT_TRUE(KeyMapWrite(FileReports{}));
     EXPECT_EQ(ReadBytes(places.keyMapFile).size(), size_t(kKeyMapFileBytes));
     KeyMapSetDefaults();
     LoadKeyMap(m);

@@ -192,7 +192,7 @@ TEST_F(QuickFiles, ANameTakenMeanwhileIsLeftAlone) {
     taken = Numbered(1, ".mrx");
     auto writeAfterRace = [](Vg5000&, const char* path, WriteOutcome* outcome, WriteMode mode) {
         if (taken == path && !FileExists(path)) WriteBytes(path, {9});  // another program wins the race
-        return ReportOutcome(WriteWholeFile(path, "new", 3, mode), outcome);
+        return ReportOutcome(FileReports{}, WriteWholeFile(path, "new", 3, mode), outcome);
     };
     QuickOutcome o = QuickSave(m, {".mrx", writeAfterRace, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle},
                                nullptr);

@@ -316,14 +316,14 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
 }
 
 std::vector<std::string> readReports;
-void CollectReadReport(const std::string& text) { readReports.push_back(text); }
+void CollectReadReport(void*, const std::string& text) { readReports.push_back(text); }
 
 // The settings file and the key map that are there but cannot be read: each
 // reader says why, once, and keeps the defaults; a missing one is silent.
 TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
     const std::string keyPath = dir.File("korvex.key");
     SetKeyMapPath(keyPath.c_str());
-    fileReadReportHook = CollectReadReport;
+    m.host.files.read = CollectReadReport;
     // Contents that would show if read: English, and a changed first key.
     std::vector<uint8_t> ini = WithPaths(ValidHeader(), "a.k7", "", "");
     ini.resize(kMaxSettingsFileBytes + 1, 0);
@@ -379,7 +379,7 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
         }
         std::filesystem::remove_all(file);
     }
-    fileReadReportHook = nullptr;
+    m.host.files.read = nullptr;
     SetKeyMapPath(nullptr);
 }
 
