@@ -212,8 +212,10 @@ done
 # The window, in a private X server. The desktop entry's StartupWMClass is
 # the window's class, the title carries the version, the first start takes
 # the locale's language, and the language saved wins over the locale after.
+# -noreset: a server that resets when its last client leaves refuses, for
+# that moment, the next program that connects.
 exec {display_fd}> "$work/display"
-Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd "$display_fd" -screen 0 1280x1024x24 -nolisten tcp -noreset > "$work/xvfb.log" 2>&1 &
 xvfb=$!
 exec {display_fd}>&-
 for _ in $(seq 300); do
