@@ -238,11 +238,19 @@ static bool OpenInPlace(FileWriter& w) {
 }
 
 // The temporary sibling of target: "dir/.NAME.korvex-" and six letters or
-// digits from mkostemp. A name too long for that gets the plain
-// ".korvex-" prefix, which is never cleaned up (it names no target).
+// digits from mkostemp. A name too long for that keeps its first 100 bytes
+// and a hash of the whole name in its place, so a temporary left by a
+// killed write is still the target's own and is cleaned like the others.
 static std::string TemporaryPrefix(const std::string& directory, const std::string& target) {
     std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
-    if (name.empty() || name.size() > 200) return directory + "/.korvex-";
+    if (name.empty()) return directory + "/.korvex-";
+    if (name.size() > 200) {
+        uint64_t hash = 14695981039346656037ull;  // FNV-1a
+        for (unsigned char c : name) hash = (hash ^ c) * 1099511628211ull;
+        char tail[24];
+        std::snprintf(tail, sizeof tail, "~%016llx", static_cast<unsigned long long>(hash));
+        name = name.substr(0, 100) + tail;
+    }
     return directory + "/." + name + ".korvex-";
 }
 
@@ -282,25 +290,79 @@ static void RemoveStaleTemporaries(const std::string& directory, const std::stri
     closedir(d);
 }
 
+// The temporary beside w.target, stale ones of the same target removed
+// first. Without one, a file that exists is written in place (not
+// atomically); a new one cannot be made.
+static bool OpenTemporary(FileWriter& w, bool targetExists) {
+    std::string directory = DirectoryOf(w.target);
+    const std::string prefix = TemporaryPrefix(directory, w.target);
+    RemoveStaleTemporaries(directory, prefix);
+    std::string temporary = prefix + "XXXXXX";
+    std::vector<char> name(temporary.begin(), temporary.end());
+    name.push_back(0);
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        // Held until the file is renamed or removed: it tells a later
+        // writer of the same target that this write is alive.
+        flock(fd, LOCK_EX | LOCK_NB);
+        w.fd = fd;
+        w.temporary = name.data();
+        return true;
+    }
+    int error = errno;
+    if (!targetExists) {
+        Fail(w, "cannot create it", error);
+        return false;
+    }
+    w.notAtomic = "cannot create a temporary file in " + directory + ": " + ErrnoText(error);
+    if (!OpenInPlace(w)) {
+        WriterAbandon(w);
+        return false;
+    }
+    return true;
+}
+
+// The complete temporary takes a name nothing holds: a hard link fails on a
+// name taken meanwhile; where the file system has none, the name is checked
+// just before the rename.
+static bool PlaceExclusive(FileWriter& w) {
+    if (link(w.temporary.c_str(), w.target.c_str()) == 0) {
+        unlink(w.temporary.c_str());
+        return true;
+    }
+    int error = errno;
+    struct stat st;
+    if (error != EEXIST) {
+        if (lstat(w.target.c_str(), &st) == 0)
+            error = EEXIST;
+        else if (rename(w.temporary.c_str(), w.target.c_str()) == 0)
+            return true;
+        else
+            error = errno;
+    }
+    Fail(w, "cannot create it", error);
+    return false;
+}
+
 bool WriterOpen(FileWriter& w, const char* path, WriteMode mode) {
     w = FileWriter();
     if (path == nullptr || path[0] == 0) {
         Fail(w, "no file name", 0);
         return false;
     }
+    struct stat st;
     if (mode == WriteMode::Exclusive) {
         w.exclusive = true;
         w.target = path;
-        w.fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-        if (w.fd < 0) {
-            Fail(w, "cannot create it", errno);
+        int error = lstat(path, &st) == 0 ? EEXIST : errno;
+        if (error != ENOENT) {
+            Fail(w, "cannot create it", error);
             return false;
         }
-        w.created = true;
-        return true;
+        w.mode = DefaultMode();
+        return OpenTemporary(w, false);
     }
     w.target = ResolveLinks(path);
-    struct stat st;
     bool exists = lstat(w.target.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {
         Fail(w, "cannot reach it", errno);
@@ -319,32 +381,7 @@ bool WriterOpen(FileWriter& w, const char* path, WriteMode mode) {
         }
         return true;
     }
-    std::string directory = DirectoryOf(w.target);
-    const std::string prefix = TemporaryPrefix(directory, w.target);
-    RemoveStaleTemporaries(directory, prefix);
-    std::string temporary = prefix + "XXXXXX";
-    std::vector<char> name(temporary.begin(), temporary.end());
-    name.push_back(0);
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
-        // Held until the file is renamed or removed: it tells a later
-        // writer of the same target that this write is alive.
-        flock(fd, LOCK_EX | LOCK_NB);
-        w.fd = fd;
-        w.temporary = name.data();
-        return true;
-    }
-    int error = errno;
-    if (!exists) {
-        Fail(w, "cannot create it", error);
-        return false;
-    }
-    w.notAtomic = "cannot create a temporary file in " + directory + ": " + ErrnoText(error);
-    if (!OpenInPlace(w)) {
-        WriterAbandon(w);
-        return false;
-    }
-    return true;
+    return OpenTemporary(w, exists);
 }
 
 void WriterWrite(FileWriter& w, const void* data, size_t size) {
@@ -387,8 +424,6 @@ void WriterAbandon(FileWriter& w) {
         w.fd = -1;
     }
     if (!w.temporary.empty()) unlink(w.temporary.c_str());
-    if (w.exclusive && w.created) unlink(w.target.c_str());  // only the file this writer made
-    w.created = false;
     w.temporary.clear();
     w.original.clear();
     w.original.shrink_to_fit();
@@ -414,7 +449,7 @@ WriteOutcome WriterCommit(FileWriter& w) {
     if (!w.failed && w.fd >= 0) {
         if (w.inPlace) {
             if (ftruncate(w.fd, static_cast<off_t>(w.written)) != 0) Fail(w, "cannot write", errno);
-        } else if (!w.exclusive && fchmod(w.fd, w.mode) != 0) {
+        } else if (fchmod(w.fd, w.mode) != 0) {
             Fail(w, "cannot set its permissions", errno);
         }
         if (!w.failed && fsync(w.fd) != 0) Fail(w, "cannot flush it to disk", errno);
@@ -435,7 +470,13 @@ WriteOutcome WriterCommit(FileWriter& w) {
         WriterAbandon(w);
         return WriterOutcome(w);
     }
-    if (!w.temporary.empty()) {
+    if (!w.temporary.empty() && w.exclusive) {
+        if (!PlaceExclusive(w)) {
+            WriterAbandon(w);
+            return WriterOutcome(w);
+        }
+        w.temporary.clear();
+    } else if (!w.temporary.empty()) {
         if (rename(w.temporary.c_str(), w.target.c_str()) != 0) {
             Fail(w, "cannot put the new file in place", errno);
             WriterAbandon(w);

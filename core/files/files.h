@@ -70,7 +70,6 @@ struct FileWriter {
     int fd = -1;
     bool inPlace = false;
     bool exclusive = false;
-    bool created = false;          // an exclusive writer made target
     bool failed = false;
     int error = 0;                 // errno of the first failure
     std::string stage;             // what failed: "cannot write", ...
@@ -86,7 +85,11 @@ struct FileWriter {
 // How a write treats the name.
 enum class WriteMode {
     Replace,    // replace or create; symbolic links followed to their target
-    Exclusive,  // create a new file only (O_CREAT|O_EXCL): an existing name, even a dangling link, fails with EEXIST
+    // Create a new file only: an existing name, even a dangling link, fails
+    // with EEXIST, when the write starts or when it ends (a name taken
+    // meanwhile). Written to a temporary sibling that takes the name only
+    // when complete, so a killed write leaves no partial file under it.
+    Exclusive,
 };
 
 // Begins writing path. False (and the writer closed) when it cannot start;

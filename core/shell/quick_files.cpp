@@ -26,10 +26,12 @@ bool NumberedName(int n, const char* extension, char out[kPathSize]) {
 }
 
 // Whether the name is taken by anything at all: a file that cannot be read,
-// a dangling link and a FIFO all count.
+// a dangling link and a FIFO all count. A name that cannot be reached (its
+// directory is missing, is a file or is closed to us) takes nothing: the
+// write is tried and says why it failed.
 static bool Exists(const char* path) {
     struct stat st;
-    return lstat(path, &st) == 0 || errno != ENOENT;
+    return lstat(path, &st) == 0 || errno == EOVERFLOW;
 }
 
 bool NextNumberedName(const char* extension, char out[kPathSize]) {

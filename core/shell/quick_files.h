@@ -14,7 +14,8 @@ struct Vg5000;
 bool NumberedName(int n, const char* extension, char out[kPathSize]);
 // The first of korvex01 .. korvex99 whose name is not taken by anything
 // (lstat: an unreadable file, a dangling link or a FIFO takes its number),
-// so gaps are filled first; false when all 99 exist.
+// so gaps are filled first; false when all 99 exist. A directory that
+// cannot hold files leaves korvex01 free: writing it gives the cause.
 bool NextNumberedName(const char* extension, char out[kPathSize]);
 // The highest-numbered one that exists, searching from 99 down; false when
 // there is none.

@@ -391,6 +391,66 @@ TEST(AtomicWrite, StaleTemporaryFilesOfAKilledWriteOfTheSameTargetAreRemoved) {
     EXPECT_EQ(Names(dir.path), expected);  // the killed write's file is gone too
 }
 
+// A write killed before its end leaves no partial file under the name, an
+// exclusive one no file at all (its number stays free), and the next write
+// of the same target removes the temporary it left, names of over 200
+// bytes too; a neighbour sharing their first 150 bytes keeps its own.
+TEST(AtomicWrite, AKilledWriteLeavesNoPartialFileAndItsTemporaryIsCleanedLater) {
+    const std::string longName = std::string(210, 'n') + ".k7";
+    const std::string neighbour = std::string(150, 'n') + std::string(60, 'm') + ".k7";
+    struct Case {
+        std::string name;
+        WriteMode mode;
+        bool existed;
+    };
+    const Case cases[] = {
+        {"game.k7", WriteMode::Replace, true},
+        {"korvex01.mrx", WriteMode::Exclusive, false},
+        {longName, WriteMode::Replace, true},
+        {longName, WriteMode::Exclusive, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 20) + (c.mode == WriteMode::Exclusive ? " exclusive" : " replace"));
+        TempDir dir;
+        const std::string target = dir / c.name;
+        if (c.existed) Put(target, "old");
+        // The neighbour's killed write first, so its temporary is known.
+        std::string neighbourTemporary;
+        for (const std::string& name : {neighbour, c.name}) {
+            std::vector<std::string> before = Names(dir.path);
+            pid_t pid = fork();
+            if (pid == 0) {
+                FileWriter w;
+                if (!WriterOpen(w, (dir / name).c_str(), c.mode)) _exit(1);
+                WriterWrite(w, "half", 4);
+                raise(SIGKILL);
+            }
+            int status = 0;
+            waitpid(pid, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status)) << "the write could not start";
+            for (const std::string& n : Names(dir.path)) {
+                if (std::find(before.begin(), before.end(), n) != before.end()) continue;
+                EXPECT_LT(n.size(), 255u) << n;
+                Age(dir / n, 120);
+                if (name == neighbour) neighbourTemporary = n;
+            }
+        }
+        ASSERT_FALSE(neighbourTemporary.empty());
+        ASSERT_EQ(Names(dir.path).size(), c.existed ? 3u : 2u);  // two temporaries, and the old file
+        if (c.existed)
+            EXPECT_EQ(Get(target), "old");
+        else
+            EXPECT_EQ(access(target.c_str(), F_OK), -1) << "a partial file took the name";
+
+        WriteOutcome out = WriteWholeFile(target.c_str(), "new", 3, c.mode);
+        ASSERT_TRUE(out.ok && out.atomic) << OutcomeText(out);
+        EXPECT_EQ(Get(target), "new");
+        std::vector<std::string> expected = {c.name, neighbourTemporary};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(dir.path), expected) << "the killed write's temporary is still there";
+    }
+}
+
 TEST(AtomicWrite, AFullDiskKeepsTheOldFileByteForByte) {
     if (getuid() != 0) GTEST_SKIP() << "a full disk needs root to mount a small tmpfs";
     TempDir dir;

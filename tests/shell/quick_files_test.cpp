@@ -162,6 +162,30 @@ TEST_F(QuickFiles, AFailedWriteLeavesNoFileAndSaysSo) {
                             "\ncannot write: No space left on device");
 }
 
+// A place that cannot hold the files (a file where the directory should be,
+// a directory that is not there) says why, not that all 99 numbers are taken.
+TEST_F(QuickFiles, ADirectoryThatCannotHoldFilesGivesTheRealCause) {
+    WriteBytes(dir.File("plain"), {1});
+    const struct {
+        std::string directory;
+        const char* cause;
+    } places[] = {
+        {dir.File("plain") + "/korvex/", "Not a directory"},
+        {dir.File("missing") + "/", "No such file or directory"},
+    };
+    for (const auto& p : places) {
+        SCOPED_TRACE(p.directory);
+        std::snprintf(startDirectory, kPathSize, "%s", p.directory.c_str());
+        boxes.clear();
+        QuickOutcome o = QuickSnapshot(m, Show);
+        EXPECT_FALSE(o.written);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].find("Maximum"), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(p.cause), std::string::npos) << boxes[0];
+        EXPECT_NE(boxes[0].find(p.directory + "korvex01.mrx"), std::string::npos) << boxes[0];
+    }
+}
+
 // Names taken by files the quick commands cannot read, by a dangling link
 // or a FIFO keep their number and their contents; nothing is written
 // through the link and nothing blocks.
