@@ -112,6 +112,9 @@ void ScreenView::Rescale() {
             sourceRow_[static_cast<size_t>(y)] = firstRow + static_cast<int>((2LL * y + 1) * rows / (2LL * height));
         staleRows_ = kAllCellRows;
     }
+    // A whole factor across: each dot that many times (the column table
+    // says the same, x / factor).
+    const int factor = width % kFrameWidth == 0 ? width / kFrameWidth : 0;
     int lastSource = -1;
     for (int y = 0; y < height; ++y) {
         int source = sourceRow_[static_cast<size_t>(y)];
@@ -126,7 +129,15 @@ void ScreenView::Rescale() {
             continue;
         }
         auto* in = reinterpret_cast<const uint32_t*>(picture_.constScanLine(source));
-        for (int x = 0; x < width; ++x) out[x] = in[sourceColumn_[static_cast<size_t>(x)]];
+        if (factor == 2) {
+            // The common zoom: each dot twice, without the column table.
+            for (int x = 0; x < kFrameWidth; ++x) out[2 * x] = out[2 * x + 1] = in[x];
+        } else if (factor > 0) {
+            for (int x = 0; x < kFrameWidth; ++x)
+                for (int k = 0; k < factor; ++k) *out++ = in[x];
+        } else {
+            for (int x = 0; x < width; ++x) out[x] = in[sourceColumn_[static_cast<size_t>(x)]];
+        }
         lastSource = source;
     }
     staleRows_ = 0;

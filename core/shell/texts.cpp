@@ -232,12 +232,13 @@ KORVEX_TABLE(tapeWindowCaptions, kTapeWindow);
 static const Caption kKeyMapWindow[] = {
     {kCaptionTitle, {" Configuration du clavier VG5000 AZERTY", " VG5000 AZERTY keyboard mapping"}},
     {500, {"Scancode VG5000", "VG5000 scancode"}},
-    {510, {"Pour changer la configuration : Cliquez sur la touche VG5000, puis tapez la touche correspondante du PC",
+    {510, {"Pour changer la configuration : cliquez sur la touche VG5000, puis tapez la touche correspondante du PC",
            "To change the keyboard map: click the VG5000 key, then press the matching PC key"}},
     {511, {"N'utilisez pas les touches réservées au bureau, ni les raccourcis de KORVEX : Échap, Pause et touches de fonction",
            "Don't use the keys your desktop keeps for itself, nor KORVEX shortcuts: Escape, Pause and function keys"}},
     {520, {"clavier", "keyboard"}},
     {530, {"manette 0", "joystick #0"}},
+    {531, {"TIR", "FIRE"}},
     {540, {"manette 1", "joystick #1"}},
     {4, {"Valeurs par défaut", "Default values"}},
     {2, {"Annuler", "Cancel"}},
@@ -246,9 +247,9 @@ static const Caption kKeyMapWindow[] = {
 KORVEX_TABLE(keyMapWindowCaptions, kKeyMapWindow);
 
 static const Caption kGraphicKeyboard[] = {
-    {kCaptionTitle,
-     {" KORVEX - Clavier du VG5000                   (relâcher le bouton de la souris en dehors de la touche pour qu'elle reste enfoncée)",
-      " KORVEX - VG5000 keyboard                     (release the mouse button outside the key to keep it down)"}},
+    {kCaptionTitle, {" KORVEX - Clavier du VG5000", " KORVEX - VG5000 keyboard"}},
+    {100, {"Relâchez le bouton de la souris en dehors de la touche pour qu'elle reste enfoncée.",
+           "Release the mouse button outside the key to keep it down."}},
 };
 KORVEX_TABLE(graphicKeyboardCaptions, kGraphicKeyboard);
 

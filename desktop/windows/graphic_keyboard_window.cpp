@@ -2,6 +2,7 @@
 #include "desktop/windows/graphic_keyboard_window.h"
 
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
 
@@ -26,8 +27,16 @@ GraphicKeyboardWindow::GraphicKeyboardWindow(QWidget* owner)
     // main window while keys are held here.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
-    setFixedSize(kKeyboardPictureWidth, kKeyboardPictureHeight);
     setWindowTitle(QString::fromUtf8(CaptionText(graphicKeyboardCaptions, kCaptionTitle)));
+    // The hint under the picture, on the case's colour.
+    hint_ = new QLabel(QString::fromUtf8(CaptionText(graphicKeyboardCaptions, 100)), this);
+    hint_->setWordWrap(true);
+    hint_->setAlignment(Qt::AlignCenter);
+    hint_->setStyleSheet("QLabel { color:#e8e2d4; background:#2a2624; padding:3px; }");
+    hint_->setFixedWidth(kKeyboardPictureWidth);
+    hint_->move(0, kKeyboardPictureHeight);
+    hint_->setFixedHeight(hint_->heightForWidth(kKeyboardPictureWidth));
+    setFixedSize(kKeyboardPictureWidth, kKeyboardPictureHeight + hint_->height());
     picture_ = KeyboardPicture();
     for (int key = 0; key < kMatrixKeyCount; ++key) {
         keyDownState_[key] = -1;
@@ -60,7 +69,7 @@ void GraphicKeyboardWindow::Click(int key) {
 void GraphicKeyboardWindow::paintEvent(QPaintEvent*) {
     if (picture_.isNull()) return;
     QPainter p(this);
-    p.drawImage(rect(), picture_);
+    p.drawImage(QRect(0, 0, kKeyboardPictureWidth, kKeyboardPictureHeight), picture_);
 }
 
 void GraphicKeyboardWindow::keyPressEvent(QKeyEvent* e) {

@@ -32,6 +32,7 @@ private:
     void Click(int key);
 
     QImage picture_;
+    class QLabel* hint_;
     KeyCapButton* buttons_[kMatrixKeyCount];
     int keyDownState_[kMatrixKeyCount];
 };

@@ -52,6 +52,11 @@ QPushButton* CommandButton(QWidget* parent) {
 }
 }  // namespace
 
+static bool ReservedKey(int qtKey) {
+    return qtKey == Qt::Key_Escape || qtKey == Qt::Key_Pause || (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F35) ||
+           qtKey == Qt::Key_PageUp || qtKey == Qt::Key_PageDown;
+}
+
 KeyMapWindow::KeyMapWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     SetDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -72,6 +77,7 @@ KeyMapWindow::KeyMapWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
         const KeyButtonPlace& place = keyMapPlaces[key];
         if (place.width == 0) continue;  // second fire buttons
         auto* b = new KeyCapButton(key, KeyMapCapIndex(key), keys);
+        if (KeyMapCapIndex(key) < 0) fireButtons_.push_back(b);
         b->setGeometry(du.Rect(place.x, place.y, place.width, kKeyButtonHeight));
         connect(b, &QAbstractButton::clicked, this, [this, key] { SelectKey(key); });
         buttons_[key] = b;
@@ -135,6 +141,7 @@ void KeyMapWindow::ShowWindow() {
     groups_[0]->setTitle(CaptionOf(520));
     groups_[1]->setTitle(CaptionOf(530));
     groups_[2]->setTitle(CaptionOf(540));
+    for (QAbstractButton* fire : fireButtons_) fire->setText(CaptionOf(531));
     defaults_->setText(CaptionOf(4));
     cancel_->setText(CaptionOf(2));
     ok_->setText(CaptionOf(1));
@@ -209,6 +216,8 @@ bool KeyMapWindow::event(QEvent* e) {
             return true;
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(e);
+            // The keys KORVEX keeps for itself (the hint names them) map nothing.
+            if (ReservedKey(k->key())) return true;
             AssignPcKey(ScanCodeFromX11(static_cast<int>(k->nativeScanCode())));
             return true;
         }

@@ -7,6 +7,8 @@
 // and no button may steal one.
 #pragma once
 
+#include <vector>
+
 #include <QPointer>
 #include <QWidget>
 
@@ -55,6 +57,7 @@ private:
     QLineEdit* keyName_;
     QLabel* labels_[4];  // 500, "PC", 510, 511
     QGroupBox* groups_[3];
+    std::vector<KeyCapButton*> fireButtons_;
     QPushButton* defaults_;
     QPushButton* cancel_;
     QPushButton* ok_;

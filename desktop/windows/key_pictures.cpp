@@ -161,6 +161,8 @@ QRect GraphicKeyboardRect(int key) {
                  sy(place.y + kKeyButtonHeight) - sy(place.y));
 }
 
+QRect KeyboardLogoRect() { return QRect(kKeyboardPictureWidth - 130, 248, 116, 18); }
+
 QImage PaintKeyboardPicture() {
     QImage image(kKeyboardPictureWidth, kKeyboardPictureHeight, QImage::Format_RGB32);
     if (image.isNull()) return image;
@@ -178,13 +180,13 @@ QImage PaintKeyboardPicture() {
     p.fillRect(QRect(532, 50, 146, 198), QColor(0x1C, 0x1A, 0x19));
     // The stripes and the name plate above the editing keys.
     const QColor stripes[3] = {QColor(0xC8, 0x3A, 0x2A), QColor(0xE0, 0x9A, 0x28), QColor(0x3A, 0x7A, 0xB8)};
-    for (int s = 0; s < 3; ++s) p.fillRect(QRect(560 + s * 12, 12, 8, 24), stripes[s]);
+    for (int s = 0; s < 3; ++s) p.fillRect(QRect(KeyboardLogoRect().left() - 40 + s * 12, 250, 8, 14), stripes[s]);
     QFont font("Sans Serif");
     font.setBold(true);
     font.setPixelSize(15);
     p.setFont(font);
     p.setPen(QColor(0xE8, 0xE2, 0xD4));
-    p.drawText(QRect(600, 10, 86, 28), Qt::AlignLeft | Qt::AlignVCenter, QString::fromUtf8("VG5000\u00B5"));
+    p.drawText(KeyboardLogoRect(), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8("VG5000\u00B5"));
     font.setPixelSize(9);
     font.setBold(false);
     p.setFont(font);
@@ -200,7 +202,8 @@ int KeyMapCapIndex(int key) {
     if (key < 0 || key >= kKeyCount) return -1;
     if (key < kMatrixKeyCount) return key;
     // Up, right, down, left, first button of either joystick.
-    static const int borrowed[6] = {56, 62, 57, 61, kKeyDelta, -1};
+    // The fire buttons have no cap of the keyboard: they show a caption.
+    static const int borrowed[6] = {56, 62, 57, 61, -1, -1};
     return borrowed[(key - kKeyFirstJoystick) % 6];
 }
 

@@ -28,6 +28,8 @@ QImage KeyboardPicture();
 // replaces it).
 extern QImage (*keyboardPictureSource)();
 QImage PaintKeyboardPicture();
+// Where the picture shows the machine's name, clear of every key.
+QRect KeyboardLogoRect();
 
 // A button of a window template in dialog units (13 units high).
 struct KeyButtonPlace {
@@ -53,8 +55,9 @@ struct KeyLegend {
 };
 extern const KeyLegend keyLegends[63];
 
-// Picture entry the mapping window shows for key 0-74 (the joystick keys
-// borrow the arrows and DELTA); -1 for a key without a button.
+// Picture entry the mapping window shows for key 0-74 (the joystick
+// directions borrow the arrows); -1 for the fire buttons, which show a
+// caption instead.
 int KeyMapCapIndex(int key);
 
 // Dialog units of a font to pixels, as the host converts templates.

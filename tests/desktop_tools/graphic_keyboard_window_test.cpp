@@ -2,6 +2,8 @@
 // against the keyboard rows in portLatch, keys left held, the shift pair,
 // DELTA's interrupt, the missing picture, and the buttons' places on the
 // keyboard picture.
+#include <QLabel>
+#include <QFontMetrics>
 #include <QtTest>
 #include <cctype>
 #include <vector>
@@ -77,6 +79,35 @@ private slots:
         w = nullptr;
         keyboardPictureSource = PaintKeyboardPicture;
         machineSetUp.TearDown();
+    }
+
+    // No key over the machine's name, the whole title beside the frame's
+    // buttons, the hint under the picture. Saved for a person to look at.
+    void NameClearTitleWholeAndHintShown() {
+        for (int key = 0; key < kMatrixKeyCount; ++key)
+            QVERIFY2(!GraphicKeyboardRect(key).intersects(KeyboardLogoRect()), keyTable[key].name);
+        QVERIFY(QRect(0, 0, kKeyboardPictureWidth, kKeyboardPictureHeight).contains(KeyboardLogoRect()));
+        for (Language language : {kFrench, kEnglish}) {
+            settings.language = language;
+            Open();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            const int titleRoom = 140;  // the frame's icon and buttons
+            QVERIFY2(QFontMetrics(QApplication::font("QWidget")).horizontalAdvance(w->windowTitle()) + titleRoom <= w->width(),
+                     qPrintable(w->windowTitle()));
+            QLabel* hint = nullptr;
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (l->text() == QString::fromUtf8(CaptionText(graphicKeyboardCaptions, 100))) hint = l;
+            QVERIFY(hint && hint->isVisible());
+            QVERIFY(w->rect().contains(hint->geometry()));
+            QVERIFY(hint->geometry().top() >= kKeyboardPictureHeight);
+            QString path = QString::fromUtf8(KORVEX_BINARY_DIR "/tests/desktop_tools/graphic-keyboard-%1.png")
+                               .arg(language == kEnglish ? "en" : "fr");
+            QVERIFY(w->grab().save(path));
+            qInfo("screenshot for a person to look at: %s", qPrintable(path));
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        settings.language = kFrench;
     }
 
     void PressAndReleaseOverTheKey() {
@@ -179,22 +210,16 @@ private slots:
 
     void TitleInBothLanguages_data() {
         QTest::addColumn<int>("language");
-        QTest::addColumn<int>("spaces");
-        QTest::newRow("French") << int(kFrench) << 19;
-        QTest::newRow("English") << int(kEnglish) << 21;
+        QTest::addColumn<QString>("title");
+        QTest::newRow("French") << int(kFrench) << " KORVEX - Clavier du VG5000";
+        QTest::newRow("English") << int(kEnglish) << " KORVEX - VG5000 keyboard";
     }
     void TitleInBothLanguages() {
         QFETCH(int, language);
-        QFETCH(int, spaces);
+        QFETCH(QString, title);
         settings.language = static_cast<Language>(language);
         Open();
-        const QString title = w->windowTitle();
-        QVERIFY(title.startsWith(" KORVEX - "));
-        const int paren = static_cast<int>(title.indexOf('('));
-        QVERIFY(paren > 0);
-        int run = 0;
-        while (paren - 1 - run >= 0 && title[paren - 1 - run] == ' ') ++run;
-        QCOMPARE(run, spaces);
+        QCOMPARE(w->windowTitle(), title);
     }
 
     // The buttons lie inside the picture, apart from each other, with the
@@ -250,7 +275,11 @@ private slots:
                 QVERIFY(key == 68 || key == 74);  // only the second fire buttons have none
                 continue;
             }
-            QVERIFY(KeyMapCapIndex(key) >= 0 && KeyMapCapIndex(key) < kMatrixKeyCount);
+            bool fire = key >= kKeyFirstJoystick && (key - kKeyFirstJoystick) % 6 == 4;
+            if (fire)
+                QCOMPARE(KeyMapCapIndex(key), -1);  // a caption, no cap
+            else
+                QVERIFY(KeyMapCapIndex(key) >= 0 && KeyMapCapIndex(key) < kMatrixKeyCount);
             QVERIFY2(a.x + a.width <= 385 && a.y + kKeyButtonHeight <= 155, keyTable[key].name);
             const QRect ra(a.x, a.y, a.width, kKeyButtonHeight);
             for (int other = key + 1; other < kKeyCount; ++other) {

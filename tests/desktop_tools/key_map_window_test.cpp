@@ -218,6 +218,68 @@ private slots:
         QCOMPARE(keyMap[kKeyQ], 0x03F);
     }
 
+    // The keys KORVEX keeps (the hint names them) map nothing, even while
+    // this window has the keyboard.
+    void KorvexKeysMapNothing_data() {
+        QTest::addColumn<int>("qtKey");
+        QTest::addColumn<int>("evdev");
+        QTest::newRow("F10") << int(Qt::Key_F10) << 68;
+        QTest::newRow("F5") << int(Qt::Key_F5) << 63;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << 1;
+        QTest::newRow("Pause") << int(Qt::Key_Pause) << 119;
+        QTest::newRow("Page Down") << int(Qt::Key_PageDown) << 109;
+    }
+    void KorvexKeysMapNothing() {
+        QFETCH(int, qtKey);
+        QFETCH(int, evdev);
+        Open();
+        Select(kKeyA);
+        const int before = keyMap[kKeyA];
+        QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, static_cast<quint32>(evdev + 8), 0, 0);
+        QApplication::sendEvent(w, &press);
+        QCOMPARE(keyMap[kKeyA], before);
+        QVERIFY(keyMapWindow && keyMapWindow->isVisible());
+        // An ordinary key still maps.
+        QKeyEvent other(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, static_cast<quint32>(0x03F + 8), 0, 0);
+        QApplication::sendEvent(w, &other);
+        QCOMPARE(keyMap[kKeyA], 0x03F);
+    }
+
+    // The fire buttons show their caption, large enough to read. The window
+    // is saved for a person to look at.
+    void FireButtonsShowTheirCaption() {
+        for (Language language : {kFrench, kEnglish}) {
+            settings.language = language;
+            Open();
+            QVERIFY(QTest::qWaitForWindowExposed(w));
+            for (int key : {kKeyFirstJoystick + 4, kKeyFirstJoystick + 10}) {
+                QAbstractButton* fire = w->button(key);
+                QVERIFY(fire);
+                QCOMPARE(fire->text(), QString(language == kEnglish ? "FIRE" : "TIR"));
+                QFont readable = fire->font();
+                readable.setBold(true);
+                readable.setPixelSize(8);
+                QVERIFY2(QFontMetrics(readable).horizontalAdvance(fire->text()) <= fire->width() - 4 &&
+                             fire->height() >= 12,
+                         qPrintable(QString("%1 x %2").arg(fire->width()).arg(fire->height())));
+                // The caption is drawn: light ink on the red key.
+                QImage shot = fire->grab().toImage();
+                int light = 0;
+                for (int y = 0; y < shot.height(); ++y)
+                    for (int x = 0; x < shot.width(); ++x)
+                        if (qGray(shot.pixel(x, y)) > 180) ++light;
+                QVERIFY(light > 10);
+            }
+            QString path = QString::fromUtf8(KORVEX_BINARY_DIR "/tests/desktop_tools/key-map-window-%1.png")
+                               .arg(language == kEnglish ? "en" : "fr");
+            QVERIFY(w->grab().save(path));
+            qInfo("screenshot for a person to look at: %s", qPrintable(path));
+            w->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        settings.language = kFrench;
+    }
+
     void NoShortcutOrTabTakesTheKeys() {
         machineSetUp.window->show();  // shortcuts of hidden windows are off anyway
         Open();

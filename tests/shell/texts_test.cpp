@@ -254,16 +254,20 @@ TEST(Texts, DialogButtonsAndGroupsHaveTheirCaptions) {
     }
 }
 
-TEST(Texts, GraphicKeyboardTitlesKeepTheirSpacing) {
-    const TextPair& title = graphicKeyboardCaptions.entries[0].text;
-    auto spacesBeforeParenthesis = [](const char* s) {
-        const char* paren = std::strchr(s, '(');
-        int n = 0;
-        while (paren && paren - n - 1 >= s && paren[-n - 1] == ' ') ++n;
-        return n;
-    };
-    EXPECT_EQ(spacesBeforeParenthesis(title.french), 19);
-    EXPECT_EQ(spacesBeforeParenthesis(title.english), 21);
+// The graphic keyboard's title is short enough for its window's frame; the
+// hint is a text of its own.
+TEST(Texts, GraphicKeyboardTitleIsShortAndItsHintApart) {
+    LanguageGuard guard;
+    for (Language language : {kFrench, kEnglish}) {
+        settings.language = language;
+        const char* title = CaptionText(graphicKeyboardCaptions, kCaptionTitle);
+        const char* hint = CaptionText(graphicKeyboardCaptions, 100);
+        ASSERT_NE(title, nullptr);
+        ASSERT_NE(hint, nullptr);
+        EXPECT_LT(std::strlen(title), 40u) << title;
+        EXPECT_EQ(std::strchr(title, '('), nullptr) << title;
+        EXPECT_GT(std::strlen(hint), 20u);
+    }
 }
 
 TEST(Texts, SettingsDialogCaptionsFollowTheLanguage) {
