@@ -285,6 +285,10 @@ void PrinterMute(Vg5000& m, bool muted);
 // Used outside the scheduler (debugger steps, snapshot restore, typing), so
 // it draws even while the render-skip switch is on.
 void RefreshScreen(Vg5000& m);
+// Row slots 0-24 drawn into the frame buffer from the video processor as it
+// is, leaving the machine as it was (a restored state holds no picture);
+// nothing is presented.
+void RedrawPicture(Vg5000& m);
 
 // Scheduler: runs at least one instruction and at least budget cycles (fewer
 // only when m.host.beforeInstruction asks to stop, or when a tape stall

@@ -104,6 +104,7 @@ bool Apply(Vg5000& m, const uint8_t* state, size_t size, SaveStateParts parts, s
     MachineMapMemory(m);
     Ef9345SelectMode(m.ef9345);
     FrameBufferForget(m.frameBuffer);
+    RedrawPicture(m);
     return true;
 }
 

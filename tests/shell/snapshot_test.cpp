@@ -868,3 +868,18 @@ TEST_F(ExactSnapshot, TheStateIsLaidOutAsTheReadmeSays) {
     EXPECT_EQ(Get32(typing, 8), 2u);
     EXPECT_EQ(std::string(typing.begin() + 12, typing.end()), "AB");
 }
+
+TEST_F(ExactSnapshot, ARestoreDrawsThePictureOfTheRestoredScreen) {
+    // The picture is not in the block: the restore draws it from the video
+    // processor it restored, as the saving machine would draw it then.
+    Prepare();
+    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+    const std::vector<uint8_t> before = SaveStateCapture(m, kStateWhole);
+    RedrawPicture(m);
+    EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == before) << "drawing changes nothing of the machine";
+    const std::vector<uint32_t> shown(std::begin(m.frameBuffer.pixels), std::end(m.frameBuffer.pixels));
+    Scramble();
+    std::fill(std::begin(m.frameBuffer.pixels), std::end(m.frameBuffer.pixels), 0x5A5A5Au);
+    ASSERT_TRUE(SnapshotRead(m, file.c_str()).exact);
+    EXPECT_TRUE(std::vector<uint32_t>(std::begin(m.frameBuffer.pixels), std::end(m.frameBuffer.pixels)) == shown);
+}
