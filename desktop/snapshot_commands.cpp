@@ -23,10 +23,11 @@ void QuickBox(const char* title, const char* text) { ShowPlainBox(text, title); 
 QuickShowBox QuickBoxFor() { return mainWindow && mainWindow->IsFullScreen() ? nullptr : QuickBox; }
 
 void ScratchStart(const char* name) {
-    size_t dir = std::strlen(startDirectory), length = std::strlen(name);
+    const std::string& directory = DesktopMachine().media.dataDirectory;
+    size_t dir = directory.size(), length = std::strlen(name);
     scratchPath[0] = 0;
     if (dir + length >= sizeof scratchPath) return;  // the dialog then starts empty
-    std::memcpy(scratchPath, startDirectory, dir);
+    std::memcpy(scratchPath, directory.c_str(), dir);
     std::memcpy(scratchPath + dir, name, length + 1);
 }
 

@@ -16,7 +16,6 @@
 #include <ctime>
 #include <new>
 
-char startDirectory[kPathSize];
 
 std::string ErrnoText(int error) { return std::strerror(error); }
 

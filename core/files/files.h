@@ -27,9 +27,6 @@
 
 constexpr int kPathSize = 260;  // path buffers, terminator included
 
-// The data directory of the places in force (UsePlaces), with a trailing
-// separator: home of the printer output and the numbered quick files.
-extern char startDirectory[kPathSize];
 
 // errno as words: "No such file or directory".
 std::string ErrnoText(int error);

@@ -276,7 +276,7 @@ void SetJoystickPosition(Vg5000& m, int joystick, int x, int y);
 void PrinterOutput(Vg5000& m, uint8_t value);
 // Closes the printer file if a line is still open (program exit).
 void PrinterClose(Vg5000& m);
-// Printer output file; null or empty: startDirectory + "korvex-printer.txt".
+// Printer output file; null or empty: m.media.dataDirectory + "korvex-printer.txt".
 void PrinterSetPath(Vg5000& m, const char* path);
 // While muted the printer takes its bytes and writes nothing.
 void PrinterMute(Vg5000& m, bool muted);

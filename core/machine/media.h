@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "core/files/files.h"
 
@@ -17,7 +18,7 @@ struct Medium {
 };
 
 struct PrinterFile {
-    std::filesystem::path path;  // empty: startDirectory + "korvex-printer.txt"
+    std::filesystem::path path;  // empty: dataDirectory + "korvex-printer.txt"
     FILE* open = nullptr;        // within a line
     bool afterCr = false;        // an LF right after a CR ends the same line
     bool failureSaid = false;    // one report per file, not one per byte
@@ -30,4 +31,8 @@ struct Media {
     PrinterFile printer;
     std::filesystem::path romFile;  // the external ROM; empty: korvex.rom in the current directory
     std::filesystem::path lastQuickSnapshot;  // the last F11 file of this run, which F8 restores
+    // The data directory in force (UsePlaces), with a trailing separator:
+    // home of the printer output and the numbered quick files; empty: the
+    // current directory.
+    std::string dataDirectory;
 };

@@ -47,7 +47,7 @@ void PrinterOutput(Vg5000& m, uint8_t value) {
     if (value == 0x0A && afterCr) return;
     if (value == 0x0D) value = 0x0A;
     if (p.muted) return;
-    std::string path = p.path.empty() ? std::string(startDirectory) + "korvex-printer.txt" : p.path.string();
+    std::string path = p.path.empty() ? m.media.dataDirectory + "korvex-printer.txt" : p.path.string();
     if (!p.open) {
         std::string reason;
         int fd = OpenForAppending(path.c_str(), reason);

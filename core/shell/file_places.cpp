@@ -82,7 +82,7 @@ FilePlaces RunnerPlaces(const PlaceEnvironment& env) {
 
 void UsePlaces(Vg5000& m, const FilePlaces& places) {
     filePlaces = places;
-    std::snprintf(startDirectory, kPathSize, "%s", places.dataDirectory.c_str());
+    m.media.dataDirectory = places.dataDirectory;
     SetKeyMapPath(places.keyMapFile.c_str());
     SetExternalRomPath(m, places.romFile.c_str());
 }

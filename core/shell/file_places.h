@@ -54,7 +54,7 @@ FilePlaces CurrentDirectoryPlaces();
 // The places in force: read by the settings, key map and ROM loaders (which
 // they are handed to by UsePlaces) and by the front ends.
 extern FilePlaces filePlaces;
-// Makes places the ones in force: startDirectory becomes the data directory
+// Makes places the ones in force: m.media.dataDirectory becomes the data directory
 // (prefix of the quick files and the printer file), and the settings file,
 // key map and external ROM paths are set.
 void UsePlaces(Vg5000& m, const FilePlaces& places);

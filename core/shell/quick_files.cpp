@@ -15,9 +15,9 @@
 
 const TextPair kQuickWriteFailed = {"Impossible d'écrire le fichier", "The file could not be written"};
 
-bool NumberedName(int n, const char* extension, char out[kPathSize]) {
+bool NumberedName(const std::string& directory, int n, const char* extension, char out[kPathSize]) {
     if (n < 1 || n > 99) return false;
-    int written = std::snprintf(out, kPathSize, "%skorvex%02d%s", startDirectory, n, extension);
+    int written = std::snprintf(out, kPathSize, "%skorvex%02d%s", directory.c_str(), n, extension);
     if (written < 0 || written >= kPathSize) {
         out[0] = 0;
         return false;
@@ -34,17 +34,17 @@ static bool Exists(const char* path) {
     return lstat(path, &st) == 0 || errno == EOVERFLOW;
 }
 
-bool NextNumberedName(const char* extension, char out[kPathSize]) {
+bool NextNumberedName(const std::string& directory, const char* extension, char out[kPathSize]) {
     for (int n = 1; n <= 99; ++n) {
-        if (!NumberedName(n, extension, out)) return false;
+        if (!NumberedName(directory, n, extension, out)) return false;
         if (!Exists(out)) return true;
     }
     return false;
 }
 
-bool HighestNumberedName(const char* extension, char out[kPathSize]) {
+bool HighestNumberedName(const std::string& directory, const char* extension, char out[kPathSize]) {
     for (int n = 99; n >= 1; --n) {
-        if (!NumberedName(n, extension, out)) return false;
+        if (!NumberedName(directory, n, extension, out)) return false;
         if (Exists(out)) return true;
     }
     out[0] = 0;
@@ -61,7 +61,7 @@ QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show) 
     bool named = false;
     // Created exclusively: a name taken since the search moves on to the next.
     for (int attempt = 0; attempt < 99 && !ok; ++attempt) {
-        named = NextNumberedName(kind.extension, path);
+        named = NextNumberedName(m.media.dataDirectory, kind.extension, path);
         if (!named) break;
         ok = kind.write(m, path, &written, WriteMode::Exclusive);
         if (!ok && written.reason.find(std::strerror(EEXIST)) == std::string::npos) break;
@@ -112,7 +112,7 @@ SnapshotReadResult RestoreSnapshotFile(Vg5000& m, const char* path) {
 SnapshotReadResult QuickRestore(Vg5000& m) {
     if (m.media.lastQuickSnapshot.empty()) {
         char highest[kPathSize];
-        if (!HighestNumberedName(".mrx", highest)) return SnapshotReadResult();
+        if (!HighestNumberedName(m.media.dataDirectory, ".mrx", highest)) return SnapshotReadResult();
         m.media.lastQuickSnapshot = highest;
     }
     bool wasPaused = m.paused;

@@ -9,17 +9,17 @@
 
 struct Vg5000;
 
-// startDirectory + "korvex" + two digits + extension; false when n is not
-// 1 .. 99 or the name does not fit.
-bool NumberedName(int n, const char* extension, char out[kPathSize]);
+// directory (the data directory, m.media.dataDirectory) + "korvex" + two
+// digits + extension; false when n is not 1 .. 99 or the name does not fit.
+bool NumberedName(const std::string& directory, int n, const char* extension, char out[kPathSize]);
 // The first of korvex01 .. korvex99 whose name is not taken by anything
 // (lstat: an unreadable file, a dangling link or a FIFO takes its number),
 // so gaps are filled first; false when all 99 exist. A directory that
 // cannot hold files leaves korvex01 free: writing it gives the cause.
-bool NextNumberedName(const char* extension, char out[kPathSize]);
+bool NextNumberedName(const std::string& directory, const char* extension, char out[kPathSize]);
 // The highest-numbered one that exists, searching from 99 down; false when
 // there is none.
-bool HighestNumberedName(const char* extension, char out[kPathSize]);
+bool HighestNumberedName(const std::string& directory, const char* extension, char out[kPathSize]);
 
 // What a quick command did and what its box says.
 struct QuickOutcome {

@@ -43,7 +43,7 @@ void QuickFilesAndExit(const QString& config, const QString& data) {
     RunMenuCommand(kCommandQuickSnapshot);
     QVERIFY(QFileInfo(data + "korvex01.bmp").size() > 0);
     QVERIFY(QFileInfo(data + "korvex01.mrx").size() > 0);
-    QCOMPARE(QString::fromUtf8(startDirectory), data);  // also the printer file's
+    QCOMPARE(QString::fromUtf8(DesktopMachine().media.dataDirectory.c_str()), data);  // also the printer file's
 
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");

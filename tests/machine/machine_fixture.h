@@ -22,7 +22,7 @@ protected:
     void SetUp() override {
         dir.Enter();
         std::string start = dir.path + "/";
-        std::snprintf(startDirectory, sizeof startDirectory, "%s", start.c_str());
+        m.media.dataDirectory = start;
         PrinterSetPath(m, nullptr);
         m.config.romChoice = 1;
         m.config.ramExtension = 0;

@@ -125,7 +125,7 @@ TEST_F(MachinePorts, PrinterDropsBytesWhileTheFileCannotOpenAndSaysSoOnce) {
     reports.clear();
     m.host.files.write = [](void*, const WriteOutcome& o) { reports.push_back(OutcomeText(o)); };
     PrinterSetPath(m, nullptr);
-    std::snprintf(startDirectory, sizeof startDirectory, "%s/missing/", dir.path.c_str());
+    m.media.dataDirectory = dir.path + "/missing/";
     PrinterOutput(m, 'X');
     PrinterOutput(m, 0x0D);
     PrinterOutput(m, 'Z');
@@ -133,7 +133,7 @@ TEST_F(MachinePorts, PrinterDropsBytesWhileTheFileCannotOpenAndSaysSoOnce) {
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "could not write " + dir.path + "/missing/korvex-printer.txt: cannot append to it: No such "
                           "file or directory");
-    std::snprintf(startDirectory, sizeof startDirectory, "%s/", dir.path.c_str());
+    m.media.dataDirectory = dir.path + "/";
     PrinterOutput(m, 'Y');
     PrinterOutput(m, 0x0D);
     EXPECT_EQ(TempDir::Read(dir.File("korvex-printer.txt")), (std::vector<uint8_t>{'Y', 0x0A}));

@@ -124,7 +124,7 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     WriteBytes(places.romFile, rom);
 
     UsePlaces(m, places);
-    EXPECT_EQ(std::string(startDirectory), places.dataDirectory);
+    EXPECT_EQ(m.media.dataDirectory, places.dataDirectory);
     m.config.romChoice = 2;
     LoadRom(m);
     EXPECT_EQ(m.externalRom[0], 0x5E);
@@ -141,7 +141,7 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     EXPECT_FALSE(FileExists(places.keyMapFile));
 
     UsePlaces(m, CurrentDirectoryPlaces());
-    EXPECT_EQ(std::string(startDirectory), "");
+    EXPECT_EQ(m.media.dataDirectory, "");
     KeyMapSetDefaults();
     m.config.romChoice = 1;
 }

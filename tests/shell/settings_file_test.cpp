@@ -391,7 +391,7 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     FilePlaces places = WindowPlaces({dir.path, dir.File("home"), "", ""});
     ASSERT_FALSE(places.portable);
     EXPECT_EQ(SettingsInit(m, places), kSettingsFirstStart);
-    EXPECT_EQ(std::string(startDirectory), dir.File("home/.local/share/korvex/"));
+    EXPECT_EQ(m.media.dataDirectory, dir.File("home/.local/share/korvex/"));
     EXPECT_EQ(m.ramTop, 0x7FFF);
     EXPECT_EQ(m.writeFloor, 0x4000);
     EXPECT_EQ(m.linePeriod, 4000 * 20 / 31);

@@ -53,7 +53,7 @@ protected:
         m.paused = false;
         ColdStart(m);
         settings.fullScreen = false;
-        std::snprintf(startDirectory, kPathSize, "%s", dir.path.c_str());
+        m.media.dataDirectory = dir.path;
         m.media.lastQuickSnapshot.clear();
     }
     void TearDown() override {
