@@ -82,7 +82,11 @@ bool RestoreSnapshotFrom(const char* path, bool confirm) {
         return false;
     }
     AfterRestore(r);
-    if (confirm) ShowPlainBox(path, Text(kSnapshotLoadedTitle));
+    // Restored from its memory only: said even unasked.
+    if (confirm || !r.note.empty()) {
+        std::string text = r.note.empty() ? std::string(path) : std::string(path) + "\n" + r.note;
+        ShowPlainBox(text.c_str(), Text(kSnapshotLoadedTitle));
+    }
     return true;
 }
 
@@ -90,11 +94,11 @@ void QuickScreenshotCommand() { QuickScreenshot(DesktopMachine(), QuickBoxFor())
 void QuickSnapshotCommand() { QuickSnapshot(DesktopMachine(), QuickBoxFor()); }
 void QuickRestoreCommand() {
     SnapshotReadResult r = QuickRestore(DesktopMachine());
-    if (r.restored) {
-        AfterRestore(r);
-    } else if (!r.error.empty()) {
-        // A quick file that is there but cannot be restored says why.
-        std::string text = DesktopMachine().media.lastQuickSnapshot.string() + "\n" + r.error;
-        if (QuickShowBox show = QuickBoxFor()) show(Text(kSnapshotErrorTitle), text.c_str());
-    }
+    if (r.restored) AfterRestore(r);
+    // A quick file that is there but cannot be restored says why, as does
+    // one restored from its memory only (its state block cut or damaged).
+    const std::string& why = r.restored ? r.note : r.error;
+    if (why.empty()) return;
+    std::string text = DesktopMachine().media.lastQuickSnapshot.string() + "\n" + why;
+    if (QuickShowBox show = QuickBoxFor()) show(Text(r.restored ? kSnapshotLoadedTitle : kSnapshotErrorTitle), text.c_str());
 }

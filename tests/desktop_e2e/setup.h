@@ -1,0 +1,61 @@
+// What the end-to-end tests of the window set up: files, korvex.ini, the
+// tools with openbox, keys pressed, a signal sent.
+#pragma once
+
+#include <signal.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/machine/machine.h"
+#include "core/settings/settings.h"
+#include "core/shell/settings_file.h"
+#include "processes.h"
+#include "session.h"
+
+inline bool WriteFileBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    return static_cast<bool>(out.flush());
+}
+
+inline const char* const kToolsMissing =
+    "Xvfb, xdotool, xwd, xprop or openbox is not installed (scripts/packages.txt lists them)";
+inline bool FindTools(Session& s, std::string& xvfb, std::string& openbox) {
+    openbox = FindProgram("openbox");
+    return s.Begin(xvfb) && !openbox.empty();
+}
+
+// korvex.ini of the defaults in English, with a writable tape when one is
+// named.
+inline bool WriteSettings(const std::string& dir, const std::string& writableTape = std::string()) {
+    Vg5000Owner machine = MachineNew();
+    SettingsDefaults(*machine);
+    settings.language = kEnglish;
+    if (!writableTape.empty()) {
+        std::snprintf(settings.tapePath, sizeof settings.tapePath, "%s", writableTape.c_str());
+        machine->config.tapeWriteProtect = false;
+    }
+    return SettingsWrite(*machine, (dir + "/korvex.ini").c_str());
+}
+
+// The keys pressed in the window one after the other, each menu opened
+// before the next key.
+inline void PressKeys(const Session& s, const std::string& window, const std::vector<std::string>& keys) {
+    s.Tool({s.xdotool, "windowfocus", "--sync", window});
+    for (const std::string& key : keys) {
+        s.Tool({s.xdotool, "key", key});
+        SleepMs(150);
+    }
+}
+
+// The signal sent; the exit status, -1 when killed by a signal or still
+// running 20 s later.
+inline int SignalAndWait(Session& s, int signal) {
+    kill(s.emulator, signal);
+    int status = WaitChild(s.emulator, 20000);
+    s.emulator = -1;
+    return status;
+}
