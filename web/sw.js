@@ -22,9 +22,12 @@ self.addEventListener('fetch', (event) => {
   if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
   event.respondWith((async () => {
     const cache = await caches.open(CACHE);
+    // One copy of each file, whatever the query of the address that asked.
+    const file = new URL(request.url);
+    file.search = '';
     try {
       const response = await fetch(request);
-      if (response.ok) await cache.put(request, response.clone());
+      if (response.ok) await cache.put(file.href, response.clone());
       return response;
     } catch (e) {
       // The address's text or tape is in its query or fragment: the page's

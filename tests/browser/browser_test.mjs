@@ -606,8 +606,12 @@ try {
     await offline.setOfflineMode(true);
     await offline.reload();
     await ready(offline);
-    check('offline: the second load works without the network',
-      installed && await waitForLine(offline, 'Ok') && manifest.icons.includes('512x512') &&
+    const reloaded = await waitForLine(offline, 'Ok');
+    // A link never visited, whose query the kept files answer too.
+    await offline.goto(`${own.url}?type=PRINT%207*6%0D`);
+    await ready(offline);
+    check('offline: the second load and a link work without the network',
+      installed && reloaded && await waitForLine(offline, ' 42') && manifest.icons.includes('512x512') &&
       ['.k7', '.sd', '.mrx'].every((e) => manifest.handles.includes(e)), JSON.stringify({ installed, manifest }));
     await offlineContext.close();
   } finally {
