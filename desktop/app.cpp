@@ -354,7 +354,13 @@ void RunMenuCommand(int id) {
 
 void OpenFilesFolder() {
     MakeDirectories(filePlaces.dataDirectory);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(filePlaces.dataDirectory.c_str())));
+    const QString folder = QFile::decodeName(filePlaces.dataDirectory.c_str());
+    if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
+    // No file manager took it: say where the folder is.
+    static const TextPair nothingOpened = {"Aucun gestionnaire de fichiers n'a ouvert le dossier des fichiers :",
+                                           "No file manager opened the files folder:"};
+    ShowPlainBox((QString::fromUtf8(Text(nothingOpened)) + "\n" + folder).toLocal8Bit().constData(),
+                 MessageText(kMsgWarningTitle));
 }
 
 namespace {

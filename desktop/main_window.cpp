@@ -173,7 +173,16 @@ void MainWindow::FitStatusBar() {
     int width = 2 * kStatusBarMargin;
     for (QLabel* part : statusParts_)
         if (!part->text().isEmpty()) width += part->sizeHint().width() + kStatusBarSpacing;
+    if (statusBar()->minimumWidth() == width) return;
+    bool narrower = width < statusBar()->minimumWidth();
     statusBar()->setMinimumWidth(width);
+    // A shorter text lets a window widened for a longer one come back to
+    // the width its zoom gave.
+    const int given = shownPicture_.width();
+    if (narrower && given > 0 && !isMaximized() && !isFullScreen() && !fullScreen_ && this->width() > given) {
+        layout()->activate();  // the window's own minimum follows the status bar's first
+        resize(std::max(given, minimumSizeHint().width()), height());
+    }
 }
 
 void MainWindow::UpdateMenuState() {
@@ -236,10 +245,15 @@ void MainWindow::SetFullScreen(bool on) {
     settings.fullScreen = on;
     menuBar()->setVisible(!on);
     statusBar()->setVisible(!on);
-    if (on)
+    if (on) {
+        // Back to where it came from: maximised stays maximised.
+        maximisedBeforeFullScreen_ = isMaximized();
         showFullScreen();
-    else
+    } else if (maximisedBeforeFullScreen_) {
+        showMaximized();
+    } else {
         showNormal();
+    }
 }
 
 void MainWindow::PresentFrame() {

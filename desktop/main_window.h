@@ -116,6 +116,7 @@ private:
     QSize requestedPicture_;  // picture area asked for by the last ResizeWindow
     QSize shownPicture_;      // the area it gave: the largest that fits the screen
     bool fullScreen_ = false;
+    bool maximisedBeforeFullScreen_ = false;
     bool warp_ = false;
     bool warningShown_ = false;
     qint64 lastWarpPresent_ = 0;

@@ -22,6 +22,7 @@
 #include "core/keyboard/key_map.h"
 #include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
+#include "core/shell/file_places.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/texts.h"
 #include "core/storage/tape_deck.h"
@@ -175,6 +176,54 @@ private slots:
         QCOMPARE(asked.size(), 2);  // not asked again
         QCOMPARE(marker, uint8_t(0));
         settings.confirmColdStart = true;
+    }
+
+    void pageDownGoesBackToWhereFullScreenCameFrom_data() {
+        QTest::addColumn<bool>("maximised");
+        QTest::newRow("maximised") << true;
+        QTest::newRow("normal") << false;
+    }
+    void pageDownGoesBackToWhereFullScreenCameFrom() {
+        QFETCH(bool, maximised);
+        if (maximised) mainWindow->showMaximized();
+        QTRY_COMPARE(mainWindow->isMaximized(), maximised);
+        SendKey(Qt::Key_PageUp, 104, true);
+        QTRY_VERIFY(mainWindow->isFullScreen());
+        SendKey(Qt::Key_PageDown, 109, true);
+        QTRY_VERIFY(!mainWindow->isFullScreen());
+        QCOMPARE(mainWindow->isMaximized(), maximised);
+        mainWindow->showNormal();
+        mainWindow->ResizeWindow();
+    }
+
+    // A long status text widens the window; once it is gone the window comes
+    // back to the width its zoom gave.
+    void theWindowShrinksBackAfterALongStatusText() {
+        settings.zoomWidthPercent = settings.zoomHeightPercent = 100;
+        mainWindow->ResizeWindow();
+        QApplication::processEvents();
+        const int narrow = mainWindow->width();
+        QString path = TestDirectory() + QString("a-tape-with-a-name-long-enough-to-widen-the-window.k7");
+        WriteTape(path, QByteArray(600, '\x55'));
+        OpenDroppedFile(path);
+        QTRY_VERIFY(mainWindow->width() > narrow);
+        TapeUnload(DesktopMachine());
+        mainWindow->RefreshStatusBar();
+        QTRY_COMPARE(mainWindow->width(), narrow);
+        settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
+        mainWindow->ResizeWindow();
+    }
+
+    // Nothing to open the folder with: a box says where it is.
+    void openFilesFolderSaysWhereWhenNothingOpensIt() {
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", "/nonexistent");
+        BoxAnswerer boxes;
+        RunMenuCommand(9013);
+        qputenv("PATH", path);
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen[0].text.endsWith(QFile::decodeName(filePlaces.dataDirectory.c_str())),
+                 qPrintable(boxes.seen[0].text));
     }
 
     void statusBarWithoutTape() {
