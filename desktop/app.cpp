@@ -312,12 +312,29 @@ void ShutDown() {
         settings.zoomWidthPercent = zoom.width;
         settings.zoomHeightPercent = zoom.height;
     }
+    // The media first: a file chosen for a snapshot's tape is remembered.
+    Vg5000& m = DesktopMachine();
+    StorageFlushAtExit(m);
+    PrinterClose(m);
+    // A tape that has no file of the user's (a snapshot's) is never
+    // remembered as writable: its name is only a suggestion.
+    if (m.media.tape.file.empty()) m.config.tapeWriteProtect = true;
     char path[kPathSize];
     SettingsFilePath(path);
     if (!filePlaces.portable) MakeDirectories(filePlaces.configDirectory);
-    SettingsWrite(DesktopMachine(), path);
-    StorageFlushAtExit(DesktopMachine());
-    PrinterClose(DesktopMachine());
+    SettingsWrite(m, path);
+}
+
+bool WriteBackBeforeRestore() {
+    Vg5000& m = DesktopMachine();
+    TapeFlush(m);
+    SdWriteBack(m);
+    if (!m.tapeDeck.loaded || !m.tapeDeck.modified) return true;
+    // No file chosen, a failed write or changes kept as asked: going back
+    // would drop them.
+    return AskYesNo(QString::fromUtf8(Text({"Les changements de la cassette ne sont pas enregistrés et seront perdus.\n"
+                                            "Continuer ?",
+                                            "The tape's changes are not saved and will be lost.\nGo on?"})));
 }
 
 namespace {

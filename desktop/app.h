@@ -18,6 +18,10 @@ void StartUp(const QString& file);
 // Settings saved, tape and SD image written back, printer closed.
 void ShutDown();
 void RunMenuCommand(int id);
+// Before the machine goes back to a snapshot or a rewind: the tape and the
+// SD image written back as at quit (a file changed on disk is asked about).
+// False when tape changes could not be written and the user keeps them.
+bool WriteBackBeforeRestore();
 // The data directory (quick files, screenshots, printer) in the desktop's
 // file manager; made first when missing.
 void OpenFilesFolder();

@@ -351,6 +351,7 @@ void MainWindow::OnTick() {
 void MainWindow::Rewind() {
     if (DesktopMachine().pauseLocked) return;  // the debugger runs the machine
     ReleaseKeys();
+    if (!WriteBackBeforeRestore()) return;
     if (RewindBack(DesktopMachine(), rewind_)) return;
     // Nothing older: the history starts at the last restore, at a change of
     // tape or SD image, or at the start of the program.

@@ -33,6 +33,9 @@ void ScratchStart(const char* name) {
 
 // The window takes the snapshot's language and zoom, as it always has.
 void AfterRestore(const SnapshotReadResult& r) {
+    // The snapshot's tape has no file of the user's: the name it stored is
+    // a suggestion for Save As, never one a cold start may write to.
+    if (DesktopMachine().media.tape.file.empty()) DesktopMachine().config.tapeWriteProtect = true;
     if (r.language == kFrench || r.language == kEnglish) settings.language = static_cast<Language>(r.language);
     if (r.zoomWidthPercent > 0) settings.zoomWidthPercent = r.zoomWidthPercent;
     if (r.zoomHeightPercent > 0) settings.zoomHeightPercent = r.zoomHeightPercent;
@@ -74,6 +77,7 @@ void MenuRestore() {
 }
 
 bool RestoreSnapshotFrom(const char* path, bool confirm) {
+    if (!WriteBackBeforeRestore()) return false;
     SnapshotReadResult r = SnapshotRead(DesktopMachine(), path);
     if (!r.restored) {
         // Nothing was restored; the box says why.
@@ -93,6 +97,7 @@ bool RestoreSnapshotFrom(const char* path, bool confirm) {
 void QuickScreenshotCommand() { QuickScreenshot(DesktopMachine(), QuickBoxFor()); }
 void QuickSnapshotCommand() { QuickSnapshot(DesktopMachine(), QuickBoxFor()); }
 void QuickRestoreCommand() {
+    if (!WriteBackBeforeRestore()) return;
     SnapshotReadResult r = QuickRestore(DesktopMachine());
     if (r.restored) AfterRestore(r);
     // A quick file that is there but cannot be restored says why, as does

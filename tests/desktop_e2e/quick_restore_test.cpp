@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/shell/snapshot.h"
 #include "processes.h"
 #include "session.h"
 #include "setup.h"
@@ -48,5 +49,97 @@ TEST(DesktopQuickRestore, F8OnACutOrUnreadableQuickFileSaysSo) {
         PressKeys(s, main, {"F8"});
         EXPECT_FALSE(s.WaitForWindow(c.title, 15000).empty()) << "no box titled " << c.title;
         EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
+    }
+}
+
+// F8 after a CSAVE to a writable tape, the quick snapshot made without a
+// tape: the tape is written back before the machine goes back, so quitting
+// then (SIGTERM) leaves the CSAVE in mine.k7; a tape changed on disk since
+// it was read is asked about first, and the question closed by the signal
+// puts the changes beside it.
+TEST(DesktopQuickRestore, F8WritesTheTapeBackFirst) {
+    struct Case {
+        const char* what;
+        bool changedOnDisk;
+    };
+    const Case cases[] = {
+        {"the tape's file as read", false},
+        {"the tape's file changed by another program", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        std::string xvfb, openbox, out;
+        if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
+        ASSERT_EQ(RunCapture({KORVEX_HEADLESS, "--no-settings", "--frames", "20", "--save-snapshot",
+                              s.dir + "/korvex01.mrx"},
+                             30000, out),
+                  0)
+            << out;
+        std::string main, refBytes, problem = CsaveIntoWritableTape(s, xvfb, openbox, main, refBytes);
+        ASSERT_TRUE(problem.empty()) << problem;
+        if (c.changedOnDisk) ASSERT_TRUE(WriteFileBytes(s.dir + "/mine.k7", "OTHER PROGRAM"));
+        PressKeys(s, main, {"F8"});
+        if (c.changedOnDisk) {
+            ASSERT_FALSE(s.WaitForWindow("Warning", 15000).empty()) << "no question about the changed file";
+        } else {
+            // The restore shows the snapshot's French texts: its language.
+            ASSERT_FALSE(s.WaitForWindow("Émulateur", 15000).empty()) << "F8 restored nothing";
+        }
+        EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
+        std::string mine, beside;
+        ASSERT_TRUE(ReadFileBytes(s.dir + "/mine.k7", mine));
+        if (c.changedOnDisk) {
+            EXPECT_EQ(mine, "OTHER PROGRAM");
+            ASSERT_TRUE(ReadFileBytes(s.dir + "/mine-korvex.k7", beside)) << "no mine-korvex.k7 beside the tape";
+            EXPECT_EQ(beside, refBytes);
+        } else {
+            EXPECT_EQ(mine, refBytes) << "the CSAVE was lost by the restore";
+        }
+    }
+}
+
+// A snapshot naming a file of the user's as its writable tape: opening it
+// never makes that file the tape's, so quitting leaves it alone and
+// korvex.ini does not remember it as a writable tape for the next start.
+TEST(DesktopQuickRestore, ASnapshotsTapePathIsNeverWrittenNorRememberedAsWritable) {
+    struct Case {
+        const char* what;
+        bool loaded;  // the stored tape in the deck
+    };
+    const Case cases[] = {{"its tape in the deck", true}, {"no tape in the deck", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        std::string xvfb, openbox, out, snapshot;
+        if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
+        ASSERT_TRUE(WriteFileBytes(s.dir + "/any.k7", ""));
+        ASSERT_TRUE(WriteFileBytes(s.dir + "/notes.txt", "my notes"));
+        ASSERT_EQ(RunCapture({KORVEX_HEADLESS, "--no-settings", "--tape", s.dir + "/any.k7", "--tape-writable",
+                              "--frames", "10", "--save-snapshot", s.dir + "/s.mrx"},
+                             30000, out),
+                  0)
+            << out;
+        ASSERT_TRUE(ReadFileBytes(s.dir + "/s.mrx", snapshot));
+        ASSERT_GT(snapshot.size(), static_cast<size_t>(kSnapTapePath + kPathSize));
+        const std::string notes = s.dir + "/notes.txt";
+        ASSERT_LT(notes.size(), static_cast<size_t>(kPathSize));
+        snapshot.replace(kSnapTapePath, kPathSize, notes + std::string(kPathSize - notes.size(), '\0'));
+        snapshot[kSnapTapeWriteProtect] = 0;
+        snapshot[kSnapTapeLoaded] = c.loaded ? 1 : 0;
+        ASSERT_TRUE(WriteFileBytes(s.dir + "/s.mrx", snapshot));
+        ASSERT_TRUE(WriteSettings(s.dir));
+
+        ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
+        ASSERT_TRUE(s.StartWindowManager(openbox)) << "openbox did not take the screen";
+        ASSERT_TRUE(s.StartEmulator({"s.mrx"}));
+        ASSERT_FALSE(s.WaitForWindow("Sauvegarde restaur", 20000).empty()) << "the snapshot was not restored";
+        EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
+        std::string after;
+        ASSERT_TRUE(ReadFileBytes(notes, after));
+        EXPECT_EQ(after, "my notes");
+        Vg5000Owner machine = MachineNew();
+        SettingsRead(*machine, (s.dir + "/korvex.ini").c_str());
+        EXPECT_TRUE(machine->config.tapeWriteProtect) << "korvex.ini remembers the snapshot's tape as writable";
     }
 }

@@ -59,3 +59,31 @@ inline int SignalAndWait(Session& s, int signal) {
     s.emulator = -1;
     return status;
 }
+
+// korvex started (under openbox) with a writable tape mine.k7, empty, and
+// cmd.txt typing a line and CSAVE, waited for until the screen shows CSAVE
+// done; refBytes is the tape the runner writes for the same typing. Empty,
+// or what went wrong.
+inline std::string CsaveIntoWritableTape(Session& s, const std::string& xvfb, const std::string& openbox,
+                                         std::string& main, std::string& refBytes) {
+    if (!WriteFileBytes(s.dir + "/cmd.txt", "10 REM MINE\nCSAVE \"MINE\"\n") ||
+        !WriteFileBytes(s.dir + "/ref.k7", "") || !WriteFileBytes(s.dir + "/mine.k7", ""))
+        return "cannot write the test's files";
+    Picture saved;
+    std::string text;
+    if (!HeadlessPicture(s.dir, {"--tape", s.dir + "/ref.k7", "--tape-writable", "--type-file", s.dir + "/cmd.txt",
+                                 "--settle", "50"},
+                         "saved.bmp", saved, text) ||
+        !ReadFileBytes(s.dir + "/ref.k7", refBytes) || refBytes.size() < 20)
+        return "the runner's CSAVE gave no tape: " + text;
+    if (!WriteSettings(s.dir, s.dir + "/mine.k7")) return "cannot write korvex.ini";
+    if (!s.StartServer(xvfb)) return "Xvfb did not report a display";
+    if (!s.StartWindowManager(openbox)) return "openbox did not take the screen";
+    if (!s.StartEmulator({"cmd.txt"})) return "korvex did not start";
+    main = s.WaitForWindow("VG5000");
+    if (main.empty()) return "no korvex window within 20 s";
+    ScaledMatch match;
+    if (!s.WaitForPicture(main, saved, 30000, match))
+        return "CSAVE never ended: " + std::to_string(match.differingCells) + " cells differ";
+    return std::string();
+}

@@ -67,30 +67,8 @@ TEST(DesktopSignals, ATapeChangedOnDiskGoesBesideItWhenASignalEndsTheProgram) {
         Session s;
         std::string xvfb, openbox;
         if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
-        const char* typed = "10 REM MINE\nCSAVE \"MINE\"\n";
-        ASSERT_TRUE(WriteFileBytes(s.dir + "/cmd.txt", typed));
-        ASSERT_TRUE(WriteFileBytes(s.dir + "/ref.k7", ""));
-        ASSERT_TRUE(WriteFileBytes(s.dir + "/mine.k7", ""));
-        // The same typing without a window: its picture and its tape.
-        Picture saved;
-        std::string text, refBytes;
-        ASSERT_TRUE(HeadlessPicture(s.dir,
-                                    {"--tape", s.dir + "/ref.k7", "--tape-writable", "--type-file",
-                                     s.dir + "/cmd.txt", "--settle", "50"},
-                                    "saved.bmp", saved, text));
-        ASSERT_TRUE(ReadFileBytes(s.dir + "/ref.k7", refBytes));
-        ASSERT_GT(refBytes.size(), 20u) << text;
-
-        ASSERT_TRUE(WriteSettings(s.dir, s.dir + "/mine.k7"));
-
-        ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
-        ASSERT_TRUE(s.StartWindowManager(openbox)) << "openbox did not take the screen";
-        ASSERT_TRUE(s.StartEmulator({"cmd.txt"}));
-        std::string main = s.WaitForWindow("VG5000");
-        ASSERT_FALSE(main.empty()) << "no korvex window within 20 s";
-        ScaledMatch match;
-        ASSERT_TRUE(s.WaitForPicture(main, saved, 30000, match))
-            << "CSAVE never ended: " << match.differingCells << " cells differ";
+        std::string main, refBytes, problem = CsaveIntoWritableTape(s, xvfb, openbox, main, refBytes);
+        ASSERT_TRUE(problem.empty()) << problem;
         ASSERT_TRUE(WriteFileBytes(s.dir + "/mine.k7", "OTHER PROGRAM"));
 
         if (c.quitFirst) {
