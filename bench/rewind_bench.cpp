@@ -11,11 +11,15 @@
 //   Tick/Idle|Scroll     the machine run as machine_bench runs it, the ring
 //                        ticking after each buffer ("times_real_time")
 //   BackSecond           one RewindBack, a second and a bit after the last
+//   StepBack/N           one debugger step back, N instructions past the
+//                        history's nearest state (the replay it runs)
 #include <benchmark/benchmark.h>
 
 #include "bench/boot_machine.h"
 #include "core/shell/rewind.h"
 #include "core/shell/save_state.h"
+#include "core/shell/step_back.h"
+#include "core/debugger/debugger.h"
 
 namespace {
 
@@ -105,6 +109,32 @@ void BM_RewindBackSecond(benchmark::State& state) {
     m.ef9345.skipPixels = false;
 }
 
+void BM_StepBack(benchmark::State& state) {
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
+    Boot(m, kScroll);
+    debugger = Debugger{};
+    DebuggerOpen(m);
+    StepHistory history;
+    StepHistoryStart(m, history);
+    StepHistoryAttach(history);
+    const std::vector<uint8_t> start = SaveStateCapture(m, kStateWhole);
+    for (auto _ : state) {
+        state.PauseTiming();
+        SaveStateRestore(m, start.data(), start.size(), kSaveStateVersion, kStateWhole);
+        StepHistoryStart(m, history);  // its one state here
+        for (int64_t k = 0; k <= state.range(0); ++k) {  // as the debugger's run does them
+            StepHistoryBeforeInstruction(m, history);
+            RunCycles(m, 1);
+        }
+        StepHistoryCallEnd(m, history);
+        state.ResumeTiming();
+        if (DebugStepBack(m, history) != kBackDone) state.SkipWithError("the step back failed");
+    }
+    StepHistoryDetach();
+    DebuggerClose(m, nullptr, nullptr, nullptr);
+}
+
 BENCHMARK(BM_RewindStateBytes);
 BENCHMARK(BM_RewindHistoryIdle)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_RewindHistoryScroll)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
@@ -112,5 +142,6 @@ BENCHMARK(BM_RewindHistoryScrollDrawn)->Arg(1)->Iterations(1)->Unit(benchmark::k
 BENCHMARK(BM_RewindTickIdle);
 BENCHMARK(BM_RewindTickScroll);
 BENCHMARK(BM_RewindBackSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepBack)->Arg(1)->Arg(kStepCheckpointEvery / 2)->Arg(kStepCheckpointEvery - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,6 +31,17 @@ enum DebugStopReason : int {
     kStopReturn,      // the current routine returned (step out)
     kStopWatch,       // the watched byte changed
     kStopUser,        // Stop
+    kStopHistoryStart,  // a run back found no breakpoint hit: at the history's start
+};
+
+// What a step history (core/shell/step_back.h) is told of the debugger's
+// own runs: the start and end of each call that runs instructions, and
+// each instruction before it runs. Null functions are not called.
+struct DebugHistoryHooks {
+    void* context;
+    void (*callStart)(void* context, Vg5000& m);
+    void (*beforeInstruction)(void* context, Vg5000& m);
+    void (*callEnd)(void* context, Vg5000& m);
 };
 
 struct Debugger {
@@ -45,6 +56,7 @@ struct Debugger {
     uint16_t stepOutSp;  // sp when the step out started
     uint16_t watchAddress;
     int stopReason;  // DebugStopReason of the last run
+    DebugHistoryHooks history;  // set by the front end; kept across openings
 };
 
 extern Debugger debugger;

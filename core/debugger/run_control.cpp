@@ -45,9 +45,26 @@ int NextLineAddress(Vg5000& m, uint16_t address) {
 
 void DebugRefreshCode(Vg5000& m) { debugger.nextLineAddress = NextLineAddress(m, m.cpu.pc); }
 
+namespace {
+const DebugHistoryHooks& History() { return debugger.history; }
+void HistoryCallStart(Vg5000& m) {
+    if (History().callStart) History().callStart(History().context, m);
+}
+void HistoryCallEnd(Vg5000& m) {
+    if (History().callEnd) History().callEnd(History().context, m);
+}
+// One of the debugger's instructions, the history told first.
+void RunOne(Vg5000& m) {
+    if (History().beforeInstruction) History().beforeInstruction(History().context, m);
+    RunCycles(m, 1);
+}
+}  // namespace
+
 void DebugStep(Vg5000& m) {
     debugger.running = false;
-    RunCycles(m, 1);
+    HistoryCallStart(m);
+    RunOne(m);
+    HistoryCallEnd(m);
     DebugRefreshCode(m);
 }
 
@@ -98,10 +115,11 @@ int DebugTick(Vg5000& m) {
     if (!debugger.running) return 0;
     const int mode = debugger.runMode;
     int count = 0;
+    HistoryCallStart(m);
     while (count < kTickInstructions) {
         bool returning = mode == kRunStepOut && IsReturnAt(m, m.cpu.pc);
         uint8_t watched = mode == kRunWatch ? MemRead(m, debugger.watchAddress) : 0;
-        RunCycles(m, 1);
+        RunOne(m);
         ++count;
         int reason = kStopNone;
         // A return that takes sp above where the step out began leaves the
@@ -119,6 +137,7 @@ int DebugTick(Vg5000& m) {
             break;
         }
     }
+    HistoryCallEnd(m);
     return count;
 }
 

@@ -53,13 +53,18 @@ const TextPair kSymbolCount = {"%1 symboles", "%1 symbols"};
 const TextPair kSymbolRefused = {"Fichier de symboles refusé (%1 erreurs) :", "Symbol file refused (%1 errors):"};
 const TextPair kSymbolLine = {"ligne %1 : %2", "line %1: %2"};
 const TextPair kSymbolFilter = {"Fichiers de symboles (*.sym *.txt *.lst)", "Symbol files (*.sym *.txt *.lst)"};
-const TextPair kStopTexts[5] = {
+const TextPair kStopTexts[6] = {
     {"", ""},
     {"Arrêt : point d'arrêt", "Stopped: breakpoint"},
     {"Arrêt : retour de routine", "Stopped: routine returned"},
     {"Arrêt : octet modifié", "Stopped: byte changed"},
     {"Arrêt demandé", "Stopped by the user"},
+    {"Début de l'historique", "At the start of the history"},
 };
+const TextPair kStepBackText = {"Pas arrière", "Step back"};
+const TextPair kRunBackText = {"Retour arrière", "Run back"};
+const TextPair kHistoryLost = {"Historique repris ici (la machine a changé hors du débogueur)",
+                               "History started again here (the machine changed outside the debugger)"};
 const TextPair kRunningText = {"En cours...", "Running..."};
 
 // Lines with tab characters drawn at fixed tab stops, as the host's list
@@ -165,6 +170,8 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QDialog(owner) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     runTimer_.setInterval(kTickPeriodMs);
+    StepHistoryStart(DesktopMachine(), history_);
+    StepHistoryAttach(history_);
     connect(&runTimer_, &QTimer::timeout, this, &DebuggerWindow::Tick);
     Build();
 }
@@ -173,6 +180,7 @@ DebuggerWindow::~DebuggerWindow() {
     // A window destroyed without a close (program exit) still gives back the
     // pause it took.
     if (!closing_ && debugger.open) DebuggerClose(DesktopMachine(), nullptr, nullptr, nullptr);
+    if (debugger.history.context == &history_) StepHistoryDetach();
 }
 
 QLineEdit* DebuggerWindow::field(int id) const { return qobject_cast<QLineEdit*>(control(id)); }
@@ -277,6 +285,14 @@ void DebuggerWindow::Build() {
     exec->setAutoDefault(true);
     execution->addWidget(exec, 0, 2);
     execution->addWidget(button(934), 1, 2);
+    // Back through the history, under the forward controls (their
+    // shortcuts are set with the texts, which would clear them).
+    auto* stepBack = button(kStepBackButton);
+    auto* runBack = button(kRunBackButton);
+    execution->addWidget(stepBack, 2, 2);
+    execution->addWidget(runBack, 3, 2);
+    connect(stepBack, &QPushButton::clicked, this, &DebuggerWindow::StepBack);
+    connect(runBack, &QPushButton::clicked, this, &DebuggerWindow::RunBack);
     modes_ = new QButtonGroup(this);
     for (int m = 0; m < 4; ++m) {
         auto* r = new QRadioButton;
@@ -284,7 +300,7 @@ void DebuggerWindow::Build() {
         controls_[935 + m] = r;
         execution->addWidget(r, 1 + m / 2, m % 2);
     }
-    execution->setRowStretch(3, 1);
+    execution->setRowStretch(4, 1);
     connect(exec, &QPushButton::clicked, this, &DebuggerWindow::Exec);
     connect(static_cast<QPushButton*>(control(934)), &QPushButton::clicked, this, &DebuggerWindow::Stop);
     // Beyond the classic layout: step out, watch, symbols.
@@ -376,6 +392,12 @@ void DebuggerWindow::SetTexts() {
     }
     static_cast<QGroupBox*>(control(9390))->setTitle(Utf(kExtraGroup));
     static_cast<QAbstractButton*>(control(kStepOutRadio))->setText(Utf(kStepOutText));
+    static_cast<QAbstractButton*>(control(kStepBackButton))->setText(Utf(kStepBackText) + "  (F7)");
+    static_cast<QAbstractButton*>(control(kRunBackButton))->setText(Utf(kRunBackText) + "  (Shift+F7)");
+    // F5 runs forward as Exec (and Enter) does, F7 steps back, Shift+F7 runs back.
+    static_cast<QAbstractButton*>(control(933))->setShortcut(QKeySequence(Qt::Key_F5));
+    static_cast<QAbstractButton*>(control(kStepBackButton))->setShortcut(QKeySequence(Qt::Key_F7));
+    static_cast<QAbstractButton*>(control(kRunBackButton))->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F7));
     static_cast<QAbstractButton*>(control(kWatchRadio))->setText(Utf(kWatchText));
     static_cast<QLabel*>(control(9397))->setText(Utf(kWatchAddress));
     static_cast<QGroupBox*>(control(9398))->setTitle(Utf(kSymbolGroup));
@@ -451,7 +473,9 @@ void DebuggerWindow::ShowStopReason() {
     QString t;
     if (debugger.running)
         t = Utf(kRunningText);
-    else if (debugger.stopReason > 0 && debugger.stopReason < 5)
+    else if (historyLost_)
+        t = Utf(kHistoryLost);
+    else if (debugger.stopReason > 0 && debugger.stopReason < 6)
         t = Utf(kStopTexts[debugger.stopReason]);
     static_cast<QLabel*>(control(kStopText))->setText(t);
 }
@@ -465,6 +489,7 @@ void DebuggerWindow::AfterStep() {
 }
 
 void DebuggerWindow::Exec() {
+    historyLost_ = false;
     int mode = modes_->checkedId();
     if (mode < 0) mode = kRunNextStep;
     DebugExec(DesktopMachine(), mode, FieldBytes(field(932)).constData(), FieldBytes(field(kWatchField)).constData());
@@ -494,6 +519,17 @@ void DebuggerWindow::Tick() {
         ShowStopReason();
     }
     RefreshRegisters();
+}
+
+void DebuggerWindow::StepBack() {
+    historyLost_ = DebugStepBack(DesktopMachine(), history_) == kBackLost;
+    AfterStep();
+}
+
+void DebuggerWindow::RunBack() {
+    historyLost_ = DebugRunBack(DesktopMachine(), history_, FieldBytes(field(932)).constData()) == kBackLost;
+    ShowBreakpoint();
+    AfterStep();
 }
 
 void DebuggerWindow::Modify() {
@@ -552,6 +588,8 @@ void DebuggerWindow::done(int result) {
     if (!closing_) {
         closing_ = true;
         runTimer_.stop();
+        StepHistoryDetach();
+        StepHistoryClear(history_);
         DebuggerClose(DesktopMachine(), FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
                       FieldBytes(field(953)).constData());
         debuggerWindow = nullptr;

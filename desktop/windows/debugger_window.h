@@ -1,6 +1,7 @@
 // The debugger window: Z80 registers, cycle counters, port latches, the code
 // at pc, execution control (the four run modes plus step out and watch, a
-// breakpoint, a 100 ms run timer), the memory tools (code list and dump of
+// breakpoint, a 100 ms run timer, Step back and Run back through the
+// history of the debugger's steps), the memory tools (code list and dump of
 // any address, patch, binary load, 4 KB fill), the EF9345 registers and
 // memory, copy of list lines to the clipboard, and a symbol file for labels.
 //
@@ -14,6 +15,8 @@
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
+
+#include "core/shell/step_back.h"
 
 class QButtonGroup;
 class QLabel;
@@ -51,6 +54,8 @@ public:
     static constexpr int kStopText = 9394;
     static constexpr int kSymbolButton = 9395;
     static constexpr int kSymbolText = 9396;
+    static constexpr int kStepBackButton = 9380;
+    static constexpr int kRunBackButton = 9381;
 
 protected:
     void done(int result) override;
@@ -60,6 +65,8 @@ private:
     void Exec();
     void Stop();
     void Tick();
+    void StepBack();
+    void RunBack();
     void AfterStep();
     void Modify();
     void LoadBinary();
@@ -70,6 +77,8 @@ private:
     QHash<int, QWidget*> controls_;
     QButtonGroup* modes_ = nullptr;
     QTimer runTimer_;
+    StepHistory history_;
+    bool historyLost_ = false;  // the last step back found the history broken  // from the opening: what Step back and Run back go through
     bool closing_ = false;
 };
 

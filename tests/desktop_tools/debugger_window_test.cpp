@@ -160,6 +160,57 @@ private slots:
         QCOMPARE(settings.debugBreakpoint, uint16_t(0x0038));
     }
 
+    void StepBackAndRunBack() {
+        // LD A,1 then a loop: INC A; INC A; NOP; JR to the first INC A.
+        Poke(0x4000, {0x3E, 0x01, 0x3C, 0x3C, 0x00, 0x18, 0xFB});
+        Open();
+        auto stopText = [this] { return static_cast<QLabel*>(w->control(DebuggerWindow::kStopText))->text(); };
+        const uint16_t path[] = {0x4000, 0x4002, 0x4003, 0x4004, 0x4005, 0x4002, 0x4003, 0x4004, 0x4005, 0x4002};
+        int64_t cycles[10] = {DesktopMachine().elapsedCycles};  // each position's clock
+        for (int k = 1; k < 10; ++k) {
+            Click(933);
+            cycles[k] = DesktopMachine().elapsedCycles;
+        }
+        QCOMPARE(DesktopMachine().cpu.pc, path[9]);
+        const int frames = presentedFrames;
+        Click(DebuggerWindow::kStepBackButton);
+        QCOMPARE(DesktopMachine().cpu.pc, path[8]);
+        QCOMPARE(DesktopMachine().cpu.af >> 8, 5);  // A as it was there
+        QCOMPARE(Field(911), QString("4005"));
+        QVERIFY(FirstLine(w->list(971)).startsWith("4005"));
+        QVERIFY(presentedFrames > frames);
+        QCOMPARE(static_cast<QAbstractButton*>(w->control(933))->shortcut(), QKeySequence(Qt::Key_F5));
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+        QTest::keyClick(focus, Qt::Key_F7);  // the shortcuts, beside Exec's (a button's shortcut clicks it shortly after)
+        QTRY_COMPARE(DesktopMachine().elapsedCycles, cycles[7]);
+        QCOMPARE(DesktopMachine().cpu.pc, path[7]);
+        // Run back to the last time at 4003, then to the one before, then
+        // to the start.
+        Type(932, "4003");
+        Click(DebuggerWindow::kRunBackButton);
+        QCOMPARE(DesktopMachine().elapsedCycles, cycles[6]);
+        QCOMPARE(DesktopMachine().cpu.pc, path[6]);
+        QCOMPARE(stopText(), QString::fromUtf8(settings.language == kFrench ? "Arrêt : point d'arrêt" : "Stopped: breakpoint"));
+        QTest::keyClick(focus, Qt::Key_F7, Qt::ShiftModifier);
+        QTRY_COMPARE(DesktopMachine().elapsedCycles, cycles[2]);
+        QCOMPARE(DesktopMachine().cpu.pc, path[2]);
+        Click(DebuggerWindow::kRunBackButton);
+        QCOMPARE(DesktopMachine().elapsedCycles, cycles[0]);
+        QCOMPARE(DesktopMachine().cpu.pc, path[0]);
+        QCOMPARE(DesktopMachine().cpu.af >> 8, 0);
+        QCOMPARE(stopText(),
+                 QString::fromUtf8(settings.language == kFrench ? "Début de l'historique" : "At the start of the history"));
+        Click(DebuggerWindow::kStepBackButton);  // nothing before
+        QCOMPARE(DesktopMachine().cpu.pc, path[0]);
+        // Forward again along the same path.
+        for (int k = 1; k < 10; ++k) Click(933);
+        QCOMPARE(DesktopMachine().cpu.pc, path[9]);
+        QCOMPARE(DesktopMachine().elapsedCycles, cycles[9]);
+        QCOMPARE(DesktopMachine().cpu.af >> 8, 5);
+    }
+
     void InactiveRunsUntilStop() {
         Poke(0x4000, {0x00, 0x18, 0xFD});  // NOP; JR to the NOP
         Open();

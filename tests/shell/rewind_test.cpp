@@ -19,24 +19,16 @@
 #include "core/shell/save_state.h"
 #include "core/shell/settings_file.h"
 #include "core/storage/tape_deck.h"
-#include "tests/support/machine_record.h"
+#include "tests/shell/cold_machine.h"
 
 namespace {
 
-class Rewind : public MachineTest {
+class Rewind : public ColdMachine {
 protected:
     void SetUp() override {
-        SettingsDefaults(m);
-        settings.tapePath[0] = 0;
-        settings.sdPath[0] = 0;
-        TapeClear(m);
-        m.ramTop = RamTopFor(0);
-        m.paused = false;
-        ColdStart(m);
-        InitSound();
+        ColdMachine::SetUp();
         RewindReset(ring);
     }
-    void TearDown() override { TapeClear(m); }
 
     // Runs the machine for that many emulated seconds through the run
     // loop, the ring ticking between runs as a front end does it.

@@ -1,0 +1,70 @@
+// The debugger's history: its steps can be taken back one instruction at a
+// time ("Step back") or to the last breakpoint hit ("Run back").
+//
+// From the debugger's opening, the machine moves only by its single
+// instructions (RunCycles(m, 1) each), so a position in the history is the
+// count of instructions run since it began. The history keeps a state at
+// its start, every kStepCheckpointEvery instructions, and wherever the
+// machine was changed between two of the debugger's calls (a key pressed,
+// memory patched, a register or a setting changed): going back restores
+// the nearest state at or before the position wanted and runs forward to
+// it. The states are kept in a rewind ring (as differences, packed), the
+// count at each in its entry's mark.
+//
+// A step back checks itself: the instruction after the landing place must
+// lead again to where it started from. When it does not (something the
+// history did not see changed the machine), the machine is left where it
+// was and the history starts again there.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/shell/rewind.h"
+
+struct Vg5000;
+
+constexpr int kStepCheckpointEvery = 2000;  // instructions between states
+constexpr int kStepCheckpoints = 3000;      // states kept at most (the oldest go)
+
+struct StepHistory {
+    RewindRing ring;
+    int64_t steps;              // instructions run since the history began
+    int64_t lastMark;           // the count at the newest state
+    std::vector<uint8_t> left;  // the machine as the debugger's last call left it
+};
+
+enum StepBackOutcome : int {
+    kBackDone = 0,   // moved back
+    kBackAtStart,    // already at the history's start: nothing moved
+    kBackLost,       // the history did not lead here again: it starts here anew
+};
+
+// The history begins now (the debugger opens); StepHistoryClear frees it.
+void StepHistoryStart(Vg5000& m, StepHistory& h);
+void StepHistoryClear(StepHistory& h);
+// At the start and the end of each debugger call that runs instructions: a
+// machine changed since the last call gets a state of its own.
+void StepHistoryCallStart(Vg5000& m, StepHistory& h);
+void StepHistoryCallEnd(Vg5000& m, StepHistory& h);
+// Before each of the debugger's instructions.
+void StepHistoryBeforeInstruction(Vg5000& m, StepHistory& h);
+
+// One instruction back.
+StepBackOutcome StepBack(Vg5000& m, StepHistory& h);
+// Back to the latest earlier position where pc is `breakpoint` (the machine
+// not halted), the place a forward run would have stopped at; when there is
+// none, back to the history's start. `hit` says which.
+StepBackOutcome RunBack(Vg5000& m, StepHistory& h, uint16_t breakpoint, bool& hit);
+
+// The debugger's hooks (debugger.history) pointed at h, or at nothing.
+void StepHistoryAttach(StepHistory& h);
+void StepHistoryDetach();
+
+// The debugger window's "Step back" and "Run back": a run in progress
+// stops, the machine goes back, the code is refreshed. Run back reads the
+// breakpoint field as Exec does. stopReason then says kStopBreakpoint for a
+// hit, kStopHistoryStart at the start of the history (nothing earlier to
+// go to), else kStopNone.
+StepBackOutcome DebugStepBack(Vg5000& m, StepHistory& h);
+StepBackOutcome DebugRunBack(Vg5000& m, StepHistory& h, const char* breakpointField);

@@ -1,0 +1,25 @@
+// A machine cold-started with the default settings, no tape or SD image
+// named, running, the sound ring fresh.
+#pragma once
+
+#include "core/host/sound.h"
+#include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
+#include "core/shell/settings_file.h"
+#include "core/storage/tape_deck.h"
+#include "tests/support/machine_record.h"
+
+class ColdMachine : public MachineTest {
+protected:
+    void SetUp() override {
+        SettingsDefaults(m);
+        settings.tapePath[0] = 0;
+        settings.sdPath[0] = 0;
+        TapeClear(m);
+        m.ramTop = RamTopFor(0);
+        m.paused = false;
+        ColdStart(m);
+        InitSound();
+    }
+    void TearDown() override { TapeClear(m); }
+};
