@@ -13,7 +13,6 @@ set(HOST
   settings              # the front end's preferences (korvex.ini)
   filePlaces            # where the front end keeps its files
   keyMap                # host keys to VG5000 keys (the user's key map)
-  keyMapPath
   sound                 # the sound device's ring, shared with its thread
   debugger              # the debugger window's state and its symbol file
   debugSymbols

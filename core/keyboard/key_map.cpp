@@ -10,9 +10,13 @@
 
 int32_t keyMap[kKeyCount];
 
-static std::string keyMapPath = kKeyMapFile;
 
-void SetKeyMapPath(const char* path) { keyMapPath = (path && *path) ? path : kKeyMapFile; }
+void SetKeyMapPath(Vg5000& m, const char* path) { m.media.keyMapFile = path ? path : ""; }
+
+// The key map file in force: the one set, else korvex.key here.
+static std::string KeyMapPath(const Vg5000& m) {
+    return m.media.keyMapFile.empty() ? std::string(kKeyMapFile) : m.media.keyMapFile.string();
+}
 
 void KeyMapSetDefaults() {
     for (int i = 0; i < kKeyCount; ++i) keyMap[i] = keyTable[i].defaultPcKey;
@@ -48,8 +52,9 @@ void LoadKeyMap(Vg5000& m) {
     // and the user is told (a missing file is a first start, not said).
     std::vector<uint8_t> file;
     std::string reason;
-    if (!ReadWholeFile(keyMapPath.c_str(), kMaxKeyMapFileBytes, file, reason)) {
-        ReportReadProblem(m.host.files, keyMapPath.c_str(), reason);
+    const std::string path = KeyMapPath(m);
+    if (!ReadWholeFile(path.c_str(), kMaxKeyMapFileBytes, file, reason)) {
+        ReportReadProblem(m.host.files, path.c_str(), reason);
         return;
     }
     if (file.size() > static_cast<size_t>(kKeyMapFileBytes)) file.resize(kKeyMapFileBytes);
@@ -60,11 +65,11 @@ void LoadKeyMap(Vg5000& m) {
     Decode(bytes);
 }
 
-bool KeyMapWrite(const FileReports& to) {
+bool KeyMapWrite(Vg5000& m) {
     if (KeyMapIsDefault()) return false;
     uint8_t bytes[kKeyMapFileBytes];
     Encode(bytes);
-    return ReportOutcome(to, WriteWholeFile(keyMapPath.c_str(), bytes, sizeof bytes));
+    return ReportOutcome(m.host.files, WriteWholeFile(KeyMapPath(m).c_str(), bytes, sizeof bytes));
 }
 
-void KeyMapDelete() { std::remove(keyMapPath.c_str()); }
+void KeyMapDelete(const Vg5000& m) { std::remove(KeyMapPath(m).c_str()); }

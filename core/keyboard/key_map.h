@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "core/files/files.h"
 #include "core/keyboard/key_table.h"
 
 struct Vg5000;
@@ -18,7 +17,7 @@ constexpr int64_t kMaxKeyMapFileBytes = 65536;
 extern int32_t keyMap[kKeyCount];
 
 // Where korvex.key is read and written; null or empty: kKeyMapFile.
-void SetKeyMapPath(const char* path);
+void SetKeyMapPath(Vg5000& m, const char* path);
 
 // Releases every key and joystick bit, then loads keyMap: the defaults, with
 // korvex.key read over them when it can be read. One that is there but
@@ -29,6 +28,6 @@ void KeyMapSetDefaults();
 bool KeyMapIsDefault();
 // Writes korvex.key when keyMap differs from the defaults. Returns true when
 // the file was written (atomically replaced); a failure goes to
-// the reports given.
-bool KeyMapWrite(const FileReports& to);
-void KeyMapDelete();
+// m.host.files.
+bool KeyMapWrite(Vg5000& m);
+void KeyMapDelete(const Vg5000& m);

@@ -35,4 +35,5 @@ struct Media {
     // home of the printer output and the numbered quick files; empty: the
     // current directory.
     std::string dataDirectory;
+    std::filesystem::path keyMapFile;  // korvex.key in force; empty: the current directory's
 };

@@ -83,7 +83,7 @@ FilePlaces RunnerPlaces(const PlaceEnvironment& env) {
 void UsePlaces(Vg5000& m, const FilePlaces& places) {
     filePlaces = places;
     m.media.dataDirectory = places.dataDirectory;
-    SetKeyMapPath(places.keyMapFile.c_str());
+    SetKeyMapPath(m, places.keyMapFile.c_str());
     SetExternalRomPath(m, places.romFile.c_str());
 }
 

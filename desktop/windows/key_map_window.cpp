@@ -115,7 +115,7 @@ KeyMapWindow::KeyMapWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     connect(defaults_, &QPushButton::clicked, this, &KeyMapWindow::RestoreDefaults);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
     connect(ok_, &QPushButton::clicked, this, [this] {
-        KeyMapWrite(DesktopMachine().host.files);  // only a map that differs; a file that cannot be made is skipped
+        KeyMapWrite(DesktopMachine());  // only a map that differs; a file that cannot be made is skipped
         close();
     });
 }
@@ -187,7 +187,7 @@ void KeyMapWindow::Unselect() {
 
 void KeyMapWindow::RestoreDefaults() {
     KeyMapSetDefaults();
-    KeyMapDelete();
+    KeyMapDelete(DesktopMachine());
     Unselect();
 }
 

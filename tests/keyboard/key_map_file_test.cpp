@@ -73,12 +73,12 @@ TEST_F(KeyMapFile, OnlyTheFirst300BytesAreRead) {
 
 TEST_F(KeyMapFile, DefaultMapIsNotWrittenAndAChangedOneRoundTrips) {
     KeyMapSetDefaults();
-    EXPECT_FALSE(KeyMapWrite(FileReports{}));
+    EXPECT_FALSE(KeyMapWrite(m));
     EXPECT_FALSE(TempDir::Exists(kKeyMapFile));
 
     keyMap[11] = 0x03F;  // DELTA on F5
     keyMap[68] = 0x11D;
-    ASSERT_TRUE(KeyMapWrite(FileReports{}));
+    ASSERT_TRUE(KeyMapWrite(m));
     std::vector<uint8_t> bytes = TempDir::Read(kKeyMapFile);
     ASSERT_EQ(bytes.size(), 300u);
     EXPECT_EQ(bytes[44], 0x3F);
@@ -92,7 +92,7 @@ TEST_F(KeyMapFile, DefaultMapIsNotWrittenAndAChangedOneRoundTrips) {
     EXPECT_EQ(keyMap[68], 0x11D);
     EXPECT_EQ(keyMap[10], keyTable[10].defaultPcKey);
 
-    KeyMapDelete();
+    KeyMapDelete(m);
     EXPECT_FALSE(TempDir::Exists(kKeyMapFile));
     LoadKeyMap(m);
     ExpectDefaultsFrom(0);

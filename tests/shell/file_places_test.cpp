@@ -132,12 +132,12 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
 
     KeyMapSetDefaults();
     keyMap[0] = 12345;
-    EXPECT_TRUE(KeyMapWrite(FileReports{}));
+    EXPECT_TRUE(KeyMapWrite(m));
     EXPECT_EQ(ReadBytes(places.keyMapFile).size(), size_t(kKeyMapFileBytes));
     KeyMapSetDefaults();
     LoadKeyMap(m);
     EXPECT_EQ(keyMap[0], 12345);
-    KeyMapDelete();
+    KeyMapDelete(m);
     EXPECT_FALSE(FileExists(places.keyMapFile));
 
     UsePlaces(m, CurrentDirectoryPlaces());

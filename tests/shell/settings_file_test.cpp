@@ -322,7 +322,7 @@ void CollectReadReport(void*, const std::string& text) { readReports.push_back(t
 // reader says why, once, and keeps the defaults; a missing one is silent.
 TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
     const std::string keyPath = dir.File("korvex.key");
-    SetKeyMapPath(keyPath.c_str());
+    SetKeyMapPath(m, keyPath.c_str());
     m.host.files.read = CollectReadReport;
     // Contents that would show if read: English, and a changed first key.
     std::vector<uint8_t> ini = WithPaths(ValidHeader(), "a.k7", "", "");
@@ -380,7 +380,7 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
         std::filesystem::remove_all(file);
     }
     m.host.files.read = nullptr;
-    SetKeyMapPath(nullptr);
+    SetKeyMapPath(m, nullptr);
 }
 
 TEST_F(SettingsFile, AFileThatCannotBeCreatedIsReported) {
