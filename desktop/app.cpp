@@ -73,7 +73,7 @@ bool AskSd(void*, char path[kPathSize]) { return AskFileName(kFileSdImage, path,
 // neither the changes nor the file named are lost.
 bool AskTapeSave(void*, char path[kPathSize]) {
     if (!ClosingOnSignal()) return AskFileName(kFileTape, path, kDialogSave);
-    std::string proposed = path[0] ? std::string(path) : filePlaces.dataDirectory + "korvex.k7";
+    std::string proposed = path[0] ? std::string(path) : DesktopMachine().media.places.dataDirectory + "korvex.k7";
     std::string beside = FreeSiblingName(proposed);
     if (beside.empty() || beside.size() >= kPathSize) return false;
     std::snprintf(path, kPathSize, "%s", beside.c_str());
@@ -320,8 +320,8 @@ void ShutDown() {
     // remembered as writable: its name is only a suggestion.
     if (m.media.tape.file.empty()) m.config.tapeWriteProtect = true;
     char path[kPathSize];
-    SettingsFilePath(path);
-    if (!filePlaces.portable) MakeDirectories(filePlaces.configDirectory);
+    SettingsFilePath(m, path);
+    if (!m.media.places.portable) MakeDirectories(m.media.places.configDirectory);
     SettingsWrite(m, path);
 }
 
@@ -370,8 +370,9 @@ void RunMenuCommand(int id) {
 }
 
 void OpenFilesFolder() {
-    MakeDirectories(filePlaces.dataDirectory);
-    const QString folder = QFile::decodeName(filePlaces.dataDirectory.c_str());
+    const std::string& data = DesktopMachine().media.places.dataDirectory;
+    MakeDirectories(data);
+    const QString folder = QFile::decodeName(data.c_str());
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
     // No file manager took it: say where the folder is.
     static const TextPair nothingOpened = {"Aucun gestionnaire de fichiers n'a ouvert le dossier des fichiers :",

@@ -79,7 +79,7 @@ bool ApplySettings(Vg5000& m, const HeadlessOptions& o) {
     SettingsDefaults(m);
     if (!o.noSettings) {
         char path[kPathSize];
-        SettingsFilePath(path);
+        SettingsFilePath(m, path);
         SettingsRead(m, path);
     }
     if (o.romChoice >= 0) m.config.romChoice = o.romChoice;
@@ -106,7 +106,7 @@ bool CheckInputs(Vg5000& m, const HeadlessOptions& o) {
         // An external ROM chosen in korvex.ini but absent runs an all-zero
         // ROM in the window; here it is a file that cannot be read.
         // Named as the user chose it: the option, or the settings file.
-        std::string file = o.romFile.empty() ? filePlaces.romFile : o.romFile;
+        std::string file = o.romFile.empty() ? m.media.places.romFile : o.romFile;
         const char* option = o.romFile.empty() ? "the external ROM chosen in korvex.ini," : "--rom";
         if (!CheckInput(option, file, kMaxRomFile)) return false;
         std::string reason;
@@ -161,7 +161,7 @@ bool LoadBinaries(Vg5000& m, const HeadlessOptions& o) {
 // silently; the default file is only checked, and made at the first byte.
 // Neither may be a FIFO or a device: the run would block on it.
 bool CheckPrinter(Vg5000& m, HeadlessOptions& o) {
-    o.printerFile = o.printer.empty() ? filePlaces.dataDirectory + "korvex-printer.txt" : o.printer;
+    o.printerFile = o.printer.empty() ? m.media.places.dataDirectory + "korvex-printer.txt" : o.printer;
     const char* option = o.printer.empty() ? "the printer file" : "--printer";
     std::string reason;
     struct stat st;

@@ -11,7 +11,6 @@ cmake_minimum_required(VERSION 3.25)
 # for it, caches of constant data, and scratch nobody reads.
 set(HOST
   settings              # the front end's preferences (korvex.ini)
-  filePlaces            # where the front end keeps its files
   keyMap                # host keys to VG5000 keys (the user's key map)
   sound                 # the sound device's ring, shared with its thread
   debugger              # the debugger window's state and its symbol file

@@ -25,7 +25,21 @@ struct PrinterFile {
     bool muted = false;          // bytes go nowhere (a replay of what was printed)
 };
 
+// Where the front end keeps its files (core/shell/file_places.h).
+// Directories end with '/'. As a record starts: every file relative to the
+// current directory.
+struct FilePlaces {
+    bool portable = true;
+    std::string startDirectory;   // the current directory at start-up
+    std::string configDirectory;  // created at start-up when not portable
+    std::string dataDirectory;    // quick files, screenshots, printer
+    std::string settingsFile = "korvex.ini";
+    std::string keyMapFile = "korvex.key";
+    std::string romFile = "korvex.rom";
+};
+
 struct Media {
+    FilePlaces places;  // the places in force (UsePlaces)
     Medium tape;
     Medium sd;
     PrinterFile printer;

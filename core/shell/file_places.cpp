@@ -13,8 +13,7 @@
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
 
-FilePlaces CurrentDirectoryPlaces() { return {true, "", "", "", "korvex.ini", "korvex.key", "korvex.rom"}; }
-FilePlaces filePlaces = CurrentDirectoryPlaces();
+FilePlaces CurrentDirectoryPlaces() { return FilePlaces{}; }
 
 namespace {
 std::string Variable(const char* name) {
@@ -81,7 +80,7 @@ FilePlaces RunnerPlaces(const PlaceEnvironment& env) {
 }
 
 void UsePlaces(Vg5000& m, const FilePlaces& places) {
-    filePlaces = places;
+    m.media.places = places;
     m.media.dataDirectory = places.dataDirectory;
     SetKeyMapPath(m, places.keyMapFile.c_str());
     SetExternalRomPath(m, places.romFile.c_str());

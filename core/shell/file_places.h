@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "core/machine/media.h"
+
 struct Vg5000;
 
 // What the resolution reads from the process; tests fill their own.
@@ -27,16 +29,8 @@ struct PlaceEnvironment {
 // two XDG variables.
 PlaceEnvironment ProcessEnvironment();
 
-// Directories end with '/'.
-struct FilePlaces {
-    bool portable;
-    std::string startDirectory;   // the current directory at start-up
-    std::string configDirectory;  // created at start-up when not portable
-    std::string dataDirectory;    // quick files, screenshots, printer
-    std::string settingsFile;     // korvex.ini
-    std::string keyMapFile;       // korvex.key
-    std::string romFile;          // korvex.rom
-};
+// FilePlaces: core/machine/media.h (the places in force are the machine
+// record's, m.media.places).
 
 // The window's places: portable when the start directory holds korvex.ini
 // or when there is no home directory to put the files in; XDG otherwise. A
@@ -51,9 +45,6 @@ FilePlaces RunnerPlaces(const PlaceEnvironment& env);
 // start-up.
 FilePlaces CurrentDirectoryPlaces();
 
-// The places in force: read by the settings, key map and ROM loaders (which
-// they are handed to by UsePlaces) and by the front ends.
-extern FilePlaces filePlaces;
 // Makes places the ones in force: m.media.dataDirectory becomes the data directory
 // (prefix of the quick files and the printer file), and the settings file,
 // key map and external ROM paths are set.

@@ -135,8 +135,8 @@ bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome) {
     return ReportOutcome(m.host.files, WriteWholeFile(path, bytes.data(), bytes.size()), outcome);
 }
 
-void SettingsFilePath(char out[kPathSize]) {
-    std::snprintf(out, kPathSize, "%s", filePlaces.settingsFile.c_str());
+void SettingsFilePath(const Vg5000& m, char out[kPathSize]) {
+    std::snprintf(out, kPathSize, "%s", m.media.places.settingsFile.c_str());
 }
 
 void ApplyLinePeriod(Vg5000& m) { MachineSetPeriods(m); }
@@ -145,7 +145,7 @@ SettingsReadOutcome SettingsInit(Vg5000& m, const FilePlaces& places) {
     UsePlaces(m, places);
     SettingsDefaults(m);
     char path[kPathSize];
-    SettingsFilePath(path);
+    SettingsFilePath(m, path);
     SettingsReadOutcome outcome = SettingsRead(m, path);
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;

@@ -47,7 +47,7 @@ SettingsReadOutcome SettingsRead(Vg5000& m, const char* path);
 bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr);
 
 // The settings file of the places in force, cut to the path buffer.
-void SettingsFilePath(char out[kPathSize]);
+void SettingsFilePath(const Vg5000& m, char out[kPathSize]);
 
 // Start-up: the places put in force (UsePlaces), defaults, the file, the line
 // period, writeFloor and ramTop. The caller sets the window title and menus

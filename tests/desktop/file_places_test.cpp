@@ -70,7 +70,7 @@ private slots:
         StartUp(QString());
         QCOMPARE(boxes.seen.size(), 1);  // no settings anywhere: the About box
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
-        QVERIFY(!filePlaces.portable);
+        QVERIFY(!DesktopMachine().media.places.portable);
         QVERIFY(QFileInfo(ConfigDirectory()).isDir());
         QVERIFY(QFileInfo(DataDirectory()).isDir());
 
@@ -86,7 +86,7 @@ class PortableTest : public QObject {
     Q_OBJECT
 private slots:
     void aSettingsFileInTheStartDirectoryKeepsEverythingThere() {
-        QVERIFY(filePlaces.portable);
+        QVERIFY(DesktopMachine().media.places.portable);
         QuickFilesAndExit(TestDirectory(), TestDirectory());
         QVERIFY(!QFileInfo::exists(ConfigDirectory()));
         QVERIFY(!QFileInfo::exists(DataDirectory()));

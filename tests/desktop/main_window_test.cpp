@@ -222,7 +222,7 @@ private slots:
         RunMenuCommand(9013);
         qputenv("PATH", path);
         QCOMPARE(boxes.seen.size(), 1);
-        QVERIFY2(boxes.seen[0].text.endsWith(QFile::decodeName(filePlaces.dataDirectory.c_str())),
+        QVERIFY2(boxes.seen[0].text.endsWith(QFile::decodeName(DesktopMachine().media.places.dataDirectory.c_str())),
                  qPrintable(boxes.seen[0].text));
     }
 

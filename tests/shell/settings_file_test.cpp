@@ -405,7 +405,7 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     EXPECT_EQ(m.ramTop, 0xBFFF);
     EXPECT_EQ(m.linePeriod, 20000 * 20 / 31);
     char iniPath[kPathSize];
-    SettingsFilePath(iniPath);
+    SettingsFilePath(m, iniPath);
     EXPECT_EQ(std::string(iniPath), dir.File("home/.config/korvex/korvex.ini"));
 
     UsePlaces(m, CurrentDirectoryPlaces());
