@@ -333,11 +333,6 @@ const TextPair kKeyMapAlreadyUsed = {
     "This PC key is already in use. If you click OK, the VG5000 key\nwith scancode %02xh (%s) will no longer be emulated."};
 const TextPair kClipboardAccessError = {"Erreur d'accès au presse-papiers", "Clipboard access error"};
 const char* const kErrorTitle = "Error";
-const char* const kTapeBitmapFailed = "KORVEX tape tool : LoadBitmap failed";
-const char* const kKeyboardBitmapFailed = "KORVEX keyboard tool : LoadBitmap failed";
-const char* const kOpenClipboardFailed = "OpenClipboard failed";
-const char* const kGlobalAllocFailed = "GlobalAlloc failed";
-const char* const kGlobalLockFailed = "GlobalLock failed";
 
 const TextPair kScreenshotMaxText = {"Le nombre maximum de copies d'écrans est 99", "Maximum screenshot number is 99"};
 const TextPair kScreenshotErrorTitle = {"Erreur de copie d'écran", "Screenshot error"};

@@ -118,11 +118,6 @@ extern const TextPair kKeyMapKeyTextUnknown;  // field 503, host has no name
 extern const TextPair kKeyMapAlreadyUsed;     // "%02xh" matrix code, "%s" key name
 extern const TextPair kClipboardAccessError;  // keyboard simulation
 extern const char* const kErrorTitle;         // "Error", boxes that exist in English only
-extern const char* const kTapeBitmapFailed;
-extern const char* const kKeyboardBitmapFailed;
-extern const char* const kOpenClipboardFailed;
-extern const char* const kGlobalAllocFailed;
-extern const char* const kGlobalLockFailed;
 // Debugger run modes 0-3: "Inactif", "Statique", "Pas à pas", "Ligne suivante".
 extern const TextPair debuggerRunModes[4];
 

@@ -1,4 +1,3 @@
-#include "desktop/platform/modal.h"
 #include "desktop/windows/about_box.h"
 
 #include <QFontDatabase>
@@ -15,6 +14,7 @@
 #include "core/settings/settings.h"
 #include "core/shell/texts.h"
 #include "desktop/main_window.h"
+#include "desktop/platform/modal.h"
 #include "desktop/windows/window_support.h"
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {

@@ -1,4 +1,3 @@
-#include "desktop/platform/modal.h"
 #include "desktop/windows/debugger_window.h"
 
 #include <QApplication>
@@ -32,6 +31,7 @@
 #include "core/z80/z80.h"
 #include "desktop/machine_record.h"
 #include "desktop/app.h"
+#include "desktop/platform/modal.h"
 #include "desktop/windows/window_support.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
@@ -571,7 +571,7 @@ void DebuggerWindow::CopyToClipboard(QListWidget* list) {
     if (!list || !AskConfirmation(kMsgCopySelection)) return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) {
-        ShowPlainBox(kOpenClipboardFailed, kErrorTitle);
+        ShowPlainBox(Text(kClipboardFailed), kErrorTitle);
         return;
     }
     std::vector<std::string> lines;

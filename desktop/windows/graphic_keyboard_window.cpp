@@ -1,4 +1,3 @@
-#include "desktop/platform/modal.h"
 #include "desktop/windows/graphic_keyboard_window.h"
 
 #include <QKeyEvent>
@@ -10,8 +9,10 @@
 #include "core/shell/texts.h"
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"
+#include "desktop/platform/modal.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_pictures.h"
+#include "desktop/windows/window_support.h"
 
 QPointer<GraphicKeyboardWindow> graphicKeyboardWindow;
 
@@ -87,7 +88,7 @@ void OpenGraphicKeyboardWindow() {
     window->show();
     if (!window->hasPicture()) {
         HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kErrorTitle),
-                                                   QString::fromLatin1(kKeyboardBitmapFailed), QMessageBox::Ok, window));
+                                                   QString::fromUtf8(Text(kKeyboardPictureFailed)), QMessageBox::Ok, window));
         box.Exec();
     }
 }

@@ -1,4 +1,3 @@
-#include "desktop/platform/modal.h"
 #include "desktop/windows/key_map_window.h"
 
 #include <QAction>
@@ -19,6 +18,7 @@
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/host_key_names.h"
+#include "desktop/platform/modal.h"
 #include "desktop/windows/window_support.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_pictures.h"

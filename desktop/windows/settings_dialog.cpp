@@ -1,4 +1,3 @@
-#include "desktop/platform/modal.h"
 #include "desktop/windows/settings_dialog.h"
 
 #include <QAbstractButton>
@@ -19,6 +18,7 @@
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
+#include "desktop/platform/modal.h"
 #include "desktop/screen_view.h"
 #include "desktop/windows/window_support.h"
 

@@ -83,7 +83,7 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
 
     picture_ = tapePictureSource ? tapePictureSource() : QImage();
-    if (picture_.isNull()) ShowPlainBox(kTapeBitmapFailed, kErrorTitle);
+    if (picture_.isNull()) ShowPlainBox(Text(kTapePictureFailed), kErrorTitle);
     view_ = new CassetteView(picture_, this);
 
     // The deck's display: dark text on a pale panel.

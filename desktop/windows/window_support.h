@@ -18,6 +18,14 @@ inline QString CaptionOf(const CaptionTable& table, int id) {
     return text ? QString::fromUtf8(text) : QString();
 }
 
+// What a tool window says when a part of it cannot be had.
+inline constexpr TextPair kTapePictureFailed = {"Magnétophone : son image n'a pas pu être chargée",
+                                                "Tape unit: its picture could not be loaded"};
+inline constexpr TextPair kKeyboardPictureFailed = {"Clavier graphique : l'image du clavier n'a pas pu être chargée",
+                                                    "Graphic keyboard: the keyboard's picture could not be loaded"};
+inline constexpr TextPair kClipboardFailed = {"Le presse-papiers n'est pas disponible",
+                                              "The clipboard is not available"};
+
 // Dialog units to pixels: a quarter of the average character width across,
 // an eighth of the font height down (6 x 13 pixels for the 8-point font).
 inline int DialogX(int units) { return (units * 6 + 2) / 4; }

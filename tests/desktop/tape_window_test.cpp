@@ -19,6 +19,7 @@
 #include "desktop/snapshot_commands.h"
 #include "desktop/windows/settings_dialog.h"
 #include "desktop/windows/tape_window.h"
+#include "desktop/windows/window_support.h"
 #include "desktop_test.h"
 
 namespace {
@@ -213,7 +214,7 @@ private slots:
         BoxAnswerer boxes;
         TapeWindow* w = OpenWindow();
         QCOMPARE(boxes.seen.size(), 1);
-        QCOMPARE(boxes.seen[0].text, QString("KORVEX tape tool : LoadBitmap failed"));
+        QCOMPARE(boxes.seen[0].text, QString::fromUtf8(Text(kTapePictureFailed)));
         QCOMPARE(boxes.seen[0].title, QString("Error"));
         QVERIFY(!w->hasPicture());
         QCOMPARE(w->listingLines().size(), 2);

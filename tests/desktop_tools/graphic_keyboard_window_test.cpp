@@ -14,6 +14,7 @@
 #include "desktop/windows/graphic_keyboard_window.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_pictures.h"
+#include "desktop/windows/window_support.h"
 #include "tests/desktop_tools/tool_test_support.h"
 
 namespace {
@@ -198,7 +199,7 @@ private slots:
         auto seen = AnswerNextBox(QMessageBox::Ok);
         Open();
         QVERIFY(seen->shown);
-        QCOMPARE(seen->text, QString::fromLatin1(kKeyboardBitmapFailed));
+        QCOMPARE(seen->text, QString::fromUtf8(Text(kKeyboardPictureFailed)));
         QCOMPARE(seen->title, QString::fromLatin1(kErrorTitle));
         QVERIFY(!w->hasPicture());
         Click(kKeyA);
