@@ -7,8 +7,9 @@ cmake_minimum_required(VERSION 3.25)
 # listed here; a listed name the library no longer has fails too, so the
 # list stays true.
 
-# Host-side: the front end's preferences and files, hooks into it, messages
-# for it, caches of constant data, and scratch nobody reads.
+# Host-side state still at namespace scope: the front end's preferences, its
+# key map, the sound device's ring and the debugger's state. (The media's
+# files, the places and the hooks are the record's: m.media and m.host.)
 set(HOST
   settings              # the front end's preferences (korvex.ini)
   keyMap                # host keys to VG5000 keys (the user's key map)
