@@ -306,3 +306,52 @@ TEST(DesktopWindow, CommandLineErrorsAreTold) {
     EXPECT_FALSE(box.empty()) << "no box for the missing file within 20 s";
     EXPECT_FALSE(s.Windows("VG5000").empty()) << "the emulator's window is not there";
 }
+
+// Typing by character on a French layout: the letters keep the case they
+// are typed in, and a dead key composes with the next letter (^ then e is ê).
+TEST(DesktopWindow, TypedByCharacterWithADeadKeyShowsAsTyped) {
+    Session s;
+    std::string xvfb, setxkbmap = FindProgram("setxkbmap");
+    if (!s.Begin(xvfb) || setxkbmap.empty())
+        GTEST_SKIP() << "Xvfb, xdotool, xwd, xprop or setxkbmap is not installed (scripts/packages.txt lists them)";
+    Picture prompt, typed;
+    std::string text;
+    ASSERT_TRUE(HeadlessPicture(s.dir, {"--frames", "150"}, "prompt.bmp", prompt, text));
+    ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "Hello\xC3\xAA\xC3\xAA", "--settle", "50"}, "typed.bmp", typed, text));
+    ASSERT_NE(text.find("Hello\xC3\xAA\xC3\xAA"), std::string::npos) << text;
+    Vg5000Owner machine = MachineNew();
+    SettingsDefaults(*machine);
+    settings.typeByCharacter = true;
+    ASSERT_TRUE(SettingsWrite(*machine, (s.dir + "/korvex.ini").c_str()));
+    settings.typeByCharacter = false;
+    ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
+    s.Tool({setxkbmap, "-layout", "fr"});
+    // The input method composes with the tables of a UTF-8 locale.
+    ChildOptions options = s.X();
+    options.environment.push_back("QT_QPA_PLATFORM=xcb");
+    options.environment.push_back("LANG=C.UTF-8");
+    s.emulator = StartChild({KORVEX_DESKTOP}, options);
+    ASSERT_GT(s.emulator, 0);
+    std::string window = s.WaitForWindow("VG5000");
+    ASSERT_FALSE(window.empty()) << "no korvex window within 20 s";
+    ScaledMatch match;
+    ASSERT_TRUE(s.WaitForPicture(window, prompt, 15000, match)) << "the prompt never showed";
+    s.Tool({s.xdotool, "windowfocus", "--sync", window});
+    s.Tool({s.xdotool, "type", "--delay", "80", "Hello"}, 20000);
+    // Twice: one cell may differ for the blinking cursor.
+    s.Tool({s.xdotool, "key", "--delay", "80", "dead_circumflex", "e", "dead_circumflex", "e"}, 20000);
+    EXPECT_TRUE(s.WaitForPicture(window, typed, 15000, match))
+        << "Hello and two e circumflex did not show as typed: " << match.differingCells << " cells differ";
+    // The window's comparison forgives a dot here and there (scaling); the
+    // emulator's own screenshot is exact: an accent missing shows there.
+    s.Tool({s.xdotool, "key", "F12"});
+    std::string bmpPath = s.dir + "/korvex01.bmp", bytes, error;
+    for (long long deadline = NowMs() + 10000; NowMs() < deadline; SleepMs(100)) {
+        struct stat st {};
+        if (stat(bmpPath.c_str(), &st) == 0 && st.st_size == 54 + kDotsWide * kDotsHigh * 4) break;
+    }
+    Picture quick;
+    ASSERT_TRUE(ReadFileBytes(bmpPath, bytes)) << "F12 wrote no korvex01.bmp";
+    ASSERT_TRUE(ReadBmp32(bytes, quick, error)) << error;
+    EXPECT_LE(DifferingCells(quick, typed), kCellsAllowed);
+}
