@@ -31,12 +31,12 @@ void RenderPicture(benchmark::State& state, uint8_t tgs, uint8_t pat, bool skip)
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
     SetUpScreen(m, tgs, pat);
-    m.ef9345.skipPixels = skip;
+    m.skipPixels = skip;
     for (auto _ : state) {
-        for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, m.frameBuffer, slot);
+        for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
         benchmark::DoNotOptimize(m.frameBuffer.pixels[kFrameWidth * 135 + 500]);
     }
-    m.ef9345.skipPixels = false;
+    m.skipPixels = false;
     state.SetLabel("one picture per iteration");
 }
 

@@ -21,14 +21,14 @@ void Measure(benchmark::State& state, const char* program, bool drawn = false) {
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
     Boot(m, program);
-    m.ef9345.skipPixels = !drawn;
+    m.skipPixels = !drawn;
     int64_t filled = 0;
     for (auto _ : state) {
         filled += SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
     }
     state.counters["times_real_time"] =
         benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);
-    m.ef9345.skipPixels = false;
+    m.skipPixels = false;
 }
 
 void BM_MachineIdle(benchmark::State& state) { Measure(state, ""); }

@@ -42,7 +42,7 @@ void History(benchmark::State& state, const char* program, bool drawn = false) {
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
     Boot(m, program);
-    m.ef9345.skipPixels = !drawn;
+    m.skipPixels = !drawn;
     const int buffersPerSecond = kSoundSampleRate / kSoundBufferSamples;
     const int minutes = static_cast<int>(state.range(0));
     double perMinute = 0, held = 0;
@@ -63,7 +63,7 @@ void History(benchmark::State& state, const char* program, bool drawn = false) {
     }
     state.counters["MB_per_minute"] = perMinute;
     state.counters["MB_held"] = held;
-    m.ef9345.skipPixels = false;
+    m.skipPixels = false;
 }
 
 void BM_RewindHistoryIdle(benchmark::State& state) { History(state, ""); }
@@ -74,7 +74,7 @@ void Tick(benchmark::State& state, const char* program) {
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
     Boot(m, program);
-    m.ef9345.skipPixels = true;
+    m.skipPixels = true;
     RewindRing ring;
     uint8_t samples[kSoundBufferSamples];
     int64_t filled = 0;
@@ -84,7 +84,7 @@ void Tick(benchmark::State& state, const char* program) {
     }
     state.counters["times_real_time"] =
         benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);
-    m.ef9345.skipPixels = false;
+    m.skipPixels = false;
 }
 
 void BM_RewindTickIdle(benchmark::State& state) { Tick(state, ""); }
@@ -94,7 +94,7 @@ void BM_RewindBackSecond(benchmark::State& state) {
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
     Boot(m, kScroll);
-    m.ef9345.skipPixels = true;
+    m.skipPixels = true;
     RewindRing ring;
     const int buffers = kSoundSampleRate * 11 / 10 / kSoundBufferSamples + 1;
     for (auto _ : state) {
@@ -106,7 +106,7 @@ void BM_RewindBackSecond(benchmark::State& state) {
         state.ResumeTiming();
         if (!RewindBack(m, ring)) state.SkipWithError("nothing to go back to");
     }
-    m.ef9345.skipPixels = false;
+    m.skipPixels = false;
 }
 
 void BM_StepBack(benchmark::State& state) {

@@ -21,7 +21,7 @@ static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);
     ColdStart(m);
-    m.ef9345.skipPixels = state.range(0) != 0;
+    m.skipPixels = state.range(0) != 0;
     InitSound();
     uint8_t buffer[kSoundBufferSamples];
     for (auto _ : state) {
@@ -31,7 +31,7 @@ static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(buffer[0]);
     }
-    m.ef9345.skipPixels = false;
+    m.skipPixels = false;
     state.counters["emulated_s_per_wall_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                                  benchmark::Counter::kIsRate);
 }

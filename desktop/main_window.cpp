@@ -306,7 +306,7 @@ void MainWindow::ReleaseKeys() {
     KeyHoldReleaseAll(keys_, DesktopMachine());
     chordsHeld_.clear();
     tapsHeld_.clear();
-    DesktopMachine().ef9345.f1Held = false;
+    DesktopMachine().f1Held = false;
 }
 
 void MainWindow::OnTick() {
@@ -416,7 +416,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
         if (HandleCharacterKey(e, false)) return true;
         int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
         if (code) KeyHoldRelease(keys_, DesktopMachine(), KeyIndexForPcKey(code));
-        DesktopMachine().ef9345.f1Held = false;
+        DesktopMachine().f1Held = false;
         return true;
     }
     if (e->modifiers() & Qt::AltModifier) return false;  // left to the menus
@@ -425,7 +425,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
         case Qt::Key_Escape: InitProgram(DesktopMachine()); return true;
         case Qt::Key_PageUp: SetFullScreen(true); return true;
         case Qt::Key_PageDown: SetFullScreen(false); return true;
-        case Qt::Key_F1: DesktopMachine().ef9345.f1Held = true; return true;
+        case Qt::Key_F1: DesktopMachine().f1Held = true; return true;
         case Qt::Key_F8: RunCommand(kCommandQuickRestore); return true;
         case Qt::Key_F9: RunCommand(9203); return true;
         case Qt::Key_F11: RunCommand(kCommandQuickSnapshot); return true;

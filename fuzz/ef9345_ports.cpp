@@ -20,19 +20,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 1:
             case 2: Ef9345PortWrite(m.ef9345, static_cast<uint8_t>(0x20 | (a & 0x0F)), b); break;
             case 3: Ef9345PortRead(m.ef9345, static_cast<uint8_t>(0x20 | (a & 0x0F))); break;
-            case 4: RenderLine(m.ef9345, m.frameBuffer, a % 31); break;
+            case 4: RenderLine(m.ef9345, MachineVideoOutput(m), a % 31); break;
             case 5: Ef9345ToggleBlink(m.ef9345); break;
             case 6: m.ef9345.memory[(a << 8 | b) & kEf9345AddressMask] = op; break;
             default:
-                m.ef9345.skipPixels = a & 1;
-                m.ef9345.f1Held = a & 2;
+                m.skipPixels = a & 1;
+                m.f1Held = a & 2;
                 Ef9345PortWrite(m.ef9345, a, b);  // any address byte
                 break;
         }
         m.ef9345.busyCycles -= 100;
     }
-    m.ef9345.skipPixels = false;
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, m.frameBuffer, slot);
+    m.skipPixels = false;
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
     Ef9345ShownCell cells[80];
     for (int row = 0; row <= 24; ++row) Ef9345ShownRow(m.ef9345, row, cells);
     return 0;

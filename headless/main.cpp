@@ -296,7 +296,7 @@ int main(int argc, char** argv) {
     // Pictures nobody will look at are not drawn; everything else the
     // drawing does (busy time, row state) still happens. With a screenshot
     // the run loop draws those that can reach it.
-    m.ef9345.skipPixels = o.screenshot.empty();
+    m.skipPixels = o.screenshot.empty();
     if (!o.loadSnapshot.empty() && !LoadSnapshot(m, o)) return kExitFailure;
     if (!LoadBinaries(m, o)) return kExitFailure;
 

@@ -225,7 +225,7 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
         }
         // One tick of the window's timer: a typing batch opens when text is
         // due, and a sound buffer runs, the characters going in meanwhile.
-        if (!o.screenshot.empty()) run.machine->ef9345.skipPixels = !MayStopSoon(o, limit, samples);
+        if (!o.screenshot.empty()) run.machine->skipPixels = !MayStopSoon(o, limit, samples);
         long long count = kSoundBufferSamples;
         if (limit.samples >= 0) count = std::min(count, limit.samples - samples);
         if (count <= 0) {

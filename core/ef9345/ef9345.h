@@ -21,8 +21,10 @@
 //
 // Three display modes are drawn: 40 columns with three bytes per character,
 // 40 columns with two bytes per character, 80 columns. Each row slot 0-24 of
-// a picture draws one character row and its border cells into the frame
-// buffer; slots 25-30 draw nothing.
+// a picture puts out one character row and its border cells as cells of
+// colour indexes, which a presenter (core/host/frame_buffer.h) owned by the
+// front end turns into host pixels; slots 25-30 put out nothing. The chip's
+// state holds no picture.
 #pragma once
 
 #include <cstdint>
@@ -57,8 +59,19 @@ constexpr int32_t kEf9345SlotBusyCycles = 416;
 //     0x64-0x67: half blocks top, bottom, left, right; the rest blank.
 extern const uint8_t characterRom[kCharacterRomSize];
 
+// Where RenderLine puts its dots out, and how the front end wants them: the
+// front end's, never part of the chip's state.
+struct Ef9345Output {
+    // The presenter. Null for pictures nobody will see (warp, headless
+    // runs): RenderLine keeps every other effect (busy time, slot flag, size
+    // state, the two-byte row state) but puts out no dot.
+    FrameBuffer* screen;
+    // 40-column text cells white on black (the shell's F1).
+    bool whiteText;
+};
+
 struct Ef9345State;
-using Ef9345CellDrawer = void (*)(Ef9345State& e, FrameBuffer& f, int column, int row);
+using Ef9345CellDrawer = void (*)(Ef9345State& e, const Ef9345Output& out, int column, int row);
 
 struct Ef9345State {
     uint8_t memory[kEf9345MemorySize];
@@ -86,13 +99,6 @@ struct Ef9345State {
     int cellMask;
     int latchedBackground;
     bool serialConceal, serialInsert, serialUnderline;
-
-    // Set by the shell while F1 is held: 40-column text cells white on black.
-    bool f1Held;
-    // Render-skip switch for pictures nobody will see (warp, headless runs):
-    // RenderLine keeps every other effect (busy time, slot flag, size state,
-    // the two-byte row state) but writes no pixel.
-    bool skipPixels;
 };
 
 // The chip's registers, status and row state in a machine state
@@ -124,16 +130,17 @@ void MoveBlock(Ef9345State& e, int planes, Ef9345Pointer source, Ef9345Pointer d
 void Ef9345SelectMode(Ef9345State& e);
 void Ef9345BuildCharsets(Ef9345State& e);
 void Ef9345ToggleBlink(Ef9345State& e);
-void RenderLine(Ef9345State& e, FrameBuffer& f, int slot);  // slot 0-30
+void RenderLine(Ef9345State& e, const Ef9345Output& out, int slot);  // slot 0-30
 // Memory row (0-31) that screen row 0-24 shows: row 0 the service row (TGS
 // bit 5), rows 1-24 from ROR's origin through the ring of rows 8-31.
 int Ef9345MemoryRow(Ef9345State& e, int row);
 int RowCellAddress(Ef9345State& e, int column, int row);
 void UpdateSizeState(Ef9345State& e, int column, int type);
 void EnlargeCell(uint8_t pixels[80], int mask);
-void DrawCell3Byte(Ef9345State& e, FrameBuffer& f, int column, int row);
-void DrawCell2Byte(Ef9345State& e, FrameBuffer& f, int column, int row);
-void DrawCell80Column(Ef9345State& e, FrameBuffer& f, int column, int row);
+// The cell drawers: out.screen is not null.
+void DrawCell3Byte(Ef9345State& e, const Ef9345Output& out, int column, int row);
+void DrawCell2Byte(Ef9345State& e, const Ef9345Output& out, int column, int row);
+void DrawCell80Column(Ef9345State& e, const Ef9345Output& out, int column, int row);
 // glyph: row 0 of the character's glyph (rows 4 bytes apart); the 40 bytes
 // from it are read.
 void PaintCell40(Ef9345State& e, FrameBuffer& f, const uint8_t* glyph, int address, int column, int row, int foreground,

@@ -284,7 +284,6 @@ void Ef9345Reset(Ef9345State& e) {
     e.tgs = e.mat = e.pat = e.dor = e.ror = 0;
     e.wrapped = e.mainAtEnd = e.auxAtEnd = e.slotFlag = false;
     Ef9345SelectMode(e);
-    e.f1Held = false;
 }
 
 uint8_t Ef9345PeekMemory(Ef9345State& e, int address) { return e.memory[address & kEf9345AddressMask]; }

@@ -175,28 +175,27 @@ static void KeepRowState(Ef9345State& e, int row) {
     }
 }
 
-void RenderLine(Ef9345State& e, FrameBuffer& f, int slot) {
+void RenderLine(Ef9345State& e, const Ef9345Output& out, int slot) {
     e.slotFlag = slot != 25;
     if (slot < 0 || slot > 24) return;
     e.busyCycles = kEf9345SlotBusyCycles;
-    const bool draw = !e.skipPixels;
-    Ef9345CellDrawer drawer = e.cellDrawer ? e.cellDrawer : DrawCell3Byte;
-    if (draw) {
-        FrameBufferCheckPalette(f);
-        PlotCell8(f, e.marginCell, 0, slot + 1);
-        PlotCell8(f, e.marginCell, 41, slot + 1);
-    }
     int regionBit = slot == 0 ? 0x01 : slot <= 11 ? 0x02 : 0x04;
-    if (slot == 0 && draw) MarginRow(e, f, 0);
+    if (!out.screen) {
+        if (e.pat & regionBit) KeepRowState(e, slot);
+        return;
+    }
+    FrameBuffer& f = *out.screen;
+    Ef9345CellDrawer drawer = e.cellDrawer ? e.cellDrawer : DrawCell3Byte;
+    FrameBufferCheckPalette(f);
+    PlotCell8(f, e.marginCell, 0, slot + 1);
+    PlotCell8(f, e.marginCell, 41, slot + 1);
+    if (slot == 0) MarginRow(e, f, 0);
     if (e.pat & regionBit) {
-        if (draw)
-            for (int column = 0; column < 40; ++column) drawer(e, f, column, slot);
-        else
-            KeepRowState(e, slot);
-    } else if (draw) {
+        for (int column = 0; column < 40; ++column) drawer(e, out, column, slot);
+    } else {
         MarginRow(e, f, slot + 1);
     }
-    if (slot == 24 && draw) MarginRow(e, f, 26);
+    if (slot == 24) MarginRow(e, f, 26);
 }
 
 // The three below, inlined into the cell drawers.
@@ -308,7 +307,6 @@ void PaintCell40(Ef9345State& e, FrameBuffer& f, const uint8_t* glyph, int addre
 
 void PaintQuadrichrome(Ef9345State& e, FrameBuffer& f, uint8_t c, uint8_t b, uint8_t a, int column, int row) {
     e.sizeState[column] = 0;
-    if (e.skipPixels) return;
     uint8_t colours[4] = {7, 7, 7, 7};
     int n = 0;
     for (int bit = 0; bit < 8 && n < 4; ++bit)
@@ -330,7 +328,8 @@ void PaintQuadrichrome(Ef9345State& e, FrameBuffer& f, uint8_t c, uint8_t b, uin
     PlotCell8(f, pixels, column + 1, row + 1, key);
 }
 
-void DrawCell3Byte(Ef9345State& e, FrameBuffer& f, int column, int row) {
+void DrawCell3Byte(Ef9345State& e, const Ef9345Output& out, int column, int row) {
+    FrameBuffer& f = *out.screen;
     int a = CellAddress(e, column, row);
     int word = e.displayOrigin + a;
     uint8_t c = Fetch(e, word), b = Fetch(e, word + 0x800), attr = Fetch(e, word + 0x1000);
@@ -339,16 +338,16 @@ void DrawCell3Byte(Ef9345State& e, FrameBuffer& f, int column, int row) {
         return;
     }
     SizeState(e, column, ((b >> 3) & 1) + 2 * ((b >> 1) & 1));
-    if (e.skipPixels) return;
     int set = b >> 4;
     int foreground = (attr >> 4) & 7, background = attr & 7;
-    if (e.f1Held) foreground = 7, background = 0;
+    if (out.whiteText) foreground = 7, background = 0;
     bool underline = (b & 0x10) && (set <= 1 || (set >= 4 && set <= 9));
     Text40(e, f, Glyph(e.setTable[set], c & 0x7F), a, column, row, foreground, background, b & 0x01,
                 attr & 0x08, b & 0x04, attr & 0x80, underline);
 }
 
-void DrawCell2Byte(Ef9345State& e, FrameBuffer& f, int column, int row) {
+void DrawCell2Byte(Ef9345State& e, const Ef9345Output& out, int column, int row) {
+    FrameBuffer& f = *out.screen;
     int a = CellAddress(e, column, row);
     int word = e.displayOrigin + a;
     uint8_t attr = Fetch(e, word), k = Fetch(e, word + 0x800);
@@ -371,14 +370,13 @@ void DrawCell2Byte(Ef9345State& e, FrameBuffer& f, int column, int row) {
     else
         negative = attr & 0x40;
     int foreground = attr & 7, background = e.latchedBackground;
-    if (e.f1Held) foreground = 7, background = 0;
-    if (e.skipPixels) return;
+    if (out.whiteText) foreground = 7, background = 0;
     Text40(e, f, glyph, a, column, row, foreground, background, e.serialInsert, attr & 0x08,
                 e.serialConceal, negative, e.serialUnderline);
 }
 
-void DrawCell80Column(Ef9345State& e, FrameBuffer& f, int column, int row) {
-    if (e.skipPixels) return;
+void DrawCell80Column(Ef9345State& e, const Ef9345Output& out, int column, int row) {
+    FrameBuffer& f = *out.screen;
     int word = e.displayOrigin + RowCellAddress(e, column, row);
     uint8_t attr = Fetch(e, word + 0x1000);
     PaintCell80(e, f, Fetch(e, word), attr >> 4, 2 * column + 2, row + 1);

@@ -189,6 +189,11 @@ struct Vg5000 {
 
     Ef9345State ef9345;
     FrameBuffer frameBuffer;
+    // What the front end asks of the pictures (see Ef9345Output): 40-column
+    // text white on black while F1 is held, and no dot put out for pictures
+    // nobody will see.
+    bool f1Held;
+    bool skipPixels;
 
     TapeDeck tapeDeck;
     // See TapeStallPerByte (core/storage/tape_deck.h).
@@ -280,6 +285,12 @@ void PrinterClose(Vg5000& m);
 void PrinterSetPath(Vg5000& m, const char* path);
 // While muted the printer takes its bytes and writes nothing.
 void PrinterMute(Vg5000& m, bool muted);
+
+// Where the row slots put their dots out: the frame buffer, or nowhere
+// while skipPixels is on.
+inline Ef9345Output MachineVideoOutput(Vg5000& m) {
+    return Ef9345Output{m.skipPixels ? nullptr : &m.frameBuffer, m.f1Held};
+}
 
 // Draws row slots 0-24 and presents the picture (m.host.presentFrame).
 // Used outside the scheduler (debugger steps, snapshot restore, typing), so

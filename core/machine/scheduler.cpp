@@ -132,7 +132,7 @@ static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
     }
 
     if (CountUp(m.lineCounter, m.linePeriod, elapsed)) {
-        RenderLine(m.ef9345, m.frameBuffer, m.lineIndex);
+        RenderLine(m.ef9345, MachineVideoOutput(m), m.lineIndex);
         if (m.lineIndex >= 30 || m.lineIndex < 0) {
             m.lineIndex = 0;
             HostPresentFrame(m);

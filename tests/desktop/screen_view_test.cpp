@@ -12,7 +12,7 @@
 
 namespace {
 void RenderPicture() {
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(DesktopMachine().ef9345, DesktopMachine().frameBuffer, slot);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(DesktopMachine().ef9345, MachineVideoOutput(DesktopMachine()), slot);
 }
 
 // Mismatching widget pixels against the buffer as it stands now: in the

@@ -46,13 +46,11 @@ TEST(Ef9345Machine, ColdStartResetsTheChipAndBuildsThePalette) {
     m.ef9345.pat = 0x77;
     m.ef9345.memory[0x1234] = 9;
     m.ef9345.busyCycles = 500;
-    m.ef9345.f1Held = true;
     for (uint32_t& p : m.frameBuffer.palette) p = 0x123456;
     ColdStart(m);
     for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(m.ef9345, i), 0) << i;
     EXPECT_EQ(m.ef9345.memory[0x1234], 0);
     EXPECT_EQ(m.ef9345.busyCycles, 0);
-    EXPECT_FALSE(m.ef9345.f1Held);
     EXPECT_EQ(m.frameBuffer.palette[0], 0x000000u);
     EXPECT_EQ(m.frameBuffer.palette[7], 0xFFFFFFu);
     EXPECT_EQ(m.frameBuffer.palette[12], 0x0000FFu);

@@ -430,9 +430,9 @@ TEST_F(Ef9345Registers, BusyTimeIsReplacedNotAdded) {
 }
 
 TEST_F(Ef9345Registers, StatusSlotFlagAndStoredStatus) {
-    RenderLine(m.ef9345, m.frameBuffer, 26);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 26);
     EXPECT_EQ(Ef9345PortRead(m.ef9345, 0x20) & 0x04, 0x04);
-    RenderLine(m.ef9345, m.frameBuffer, 25);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 25);
     EXPECT_EQ(Ef9345PeekStatus(m.ef9345) & 0x04, 0);
     uint8_t stored = m.ef9345.status;
     EXPECT_EQ(stored & 0x04, 0x04) << "peeking does not store";
@@ -448,14 +448,12 @@ TEST_F(Ef9345Registers, ResetClearsRegistersButNotBlinkPhaseOrStatus) {
     m.ef9345.memory[100] = 5;
     m.ef9345.blinkPhase = 1;
     m.ef9345.status = 0x44;
-    m.ef9345.f1Held = true;
     m.ef9345.wrapped = m.ef9345.slotFlag = true;
     Ef9345Reset(m.ef9345);
     for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(m.ef9345, i), 0) << i;
     EXPECT_EQ(m.ef9345.memory[100], 0);
     EXPECT_EQ(m.ef9345.blinkPhase, 1);
     EXPECT_EQ(m.ef9345.status, 0x44);
-    EXPECT_FALSE(m.ef9345.f1Held);
     EXPECT_FALSE(m.ef9345.wrapped);
     EXPECT_FALSE(m.ef9345.slotFlag);
     EXPECT_EQ(Ef9345ShownMode(m.ef9345), kMode40ThreeByte);

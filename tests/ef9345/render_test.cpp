@@ -55,7 +55,7 @@ protected:
         m.ef9345.memory[a + 0x1000] = p2;
     }
     void Picture() {
-        for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, m.frameBuffer, slot);
+        for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
     }
     uint32_t Pixel(int x, int y) { return m.frameBuffer.pixels[y * kFrameWidth + x]; }
     // Colour of dot d, line l of a 40-column cell; all 3 pixels must agree.
@@ -124,12 +124,12 @@ TEST_F(Ef9345Render, SlotsPastTwentyFourDrawNothingAndSetTheFlag) {
     SetIndirect(0, 0x03, 0x07, 0, 0x08);
     for (int slot = 25; slot <= 30; ++slot) {
         m.ef9345.busyCycles = 0;
-        RenderLine(m.ef9345, m.frameBuffer, slot);
+        RenderLine(m.ef9345, MachineVideoOutput(m), slot);
         EXPECT_EQ(m.ef9345.slotFlag, slot != 25) << slot;
         EXPECT_EQ(m.ef9345.busyCycles, 0) << slot;
     }
     for (uint32_t p : m.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
-    RenderLine(m.ef9345, m.frameBuffer, 3);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 3);
     EXPECT_EQ(m.ef9345.busyCycles, kEf9345SlotBusyCycles);
     EXPECT_TRUE(m.ef9345.slotFlag);
 }
@@ -319,8 +319,8 @@ TEST_F(Ef9345Render, ThreeByteAttributes) {
         Word(8, 4, 0x65, c.b, c.a);
         SetIndirect(0, 0, c.pat, 0, 0x08);
         m.ef9345.blinkPhase = c.blink;
-        m.ef9345.f1Held = c.f1;
-        RenderLine(m.ef9345, m.frameBuffer, 1);
+        m.f1Held = c.f1;
+        RenderLine(m.ef9345, MachineVideoOutput(m), 1);
         std::vector<std::string> want = Expected(m.ef9345.setTable[c.set], 0x65);
         if (c.underline) want[9] = std::string(8, 'f');
         if (c.fg == c.bg) want = Solid('f');
@@ -349,7 +349,7 @@ TEST_F(Ef9345Render, CursorForms) {
         m.ef9345.reg[6] = 0x08;
         m.ef9345.reg[7] = 0x00;
         m.ef9345.blinkPhase = c.blink;
-        RenderLine(m.ef9345, m.frameBuffer, 1);
+        RenderLine(m.ef9345, MachineVideoOutput(m), 1);
         std::vector<std::string> want = Expected(characterRom, 'H');
         if (c.underline) want[9] = std::string(8, 'f');
         uint32_t fg = kColour[c.complement ? 4 ^ 7 : 4], bg = kColour[c.complement ? 1 ^ 7 : 1];
@@ -364,7 +364,7 @@ TEST_F(Ef9345Render, CursorRowFoldsLikePointers) {
     SetIndirect(0x20, 0x40, 0x77, 0, 0x08);
     m.ef9345.reg[6] = 0x05;
     m.ef9345.reg[7] = 0x03;
-    RenderLine(m.ef9345, m.frameBuffer, 0);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 0);
     EXPECT_EQ(Cell40(4, 1, kColour[0], kColour[7]), Expected(characterRom, 'Q'));
 }
 
@@ -387,9 +387,9 @@ TEST_F(Ef9345Render, DoubleWidthHeightAndSize) {
     Word(8, 30, 'R', 0x08, 0x70);  // double width at 30, again at 31 (ignored)
     Word(8, 31, 'S', 0x08, 0x70);
     Word(8, 32, 'T', 0x08, 0x70);
-    RenderLine(m.ef9345, m.frameBuffer, 1);
-    RenderLine(m.ef9345, m.frameBuffer, 2);
-    RenderLine(m.ef9345, m.frameBuffer, 3);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 2);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 3);
     const uint32_t fg = kColour[7], bg = kColour[0];
     struct Case {
         int cx, cy;
@@ -491,7 +491,7 @@ TEST_F(Ef9345Render, QuadrichromeCells) {
         uint8_t* set = m.ef9345.memory + 0x800 * c.setIndex;
         for (int r = 0; r < 10; ++r) set[(code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x1B * (r + 1));
         Word(8, 2, code, c.b, c.a);
-        RenderLine(m.ef9345, m.frameBuffer, 1);
+        RenderLine(m.ef9345, MachineVideoOutput(m), 1);
         EXPECT_EQ(m.ef9345.sizeState[2], 0);
         for (int line = 0; line < 10; ++line) {
             int glyphRow = c.doubleHeight ? c.start + line / 2 : line;
@@ -513,8 +513,8 @@ TEST_F(Ef9345Render, TwoByteModeRowState) {
     Word(8, 5, 0xD3, 'b');        // second set bit: background 5 latched from here
     Word(8, 10, 0x06, 0x84);      // delimiter: underline from here on, solid cyan block
     Word(8, 20, 0x43, 'c');       // negative
-    RenderLine(m.ef9345, m.frameBuffer, 1);
-    RenderLine(m.ef9345, m.frameBuffer, 2);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 2);
     const uint32_t yellow = kColour[3];
     for (int col = 0; col < 40; ++col) {
         SCOPED_TRACE(col);
@@ -542,7 +542,7 @@ TEST_F(Ef9345Render, TwoByteDelimiterAtColumnZeroAndConceal) {
     Word(8, 1, 0x04, 'x');
     Word(8, 2, 0x04, 0x80);  // delimiter clearing the conceal
     Word(8, 3, 0x04, 'x');
-    RenderLine(m.ef9345, m.frameBuffer, 1);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
     EXPECT_TRUE(CellIs(1, 2, kColour[2])) << "the delimiter conceals itself too";
     EXPECT_TRUE(CellIs(2, 2, kColour[2])) << "concealed: background only";
     EXPECT_TRUE(CellIs(3, 2, kColour[4]));
@@ -572,7 +572,7 @@ TEST_F(Ef9345Render, EightyColumnText) {
         // Left character at column 3, right character at column 7.
         Word(8, 3, c.code, ' ', static_cast<uint8_t>(c.attribute << 4));
         Word(8, 7, ' ', c.code, static_cast<uint8_t>(c.attribute));
-        RenderLine(m.ef9345, m.frameBuffer, 1);
+        RenderLine(m.ef9345, MachineVideoOutput(m), 1);
         for (int cx : {2 * 3 + 2, 2 * 7 + 3})
             for (int line = 0; line < 10; ++line)
                 for (int d = 0; d < 6; ++d) {
@@ -590,7 +590,7 @@ TEST_F(Ef9345Render, EightyColumnMosaic) {
     SetIndirect(0xC0, 0x00, 0x47, 0x60, 0x08);  // ink 0 or 6, paper 0
     // Blocks 0-6 from code bits 0-6, 7-9 from attribute bits 1-3.
     Word(8, 0, 0x80 | 0x55, 0x80 | 0x2A, 0xB5);  // left attr 0xB, right attr 0x5
-    RenderLine(m.ef9345, m.frameBuffer, 1);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
     const int left = 0x55 | (0xB >> 1) << 7, right = 0x2A | (0x5 >> 1) << 7;
     const int kBlocksLeft[10] = {1, 0, 1, 0, 1, 0, 1, 1, 0, 1};
     const int kBlocksRight[10] = {0, 1, 0, 1, 0, 1, 0, 0, 1, 0};
@@ -693,7 +693,7 @@ TEST_F(Ef9345Render, FortyColumnCellsFollowEverythingTheirDotsComeFrom) {
         {"the cursor moved", false, true, [this] { m.ef9345.reg[7] = 7; }},
         {"the cursor form", false, true, [this] { m.ef9345.mat = (m.ef9345.mat & 0x0F) | 0x70; }},
         {"the margin colour", false, true, [&] { SetIndirect(0x00, 0x62, kPat3, 0x23, 0x08); }},
-        {"F1 held", false, true, [this] { m.ef9345.f1Held = true; }},
+        {"F1 held", false, true, [this] { m.f1Held = true; }},
         {"the palette", false, true, [this] { m.frameBuffer.palette[3] = 0x123456; }},
         {"row 0 of a redefined glyph", false, true, [&] { set8(5, 0) ^= 0xFF; }},
         {"row 3 of a redefined glyph", false, true, [&] { set8(5, 3) ^= 0xFF; }},
@@ -733,6 +733,7 @@ TEST_F(Ef9345Render, FortyColumnCellsFollowEverythingTheirDotsComeFrom) {
     for (const Change& c : kChanges) {
         SCOPED_TRACE(std::string(c.twoByte ? "two bytes: " : "three bytes: ") + c.name);
         Ef9345Reset(m.ef9345);
+        m.f1Held = false;
         BuildPalette(m.frameBuffer);
         TagInsertMark();
         FrameBufferForget(m.frameBuffer);
@@ -829,7 +830,7 @@ TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
             fill();
             SetIndirect(mode.tgs, 0x43, mode.pat, 0x21, mode.ror);
             for (int picture = 0; picture < 4; ++picture) {
-                m.ef9345.skipPixels = skip && picture < 3;
+                m.skipPixels = skip && picture < 3;
                 if (picture == 2) Ef9345ToggleBlink(m.ef9345);
                 Picture();
                 if (picture == 2) {
@@ -860,13 +861,13 @@ TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
 TEST_F(Ef9345Render, SkipSwitchWritesNoPixelButKeepsRowState) {
     SetIndirect(0, 0x02, 0xFF, 0, 0x08);
     Word(8, 0, 0xD0, 0x85);  // delimiter with background latch
-    m.ef9345.skipPixels = true;
+    m.skipPixels = true;
     Picture();
     for (uint32_t p : m.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
     EXPECT_EQ(m.ef9345.busyCycles, kEf9345SlotBusyCycles);
     // RefreshScreen draws even with the switch on, and leaves it on.
     RefreshScreen(m);
-    EXPECT_TRUE(m.ef9345.skipPixels);
+    EXPECT_TRUE(m.skipPixels);
     EXPECT_TRUE(CellIs(0, 0, kColour[2]));
 }
 
@@ -969,11 +970,11 @@ TEST_F(Ef9345Render, GlyphSetsInMemoryFollowDor) {
     const int code = 0x2A;
     for (int r = 0; r < 10; ++r) m.ef9345.memory[0x2800 + (code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x81 << (r % 4));
     Word(8, 0, code, 0x80, 0x70);
-    RenderLine(m.ef9345, m.frameBuffer, 1);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
     EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(m.ef9345.memory + 0x2800, code));
     SetIndirect(0, 0, 0xF7, 0x05, 0x08);
     Word(8, 0, 0x07, 0x80 | code);
-    RenderLine(m.ef9345, m.frameBuffer, 1);
+    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
     EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(m.ef9345.memory + 0x2800, code));
 }
 

@@ -213,17 +213,17 @@ TEST_F(FrameBufferTest, ARepeatedPictureChangesNoRowAndOneCellChangesOneRow) {
     m.ef9345.pat = 0x07;
     m.ef9345.ror = 0x08;
     Ef9345SelectMode(m.ef9345);
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, m.frameBuffer, slot);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
     FrameBufferTakeChanges(m.frameBuffer);
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, m.frameBuffer, slot);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
     EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 0u);
     // Screen row 3 shows memory row 8 + 3 - 1; it is cell row 4.
     m.ef9345.memory[10 + 64 * 10] = '#';
-    m.ef9345.skipPixels = true;
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, m.frameBuffer, slot);
-    m.ef9345.skipPixels = false;
+    m.skipPixels = true;
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
+    m.skipPixels = false;
     EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 0u) << "nothing plotted";
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, m.frameBuffer, slot);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
     EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 1u << 4);
 }
 

@@ -75,11 +75,11 @@ Outputs RunProgram(Vg5000& m, const Program& p, bool fast, const TempDir& dir) {
     for (int b = 0; b < p.buffers; ++b) {
         // The fast run skips the pictures but the last; the reference draws
         // them all.
-        m.ef9345.skipPixels = fast && p.skipPixels && b < p.buffers - 2;
+        m.skipPixels = fast && p.skipPixels && b < p.buffers - 2;
         RunFor(m, kSoundBufferSamples, sink);
     }
     m.sliceRuns = true;
-    m.ef9345.skipPixels = false;
+    m.skipPixels = false;
     out.ram = Bytes(m.ram, sizeof m.ram);
     out.video = Bytes(m.ef9345.memory, sizeof m.ef9345.memory);
     out.pixels = Bytes(m.frameBuffer.pixels, sizeof m.frameBuffer.pixels);
