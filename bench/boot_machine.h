@@ -11,9 +11,10 @@
 #include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 
-inline void RunBuffers(Vg5000& m, int count) {
+// run: where the pictures go (none: not drawn, as in a headless run).
+inline void RunBuffers(Vg5000& m, int count, const RunOptions& run = {}) {
     static uint8_t samples[kSoundBufferSamples];
-    for (int i = 0; i < count; ++i) SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
+    for (int i = 0; i < count; ++i) SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume, run);
 }
 
 // At the prompt with `program` typed in and left running for a second.

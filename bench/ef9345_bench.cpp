@@ -1,6 +1,8 @@
 // EF9345 rendering: one whole picture (row slots 0-30) per iteration.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
@@ -9,9 +11,9 @@ namespace {
 
 // Every row visible and every cell a text character with varied colours and
 // attributes.
-void SetUpScreen(Vg5000& m, uint8_t tgs, uint8_t pat) {
+void SetUpScreen(Vg5000& m, FrameBuffer& screen, uint8_t tgs, uint8_t pat) {
     Ef9345Reset(m.ef9345);
-    BuildPalette(m.frameBuffer);
+    BuildPalette(screen);
     for (int row = 0; row < 32; ++row)
         for (int col = 0; col < 40; ++col) {
             int a = col + 64 * row, v = row * 40 + col;
@@ -30,13 +32,14 @@ void SetUpScreen(Vg5000& m, uint8_t tgs, uint8_t pat) {
 void RenderPicture(benchmark::State& state, uint8_t tgs, uint8_t pat, bool skip) {
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
-    SetUpScreen(m, tgs, pat);
-    m.skipPixels = skip;
+    const std::unique_ptr<FrameBuffer> ownedScreen = std::make_unique<FrameBuffer>();
+    FrameBuffer& screen = *ownedScreen;
+    SetUpScreen(m, screen, tgs, pat);
+    const Ef9345Output out{skip ? nullptr : &screen, false};
     for (auto _ : state) {
-        for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
-        benchmark::DoNotOptimize(m.frameBuffer.pixels[kFrameWidth * 135 + 500]);
+        for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, out, slot);
+        benchmark::DoNotOptimize(screen.pixels[kFrameWidth * 135 + 500]);
     }
-    m.skipPixels = false;
     state.SetLabel("one picture per iteration");
 }
 

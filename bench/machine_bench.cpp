@@ -10,7 +10,10 @@
 //   HaltLoop    a machine-code EI / HALT / JR loop called from BASIC
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "bench/boot_machine.h"
+#include "core/host/frame_buffer.h"
 #include "core/ef9345/ef9345.h"
 
 namespace {
@@ -21,14 +24,14 @@ void Measure(benchmark::State& state, const char* program, bool drawn = false) {
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
     Boot(m, program);
-    m.skipPixels = !drawn;
+    const std::unique_ptr<FrameBuffer> screen = std::make_unique<FrameBuffer>();
+    const RunOptions run{drawn ? screen.get() : nullptr, false};
     int64_t filled = 0;
     for (auto _ : state) {
-        filled += SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
+        filled += SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume, run);
     }
     state.counters["times_real_time"] =
         benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);
-    m.skipPixels = false;
 }
 
 void BM_MachineIdle(benchmark::State& state) { Measure(state, ""); }

@@ -15,7 +15,10 @@
 //                        history's nearest state (the replay it runs)
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "bench/boot_machine.h"
+#include "core/host/frame_buffer.h"
 #include "core/shell/rewind.h"
 #include "core/shell/save_state.h"
 #include "core/shell/step_back.h"
@@ -42,7 +45,8 @@ void History(benchmark::State& state, const char* program, bool drawn = false) {
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
     Boot(m, program);
-    m.skipPixels = !drawn;
+    const std::unique_ptr<FrameBuffer> screen = std::make_unique<FrameBuffer>();
+    const RunOptions run{drawn ? screen.get() : nullptr, false};
     const int buffersPerSecond = kSoundSampleRate / kSoundBufferSamples;
     const int minutes = static_cast<int>(state.range(0));
     double perMinute = 0, held = 0;
@@ -50,12 +54,12 @@ void History(benchmark::State& state, const char* program, bool drawn = false) {
         RewindRing ring;
         ring.seconds = kRewindDefaultSeconds;
         for (int b = 0; b < 2 * buffersPerSecond; ++b) {
-            RunBuffers(m, 1);
+            RunBuffers(m, 1, run);
             RewindTick(m, ring);
         }
         const size_t first = RewindBytes(ring);
         for (int b = 0; b < minutes * 60 * buffersPerSecond; ++b) {
-            RunBuffers(m, 1);
+            RunBuffers(m, 1, run);
             RewindTick(m, ring);
         }
         perMinute = static_cast<double>(RewindBytes(ring) - first) / 1e6 / minutes;
@@ -63,7 +67,6 @@ void History(benchmark::State& state, const char* program, bool drawn = false) {
     }
     state.counters["MB_per_minute"] = perMinute;
     state.counters["MB_held"] = held;
-    m.skipPixels = false;
 }
 
 void BM_RewindHistoryIdle(benchmark::State& state) { History(state, ""); }
@@ -74,7 +77,6 @@ void Tick(benchmark::State& state, const char* program) {
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
     Boot(m, program);
-    m.skipPixels = true;
     RewindRing ring;
     uint8_t samples[kSoundBufferSamples];
     int64_t filled = 0;
@@ -84,7 +86,6 @@ void Tick(benchmark::State& state, const char* program) {
     }
     state.counters["times_real_time"] =
         benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);
-    m.skipPixels = false;
 }
 
 void BM_RewindTickIdle(benchmark::State& state) { Tick(state, ""); }
@@ -94,7 +95,6 @@ void BM_RewindBackSecond(benchmark::State& state) {
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
     Boot(m, kScroll);
-    m.skipPixels = true;
     RewindRing ring;
     const int buffers = kSoundSampleRate * 11 / 10 / kSoundBufferSamples + 1;
     for (auto _ : state) {
@@ -104,9 +104,8 @@ void BM_RewindBackSecond(benchmark::State& state) {
             RewindTick(m, ring);
         }
         state.ResumeTiming();
-        if (!RewindBack(m, ring)) state.SkipWithError("nothing to go back to");
+        if (!RewindBack(m, ring, RunOptions{})) state.SkipWithError("nothing to go back to");
     }
-    m.skipPixels = false;
 }
 
 void BM_StepBack(benchmark::State& state) {

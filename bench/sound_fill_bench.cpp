@@ -5,7 +5,10 @@
 // not drawn, as in a headless run without a screenshot.
 #include <benchmark/benchmark.h>
 
+#include <memory>
+
 #include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
 #include "core/host/sound.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
@@ -21,17 +24,17 @@ static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);
     ColdStart(m);
-    m.skipPixels = state.range(0) != 0;
+    const std::unique_ptr<FrameBuffer> screen = std::make_unique<FrameBuffer>();
+    const RunOptions run{state.range(0) != 0 ? nullptr : screen.get(), false};
     InitSound();
     uint8_t buffer[kSoundBufferSamples];
     for (auto _ : state) {
         for (int filled = 0; filled < kSoundSampleRate; filled += kSoundBufferSamples) {
             int count = kSoundSampleRate - filled < kSoundBufferSamples ? kSoundSampleRate - filled : kSoundBufferSamples;
-            SoundFillBuffer(m, buffer, count, settings.volume);
+            SoundFillBuffer(m, buffer, count, settings.volume, run);
         }
         benchmark::DoNotOptimize(buffer[0]);
     }
-    m.skipPixels = false;
     state.counters["emulated_s_per_wall_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
                                                                  benchmark::Counter::kIsRate);
 }

@@ -4,8 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/shell/cold_start.h"
 #include "core/z80/z80.h"
@@ -93,9 +95,12 @@ void BM_MachineRunCycles(benchmark::State& state) {
     m.cpu.sp = 0x7F00;
     m.cpu.i = 0x50;
     m.cpu.iff = kIffIff1 | kIffIff2 | kIffMode2;
+    // The pictures drawn, as in the window.
+    const std::unique_ptr<FrameBuffer> screen = std::make_unique<FrameBuffer>();
+    const RunOptions run{screen.get(), false};
     int64_t cycles = 0;
     for (auto _ : state) {
-        for (int k = 0; k < 1000; ++k) RunCycles(m, 200);
+        for (int k = 0; k < 1000; ++k) RunCycles(m, 200, run);
         cycles += 200 * 1000;
     }
     int frames = MemRead(m, 0x7000) | MemRead(m, 0x7001) << 8;

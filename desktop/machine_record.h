@@ -1,7 +1,12 @@
 // The window's machine: one record for the desktop program, made at its
-// first use and freed with what it holds when the program ends.
+// first use and freed with what it holds when the program ends; beside it
+// the window's picture (the presenter every picture of the machine is drawn
+// into) and the options each run is given (that presenter, the F1 wish).
 #pragma once
 
+#include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 
 Vg5000& DesktopMachine();
+FrameBuffer& DesktopScreen();
+RunOptions& DesktopRun();

@@ -306,7 +306,7 @@ void MainWindow::ReleaseKeys() {
     KeyHoldReleaseAll(keys_, DesktopMachine());
     chordsHeld_.clear();
     tapsHeld_.clear();
-    DesktopMachine().f1Held = false;
+    DesktopRun().f1Held = false;
 }
 
 void MainWindow::OnTick() {
@@ -320,7 +320,7 @@ void MainWindow::OnTick() {
         while (spent.elapsed() < kBusyTickMs) {
             RepeatHeldTaps();
             KeyHoldPump(keys_, DesktopMachine());
-            warpSamples_ += RunFor(DesktopMachine(), kSoundBufferSamples, muted).samples;
+            warpSamples_ += RunFor(DesktopMachine(), kSoundBufferSamples, muted, DesktopRun()).samples;
         }
         qint64 elapsed = warpClock_.elapsed();
         if (elapsed >= kWarpSpeedPeriodMs) {
@@ -337,7 +337,7 @@ void MainWindow::OnTick() {
         // clock without one).
         SoundClockTick();
         do KeyHoldPump(keys_, DesktopMachine());
-        while (RunIntoSoundRing(DesktopMachine(), settings.volume));
+        while (RunIntoSoundRing(DesktopMachine(), settings.volume, DesktopRun()));
     }
     // A state at each tick, one a second kept for the history setting;
     // not while the debugger runs the machine (it keeps its own).
@@ -352,7 +352,7 @@ void MainWindow::Rewind() {
     if (DesktopMachine().pauseLocked) return;  // the debugger runs the machine
     ReleaseKeys();
     if (!WriteBackBeforeRestore()) return;
-    if (RewindBack(DesktopMachine(), rewind_)) return;
+    if (RewindBack(DesktopMachine(), rewind_, DesktopRun())) return;
     // Nothing older: the history starts at the last restore, at a change of
     // tape or SD image, or at the start of the program.
     statusBar()->showMessage(QString::fromUtf8(Text(kRewindStartText)), 5000);
@@ -416,7 +416,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
         if (HandleCharacterKey(e, false)) return true;
         int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
         if (code) KeyHoldRelease(keys_, DesktopMachine(), KeyIndexForPcKey(code));
-        DesktopMachine().f1Held = false;
+        DesktopRun().f1Held = false;
         return true;
     }
     if (e->modifiers() & Qt::AltModifier) return false;  // left to the menus
@@ -425,7 +425,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
         case Qt::Key_Escape: InitProgram(DesktopMachine()); return true;
         case Qt::Key_PageUp: SetFullScreen(true); return true;
         case Qt::Key_PageDown: SetFullScreen(false); return true;
-        case Qt::Key_F1: DesktopMachine().f1Held = true; return true;
+        case Qt::Key_F1: DesktopRun().f1Held = true; return true;
         case Qt::Key_F8: RunCommand(kCommandQuickRestore); return true;
         case Qt::Key_F9: RunCommand(9203); return true;
         case Qt::Key_F11: RunCommand(kCommandQuickSnapshot); return true;

@@ -63,7 +63,7 @@ void ScreenView::SettingsChanged() {
 void ScreenView::Present(bool doubleHeight) {
     // Only the cell rows the renderer changed are copied; the buffer rows are
     // whole pictures here, so the copy is never half a frame.
-    uint32_t changes = FrameBufferTakeChanges(DesktopMachine().frameBuffer);
+    uint32_t changes = FrameBufferTakeChanges(DesktopScreen());
     presented_ = true;
     if (doubleHeight != doubleHeight_) {
         doubleHeight_ = doubleHeight;
@@ -75,7 +75,7 @@ void ScreenView::Present(bool doubleHeight) {
     // Format_RGB32 is 0xffRRGGBB; the unused top byte of our pixels is ignored.
     for (int r = 0; r < kCellRows; ++r) {
         if (!(changes & (1u << r))) continue;
-        std::memcpy(picture_.scanLine(r * kCellHeight), DesktopMachine().frameBuffer.pixels + r * kCellHeight * kFrameWidth,
+        std::memcpy(picture_.scanLine(r * kCellHeight), DesktopScreen().pixels + r * kCellHeight * kFrameWidth,
                     kRowBytes * kCellHeight);
     }
     staleRows_ |= changes;

@@ -43,7 +43,7 @@ void AfterRestore(const SnapshotReadResult& r) {
         mainWindow->ResizeWindow();
         mainWindow->ApplyLanguage();
     }
-    RefreshScreen(DesktopMachine());
+    RefreshScreen(DesktopMachine(), DesktopRun());
     // The restored machine has its own tape: the tape window shows it.
     if (TapeWindow* tape = tapeWindow()) {
         tape->RefreshCounter();
@@ -61,7 +61,7 @@ void MenuScreenshot() {
     ScratchStart("korvex.bmp");
     if (!AskFileName(kFileScreenshot, scratchPath, kDialogSave)) return;
     // The name's extension chooses BMP or PNG.
-    if (ScreenshotSave(DesktopMachine(), scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
+    if (ScreenshotSave(DesktopMachine(), DesktopScreen(), scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
 }
 
 void MenuSnapshot() {
@@ -94,11 +94,11 @@ bool RestoreSnapshotFrom(const char* path, bool confirm) {
     return true;
 }
 
-void QuickScreenshotCommand() { QuickScreenshot(DesktopMachine(), QuickBoxFor()); }
+void QuickScreenshotCommand() { QuickScreenshot(DesktopMachine(), DesktopScreen(), QuickBoxFor()); }
 void QuickSnapshotCommand() { QuickSnapshot(DesktopMachine(), QuickBoxFor()); }
 void QuickRestoreCommand() {
     if (!WriteBackBeforeRestore()) return;
-    SnapshotReadResult r = QuickRestore(DesktopMachine());
+    SnapshotReadResult r = QuickRestore(DesktopMachine(), DesktopRun());
     if (r.restored) AfterRestore(r);
     // A quick file that is there but cannot be restored says why, as does
     // one restored from its memory only (its state block cut or damaged).

@@ -4,9 +4,19 @@
 // the one machine before.
 #pragma once
 
+#include <memory>
+
+#include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 
 inline Vg5000& FuzzMachine() {
     static const Vg5000Owner machine = MachineNew();
     return *machine;
+}
+
+// The presenter the targets that draw put the pictures out to, kept the
+// same way.
+inline FrameBuffer& FuzzScreen() {
+    static const std::unique_ptr<FrameBuffer> screen = std::make_unique<FrameBuffer>();
+    return *screen;
 }

@@ -293,11 +293,15 @@ int main(int argc, char** argv) {
         ReportFileError("--sd", o.sdPath, started.sdError.empty() ? "cannot be loaded" : started.sdError);
         return kExitFailure;
     }
-    // Pictures nobody will look at are not drawn; everything else the
-    // drawing does (busy time, row state) still happens. With a screenshot
-    // the run loop draws those that can reach it.
-    m.skipPixels = o.screenshot.empty();
-    if (!o.loadSnapshot.empty() && !LoadSnapshot(m, o)) return kExitFailure;
+    // The picture a screenshot is taken from: the run loop draws those
+    // pictures that can reach it; without a screenshot none is drawn.
+    std::unique_ptr<FrameBuffer> screen;
+    if (!o.screenshot.empty()) screen = std::make_unique<FrameBuffer>();
+    if (!o.loadSnapshot.empty()) {
+        if (!LoadSnapshot(m, o)) return kExitFailure;
+        // The state holds no picture: the restored screen, drawn again.
+        RedrawScreen(m, RunOptions{screen.get()});
+    }
     if (!LoadBinaries(m, o)) return kExitFailure;
 
     // The outputs are opened once every input was accepted, so a refused
@@ -315,7 +319,7 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
 
-    RunResult result = RunMachine(m, o, keyIndexes.data(), o.audio.empty() ? nullptr : &wav);
+    RunResult result = RunMachine(m, o, keyIndexes.data(), o.audio.empty() ? nullptr : &wav, screen.get());
     int status = ExitStatusFor(o, result.reason);
     if (result.rewindDiffers) {
         std::fprintf(stderr,
@@ -349,7 +353,7 @@ int main(int argc, char** argv) {
     };
     if (!o.screenshot.empty()) {
         WriteOutcome outcome;
-        bool done = ScreenshotWriteByName(o.screenshot.c_str(), m.frameBuffer.pixels, m.ef9345.dotWidth, &outcome);
+        bool done = ScreenshotWriteByName(o.screenshot.c_str(), screen->pixels, m.ef9345.dotWidth, &outcome);
         written(done, outcome, "--screenshot", o.screenshot);
     }
     if (!o.saveSnapshot.empty()) {

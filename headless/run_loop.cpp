@@ -48,6 +48,7 @@ struct HeadlessRun {
     long long typingEndFrame;  // -1 while text is still to be typed
     bool refreshing;  // a presentation outside the scheduler: not a picture
     Vg5000* machine;  // the record being run
+    FrameBuffer* screen;  // the screenshot's presenter, null without one
 };
 
 HeadlessRun run;
@@ -95,9 +96,10 @@ void OnPresentFrame(void*) {
 }
 
 // The typing's screen refresh after each batch, as the window's.
-void RefreshAfterTyping(void*, Vg5000& m) {
+// It draws even while the pictures are skipped.
+void RefreshAfterTyping(void*, Vg5000& m, const RunOptions&) {
     run.refreshing = true;
-    RefreshScreen(m);
+    RefreshScreen(m, RunOptions{run.screen});
     run.refreshing = false;
 }
 
@@ -225,7 +227,9 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
         }
         // One tick of the window's timer: a typing batch opens when text is
         // due, and a sound buffer runs, the characters going in meanwhile.
-        if (!o.screenshot.empty()) run.machine->skipPixels = !MayStopSoon(o, limit, samples);
+        // Pictures nobody will look at are not drawn; everything else the
+        // drawing does (busy time, row state) still happens.
+        const RunOptions drawn{run.screen && MayStopSoon(o, limit, samples) ? run.screen : nullptr};
         long long count = kSoundBufferSamples;
         if (limit.samples >= 0) count = std::min(count, limit.samples - samples);
         if (count <= 0) {
@@ -233,7 +237,7 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
             break;
         }
         if (o.realtime) clock.WaitForFreeBuffer();
-        int written = RunFor((*run.machine), static_cast<int>(count), wav ? toWav : noSound).samples;
+        int written = RunFor((*run.machine), static_cast<int>(count), wav ? toWav : noSound, drawn).samples;
         if (o.realtime) clock.Queued(written);
         samples += written;
         if (o.typing && run.machine->typing.state <= 0 && run.typingEndFrame < 0) {
@@ -252,13 +256,13 @@ bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& rin
     const int64_t target = run.machine->elapsedCycles - static_cast<int64_t>(o.rewindCheck * run.machine->config.cpuKHz * 1000.0);
     run.refreshing = true;  // the picture shown on landing is not one of the run's
     bool moved = false;
-    while (RewindBack((*run.machine), ring)) {
+    while (RewindBack((*run.machine), ring, RunOptions{run.screen})) {
         moved = true;
         if (run.machine->elapsedCycles <= target || RewindDepth(ring) <= 1) break;
     }
     // No second's state half a second old: the history is shorter than the
     // check, which then goes back to the run's start.
-    if (!moved && !RewindTo((*run.machine), ring, 0)) return false;
+    if (!moved && !RewindTo((*run.machine), ring, 0, RunOptions{run.screen})) return false;
     run.refreshing = false;
     auto at = progress.find(run.machine->elapsedCycles);
     if (at == progress.end()) return false;
@@ -279,9 +283,11 @@ bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& rin
 
 }  // namespace
 
-RunResult RunMachine(Vg5000& m, const HeadlessOptions& o, const int* keyIndexes, WavWriter* wav) {
+RunResult RunMachine(Vg5000& m, const HeadlessOptions& o, const int* keyIndexes, WavWriter* wav,
+                     FrameBuffer* screen) {
     run = HeadlessRun{};
     run.machine = &m;
+    run.screen = screen;
     run.options = &o;
     run.untilPc = o.untilPc;
     run.tracing = !o.trace.empty();

@@ -9,6 +9,7 @@
 #include "headless/outputs.h"
 
 struct Vg5000;
+struct FrameBuffer;
 
 enum StopReason {
     kStopDefaultLimit,  // the 10 s limit, no --frames or --seconds given
@@ -31,8 +32,11 @@ struct RunResult {
     bool rewindDiffers;  // --rewind-check: the replay ended elsewhere
 };
 
-// keyIndexes: the keyTable index of each options.keys entry.
-RunResult RunMachine(Vg5000& m, const HeadlessOptions& options, const int* keyIndexes, WavWriter* wav);
+// keyIndexes: the keyTable index of each options.keys entry. screen: the
+// presenter the screenshot is taken from (null without one); the pictures
+// that may reach it are drawn into it, the others not at all.
+RunResult RunMachine(Vg5000& m, const HeadlessOptions& options, const int* keyIndexes, WavWriter* wav,
+                     FrameBuffer* screen);
 
 // The exit status a run ended this way gives.
 int ExitStatusFor(const HeadlessOptions& options, StopReason reason);

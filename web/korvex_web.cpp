@@ -57,6 +57,7 @@ struct WebPage {
     std::vector<uint8_t> state;  // the last state handed out
     RewindRing rewind;
     Vg5000Owner machine;  // the page's machine, made at the first call
+    std::unique_ptr<FrameBuffer> screen;  // the presenter its pictures are drawn into, made with it
 };
 
 WebPage page;
@@ -65,6 +66,14 @@ Vg5000& Machine() {
     if (!page.machine) page.machine = MachineNew();
     return *page.machine;
 }
+
+FrameBuffer& Screen() {
+    if (!page.screen) page.screen = std::make_unique<FrameBuffer>();
+    return *page.screen;
+}
+
+// What each run of the page's machine is given: its presenter.
+RunOptions Run() { return RunOptions{&Screen(), false}; }
 
 void OnPresentFrame(void*) { page.frameReady = true; }
 
@@ -221,7 +230,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_run(int count) {
     KeyHoldPump(page.keys, Machine());
     if (count > kMaxRunSamples) count = kMaxRunSamples;
     page.sampleCount = 0;
-    RunFor(Machine(), count, RunSink{nullptr, CollectSamples, settings.volume});
+    RunFor(Machine(), count, RunSink{nullptr, CollectSamples, settings.volume}, Run());
     RewindTick(Machine(), page.rewind);
     return page.sampleCount;
 }
@@ -242,13 +251,13 @@ EMSCRIPTEN_KEEPALIVE int korvex_take_frame() {
 EMSCRIPTEN_KEEPALIVE int korvex_update_picture() {
     const int step = Machine().ef9345.dotWidth == 2 ? 2 : 3;
     const int width = ScreenshotWidth(Machine().ef9345.dotWidth);
-    uint32_t rows = FrameBufferTakeChanges(Machine().frameBuffer);
+    uint32_t rows = FrameBufferTakeChanges(Screen());
     if (width != page.pictureWidth) rows = kAllCellRows;
     page.pictureWidth = width;
     if (rows == 0) return 0;
     for (int y = 0; y < kFrameHeight; ++y) {
         if (!(rows >> (y / 10) & 1)) continue;
-        const uint32_t* source = Machine().frameBuffer.pixels + y * kFrameWidth;
+        const uint32_t* source = Screen().pixels + y * kFrameWidth;
         uint8_t* out = page.picture + y * width * 4;
         for (int x = 0; x < width; ++x) {
             uint32_t p = source[x * step];
@@ -367,7 +376,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     }
     if (EndsWith(path, ".mrx")) {
         // The page keeps its own language and size: the snapshot's are not applied.
-        bool restored = RestoreSnapshotFile(Machine(), path).restored;
+        bool restored = RestoreSnapshotFile(Machine(), path, Run()).restored;
         Machine().config.tapeWriteProtect = false;
         return restored;
     }
@@ -433,7 +442,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_frames() { return static_cast<int>(Machine().fra
 // earlier.
 EMSCRIPTEN_KEEPALIVE int korvex_rewind() {
     KeyHoldReleaseAll(page.keys, Machine());
-    return RewindBack(Machine(), page.rewind);
+    return RewindBack(Machine(), page.rewind, Run());
 }
 
 // The BASIC program in memory as text, lines ending with a line feed.

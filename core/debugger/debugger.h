@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-struct Vg5000;
+#include "core/machine/machine.h"
 
 enum DebugRunMode : int {
     kRunInactive = 0,  // run until Stop
@@ -77,18 +77,19 @@ void DebugRefreshCode(Vg5000& m);
 
 // One instruction: stops a run, RunCycles(m, 1), DebugRefreshCode. The window
 // then refreshes its fields and the screen.
-void DebugStep(Vg5000& m);
+void DebugStep(Vg5000& m, const RunOptions& run = {});
 
 // "Exec": mode from the radio buttons, breakpointField read (4 characters)
 // into activeBreak and settings.debugBreakpoint; watchField (watch mode only,
 // may be null to keep the previous address) gives the watched address.
 // Steps once or starts the run timer (debugger.running) by mode.
-void DebugExec(Vg5000& m, int mode, const char* breakpointField, const char* watchField = nullptr);
+void DebugExec(Vg5000& m, int mode, const char* breakpointField, const char* watchField = nullptr,
+               const RunOptions& run = {});
 
 // One run timer tick: at most kTickInstructions instructions, each followed
 // by the stop checks of the mode. Returns the number run; when the run
 // stops, running is cleared, stopReason says why and the code is refreshed.
-int DebugTick(Vg5000& m);
+int DebugTick(Vg5000& m, const RunOptions& run = {});
 
 // "Stop": ends a run and refreshes the code.
 void DebugStop(Vg5000& m);

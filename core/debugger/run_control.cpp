@@ -54,21 +54,21 @@ void HistoryCallEnd(Vg5000& m) {
     if (History().callEnd) History().callEnd(History().context, m);
 }
 // One of the debugger's instructions, the history told first.
-void RunOne(Vg5000& m) {
+void RunOne(Vg5000& m, const RunOptions& run) {
     if (History().beforeInstruction) History().beforeInstruction(History().context, m);
-    RunCycles(m, 1);
+    RunCycles(m, 1, run);
 }
 }  // namespace
 
-void DebugStep(Vg5000& m) {
+void DebugStep(Vg5000& m, const RunOptions& run) {
     debugger.running = false;
     HistoryCallStart(m);
-    RunOne(m);
+    RunOne(m, run);
     HistoryCallEnd(m);
     DebugRefreshCode(m);
 }
 
-void DebugExec(Vg5000& m, int mode, const char* breakpointField, const char* watchField) {
+void DebugExec(Vg5000& m, int mode, const char* breakpointField, const char* watchField, const RunOptions& run) {
     if (mode < 0 || mode >= kRunModeCount) mode = kRunNextStep;
     debugger.runMode = mode;
     debugger.activeBreak = ReadAddressField(breakpointField);
@@ -77,11 +77,11 @@ void DebugExec(Vg5000& m, int mode, const char* breakpointField, const char* wat
     DebugRefreshCode(m);
     switch (mode) {
         case kRunNextStep:
-            DebugStep(m);
+            DebugStep(m, run);
             return;
         case kRunNextLine:
             if (debugger.nextLineAddress < 0) {
-                DebugStep(m);
+                DebugStep(m, run);
                 return;
             }
             debugger.activeBreak = static_cast<uint16_t>(debugger.nextLineAddress);
@@ -111,7 +111,7 @@ static bool IsReturnAt(Vg5000& m, uint16_t address) {
     return false;
 }
 
-int DebugTick(Vg5000& m) {
+int DebugTick(Vg5000& m, const RunOptions& run) {
     if (!debugger.running) return 0;
     const int mode = debugger.runMode;
     int count = 0;
@@ -119,7 +119,7 @@ int DebugTick(Vg5000& m) {
     while (count < kTickInstructions) {
         bool returning = mode == kRunStepOut && IsReturnAt(m, m.cpu.pc);
         uint8_t watched = mode == kRunWatch ? MemRead(m, debugger.watchAddress) : 0;
-        RunOne(m);
+        RunOne(m, run);
         ++count;
         int reason = kStopNone;
         // A return that takes sp above where the step out began leaves the

@@ -131,6 +131,11 @@ void Ef9345SelectMode(Ef9345State& e);
 void Ef9345BuildCharsets(Ef9345State& e);
 void Ef9345ToggleBlink(Ef9345State& e);
 void RenderLine(Ef9345State& e, const Ef9345Output& out, int slot);  // slot 0-30
+// The whole picture as memory and registers show it now, put out to
+// out.screen (not null) outside the row slots' beat: the chip's state (busy
+// time, slot flag, the row state carried from cell to cell) is left as it
+// was.
+void Ef9345DrawPicture(Ef9345State& e, const Ef9345Output& out);
 // Memory row (0-31) that screen row 0-24 shows: row 0 the service row (TGS
 // bit 5), rows 1-24 from ROR's origin through the ring of rows 8-31.
 int Ef9345MemoryRow(Ef9345State& e, int row);

@@ -198,6 +198,24 @@ void RenderLine(Ef9345State& e, const Ef9345Output& out, int slot) {
     if (slot == 24) MarginRow(e, f, 26);
 }
 
+void Ef9345DrawPicture(Ef9345State& e, const Ef9345Output& out) {
+    const int32_t busy = e.busyCycles;
+    const bool slotFlag = e.slotFlag;
+    int sizeState[40];
+    std::memcpy(sizeState, e.sizeState, sizeof sizeState);
+    const int cellMask = e.cellMask, latched = e.latchedBackground;
+    const bool conceal = e.serialConceal, insert = e.serialInsert, underline = e.serialUnderline;
+    for (int slot = 0; slot <= 24; ++slot) RenderLine(e, out, slot);
+    e.busyCycles = busy;
+    e.slotFlag = slotFlag;
+    std::memcpy(e.sizeState, sizeState, sizeof sizeState);
+    e.cellMask = cellMask;
+    e.latchedBackground = latched;
+    e.serialConceal = conceal;
+    e.serialInsert = insert;
+    e.serialUnderline = underline;
+}
+
 // The three below, inlined into the cell drawers.
 [[gnu::always_inline]] static inline int MemoryRow(Ef9345State& e, int row) {
     if (row == 0) return (e.tgs >> 5) & 1;

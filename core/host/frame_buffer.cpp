@@ -43,10 +43,12 @@ inline bool SamePalette(FrameBuffer& f) {
 
 void FrameBufferCheckPalette(FrameBuffer& f) { SamePalette(f); }
 
-void BuildPalette(FrameBuffer& f) {
+void StandardPalette(uint32_t palette[16]) {
     for (int i = 0; i < 16; ++i)
-        f.palette[i] = (i & 1 ? 0xFF0000u : 0) | (i & 2 ? 0x00FF00u : 0) | (i & 4 ? 0x0000FFu : 0);
+        palette[i] = (i & 1 ? 0xFF0000u : 0) | (i & 2 ? 0x00FF00u : 0) | (i & 4 ? 0x0000FFu : 0);
 }
+
+void BuildPalette(FrameBuffer& f) { StandardPalette(f.palette); }
 
 void PlotCell8(FrameBuffer& f, const uint8_t* pixels, int column, int row, CellKey8 key) {
     uint8_t* seen = f.plotted.cells8[row][column];

@@ -1,4 +1,7 @@
-// The emulated screen as host pixels, and its 16-colour palette.
+// The presenter: the emulated screen as host pixels, and its 16-colour
+// palette. The EF9345 puts out each row slot as cells of colour indexes; a
+// front end owns one of these beside the machine (never part of its state)
+// and hands it to the runs, which draw into it.
 //
 // 1,008 x 270 pixels of 0x00RRGGBB, rows top to bottom. The screen is a grid
 // of cells 10 rows high: 27 cell rows (0 and 26 the borders) of either 42
@@ -48,7 +51,10 @@ struct FrameBuffer {
     PlottedCells plotted;
 };
 
-void BuildPalette(FrameBuffer& f);
+// The standard colours: index i is red for bit 0, green for bit 1, blue
+// for bit 2, each full or off.
+void StandardPalette(uint32_t palette[16]);
+void BuildPalette(FrameBuffer& f);  // StandardPalette into f.palette
 
 // pixels: 10 lines of 8 colour indexes (low 4 bits used); column 0-41,
 // row 0-26. No range checks: callers stay inside the grid.
@@ -94,7 +100,7 @@ inline bool PlotCell6Shows(const FrameBuffer& f, uint32_t key, int column, int r
 // unlike the one at the last call counts as every row changed.
 uint32_t FrameBufferTakeChanges(FrameBuffer& f);
 
-// Forgets what was plotted where, after the pixels were replaced from
-// elsewhere (a restored state): the next plot of every cell writes it, and
-// every row counts as changed.
+// Forgets what was plotted where, after the pixels were written by other
+// means: the next plot of every cell writes it, and every row counts as
+// changed.
 void FrameBufferForget(FrameBuffer& f);

@@ -32,6 +32,17 @@ struct RomPatches {
 
 struct Vg5000;
 
+// What a front end asks of a run, held by it beside the machine and handed
+// to each run: never part of the machine's state.
+struct RunOptions {
+    // The presenter the pictures go to, owned by the front end. Null for
+    // pictures nobody will see (warp, headless runs without a screenshot):
+    // the row slots keep every other effect but put out no dot.
+    FrameBuffer* screen = nullptr;
+    // F1 held: 40-column text cells white on black.
+    bool f1Held = false;
+};
+
 // What the storage devices need of the front end: refreshes of the tape
 // window and the menu, the file dialogs and a message box. Each is given
 // the host interface's context. Any hook may be null; a null dialog counts
@@ -73,10 +84,11 @@ struct HostInterface {
     bool (*beforeInstruction)(void* context) = nullptr;
     // The tape moved on a counter step (kTapeCounterUnit bytes) or jumped.
     void (*tapeWindowRefreshCounter)(void* context) = nullptr;
-    // Redraws the whole screen after a typing batch: RefreshScreen unless
-    // the front end says otherwise; null draws nothing.
-    void (*typingRefreshScreen)(void* context, Vg5000& m) = RefreshScreenHook;
-    static void RefreshScreenHook(void* context, Vg5000& m);
+    // Redraws the whole screen after a typing batch, into the run's
+    // presenter: RefreshScreen unless the front end says otherwise; null
+    // draws nothing.
+    void (*typingRefreshScreen)(void* context, Vg5000& m, const RunOptions& run) = RefreshScreenHook;
+    static void RefreshScreenHook(void* context, Vg5000& m, const RunOptions& run);
     StorageHooks storage;
     FileReports files;
 };
@@ -106,9 +118,11 @@ struct MachineConfig {
 };
 
 // The whole emulated machine: the processor, memory, ports and scheduler,
-// the video processor and its picture, the devices. Until the settings are
-// read the map is that of a standard 16K machine with the built-in ROM, so
-// nothing reached before ColdStart can write through a missing ROM image.
+// the video processor, the devices. Its pictures are not in it: the row
+// slots put their dots out to the presenter a run is given (RunOptions).
+// Until the settings are read the map is that of a standard 16K machine
+// with the built-in ROM, so nothing reached before ColdStart can write
+// through a missing ROM image.
 struct Vg5000 {
     MachineConfig config;
     Z80State cpu;
@@ -188,12 +202,10 @@ struct Vg5000 {
     bool pauseLocked;
 
     Ef9345State ef9345;
-    FrameBuffer frameBuffer;
-    // What the front end asks of the pictures (see Ef9345Output): 40-column
-    // text white on black while F1 is held, and no dot put out for pictures
-    // nobody will see.
-    bool f1Held;
-    bool skipPixels;
+    // The colours the screen shows for the video processor's colour indexes
+    // (see FrameBuffer::palette), handed to the presenter at each row slot;
+    // a cold start sets the standard ones, a snapshot carries its own.
+    uint32_t palette[16];
 
     TapeDeck tapeDeck;
     // See TapeStallPerByte (core/storage/tape_deck.h).
@@ -241,7 +253,8 @@ inline void MemWrite(Vg5000& m, uint16_t address, uint8_t value) { Z80BusWrite(m
 // m.config.sdInterface; called after any of them changes.
 void MachineMapMemory(Vg5000& m);
 // A new record's bus: the ports and the map of the standard machine (see
-// Vg5000), so that it can run before its first cold start.
+// Vg5000) and the standard palette, so that it can run before its first
+// cold start.
 void MachineInit(Vg5000& m);
 // Frees what the record holds on the heap (tape bytes, SD image, typed
 // text), leaving the devices empty.
@@ -286,26 +299,24 @@ void PrinterSetPath(Vg5000& m, const char* path);
 // While muted the printer takes its bytes and writes nothing.
 void PrinterMute(Vg5000& m, bool muted);
 
-// Where the row slots put their dots out: the frame buffer, or nowhere
-// while skipPixels is on.
-inline Ef9345Output MachineVideoOutput(Vg5000& m) {
-    return Ef9345Output{m.skipPixels ? nullptr : &m.frameBuffer, m.f1Held};
-}
-
-// Draws row slots 0-24 and presents the picture (m.host.presentFrame).
-// Used outside the scheduler (debugger steps, snapshot restore, typing), so
-// it draws even while the render-skip switch is on.
-void RefreshScreen(Vg5000& m);
-// Row slots 0-24 drawn into the frame buffer from the video processor as it
-// is, leaving the machine as it was (a restored state holds no picture);
-// nothing is presented.
-void RedrawPicture(Vg5000& m);
+// Row slot 0-30 of the picture, put out to run.screen with the machine's
+// palette (what the scheduler runs at each slot).
+void MachineRowSlot(Vg5000& m, const RunOptions& run, int slot);
+// Draws row slots 0-24 into run.screen (nothing without one) and presents
+// the picture (m.host.presentFrame). Used outside the scheduler (debugger
+// steps, snapshot restore, typing); the slots have their usual effects on
+// the video processor (busy time, row state).
+void RefreshScreen(Vg5000& m, const RunOptions& run);
+// The picture drawn again into run.screen as the video processor's memory
+// and registers show it, its state left as it was, then presented: after a
+// state was put back.
+void RedrawScreen(Vg5000& m, const RunOptions& run);
 
 // Scheduler: runs at least one instruction and at least budget cycles (fewer
 // only when m.host.beforeInstruction asks to stop, or when a tape stall
 // begins at actual speed), then the events that fell due. Returns the cycles
 // run. Without a hook the CPU runs the call in one Z80Execute.
-int RunCycles(Vg5000& m, int budget);
+int RunCycles(Vg5000& m, int budget, const RunOptions& run = {});
 // Periods for m.config.cpuKHz, each counter keeping its phase as a fraction
 // of its period (RunCycles does it when the frequency changed).
 void MachineSetPeriods(Vg5000& m);
@@ -357,4 +368,5 @@ void MachineTakeChunks(Vg5000& m);
 // MachineSliceFits: no hook, stop address, typing batch, tape stall or tape
 // at actual speed, reference switch on, periods up to date.
 bool MachineSliceFits(Vg5000& m);
-int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSample, int volume);
+int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSample, int volume,
+                    const RunOptions& run = {});

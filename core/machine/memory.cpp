@@ -49,6 +49,7 @@ void MachineInit(Vg5000& m) {
     m.bus.out = BusPortOut;
     m.bus.trap = nullptr;
     MachineMapMemory(m);
+    StandardPalette(m.palette);
 }
 
 void MachineRelease(Vg5000& m) {
@@ -155,7 +156,7 @@ std::string MachinePowerOn(Vg5000& m) {
     Ef9345Reset(m.ef9345);
     m.ef9345.busyCycles = 0;
     MachineSetPeriods(m);
-    BuildPalette(m.frameBuffer);
+    StandardPalette(m.palette);
     std::string note = LoadRom(m);
     ClearRam(m);
     m.bus.context = &m;

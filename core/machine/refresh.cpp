@@ -1,21 +1,26 @@
-// The whole screen drawn at once, outside the scheduler.
-#include <memory>
+// Row slots outside the scheduler's beat, and the one they share with it.
+#include <cstring>
 
 #include "core/ef9345/ef9345.h"
+#include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 
-void RefreshScreen(Vg5000& m) {
-    const Ef9345Output out{&m.frameBuffer, m.f1Held};
-    for (int slot = 0; slot <= 24; ++slot) RenderLine(m.ef9345, out, slot);
+void MachineRowSlot(Vg5000& m, const RunOptions& run, int slot) {
+    if (run.screen) std::memcpy(run.screen->palette, m.palette, sizeof m.palette);
+    RenderLine(m.ef9345, Ef9345Output{run.screen, run.f1Held}, slot);
+}
+
+void RefreshScreen(Vg5000& m, const RunOptions& run) {
+    for (int slot = 0; slot <= 24; ++slot) MachineRowSlot(m, run, slot);
     HostPresentFrame(m);
 }
 
-void RedrawPicture(Vg5000& m) {
-    if (m.skipPixels) return;
-    // Drawing moves the chip's row state and busy time on: it draws from a
-    // copy (on the heap, as it holds the chip's 16 KB).
-    const auto chip = std::make_unique<Ef9345State>(m.ef9345);
-    for (int slot = 0; slot <= 24; ++slot) RenderLine(*chip, Ef9345Output{&m.frameBuffer, m.f1Held}, slot);
+void RedrawScreen(Vg5000& m, const RunOptions& run) {
+    if (run.screen) {
+        std::memcpy(run.screen->palette, m.palette, sizeof m.palette);
+        Ef9345DrawPicture(m.ef9345, Ef9345Output{run.screen, run.f1Held});
+    }
+    HostPresentFrame(m);
 }
 
-void HostInterface::RefreshScreenHook(void*, Vg5000& m) { RefreshScreen(m); }
+void HostInterface::RefreshScreenHook(void*, Vg5000& m, const RunOptions& run) { RefreshScreen(m, run); }

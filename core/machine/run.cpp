@@ -36,7 +36,7 @@ uint8_t SoundSampleValue(Vg5000& m, int32_t accumulator, int volume) { return Sa
 // cyclesPerSample each. Where the run stops early, a stall that began takes
 // the rest, or the typing takes its character at the key-wait point and the
 // run goes on; a front end's hook ends the sample there.
-static uint8_t RunSample(Vg5000& m, int32_t cyclesPerSample, int volume) {
+static uint8_t RunSample(Vg5000& m, int32_t cyclesPerSample, int volume, const RunOptions& run) {
     int32_t stalled = m.tapeStallCycles > 0 ? TapeStallTake(m, cyclesPerSample) : 0;
     int32_t high = stalled * m.soundLevel, cycles = stalled;
     int32_t left = cyclesPerSample - stalled - m.cycleDebt;
@@ -47,10 +47,10 @@ static uint8_t RunSample(Vg5000& m, int32_t cyclesPerSample, int volume) {
     }
     m.cycleDebt = 0;
     while (left > 0) {
-        int32_t ran = RunCycles(m, left);
+        int32_t ran = RunCycles(m, left, run);
         high += m.soundAccumulator;
         cycles += ran;
-        if (m.typing.state == 2) TypingRan(m, ran);
+        if (m.typing.state == 2) TypingRan(m, ran, run);
         if (ran >= left) {
             m.cycleDebt = ran - left;
             break;
@@ -62,7 +62,7 @@ static uint8_t RunSample(Vg5000& m, int32_t cyclesPerSample, int volume) {
             cycles += more;
             left -= more;
         } else if (m.stopPc >= 0 && m.cpu.pc == m.stopPc) {
-            TypingAtKeyWait(m);
+            TypingAtKeyWait(m, run);
         } else {
             break;
         }
@@ -70,7 +70,7 @@ static uint8_t RunSample(Vg5000& m, int32_t cyclesPerSample, int volume) {
     return SampleFrom(high, cycles, volume);
 }
 
-int SoundFillBuffer(Vg5000& m, uint8_t* samples, int count, int volume) {
+int SoundFillBuffer(Vg5000& m, uint8_t* samples, int count, int volume, const RunOptions& run) {
     if (count <= 0) return 0;
     if (m.paused) {
         std::memset(samples, kSoundSilence, static_cast<size_t>(count));
@@ -84,13 +84,15 @@ int SoundFillBuffer(Vg5000& m, uint8_t* samples, int count, int volume) {
     const int32_t cyclesPerSample = CyclesPerSample(m);
     int written = 0;
     while (written < count && !sound.stopRequested) {
-        if (MachineSliceFits(m)) written += MachineRunSlice(m, samples + written, count - written, cyclesPerSample, volume);
-        else samples[written++] = RunSample(m, cyclesPerSample, volume);
+        if (MachineSliceFits(m))
+            written += MachineRunSlice(m, samples + written, count - written, cyclesPerSample, volume, run);
+        else
+            samples[written++] = RunSample(m, cyclesPerSample, volume, run);
     }
     return written;
 }
 
-RunOutcome RunFor(Vg5000& m, int samples, const RunSink& sink) {
+RunOutcome RunFor(Vg5000& m, int samples, const RunSink& sink, const RunOptions& run) {
     RunOutcome outcome{false, 0};
     if (m.typing.state == 1) {
         TypingStep(m);
@@ -99,12 +101,12 @@ RunOutcome RunFor(Vg5000& m, int samples, const RunSink& sink) {
     uint8_t piece[kSoundBufferSamples];
     while (outcome.samples < samples) {
         int count = std::min(samples - outcome.samples, kSoundBufferSamples);
-        int written = SoundFillBuffer(m, piece, count, sink.volume);
+        int written = SoundFillBuffer(m, piece, count, sink.volume, run);
         if (written > 0 && sink.samples) sink.samples(sink.context, piece, written);
         outcome.samples += written;
         if (written < count) break;  // a stop request
     }
-    TypingTickEnd(m);
+    TypingTickEnd(m, run);
     return outcome;
 }
 
@@ -120,18 +122,18 @@ void IntoRing(void* context, const uint8_t* samples, int count) {
 }
 }  // namespace
 
-uint8_t* RunIntoSoundRing(Vg5000& m, int volume) {
+uint8_t* RunIntoSoundRing(Vg5000& m, int volume, const RunOptions& run) {
     uint8_t* area = SoundClaimBuffer();
     if (!area) return nullptr;
     RingFill fill{area, 0};
-    RunFor(m, kSoundBufferSamples, RunSink{&fill, IntoRing, volume});
+    RunFor(m, kSoundBufferSamples, RunSink{&fill, IntoRing, volume}, run);
     SoundQueueClaimed(fill.written);
     return area;
 }
 
-uint8_t* SoundFillNextBuffer(Vg5000& m, int volume) {
+uint8_t* SoundFillNextBuffer(Vg5000& m, int volume, const RunOptions& run) {
     uint8_t* area = SoundClaimBuffer();
     if (!area) return nullptr;
-    SoundQueueClaimed(SoundFillBuffer(m, area, kSoundBufferSamples, volume));
+    SoundQueueClaimed(SoundFillBuffer(m, area, kSoundBufferSamples, volume, run));
     return area;
 }

@@ -125,14 +125,14 @@ static int32_t RunCpu(Vg5000& m, int32_t budget) {
 }
 
 // `elapsed` cycles more on the event counters, and the events that fell due.
-static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
+static void AdvanceEvents(Vg5000& m, int32_t elapsed, const RunOptions& run) {
     if (CountUp(m.frameCounter, m.framePeriod, elapsed)) {
         ++m.frameInterrupts;
         Z80Interrupt(m.cpu, m.bus, 0xFF);
     }
 
     if (CountUp(m.lineCounter, m.linePeriod, elapsed)) {
-        RenderLine(m.ef9345, MachineVideoOutput(m), m.lineIndex);
+        MachineRowSlot(m, run, m.lineIndex);
         if (m.lineIndex >= 30 || m.lineIndex < 0) {
             m.lineIndex = 0;
             HostPresentFrame(m);
@@ -145,10 +145,10 @@ static void AdvanceEvents(Vg5000& m, int32_t elapsed) {
     if (CountUp(m.blinkCounter, m.blinkPeriod, elapsed)) Ef9345ToggleBlink(m.ef9345);
 }
 
-int RunCycles(Vg5000& m, int budget) {
+int RunCycles(Vg5000& m, int budget, const RunOptions& run) {
     if (m.periodsKHz != m.config.cpuKHz) MachineSetPeriods(m);
     int32_t elapsed = RunCpu(m, budget);
-    AdvanceEvents(m, elapsed);
+    AdvanceEvents(m, elapsed, run);
     return elapsed;
 }
 
@@ -180,7 +180,8 @@ void MachineTakeChunks(Vg5000& m) {
     }
 }
 
-int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSample, int volume) {
+int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSample, int volume,
+                    const RunOptions& run) {
     // An event falls due once the cycles run pass the room left before it.
     // In 64 bits, whatever the counters and periods hold.
     const int64_t frameRoom = static_cast<int64_t>(m.framePeriod) - m.frameCounter;
@@ -223,6 +224,6 @@ int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSam
         n += c.done;
         if (since > room || sound.stopRequested || !MachineSliceFits(m)) break;
     }
-    AdvanceEvents(m, since);
+    AdvanceEvents(m, since, run);
     return n;
 }

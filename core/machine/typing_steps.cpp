@@ -44,8 +44,8 @@ static void EndOfText(Vg5000& m) {
 }
 
 // The batch is over: the rest waits for the next tick.
-static void EndBatch(Vg5000& m) {
-    if (m.host.typingRefreshScreen) m.host.typingRefreshScreen(m.host.context, m);
+static void EndBatch(Vg5000& m, const RunOptions& run) {
+    if (m.host.typingRefreshScreen) m.host.typingRefreshScreen(m.host.context, m, run);
     m.typing.state = 1;
     CloseBatch(m);
 }
@@ -68,7 +68,7 @@ void TypingStep(Vg5000& m) {
     m.stopPc = kKeyWaitPoint;
 }
 
-void TypingAtKeyWait(Vg5000& m) {
+void TypingAtKeyWait(Vg5000& m, const RunOptions& run) {
     if (m.typing.state != 2 || !m.typing.buffer) {
         CloseBatch(m);
         return;
@@ -84,18 +84,18 @@ void TypingAtKeyWait(Vg5000& m) {
     HeldByte(m) = 0;  // the ROM may have set it meanwhile (a cold start does)
     m.typing.batchWaited = 0;
     if (c == 0x0D || ++m.typing.batchCount >= m.typing.batch) {
-        EndBatch(m);
+        EndBatch(m, run);
     } else if (NextCharacter(m) == 0) {
         EndOfText(m);
     }
 }
 
-void TypingTickEnd(Vg5000& m) {
-    if (m.typing.state == 2) EndBatch(m);
+void TypingTickEnd(Vg5000& m, const RunOptions& run) {
+    if (m.typing.state == 2) EndBatch(m, run);
 }
 
-void TypingRan(Vg5000& m, int32_t cycles) {
+void TypingRan(Vg5000& m, int32_t cycles, const RunOptions& run) {
     if (m.typing.state != 2) return;
     m.typing.batchWaited += cycles;
-    if (m.typing.batchWaited >= kTypingWaitCycles) EndBatch(m);  // the character waits for the next tick
+    if (m.typing.batchWaited >= kTypingWaitCycles) EndBatch(m, run);  // the character waits for the next tick
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 struct Vg5000;
+struct RunOptions;
 
 constexpr uint16_t kKeyWaitPoint = 0x02A7;
 constexpr uint16_t kKeyResumePoint = 0x02EE;
@@ -23,8 +24,8 @@ void TypingStop(Vg5000& m);
 void TypingStep(Vg5000& m);
 // The CPU is about to run the key-wait point during a batch: the next
 // character goes in (or the batch or the text ends).
-void TypingAtKeyWait(Vg5000& m);
+void TypingAtKeyWait(Vg5000& m, const RunOptions& run);
 // Cycles the machine ran during a batch, for its bound.
-void TypingRan(Vg5000& m, int32_t cycles);
+void TypingRan(Vg5000& m, int32_t cycles, const RunOptions& run);
 // The tick's run is over: a batch still open ends there.
-void TypingTickEnd(Vg5000& m);
+void TypingTickEnd(Vg5000& m, const RunOptions& run);

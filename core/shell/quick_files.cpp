@@ -51,7 +51,7 @@ bool HighestNumberedName(const std::string& directory, const char* extension, ch
     return false;
 }
 
-QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show) {
+QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show, const FrameBuffer* screen) {
     QuickOutcome outcome = {};
     bool wasPaused = m.paused;
     SetPause(m, true);
@@ -63,7 +63,7 @@ QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show) 
     for (int attempt = 0; attempt < 99 && !ok; ++attempt) {
         named = NextNumberedName(m.media.dataDirectory, kind.extension, path);
         if (!named) break;
-        ok = kind.write(m, path, &written, WriteMode::Exclusive);
+        ok = kind.write(m, screen, path, &written, WriteMode::Exclusive);
         if (!ok && written.reason.find(std::strerror(EEXIST)) == std::string::npos) break;
     }
     if (!named) {
@@ -83,13 +83,19 @@ QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show) 
     return outcome;
 }
 
-QuickOutcome QuickScreenshot(Vg5000& m, QuickShowBox show) {
-    const QuickSaveKind kind = {".bmp", ScreenshotWrite, kScreenshotMaxText, kScreenshotErrorTitle,
-                                kScreenshotSavedTitle};
-    return QuickSave(m, kind, show);
+static bool WriteQuickScreenshot(Vg5000& m, const FrameBuffer* screen, const char* path, WriteOutcome* outcome,
+                                 WriteMode mode) {
+    return ScreenshotWrite(m, *screen, path, outcome, mode);
 }
 
-static bool WriteQuickSnapshot(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode mode) {
+QuickOutcome QuickScreenshot(Vg5000& m, const FrameBuffer& screen, QuickShowBox show) {
+    const QuickSaveKind kind = {".bmp", WriteQuickScreenshot, kScreenshotMaxText, kScreenshotErrorTitle,
+                                kScreenshotSavedTitle};
+    return QuickSave(m, kind, show, &screen);
+}
+
+static bool WriteQuickSnapshot(Vg5000& m, const FrameBuffer*, const char* path, WriteOutcome* outcome,
+                               WriteMode mode) {
     if (!SnapshotWrite(m, path, outcome, mode)) return false;
     m.media.lastQuickSnapshot = path;
     return true;
@@ -101,15 +107,15 @@ QuickOutcome QuickSnapshot(Vg5000& m, QuickShowBox show) {
     return QuickSave(m, kind, show);
 }
 
-SnapshotReadResult RestoreSnapshotFile(Vg5000& m, const char* path) {
+SnapshotReadResult RestoreSnapshotFile(Vg5000& m, const char* path, const RunOptions& run) {
     SnapshotReadResult r = SnapshotRead(m, path);
     if (!r.restored) return r;
-    RefreshScreen(m);
+    RedrawScreen(m, run);
     HostRefreshStatusBar(m);
     return r;
 }
 
-SnapshotReadResult QuickRestore(Vg5000& m) {
+SnapshotReadResult QuickRestore(Vg5000& m, const RunOptions& run) {
     if (m.media.lastQuickSnapshot.empty()) {
         char highest[kPathSize];
         if (!HighestNumberedName(m.media.dataDirectory, ".mrx", highest)) return SnapshotReadResult();
@@ -117,7 +123,7 @@ SnapshotReadResult QuickRestore(Vg5000& m) {
     }
     bool wasPaused = m.paused;
     SetPause(m, true);
-    SnapshotReadResult r = RestoreSnapshotFile(m, m.media.lastQuickSnapshot.c_str());
+    SnapshotReadResult r = RestoreSnapshotFile(m, m.media.lastQuickSnapshot.c_str(), run);
     SetPause(m, wasPaused);
     return r;
 }

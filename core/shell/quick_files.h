@@ -8,6 +8,8 @@
 #include "core/shell/texts.h"
 
 struct Vg5000;
+struct FrameBuffer;
+struct RunOptions;
 
 // directory (the data directory, m.media.dataDirectory) + "korvex" + two
 // digits + extension; false when n is not 1 .. 99 or the name does not fit.
@@ -34,28 +36,29 @@ using QuickShowBox = void (*)(const char* title, const char* text);
 // previous pause state back (after the box is closed).
 struct QuickSaveKind {
     const char* extension;
-    // Writes path, reporting into *outcome; mode Exclusive.
-    bool (*write)(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode mode);
+    // Writes path, reporting into *outcome; mode Exclusive. screen: the
+    // front end's picture, as given to QuickSave.
+    bool (*write)(Vg5000& m, const FrameBuffer* screen, const char* path, WriteOutcome* outcome, WriteMode mode);
     TextPair maxText;     // all 99 exist
     TextPair errorTitle;  // no name left, or the file could not be written
     TextPair savedTitle;
 };
-QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show);
+QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show, const FrameBuffer* screen = nullptr);
 
 // A written file could not be created or completed.
 extern const TextPair kQuickWriteFailed;
 
-// F12: korvexNN.bmp of the screen.
-QuickOutcome QuickScreenshot(Vg5000& m, QuickShowBox show);
+// F12: korvexNN.bmp of the picture in screen.
+QuickOutcome QuickScreenshot(Vg5000& m, const FrameBuffer& screen, QuickShowBox show);
 // F11: korvexNN.mrx; on success m.media.lastQuickSnapshot is its path.
 QuickOutcome QuickSnapshot(Vg5000& m, QuickShowBox show);
 // F8: restores m.media.lastQuickSnapshot, or when none was made in this run the
 // highest-numbered korvexNN.mrx (which then becomes m.media.lastQuickSnapshot); with
 // neither, nothing happens. Paused for the duration; afterwards the screen
-// is redrawn and the status bar refreshed. No box: the result says what
+// is redrawn into run.screen and the status bar refreshed. No box: the result says what
 // happened (not restored, no error: there was no quick snapshot).
-SnapshotReadResult QuickRestore(Vg5000& m);
+SnapshotReadResult QuickRestore(Vg5000& m, const RunOptions& run);
 // The menu's restore: SnapshotRead of the chosen file, then the screen and
 // the status bar; the box ("Snapshot loaded" with the path) is the front
 // end's. The emulation is not paused around it.
-SnapshotReadResult RestoreSnapshotFile(Vg5000& m, const char* path);
+SnapshotReadResult RestoreSnapshotFile(Vg5000& m, const char* path, const RunOptions& run);

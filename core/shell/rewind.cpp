@@ -376,7 +376,7 @@ void RewindTick(Vg5000& m, RewindRing& ring) {
     RewindCapture(m, ring, lastSecond < 0 || m.elapsedCycles - lastSecond >= Second(m));
 }
 
-bool RewindTo(Vg5000& m, RewindRing& ring, int index) {
+bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run) {
     if (index < 0 || index >= RewindDepth(ring)) return false;
     if (ring.tapeIdentity != TapeIdentity(m) || ring.sdIdentity != SdIdentity(m)) {
         // Other media since: the states no longer match them.
@@ -410,11 +410,11 @@ bool RewindTo(Vg5000& m, RewindRing& ring, int index) {
     }
     SaveStateRestore(m, ring.newest.data(), ring.newest.size(), kSaveStateVersion, kStateWhole);
     HostRefreshStatusBar(m);
-    HostPresentFrame(m);
+    RedrawScreen(m, run);
     return true;
 }
 
-bool RewindBack(Vg5000& m, RewindRing& ring) {
+bool RewindBack(Vg5000& m, RewindRing& ring, const RunOptions& run) {
     if (ring.entries.empty()) return false;
     if (ring.tapeIdentity != TapeIdentity(m) || ring.sdIdentity != SdIdentity(m)) {
         RewindReset(ring);
@@ -422,7 +422,7 @@ bool RewindBack(Vg5000& m, RewindRing& ring) {
     }
     for (int k = RewindDepth(ring) - 1; k >= 0; --k) {
         const RewindEntry& e = ring.entries[static_cast<size_t>(k)];
-        if (e.second && m.elapsedCycles - e.cycle >= Second(m) / 2) return RewindTo(m, ring, k);
+        if (e.second && m.elapsedCycles - e.cycle >= Second(m) / 2) return RewindTo(m, ring, k, run);
     }
     return false;
 }

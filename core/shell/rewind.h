@@ -26,6 +26,7 @@
 #include <vector>
 
 struct Vg5000;
+struct RunOptions;
 
 constexpr int kRewindDefaultSeconds = 600;
 constexpr int kRewindMinSeconds = 10;
@@ -83,11 +84,12 @@ void RewindCapture(Vg5000& m, RewindRing& ring, bool second = true);
 // Goes back about a second: to the newest second's entry at least half a
 // second old, and drops what came after it. False when there is none (or
 // the media changed since); the machine is then untouched.
-bool RewindBack(Vg5000& m, RewindRing& ring);
+bool RewindBack(Vg5000& m, RewindRing& ring, const RunOptions& run);
 // Puts entry `index` (0 the oldest) back into the machine and drops the
 // entries after it. False for an index out of range or a state that does
-// not unpack (the ring then starts afresh).
-bool RewindTo(Vg5000& m, RewindRing& ring, int index);
+// not unpack (the ring then starts afresh). Either draws the picture of
+// then again into run.screen (a state holds none) and presents it.
+bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run);
 // Entries held, and how many of them are seconds'.
 int RewindDepth(const RewindRing& ring);
 int RewindSecondsHeld(const RewindRing& ring);

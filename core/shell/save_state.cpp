@@ -10,7 +10,6 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/files/state_io.h"
-#include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/machine/sd_spi.h"
 #include "core/z80/z80.h"
@@ -19,11 +18,11 @@ namespace {
 
 // The palette the picture is drawn with, 16 entries of 0x00RRGGBB.
 void PaletteFields(const Vg5000& m, StateWriter& w) {
-    for (uint32_t c : m.frameBuffer.palette) w.U32(c);
+    for (uint32_t c : m.palette) w.U32(c);
 }
 void PaletteFields(Vg5000& m, StateReader& r) {
-    for (uint32_t& c : m.frameBuffer.palette) r.U32(c);
-    for (uint32_t& c : m.frameBuffer.palette) c &= 0x00FFFFFF;
+    for (uint32_t& c : m.palette) r.U32(c);
+    for (uint32_t& c : m.palette) c &= 0x00FFFFFF;
 }
 
 template <class Io> void Settings(Vg5000& m, Io& io) { MachineSettingsFields(m, io); }
@@ -103,8 +102,6 @@ bool Apply(Vg5000& m, const uint8_t* state, size_t size, SaveStateParts parts, s
     m.rom = m.romImage;
     MachineMapMemory(m);
     Ef9345SelectMode(m.ef9345);
-    FrameBufferForget(m.frameBuffer);
-    RedrawPicture(m);
     return true;
 }
 

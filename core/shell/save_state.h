@@ -20,8 +20,9 @@
 //   SDSP  the SD card's SPI state (not its image)
 //   TYPE  the typing's state, batch size and the text still held
 // "Rest" states (a snapshot's block) hold all but the whole-only ones,
-// which the fixed part holds. The picture is not state: a restore draws it
-// again from the restored video processor (RedrawPicture).
+// which the fixed part holds. The picture is not state: after a restore the
+// front end's presenter draws it again from the restored video processor
+// (RedrawScreen, core/machine/machine.h).
 //
 // Version rules: a later version only appends fields at the end of a
 // section, or adds sections; a reader takes the fields it knows of each

@@ -51,8 +51,8 @@ bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth, 
     return ReportOutcome(FileReports{}, WriteWholeFile(path, file.data(), file.size(), mode), outcome);
 }
 
-bool ScreenshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode mode) {
+bool ScreenshotWrite(Vg5000& m, const FrameBuffer& screen, const char* path, WriteOutcome* outcome, WriteMode mode) {
     WriteOutcome written;
-    ScreenshotWriteBmp(path, m.frameBuffer.pixels, m.ef9345.dotWidth, &written, mode);
+    ScreenshotWriteBmp(path, screen.pixels, m.ef9345.dotWidth, &written, mode);
     return ReportOutcome(m.host.files, written, outcome);
 }

@@ -14,6 +14,7 @@
 #include "core/files/files.h"
 
 struct Vg5000;
+struct FrameBuffer;
 
 constexpr int kScreenshotSourceWidth = 1008;
 constexpr int kScreenshotHeight = 270;
@@ -27,15 +28,17 @@ int BmpFileSize(int dotWidth);
 // pixels: 1,008 x 270 values 0x00RRGGBB, rows top to bottom. Each returns
 // whether the whole file was written (atomically replaced, or created
 // exclusively); a failed or non-atomic write goes to *outcome when given;
-// the writes of the machine's picture (ScreenshotWrite, ScreenshotSave) go
+// the writes of the front end's picture (ScreenshotWrite, ScreenshotSave) go
 // to m.host.files otherwise.
 bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr,
                         WriteMode mode = WriteMode::Replace);
 bool ScreenshotWritePng(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr,
                         WriteMode mode = WriteMode::Replace);
-// The emulator's frame buffer at the EF9345's dot width, as BMP (F12).
-bool ScreenshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr, WriteMode mode = WriteMode::Replace);
+// The front end's picture (its presenter's pixels) at the EF9345's dot
+// width, as BMP (F12).
+bool ScreenshotWrite(Vg5000& m, const FrameBuffer& screen, const char* path, WriteOutcome* outcome = nullptr,
+                     WriteMode mode = WriteMode::Replace);
 // The same picture for the menu command: PNG for a ".png" name, else BMP.
-bool ScreenshotSave(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr);
+bool ScreenshotSave(Vg5000& m, const FrameBuffer& screen, const char* path, WriteOutcome* outcome = nullptr);
 // PNG when the name ends in ".png" (any case), BMP otherwise.
 bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr);

@@ -81,8 +81,8 @@ bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidt
     return ScreenshotWriteBmp(path, pixels, dotWidth, outcome);
 }
 
-bool ScreenshotSave(Vg5000& m, const char* path, WriteOutcome* outcome) {
+bool ScreenshotSave(Vg5000& m, const FrameBuffer& screen, const char* path, WriteOutcome* outcome) {
     WriteOutcome written;
-    ScreenshotWriteByName(path, m.frameBuffer.pixels, m.ef9345.dotWidth, &written);
+    ScreenshotWriteByName(path, screen.pixels, m.ef9345.dotWidth, &written);
     return ReportOutcome(m.host.files, written, outcome);
 }

@@ -53,7 +53,7 @@ bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode
     Z80StoreImage(m.cpu, &b[kSnapZ80]);
     for (int k = 0; k < kVideoRegisterCount; ++k) b[kSnapVideoRegisters + k] = Ef9345PeekRegister(m.ef9345, k);
     b[kSnapVideoStatus] = m.ef9345.status;
-    for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], m.frameBuffer.palette[k]);
+    for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], m.palette[k]);
     Put32(&b[kSnapFullScreen], settings.fullScreen ? 1 : 0);
     Put32(&b[kSnapTapeWriteProtect], m.config.tapeWriteProtect ? 1 : 0);
     Put32(&b[kSnapTapeAudible], m.config.tapeAudible ? 1 : 0);
@@ -150,7 +150,7 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, SnapshotRea
     }
     if (has(kSnapVideoStatus, 1)) m.ef9345.status = b[kSnapVideoStatus];
     if (has(kSnapPalette, 64)) {
-        for (int k = 0; k < 16; ++k) m.frameBuffer.palette[k] = Get32(&b[kSnapPalette + 4 * k]) & 0x00FFFFFF;
+        for (int k = 0; k < 16; ++k) m.palette[k] = Get32(&b[kSnapPalette + 4 * k]) & 0x00FFFFFF;
     }
     // The stored full-screen flag is not applied: the window keeps its mode.
     if (has(kSnapTapeWriteProtect, 4)) m.config.tapeWriteProtect = Get32(&b[kSnapTapeWriteProtect]) != 0;

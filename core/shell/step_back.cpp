@@ -31,7 +31,8 @@ int StateAtOrBefore(const StepHistory& h, int64_t target) {
 // Restores state k and counts from its mark.
 bool Restore(Vg5000& m, StepHistory& h, int k) {
     const int64_t mark = h.ring.entries[static_cast<size_t>(k)].mark;
-    if (!RewindTo(m, h.ring, k)) return false;
+    // No picture: the debugger draws the screen after the step.
+    if (!RewindTo(m, h.ring, k, RunOptions{})) return false;
     h.steps = h.lastMark = mark;
     return true;
 }

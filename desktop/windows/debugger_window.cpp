@@ -485,14 +485,15 @@ void DebuggerWindow::AfterStep() {
     RefreshRegisters();
     RefreshCode();
     ShowStopReason();
-    RefreshScreen(DesktopMachine());
+    RefreshScreen(DesktopMachine(), DesktopRun());
 }
 
 void DebuggerWindow::Exec() {
     historyLost_ = false;
     int mode = modes_->checkedId();
     if (mode < 0) mode = kRunNextStep;
-    DebugExec(DesktopMachine(), mode, FieldBytes(field(932)).constData(), FieldBytes(field(kWatchField)).constData());
+    DebugExec(DesktopMachine(), mode, FieldBytes(field(932)).constData(), FieldBytes(field(kWatchField)).constData(),
+              DesktopRun());
     ShowBreakpoint();  // the field shows the user's breakpoint, also in "next line"
     if (!debugger.running) {
         AfterStep();
@@ -512,7 +513,7 @@ void DebuggerWindow::Stop() {
 }
 
 void DebuggerWindow::Tick() {
-    DebugTick(DesktopMachine());
+    DebugTick(DesktopMachine(), DesktopRun());
     if (!debugger.running) {
         runTimer_.stop();
         RefreshCode();

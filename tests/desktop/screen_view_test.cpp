@@ -12,7 +12,7 @@
 
 namespace {
 void RenderPicture() {
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(DesktopMachine().ef9345, MachineVideoOutput(DesktopMachine()), slot);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(DesktopMachine().ef9345, Ef9345Output{&DesktopScreen(), false}, slot);
 }
 
 // Mismatching widget pixels against the buffer as it stands now: in the
@@ -23,7 +23,7 @@ int Mismatches(ScreenView& view, bool doubleHeight) {
     QRect target = ScreenView::PictureRect(view.size());
     int width = target.width(), height = target.height(), bad = 0;
     int first = doubleHeight ? 5 : 0, rows = doubleHeight ? 135 : kFrameHeight;
-    uint32_t border = DesktopMachine().frameBuffer.pixels[0] & 0xFFFFFF;
+    uint32_t border = DesktopScreen().pixels[0] & 0xFFFFFF;
     for (int wy = 0; wy < shown.height(); ++wy) {
         const auto* line = reinterpret_cast<const uint32_t*>(shown.constScanLine(wy));
         for (int wx = 0; wx < shown.width(); ++wx) {
@@ -32,7 +32,7 @@ int Mismatches(ScreenView& view, bool doubleHeight) {
                 int x = wx - target.left(), y = wy - target.top();
                 int sy = first + static_cast<int>((2LL * y + 1) * rows / (2LL * height));
                 int sx = static_cast<int>((2LL * x + 1) * kFrameWidth / (2LL * width));
-                expected = DesktopMachine().frameBuffer.pixels[sy * kFrameWidth + sx] & 0xFFFFFF;
+                expected = DesktopScreen().pixels[sy * kFrameWidth + sx] & 0xFFFFFF;
             }
             bad += (line[wx] & 0xFFFFFF) != expected;
         }
@@ -55,7 +55,7 @@ class ScreenViewTest : public QObject {
     Q_OBJECT
 private slots:
     void showsEveryPresentedPicture() {
-        BuildPalette(DesktopMachine().frameBuffer);
+        BuildPalette(DesktopScreen());
         Ef9345Reset(DesktopMachine().ef9345);
         for (int y = 0; y < 32; ++y)
             for (int col = 0; col < 40; ++col) {
@@ -133,7 +133,7 @@ private slots:
         if (smooth) return;
         // Shown: whole dots (each buffer pixel the same number of pixels) and
         // the border's colour around.
-        BuildPalette(DesktopMachine().frameBuffer);
+        BuildPalette(DesktopScreen());
         Ef9345Reset(DesktopMachine().ef9345);
         for (int col = 0; col < 40; ++col) DesktopMachine().ef9345.memory[col + 64 * 10] = static_cast<uint8_t>('A' + col % 26);
         DesktopMachine().ef9345.mat = 0x02 | 0x05;  // a coloured margin
@@ -141,10 +141,10 @@ private slots:
         ScreenView view;
         view.resize(area);
         RenderPicture();
-        DesktopMachine().frameBuffer.changedRows = kAllCellRows;  // a new view takes the whole picture
+        DesktopScreen().changedRows = kAllCellRows;  // a new view takes the whole picture
         view.Present(false);
         QCOMPARE(Mismatches(view, false), 0);
-        QVERIFY(DesktopMachine().frameBuffer.pixels[0] != 0);  // the margin is not black here: its colour shows
+        QVERIFY(DesktopScreen().pixels[0] != 0);  // the margin is not black here: its colour shows
     }
 };
 

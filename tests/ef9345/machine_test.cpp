@@ -46,14 +46,14 @@ TEST(Ef9345Machine, ColdStartResetsTheChipAndBuildsThePalette) {
     m.ef9345.pat = 0x77;
     m.ef9345.memory[0x1234] = 9;
     m.ef9345.busyCycles = 500;
-    for (uint32_t& p : m.frameBuffer.palette) p = 0x123456;
+    for (uint32_t& p : m.palette) p = 0x123456;
     ColdStart(m);
     for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(m.ef9345, i), 0) << i;
     EXPECT_EQ(m.ef9345.memory[0x1234], 0);
     EXPECT_EQ(m.ef9345.busyCycles, 0);
-    EXPECT_EQ(m.frameBuffer.palette[0], 0x000000u);
-    EXPECT_EQ(m.frameBuffer.palette[7], 0xFFFFFFu);
-    EXPECT_EQ(m.frameBuffer.palette[12], 0x0000FFu);
+    EXPECT_EQ(m.palette[0], 0x000000u);
+    EXPECT_EQ(m.palette[7], 0xFFFFFFu);
+    EXPECT_EQ(m.palette[12], 0x0000FFu);
 }
 
 // A Z80 program writing a character through the ports: the row slots that
@@ -61,6 +61,8 @@ TEST(Ef9345Machine, ColdStartResetsTheChipAndBuildsThePalette) {
 TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
     auto owned = NewMachine();
     Vg5000& m = *owned;
+    auto ownedScreen = NewScreen();
+    FrameBuffer& screen = *ownedScreen;
     m.config.cpuKHz = 4000;
     m.config.romChoice = 0;
     m.config.ramExtension = 0;
@@ -87,8 +89,8 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
     for (uint8_t b : {0x3E, 0x27, 0xD3, 0x8F, 0xDB, 0xCF, 0x32, 0x00, 0x50, 0x76}) program.push_back(b);
     for (size_t i = 0; i < program.size(); ++i) m.ram[0x100 + i] = program[i];
     m.cpu.pc = 0x4100;
-    for (uint32_t& p : m.frameBuffer.pixels) p = 0x123456;
-    for (int i = 0; i < 500; ++i) RunCycles(m, 200);  // over one picture
+    for (uint32_t& p : screen.pixels) p = 0x123456;
+    for (int i = 0; i < 500; ++i) RunCycles(m, 200, RunOptions{&screen});  // over one picture
     EXPECT_EQ(m.ram[0x1000], 0x02) << "R7 after two writes with increment";
     EXPECT_EQ(m.ef9345.memory[0x200], 'K');
     EXPECT_EQ(m.ef9345.memory[0x1200], 0x70);
@@ -99,13 +101,13 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
         uint8_t z = set0[('Z' >> 2) * 64 + line * 4 + ('Z' & 3)];
         for (int d = 0; d < 8; ++d) {
             int y = 20 + line;
-            EXPECT_EQ(m.frameBuffer.pixels[y * kFrameWidth + 24 + d * 3], (k >> d) & 1 ? 0xFFFFFFu : 0u);
-            EXPECT_EQ(m.frameBuffer.pixels[y * kFrameWidth + 48 + d * 3], (z >> (d / 2)) & 1 ? 0xFFFF00u : 0u);
-            EXPECT_EQ(m.frameBuffer.pixels[y * kFrameWidth + 72 + d * 3], (z >> (4 + d / 2)) & 1 ? 0xFFFF00u : 0u);
+            EXPECT_EQ(screen.pixels[y * kFrameWidth + 24 + d * 3], (k >> d) & 1 ? 0xFFFFFFu : 0u);
+            EXPECT_EQ(screen.pixels[y * kFrameWidth + 48 + d * 3], (z >> (d / 2)) & 1 ? 0xFFFF00u : 0u);
+            EXPECT_EQ(screen.pixels[y * kFrameWidth + 72 + d * 3], (z >> (4 + d / 2)) & 1 ? 0xFFFF00u : 0u);
         }
     }
     // Every pixel of the picture was drawn.
-    for (uint32_t p : m.frameBuffer.pixels) ASSERT_NE(p, 0x123456u);
+    for (uint32_t p : screen.pixels) ASSERT_NE(p, 0x123456u);
 }
 
 // The scheduler's side of the chip: busy countdown, row slots, blink phase.
@@ -155,6 +157,8 @@ TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
 TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
     auto owned = NewMachine();
     Vg5000& m = *owned;
+    auto ownedScreen = NewScreen();
+    FrameBuffer& screen = *ownedScreen;
     struct Shown {
         bool eighty;  // 6-dot cell of the 80-column grid, else an 8-dot cell
         int cx;       // frame cell column on frame row 2
@@ -199,7 +203,7 @@ TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
         program.push_back(0x76);  // HALT
         for (size_t i = 0; i < program.size(); ++i) m.ram[0x100 + i] = program[i];
         m.cpu.pc = 0x4100;
-        for (int i = 0; i < 500; ++i) RunCycles(m, 200);
+        for (int i = 0; i < 500; ++i) RunCycles(m, 200, RunOptions{&screen});
         for (const Shown& s : c.shown) {
             int dots = s.eighty ? 6 : 8, width = s.eighty ? 2 : 3;
             for (int line = 0; line < 10; ++line) {
@@ -207,7 +211,7 @@ TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
                 for (int d = 0; d < dots; ++d) {
                     uint32_t want = (g >> d) & 1 ? s.ink : s.paper;
                     int x = s.cx * dots * width + d * width, y = 20 + line;
-                    ASSERT_EQ(m.frameBuffer.pixels[y * kFrameWidth + x], want)
+                    ASSERT_EQ(screen.pixels[y * kFrameWidth + x], want)
                         << s.code << " line " << line << " dot " << d;
                 }
             }

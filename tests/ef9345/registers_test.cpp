@@ -430,9 +430,9 @@ TEST_F(Ef9345Registers, BusyTimeIsReplacedNotAdded) {
 }
 
 TEST_F(Ef9345Registers, StatusSlotFlagAndStoredStatus) {
-    RenderLine(m.ef9345, MachineVideoOutput(m), 26);
+    RenderLine(m.ef9345, Output(), 26);
     EXPECT_EQ(Ef9345PortRead(m.ef9345, 0x20) & 0x04, 0x04);
-    RenderLine(m.ef9345, MachineVideoOutput(m), 25);
+    RenderLine(m.ef9345, Output(), 25);
     EXPECT_EQ(Ef9345PeekStatus(m.ef9345) & 0x04, 0);
     uint8_t stored = m.ef9345.status;
     EXPECT_EQ(stored & 0x04, 0x04) << "peeking does not store";

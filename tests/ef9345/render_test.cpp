@@ -30,14 +30,14 @@ protected:
         Ef9345Reset(m.ef9345);
         m.ef9345.busyCycles = 0;
         m.ef9345.blinkPhase = 0;
-        BuildPalette(m.frameBuffer);
+        BuildPalette(screen);
         ClearFrame();
     }
     void ClearFrame() {
-        for (uint32_t& p : m.frameBuffer.pixels) p = kUnwritten;
+        for (uint32_t& p : screen.pixels) p = kUnwritten;
     }
     void TagInsertMark() {
-        for (int i = 8; i < 16; ++i) m.frameBuffer.palette[i] |= kMarkTag;
+        for (int i = 8; i < 16; ++i) screen.palette[i] |= kMarkTag;
     }
     void SetIndirect(uint8_t tgs, uint8_t mat, uint8_t pat, uint8_t dor, uint8_t ror) {
         m.ef9345.tgs = tgs;
@@ -55,9 +55,9 @@ protected:
         m.ef9345.memory[a + 0x1000] = p2;
     }
     void Picture() {
-        for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
+        for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, Output(), slot);
     }
-    uint32_t Pixel(int x, int y) { return m.frameBuffer.pixels[y * kFrameWidth + x]; }
+    uint32_t Pixel(int x, int y) { return screen.pixels[y * kFrameWidth + x]; }
     // Colour of dot d, line l of a 40-column cell; all 3 pixels must agree.
     uint32_t Dot40(int cx, int cy, int d, int line) {
         int x = cx * 24 + d * 3, y = cy * 10 + line;
@@ -111,25 +111,25 @@ protected:
 
 TEST_F(Ef9345Render, AfterResetTheWholePictureIsColourZero) {
     Picture();
-    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(m.frameBuffer.pixels[i], 0u) << i;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(screen.pixels[i], 0u) << i;
 }
 
 TEST_F(Ef9345Render, MarginColourAndBordersWithRowsOff) {
     SetIndirect(0, 0x05, 0x00, 0, 0x08);  // margin magenta, every region off
     Picture();
-    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(m.frameBuffer.pixels[i], kColour[5]) << i;
+    for (int i = 0; i < kFrameWidth * kFrameHeight; ++i) ASSERT_EQ(screen.pixels[i], kColour[5]) << i;
 }
 
 TEST_F(Ef9345Render, SlotsPastTwentyFourDrawNothingAndSetTheFlag) {
     SetIndirect(0, 0x03, 0x07, 0, 0x08);
     for (int slot = 25; slot <= 30; ++slot) {
         m.ef9345.busyCycles = 0;
-        RenderLine(m.ef9345, MachineVideoOutput(m), slot);
+        RenderLine(m.ef9345, Output(), slot);
         EXPECT_EQ(m.ef9345.slotFlag, slot != 25) << slot;
         EXPECT_EQ(m.ef9345.busyCycles, 0) << slot;
     }
-    for (uint32_t p : m.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
-    RenderLine(m.ef9345, MachineVideoOutput(m), 3);
+    for (uint32_t p : screen.pixels) ASSERT_EQ(p, kUnwritten);
+    RenderLine(m.ef9345, Output(), 3);
     EXPECT_EQ(m.ef9345.busyCycles, kEf9345SlotBusyCycles);
     EXPECT_TRUE(m.ef9345.slotFlag);
 }
@@ -319,8 +319,8 @@ TEST_F(Ef9345Render, ThreeByteAttributes) {
         Word(8, 4, 0x65, c.b, c.a);
         SetIndirect(0, 0, c.pat, 0, 0x08);
         m.ef9345.blinkPhase = c.blink;
-        m.f1Held = c.f1;
-        RenderLine(m.ef9345, MachineVideoOutput(m), 1);
+        runOptions.f1Held = c.f1;
+        RenderLine(m.ef9345, Output(), 1);
         std::vector<std::string> want = Expected(m.ef9345.setTable[c.set], 0x65);
         if (c.underline) want[9] = std::string(8, 'f');
         if (c.fg == c.bg) want = Solid('f');
@@ -349,7 +349,7 @@ TEST_F(Ef9345Render, CursorForms) {
         m.ef9345.reg[6] = 0x08;
         m.ef9345.reg[7] = 0x00;
         m.ef9345.blinkPhase = c.blink;
-        RenderLine(m.ef9345, MachineVideoOutput(m), 1);
+        RenderLine(m.ef9345, Output(), 1);
         std::vector<std::string> want = Expected(characterRom, 'H');
         if (c.underline) want[9] = std::string(8, 'f');
         uint32_t fg = kColour[c.complement ? 4 ^ 7 : 4], bg = kColour[c.complement ? 1 ^ 7 : 1];
@@ -364,7 +364,7 @@ TEST_F(Ef9345Render, CursorRowFoldsLikePointers) {
     SetIndirect(0x20, 0x40, 0x77, 0, 0x08);
     m.ef9345.reg[6] = 0x05;
     m.ef9345.reg[7] = 0x03;
-    RenderLine(m.ef9345, MachineVideoOutput(m), 0);
+    RenderLine(m.ef9345, Output(), 0);
     EXPECT_EQ(Cell40(4, 1, kColour[0], kColour[7]), Expected(characterRom, 'Q'));
 }
 
@@ -387,9 +387,9 @@ TEST_F(Ef9345Render, DoubleWidthHeightAndSize) {
     Word(8, 30, 'R', 0x08, 0x70);  // double width at 30, again at 31 (ignored)
     Word(8, 31, 'S', 0x08, 0x70);
     Word(8, 32, 'T', 0x08, 0x70);
-    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
-    RenderLine(m.ef9345, MachineVideoOutput(m), 2);
-    RenderLine(m.ef9345, MachineVideoOutput(m), 3);
+    RenderLine(m.ef9345, Output(), 1);
+    RenderLine(m.ef9345, Output(), 2);
+    RenderLine(m.ef9345, Output(), 3);
     const uint32_t fg = kColour[7], bg = kColour[0];
     struct Case {
         int cx, cy;
@@ -491,7 +491,7 @@ TEST_F(Ef9345Render, QuadrichromeCells) {
         uint8_t* set = m.ef9345.memory + 0x800 * c.setIndex;
         for (int r = 0; r < 10; ++r) set[(code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x1B * (r + 1));
         Word(8, 2, code, c.b, c.a);
-        RenderLine(m.ef9345, MachineVideoOutput(m), 1);
+        RenderLine(m.ef9345, Output(), 1);
         EXPECT_EQ(m.ef9345.sizeState[2], 0);
         for (int line = 0; line < 10; ++line) {
             int glyphRow = c.doubleHeight ? c.start + line / 2 : line;
@@ -513,8 +513,8 @@ TEST_F(Ef9345Render, TwoByteModeRowState) {
     Word(8, 5, 0xD3, 'b');        // second set bit: background 5 latched from here
     Word(8, 10, 0x06, 0x84);      // delimiter: underline from here on, solid cyan block
     Word(8, 20, 0x43, 'c');       // negative
-    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
-    RenderLine(m.ef9345, MachineVideoOutput(m), 2);
+    RenderLine(m.ef9345, Output(), 1);
+    RenderLine(m.ef9345, Output(), 2);
     const uint32_t yellow = kColour[3];
     for (int col = 0; col < 40; ++col) {
         SCOPED_TRACE(col);
@@ -542,7 +542,7 @@ TEST_F(Ef9345Render, TwoByteDelimiterAtColumnZeroAndConceal) {
     Word(8, 1, 0x04, 'x');
     Word(8, 2, 0x04, 0x80);  // delimiter clearing the conceal
     Word(8, 3, 0x04, 'x');
-    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
+    RenderLine(m.ef9345, Output(), 1);
     EXPECT_TRUE(CellIs(1, 2, kColour[2])) << "the delimiter conceals itself too";
     EXPECT_TRUE(CellIs(2, 2, kColour[2])) << "concealed: background only";
     EXPECT_TRUE(CellIs(3, 2, kColour[4]));
@@ -572,7 +572,7 @@ TEST_F(Ef9345Render, EightyColumnText) {
         // Left character at column 3, right character at column 7.
         Word(8, 3, c.code, ' ', static_cast<uint8_t>(c.attribute << 4));
         Word(8, 7, ' ', c.code, static_cast<uint8_t>(c.attribute));
-        RenderLine(m.ef9345, MachineVideoOutput(m), 1);
+        RenderLine(m.ef9345, Output(), 1);
         for (int cx : {2 * 3 + 2, 2 * 7 + 3})
             for (int line = 0; line < 10; ++line)
                 for (int d = 0; d < 6; ++d) {
@@ -590,7 +590,7 @@ TEST_F(Ef9345Render, EightyColumnMosaic) {
     SetIndirect(0xC0, 0x00, 0x47, 0x60, 0x08);  // ink 0 or 6, paper 0
     // Blocks 0-6 from code bits 0-6, 7-9 from attribute bits 1-3.
     Word(8, 0, 0x80 | 0x55, 0x80 | 0x2A, 0xB5);  // left attr 0xB, right attr 0x5
-    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
+    RenderLine(m.ef9345, Output(), 1);
     const int left = 0x55 | (0xB >> 1) << 7, right = 0x2A | (0x5 >> 1) << 7;
     const int kBlocksLeft[10] = {1, 0, 1, 0, 1, 0, 1, 1, 0, 1};
     const int kBlocksRight[10] = {0, 1, 0, 1, 0, 1, 0, 0, 1, 0};
@@ -623,19 +623,19 @@ TEST_F(Ef9345Render, EightyColumnCellsFollowEverythingTheirDotsComeFrom) {
         {"a code", [this] { m.ef9345.memory[64 * 9 + 5] = 'Z'; }},
         {"a mosaic code", [this] { m.ef9345.memory[64 * 10 + 0x800 + 2] = 0x80 | 0x33; }},
         {"an attribute", [this] { m.ef9345.memory[64 * 9 + 6 + 0x1000] = 0x4A; }},
-        {"the palette", [this] { m.frameBuffer.palette[2] = 0x123456; }},
+        {"the palette", [this] { screen.palette[2] = 0x123456; }},
         {"a 40-column picture between",
          [this] {
              SetIndirect(0x00, 0x04, 0x47, 0x21, 0x08);
              Picture();
              SetIndirect(0xC0, 0x04, 0x47, 0x21, 0x08);
          }},
-        {"the buffer written over", [this] { m.frameBuffer.pixels[20 * kFrameWidth + 12 * 12] = kUnwritten; }},
+        {"the buffer written over", [this] { screen.pixels[20 * kFrameWidth + 12 * 12] = kUnwritten; }},
     };
     for (const Change& c : kChanges) {
         SCOPED_TRACE(c.name);
-        BuildPalette(m.frameBuffer);
-        FrameBufferForget(m.frameBuffer);
+        BuildPalette(screen);
+        FrameBufferForget(screen);
         SetIndirect(0xC0, 0x04, 0x47, 0x21, 0x08);
         m.ef9345.blinkPhase = 0;
         for (int row = 8; row < 12; ++row)
@@ -647,11 +647,11 @@ TEST_F(Ef9345Render, EightyColumnCellsFollowEverythingTheirDotsComeFrom) {
         Picture();
         c.apply();
         Picture();
-        std::vector<uint32_t> again(m.frameBuffer.pixels, m.frameBuffer.pixels + kFrameWidth * kFrameHeight);
-        FrameBufferForget(m.frameBuffer);
+        std::vector<uint32_t> again(screen.pixels, screen.pixels + kFrameWidth * kFrameHeight);
+        FrameBufferForget(screen);
         ClearFrame();
         Picture();
-        EXPECT_TRUE(std::equal(again.begin(), again.end(), m.frameBuffer.pixels));
+        EXPECT_TRUE(std::equal(again.begin(), again.end(), screen.pixels));
     }
 }
 
@@ -693,8 +693,8 @@ TEST_F(Ef9345Render, FortyColumnCellsFollowEverythingTheirDotsComeFrom) {
         {"the cursor moved", false, true, [this] { m.ef9345.reg[7] = 7; }},
         {"the cursor form", false, true, [this] { m.ef9345.mat = (m.ef9345.mat & 0x0F) | 0x70; }},
         {"the margin colour", false, true, [&] { SetIndirect(0x00, 0x62, kPat3, 0x23, 0x08); }},
-        {"F1 held", false, true, [this] { m.f1Held = true; }},
-        {"the palette", false, true, [this] { m.frameBuffer.palette[3] = 0x123456; }},
+        {"F1 held", false, true, [this] { runOptions.f1Held = true; }},
+        {"the palette", false, true, [this] { screen.palette[3] = 0x123456; }},
         {"row 0 of a redefined glyph", false, true, [&] { set8(5, 0) ^= 0xFF; }},
         {"row 3 of a redefined glyph", false, true, [&] { set8(5, 3) ^= 0xFF; }},
         {"row 9 of a redefined glyph", false, true, [&] { set8(5, 9) ^= 0xFF; }},
@@ -714,7 +714,7 @@ TEST_F(Ef9345Render, FortyColumnCellsFollowEverythingTheirDotsComeFrom) {
              Picture();
              SetIndirect(0x00, 0x64, kPat3, 0x23, 0x08);
          }},
-        {"the buffer written over", false, false, [this] { m.frameBuffer.pixels[20 * kFrameWidth + 3 * 24] = kUnwritten; }},
+        {"the buffer written over", false, false, [this] { screen.pixels[20 * kFrameWidth + 3 * 24] = kUnwritten; }},
         {"nothing", true, false, [] {}},
         {"a code", true, true, [&] { b(9, 4) = 'Z'; }},
         {"the foreground", true, true, [&] { e(9, 6) ^= 0x03; }},
@@ -733,10 +733,10 @@ TEST_F(Ef9345Render, FortyColumnCellsFollowEverythingTheirDotsComeFrom) {
     for (const Change& c : kChanges) {
         SCOPED_TRACE(std::string(c.twoByte ? "two bytes: " : "three bytes: ") + c.name);
         Ef9345Reset(m.ef9345);
-        m.f1Held = false;
-        BuildPalette(m.frameBuffer);
+        runOptions.f1Held = false;
+        BuildPalette(screen);
         TagInsertMark();
-        FrameBufferForget(m.frameBuffer);
+        FrameBufferForget(screen);
         std::memset(m.ef9345.sizeState, 0, sizeof m.ef9345.sizeState);
         for (int i = 0x1800; i < 0x2800; ++i) m.ef9345.memory[i] = static_cast<uint8_t>(i * 37 + (i >> 7));
         for (int row = 8; row < 12; ++row)
@@ -770,14 +770,14 @@ TEST_F(Ef9345Render, FortyColumnCellsFollowEverythingTheirDotsComeFrom) {
         m.ef9345.reg[7] = 4;
         m.ef9345.blinkPhase = 1;
         Picture();
-        std::vector<uint32_t> before(m.frameBuffer.pixels, m.frameBuffer.pixels + kFrameWidth * kFrameHeight);
+        std::vector<uint32_t> before(screen.pixels, screen.pixels + kFrameWidth * kFrameHeight);
         c.apply();
         Picture();
-        std::vector<uint32_t> again(m.frameBuffer.pixels, m.frameBuffer.pixels + kFrameWidth * kFrameHeight);
-        FrameBufferForget(m.frameBuffer);
+        std::vector<uint32_t> again(screen.pixels, screen.pixels + kFrameWidth * kFrameHeight);
+        FrameBufferForget(screen);
         ClearFrame();
         Picture();
-        auto diff = std::mismatch(again.begin(), again.end(), m.frameBuffer.pixels);
+        auto diff = std::mismatch(again.begin(), again.end(), screen.pixels);
         EXPECT_TRUE(diff.first == again.end()) << "first difference at pixel " << diff.first - again.begin();
         EXPECT_EQ(again != before, c.shows);
     }
@@ -830,7 +830,7 @@ TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
             fill();
             SetIndirect(mode.tgs, 0x43, mode.pat, 0x21, mode.ror);
             for (int picture = 0; picture < 4; ++picture) {
-                m.skipPixels = skip && picture < 3;
+                runOptions.screen = skip && picture < 3 ? nullptr : &screen;
                 if (picture == 2) Ef9345ToggleBlink(m.ef9345);
                 Picture();
                 if (picture == 2) {
@@ -846,11 +846,11 @@ TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
                 }
             }
             if (!skip) {
-                reference.assign(m.frameBuffer.pixels, m.frameBuffer.pixels + kFrameWidth * kFrameHeight);
+                reference.assign(screen.pixels, screen.pixels + kFrameWidth * kFrameHeight);
                 drawnState = m.ef9345;
             }
         }
-        auto diff = std::mismatch(reference.begin(), reference.end(), m.frameBuffer.pixels);
+        auto diff = std::mismatch(reference.begin(), reference.end(), screen.pixels);
         EXPECT_TRUE(diff.first == reference.end()) << "first difference at pixel " << diff.first - reference.begin();
         EXPECT_EQ(std::memcmp(drawnState.sizeState, m.ef9345.sizeState, sizeof m.ef9345.sizeState), 0);
         EXPECT_EQ(drawnState.latchedBackground, m.ef9345.latchedBackground);
@@ -861,13 +861,13 @@ TEST_F(Ef9345Render, SkippedPicturesLeaveTheSameStateAsDrawnOnes) {
 TEST_F(Ef9345Render, SkipSwitchWritesNoPixelButKeepsRowState) {
     SetIndirect(0, 0x02, 0xFF, 0, 0x08);
     Word(8, 0, 0xD0, 0x85);  // delimiter with background latch
-    m.skipPixels = true;
+    runOptions.screen = nullptr;
     Picture();
-    for (uint32_t p : m.frameBuffer.pixels) ASSERT_EQ(p, kUnwritten);
+    for (uint32_t p : screen.pixels) ASSERT_EQ(p, kUnwritten);
     EXPECT_EQ(m.ef9345.busyCycles, kEf9345SlotBusyCycles);
-    // RefreshScreen draws even with the switch on, and leaves it on.
-    RefreshScreen(m);
-    EXPECT_TRUE(m.skipPixels);
+    // A refresh given the presenter draws into it, in the machine's colours.
+    std::memcpy(m.palette, screen.palette, sizeof m.palette);
+    RefreshScreen(m, RunOptions{&screen, false});
     EXPECT_TRUE(CellIs(0, 0, kColour[2]));
 }
 
@@ -970,11 +970,11 @@ TEST_F(Ef9345Render, GlyphSetsInMemoryFollowDor) {
     const int code = 0x2A;
     for (int r = 0; r < 10; ++r) m.ef9345.memory[0x2800 + (code >> 2) * 64 + r * 4 + (code & 3)] = static_cast<uint8_t>(0x81 << (r % 4));
     Word(8, 0, code, 0x80, 0x70);
-    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
+    RenderLine(m.ef9345, Output(), 1);
     EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(m.ef9345.memory + 0x2800, code));
     SetIndirect(0, 0, 0xF7, 0x05, 0x08);
     Word(8, 0, 0x07, 0x80 | code);
-    RenderLine(m.ef9345, MachineVideoOutput(m), 1);
+    RenderLine(m.ef9345, Output(), 1);
     EXPECT_EQ(Cell40(1, 2, kColour[7], kColour[0]), Expected(m.ef9345.memory + 0x2800, code));
 }
 

@@ -24,9 +24,8 @@ const std::string kProgram = Code({0x3E, 0x01, 0xCD, 0xA9, 0x00, 0x3E, 0x41, 0xC
 
 class Attributes : public FirmwareRun {
 protected:
-    // A record of this test's own, for the palette the picture is drawn in.
-    Vg5000Owner owned = NewMachine();
-    Vg5000& m = *owned;
+    // The colours the picture is drawn in.
+    uint32_t palette[16];
 
     HeadlessResult RunIt() {
         Write(dir / "prog.bin", kProgram);
@@ -62,9 +61,9 @@ TEST_F(Attributes, CodesFromEightyHexAreBlockGraphics) {
 TEST_F(Attributes, InkAndPaperColourTheFollowingCharacters) {
     HeadlessResult r = RunIt();
     ASSERT_EQ(r.status, 0) << Screen(r);
-    BuildPalette(m.frameBuffer);
-    EXPECT_EQ(CellColours(1, 6), (std::set<uint32_t>{m.frameBuffer.palette[1], m.frameBuffer.palette[3]}));  // red X on yellow
-    EXPECT_EQ(CellColours(0, 5), (std::set<uint32_t>{m.frameBuffer.palette[7], m.frameBuffer.palette[4]}));  // white on blue
+    StandardPalette(palette);
+    EXPECT_EQ(CellColours(1, 6), (std::set<uint32_t>{palette[1], palette[3]}));  // red X on yellow
+    EXPECT_EQ(CellColours(0, 5), (std::set<uint32_t>{palette[7], palette[4]}));  // white on blue
 }
 
 // Dot rows of screen column `column`, rows `row` and `row` + 1, that hold ink.
@@ -91,10 +90,10 @@ TEST_F(Attributes, DoubleHeightFillsTheCellBelow) {
     HeadlessResult r = Run("--load-bin 5000 prog.bin --type 'CALL 5000\\r' --settle 10 --screenshot shot.bmp");
     ASSERT_EQ(r.status, 0) << Screen(r);
     EXPECT_EQ(r.rows[7], "Ok");  // the prompt below the two rows
-    BuildPalette(m.frameBuffer);
+    StandardPalette(palette);
     std::string bmp = Read(dir / "shot.bmp");
-    int tall = InkRows(bmp, 0, 5, m.frameBuffer.palette[7]);
-    int normal = InkRows(bmp, 1, 5, m.frameBuffer.palette[7]);
+    int tall = InkRows(bmp, 0, 5, palette[7]);
+    int normal = InkRows(bmp, 1, 5, palette[7]);
     EXPECT_GT(normal, 0);
     EXPECT_GE(tall, 2 * normal - 1);
 }
@@ -120,7 +119,7 @@ TEST_P(Cursor, StandsAfterTheTypedText) {
     HeadlessResult r =
         Run(std::string("--type '") + c.typed + "' " + c.keys + " --seconds 0.7 --screenshot shot.bmp");
     ASSERT_EQ(r.status, 0) << Screen(r);
-    BuildPalette(m.frameBuffer);
+    StandardPalette(palette);
     std::string bmp = Read(dir / "shot.bmp");
     ASSERT_EQ(bmp.size(), 54u + static_cast<size_t>(c.width) * 270 * 4);
     // Cells of the whole screen filled with the cursor colour, as row * 100 + column.
@@ -133,7 +132,7 @@ TEST_P(Cursor, StandsAfterTheTypedText) {
                 size_t at = 54 + (static_cast<size_t>(269 - y) * c.width + x) * 4;
                 uint32_t v = 0;
                 for (int k = 2; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bmp.at(at + k));
-                all = v == m.frameBuffer.palette[c.colour];
+                all = v == palette[c.colour];
             }
         if (all) cursorCells.push_back(cellRow * 100 + column);
     }

@@ -16,13 +16,13 @@ constexpr uint32_t kUnwritten = 0xABCDEF;
 class FrameBufferTest : public MachineTest {
 protected:
     void SetUp() override {
-        BuildPalette(m.frameBuffer);
-        for (uint32_t& p : m.frameBuffer.pixels) p = kUnwritten;
+        BuildPalette(screen);
+        for (uint32_t& p : screen.pixels) p = kUnwritten;
     }
-    uint32_t Pixel(int x, int y) { return m.frameBuffer.pixels[y * kFrameWidth + x]; }
+    uint32_t Pixel(int x, int y) { return screen.pixels[y * kFrameWidth + x]; }
     int CountWritten() {
         int n = 0;
-        for (uint32_t p : m.frameBuffer.pixels) n += p != kUnwritten;
+        for (uint32_t p : screen.pixels) n += p != kUnwritten;
         return n;
     }
 };
@@ -30,14 +30,14 @@ protected:
 TEST_F(FrameBufferTest, PaletteColours) {
     const uint32_t kExpected[8] = {0x000000, 0xFF0000, 0x00FF00, 0xFFFF00,
                                    0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
-    for (int i = 0; i < 16; ++i) EXPECT_EQ(m.frameBuffer.palette[i], kExpected[i & 7]) << i;
-    EXPECT_EQ(m.frameBuffer.palette[9], 0xFF0000u) << "index 9 draws red, like 1";
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(screen.palette[i], kExpected[i & 7]) << i;
+    EXPECT_EQ(screen.palette[9], 0xFF0000u) << "index 9 draws red, like 1";
 }
 
 TEST_F(FrameBufferTest, PlotCell8WritesOnlyItsCell) {
     uint8_t white[80];
     for (uint8_t& p : white) p = 7;
-    PlotCell8(m.frameBuffer, white, 0, 0);
+    PlotCell8(screen, white, 0, 0);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 24; ++x) EXPECT_EQ(Pixel(x, y), 0xFFFFFFu) << x << "," << y;
     EXPECT_EQ(CountWritten(), 240);
@@ -46,25 +46,25 @@ TEST_F(FrameBufferTest, PlotCell8WritesOnlyItsCell) {
 TEST_F(FrameBufferTest, PlotCell8DotsAreThreePixelsWideAndHighBitsIgnored) {
     uint8_t pixels[80];
     for (int i = 0; i < 80; ++i) pixels[i] = static_cast<uint8_t>(0xF0 | (i % 8 + i / 8) % 8);
-    PlotCell8(m.frameBuffer, pixels, 41, 26);  // last cell: buffer columns 984-1007, rows 260-269
+    PlotCell8(screen, pixels, 41, 26);  // last cell: buffer columns 984-1007, rows 260-269
     for (int line = 0; line < 10; ++line)
         for (int p = 0; p < 8; ++p)
             for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(Pixel(984 + 3 * p + k, 260 + line), m.frameBuffer.palette[(p + line) % 8]) << line << "," << p;
+                ASSERT_EQ(Pixel(984 + 3 * p + k, 260 + line), screen.palette[(p + line) % 8]) << line << "," << p;
     EXPECT_EQ(CountWritten(), 240);
 }
 
 TEST_F(FrameBufferTest, PlotCell6LastCellAndDotWidth) {
     uint8_t pixels[60];
     for (int i = 0; i < 60; ++i) pixels[i] = static_cast<uint8_t>(i % 6 + 1);
-    PlotCell6(m.frameBuffer, pixels, 83, 26);  // the buffer's last 12 pixels of the last 10 rows
+    PlotCell6(screen, pixels, 83, 26);  // the buffer's last 12 pixels of the last 10 rows
     for (int line = 0; line < 10; ++line)
-        for (int x = 0; x < 12; ++x) ASSERT_EQ(Pixel(996 + x, 260 + line), m.frameBuffer.palette[x / 2 + 1]) << line << "," << x;
+        for (int x = 0; x < 12; ++x) ASSERT_EQ(Pixel(996 + x, 260 + line), screen.palette[x / 2 + 1]) << line << "," << x;
     EXPECT_EQ(CountWritten(), 120);
-    PlotCell6(m.frameBuffer, pixels, 2, 1);  // 80-column text starts at pixel 24, row 10
-    EXPECT_EQ(Pixel(24, 10), m.frameBuffer.palette[1]);
+    PlotCell6(screen, pixels, 2, 1);  // 80-column text starts at pixel 24, row 10
+    EXPECT_EQ(Pixel(24, 10), screen.palette[1]);
     EXPECT_EQ(Pixel(23, 10), kUnwritten);
-    EXPECT_EQ(Pixel(35, 19), m.frameBuffer.palette[6]);
+    EXPECT_EQ(Pixel(35, 19), screen.palette[6]);
     EXPECT_EQ(Pixel(36, 19), kUnwritten);
 }
 
@@ -78,11 +78,11 @@ TEST_F(FrameBufferTest, RefreshScreenDrawsSlotsZeroToTwentyFourThenPresents) {
     presented = 0;
     HostInterface saved = m.host;
     m.host.presentFrame = CountPresent;
-    RefreshScreen(m);
+    RefreshScreen(m, runOptions);
     m.host = saved;
     EXPECT_EQ(presented, 1);
     EXPECT_EQ(CountWritten(), kFrameWidth * kFrameHeight);
-    for (uint32_t p : m.frameBuffer.pixels) ASSERT_EQ(p, 0x00FFFFu);
+    for (uint32_t p : screen.pixels) ASSERT_EQ(p, 0x00FFFFu);
     EXPECT_TRUE(m.ef9345.slotFlag) << "slot 25 is not part of a refresh";
 }
 
@@ -96,33 +96,33 @@ TEST_F(FrameBufferTest, RepeatedPlotsStillShowTheLastPlot) {
     auto check = [&](const char* what) {
         for (int line = 0; line < 10; ++line)
             for (int x = 0; x < 24; ++x)
-                ASSERT_EQ(Pixel(240 + x, 30 + line), m.frameBuffer.palette[cell[line * 8 + x / 3] & 15])
+                ASSERT_EQ(Pixel(240 + x, 30 + line), screen.palette[cell[line * 8 + x / 3] & 15])
                     << what << " " << x << "," << line;
     };
-    PlotCell8(m.frameBuffer, cell, 10, 3);
-    PlotCell8(m.frameBuffer, cell, 10, 3);
+    PlotCell8(screen, cell, 10, 3);
+    PlotCell8(screen, cell, 10, 3);
     check("repeated");
-    m.frameBuffer.palette[cell[0]] = 0x123456;
-    m.frameBuffer.palette[cell[45]] = 0x654321;
-    PlotCell8(m.frameBuffer, cell, 10, 3);
+    screen.palette[cell[0]] = 0x123456;
+    screen.palette[cell[45]] = 0x654321;
+    PlotCell8(screen, cell, 10, 3);
     check("another palette");
-    BuildPalette(m.frameBuffer);
-    PlotCell6(m.frameBuffer, half, 20, 3);
-    PlotCell6(m.frameBuffer, half, 21, 3);
-    PlotCell8(m.frameBuffer, cell, 10, 3);
+    BuildPalette(screen);
+    PlotCell6(screen, half, 20, 3);
+    PlotCell6(screen, half, 21, 3);
+    PlotCell8(screen, cell, 10, 3);
     check("after 6-dot cells");
-    PlotCell6(m.frameBuffer, half, 21, 3);
-    PlotCell8(m.frameBuffer, cell, 10, 3);
+    PlotCell6(screen, half, 21, 3);
+    PlotCell8(screen, cell, 10, 3);
     check("after the right 6-dot cell");
-    for (uint32_t& p : m.frameBuffer.pixels) p = kUnwritten;
-    PlotCell8(m.frameBuffer, cell, 10, 3);
+    for (uint32_t& p : screen.pixels) p = kUnwritten;
+    PlotCell8(screen, cell, 10, 3);
     check("after a fill");
-    PlotCell6(m.frameBuffer, half, 20, 3);
-    for (uint32_t& p : m.frameBuffer.pixels) p = kUnwritten;
-    PlotCell6(m.frameBuffer, half, 20, 3);
+    PlotCell6(screen, half, 20, 3);
+    for (uint32_t& p : screen.pixels) p = kUnwritten;
+    PlotCell6(screen, half, 20, 3);
     for (int line = 0; line < 10; ++line)
         for (int x = 0; x < 12; ++x)
-            ASSERT_EQ(Pixel(240 + x, 30 + line), m.frameBuffer.palette[half[line * 6 + x / 2]]) << x << "," << line;
+            ASSERT_EQ(Pixel(240 + x, 30 + line), screen.palette[half[line * 6 + x / 2]]) << x << "," << line;
 }
 
 // A keyed cell still shows only while nothing else reached its place: any
@@ -134,7 +134,7 @@ TEST_F(FrameBufferTest, AKeyedCellShowsUntilItsPlaceIsTouched) {
     for (int i = 0; i < 60; ++i) half[i] = static_cast<uint8_t>(i % 5 + 2);
     const CellKey8 key8{0x1234, 0x5678}, other8{0x1234, 0x5679};
     const uint32_t key6 = 0x9ABC;
-    FrameBuffer& f = m.frameBuffer;
+    FrameBuffer& f = screen;
     struct Case {
         const char* name;
         std::function<void()> touch;
@@ -180,27 +180,27 @@ TEST_F(FrameBufferTest, AKeyedCellShowsUntilItsPlaceIsTouched) {
 TEST_F(FrameBufferTest, ChangedRowsFollowWhatIsPlotted) {
     uint8_t a[80], b[80];
     for (int i = 0; i < 80; ++i) a[i] = static_cast<uint8_t>(i % 8), b[i] = static_cast<uint8_t>((i + 1) % 8);
-    PlotCell8(m.frameBuffer, a, 3, 4);
-    PlotCell8(m.frameBuffer, b, 5, 26);
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer) & ((1u << 4) | (1u << 26)), (1u << 4) | (1u << 26));
-    PlotCell8(m.frameBuffer, a, 3, 4);
-    PlotCell8(m.frameBuffer, b, 5, 26);
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 0u) << "the same plots again";
+    PlotCell8(screen, a, 3, 4);
+    PlotCell8(screen, b, 5, 26);
+    EXPECT_EQ(FrameBufferTakeChanges(screen) & ((1u << 4) | (1u << 26)), (1u << 4) | (1u << 26));
+    PlotCell8(screen, a, 3, 4);
+    PlotCell8(screen, b, 5, 26);
+    EXPECT_EQ(FrameBufferTakeChanges(screen), 0u) << "the same plots again";
     b[79] = 1;
-    PlotCell8(m.frameBuffer, b, 5, 26);
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 1u << 26) << "one dot differs";
+    PlotCell8(screen, b, 5, 26);
+    EXPECT_EQ(FrameBufferTakeChanges(screen), 1u << 26) << "one dot differs";
     // The same bytes as 6-dot cells over the block, then as an 8-dot cell.
-    PlotCell6(m.frameBuffer, a, 6, 4);
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 1u << 4);
-    PlotCell6(m.frameBuffer, a, 6, 4);
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 0u);
-    PlotCell8(m.frameBuffer, a, 3, 4);
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 1u << 4) << "a width change is a change";
-    PlotCell6(m.frameBuffer, a, 7, 4);
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 1u << 4) << "the right half of the block";
-    m.frameBuffer.palette[2] = 0x123456;
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), kAllCellRows) << "another palette";
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 0u);
+    PlotCell6(screen, a, 6, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(screen), 1u << 4);
+    PlotCell6(screen, a, 6, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(screen), 0u);
+    PlotCell8(screen, a, 3, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(screen), 1u << 4) << "a width change is a change";
+    PlotCell6(screen, a, 7, 4);
+    EXPECT_EQ(FrameBufferTakeChanges(screen), 1u << 4) << "the right half of the block";
+    screen.palette[2] = 0x123456;
+    EXPECT_EQ(FrameBufferTakeChanges(screen), kAllCellRows) << "another palette";
+    EXPECT_EQ(FrameBufferTakeChanges(screen), 0u);
 }
 
 TEST_F(FrameBufferTest, ARepeatedPictureChangesNoRowAndOneCellChangesOneRow) {
@@ -213,18 +213,18 @@ TEST_F(FrameBufferTest, ARepeatedPictureChangesNoRowAndOneCellChangesOneRow) {
     m.ef9345.pat = 0x07;
     m.ef9345.ror = 0x08;
     Ef9345SelectMode(m.ef9345);
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
-    FrameBufferTakeChanges(m.frameBuffer);
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 0u);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, Output(), slot);
+    FrameBufferTakeChanges(screen);
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, Output(), slot);
+    EXPECT_EQ(FrameBufferTakeChanges(screen), 0u);
     // Screen row 3 shows memory row 8 + 3 - 1; it is cell row 4.
     m.ef9345.memory[10 + 64 * 10] = '#';
-    m.skipPixels = true;
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
-    m.skipPixels = false;
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 0u) << "nothing plotted";
-    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, MachineVideoOutput(m), slot);
-    EXPECT_EQ(FrameBufferTakeChanges(m.frameBuffer), 1u << 4);
+    runOptions.screen = nullptr;
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, Output(), slot);
+    runOptions.screen = &screen;
+    EXPECT_EQ(FrameBufferTakeChanges(screen), 0u) << "nothing plotted";
+    for (int slot = 0; slot <= 30; ++slot) RenderLine(m.ef9345, Output(), slot);
+    EXPECT_EQ(FrameBufferTakeChanges(screen), 1u << 4);
 }
 
 }  // namespace

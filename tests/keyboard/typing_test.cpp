@@ -136,7 +136,7 @@ struct TypingMachine {
         Z80Reset(m.cpu);
         m.host = HostInterface{};
         refreshCount = 0;
-        m.host.typingRefreshScreen = [](void*, Vg5000&) { ++refreshCount; };
+        m.host.typingRefreshScreen = [](void*, Vg5000&, const RunOptions&) { ++refreshCount; };
         m.typing.batch = 256;
         m.typing.state = 0;
     }
@@ -269,7 +269,7 @@ TEST_F(Typing, WaitIsBoundedWhenTheKeyWaitPointIsNeverReached) {
     static int64_t endedAt;
     endedAt = -1;
     m.elapsedCycles = 0;
-    m.host.typingRefreshScreen = [](void*, Vg5000& m) { endedAt = m.elapsedCycles; };
+    m.host.typingRefreshScreen = [](void*, Vg5000& m, const RunOptions&) { endedAt = m.elapsedCycles; };
     EXPECT_EQ(RunFor(m, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr, 0}).samples, 40 * kSoundBufferSamples);
     EXPECT_GE(endedAt, kTypingWaitCycles);
     EXPECT_LE(endedAt, kTypingWaitCycles + 200);  // at the end of that sample

@@ -45,7 +45,7 @@ void Append(void* context, const uint8_t* samples, int count) {
 
 std::string Bytes(const void* data, size_t size) { return std::string(static_cast<const char*>(data), size); }
 
-Outputs RunProgram(Vg5000& m, const Program& p, bool fast, const TempDir& dir) {
+Outputs RunProgram(Vg5000& m, FrameBuffer& screen, const Program& p, bool fast, const TempDir& dir) {
     SettingsDefaults(m);
     m.config.cpuKHz = p.cpuKHz;
     m.config.tapeWriteProtect = false;
@@ -75,14 +75,13 @@ Outputs RunProgram(Vg5000& m, const Program& p, bool fast, const TempDir& dir) {
     for (int b = 0; b < p.buffers; ++b) {
         // The fast run skips the pictures but the last; the reference draws
         // them all.
-        m.skipPixels = fast && p.skipPixels && b < p.buffers - 2;
-        RunFor(m, kSoundBufferSamples, sink);
+        const bool skipped = fast && p.skipPixels && b < p.buffers - 2;
+        RunFor(m, kSoundBufferSamples, sink, RunOptions{skipped ? nullptr : &screen});
     }
     m.sliceRuns = true;
-    m.skipPixels = false;
     out.ram = Bytes(m.ram, sizeof m.ram);
     out.video = Bytes(m.ef9345.memory, sizeof m.ef9345.memory);
-    out.pixels = Bytes(m.frameBuffer.pixels, sizeof m.frameBuffer.pixels);
+    out.pixels = Bytes(screen.pixels, sizeof screen.pixels);
     std::string path = dir.File(fast ? "fast.mrx" : "reference.mrx");
     EXPECT_TRUE(SnapshotWrite(m, path.c_str()));
     std::ifstream in(path, std::ios::binary);
@@ -99,6 +98,7 @@ Outputs RunProgram(Vg5000& m, const Program& p, bool fast, const TempDir& dir) {
 TEST(FastPaths, GiveWhatTheReferenceGives) {
     auto owned = NewMachine();
     Vg5000& m = *owned;
+    auto ownedScreen = NewScreen();
     TempDir dir;
     const Program programs[] = {
         {"printing", "10 PRINT \"HELLO\";I:I=I+1:GOTO 10\rRUN\r", 4000, 120, false, false, true},
@@ -113,8 +113,8 @@ TEST(FastPaths, GiveWhatTheReferenceGives) {
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.name);
-        Outputs reference = RunProgram(m, p, false, dir);
-        Outputs fast = RunProgram(m, p, true, dir);
+        Outputs reference = RunProgram(m, *ownedScreen, p, false, dir);
+        Outputs fast = RunProgram(m, *ownedScreen, p, true, dir);
         ASSERT_EQ(reference.samples.size(), static_cast<size_t>(p.buffers * kSoundBufferSamples));
         EXPECT_TRUE(fast.samples == reference.samples) << "sound";
         EXPECT_TRUE(fast.ram == reference.ram) << "RAM";

@@ -90,7 +90,7 @@ TEST_F(QuickFiles, HighestExistingNameIsFoundFrom99Down) {
 // Fake writers record what they were asked for.
 std::vector<std::string> written;
 bool pausedWhileWriting = false;
-bool WriteOk(Vg5000& m, const char* path, WriteOutcome*, WriteMode mode) {
+bool WriteOk(Vg5000& m, const FrameBuffer*, const char* path, WriteOutcome*, WriteMode mode) {
     pausedWhileWriting = m.paused;
     written.push_back(path);
     EXPECT_EQ(mode, WriteMode::Exclusive);
@@ -98,7 +98,7 @@ bool WriteOk(Vg5000& m, const char* path, WriteOutcome*, WriteMode mode) {
     return true;
 }
 // A write that fails half way through, as on a full disk.
-bool WriteFails(Vg5000&, const char* path, WriteOutcome* outcome, WriteMode mode) {
+bool WriteFails(Vg5000&, const FrameBuffer*, const char* path, WriteOutcome* outcome, WriteMode mode) {
     FileWriter w;
     if (!WriterOpen(w, path, mode)) return false;
     WriterWrite(w, "x", 1);
@@ -197,7 +197,7 @@ TEST_F(QuickFiles, NumberingStepsOverEveryTakenName) {
     ASSERT_EQ(symlink(outside.File("escaped.bmp").c_str(), Numbered(3, ".bmp").c_str()), 0);
     ASSERT_EQ(mkfifo(Numbered(4, ".bmp").c_str(), 0644), 0);
     boxes.clear();
-    QuickOutcome o = QuickScreenshot(m, Show);
+    QuickOutcome o = QuickScreenshot(m, screen, Show);
     EXPECT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), Numbered(5, ".bmp"));
     EXPECT_EQ(ReadBytes(Numbered(5, ".bmp")).size(), static_cast<size_t>(BmpFileSize(3)));
@@ -213,7 +213,7 @@ TEST_F(QuickFiles, NumberingStepsOverEveryTakenName) {
 TEST_F(QuickFiles, ANameTakenMeanwhileIsLeftAlone) {
     static std::string taken;
     taken = Numbered(1, ".mrx");
-    auto writeAfterRace = [](Vg5000&, const char* path, WriteOutcome* outcome, WriteMode mode) {
+    auto writeAfterRace = [](Vg5000&, const FrameBuffer*, const char* path, WriteOutcome* outcome, WriteMode mode) {
         if (taken == path && !FileExists(path)) WriteBytes(path, {9});  // another program wins the race
         return ReportOutcome(FileReports{}, WriteWholeFile(path, "new", 3, mode), outcome);
     };

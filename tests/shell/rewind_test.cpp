@@ -41,7 +41,7 @@ protected:
                 if (seen && !ring.entries.empty()) (*seen)[ring.entries.back().cycle] = SaveStateCapture(m, kStateWhole);
             }
             int n = std::min(left, kSoundBufferSamples);
-            left -= RunFor(m, n, RunSink{nullptr, nullptr, 0}).samples;
+            left -= RunFor(m, n, RunSink{nullptr, nullptr, 0}, runOptions).samples;
         }
     }
 
@@ -62,23 +62,43 @@ TEST_F(Rewind, EachCallGoesBackASecondToTheStateOfThen) {
     RunSeconds(0.7, false);
     const int64_t second = static_cast<int64_t>(m.config.cpuKHz) * 1000;
 
-    ASSERT_TRUE(RewindBack(m, ring));  // 0.7 s after the last state: back to it
+    ASSERT_TRUE(RewindBack(m, ring, runOptions));  // 0.7 s after the last state: back to it
     EXPECT_EQ(m.elapsedCycles, at3);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == states[2]);
-    ASSERT_TRUE(RewindBack(m, ring));
+    ASSERT_TRUE(RewindBack(m, ring, runOptions));
     EXPECT_NEAR(static_cast<double>(m.elapsedCycles), static_cast<double>(at3 - second), 30);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == states[1]);
-    ASSERT_TRUE(RewindBack(m, ring));
+    ASSERT_TRUE(RewindBack(m, ring, runOptions));
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == states[0]);
-    EXPECT_FALSE(RewindBack(m, ring)) << "nothing older";
+    EXPECT_FALSE(RewindBack(m, ring, runOptions)) << "nothing older";
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == states[0]);
+}
+
+// A state holds no picture: going back draws the one of then from the video
+// memory and registers into the presenter it is given, and the drawing
+// leaves the state as it was.
+TEST_F(Rewind, GoingBackDrawsThePictureOfThen) {
+    RunSeconds(1.5, false);  // the prompt
+    RewindCapture(m, ring);
+    const std::vector<uint8_t> then = SaveStateCapture(m, kStateWhole);
+    auto thenScreen = NewScreen();
+    RefreshScreen(m, RunOptions{thenScreen.get()});
+    ASSERT_TRUE(SaveStateRestore(m, then.data(), then.size(), kSaveStateVersion, kStateWhole));
+    for (int y = 8; y < 32; ++y)
+        for (int x = 0; x < 40; ++x) m.ef9345.memory[64 * y + x] = 'X';
+    RunSeconds(0.7, false);
+    ASSERT_NE(std::memcmp(screen.pixels, thenScreen->pixels, sizeof screen.pixels), 0) << "the X are shown";
+
+    ASSERT_TRUE(RewindBack(m, ring, runOptions));
+    EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == then);
+    EXPECT_EQ(std::memcmp(screen.pixels, thenScreen->pixels, sizeof screen.pixels), 0);
 }
 
 TEST_F(Rewind, TheRunFromARewoundStateEndsAsTheFirstTime) {
     RunSeconds(2.5);
     const std::vector<uint8_t> ended = SaveStateCapture(m, kStateWhole);
     const int64_t cycles = m.elapsedCycles;
-    ASSERT_TRUE(RewindBack(m, ring));
+    ASSERT_TRUE(RewindBack(m, ring, runOptions));
     const int64_t back = cycles - m.elapsedCycles;
     ASSERT_GT(back, 0);
     RunSeconds(static_cast<double>(back) / (m.config.cpuKHz * 1000.0));
@@ -99,11 +119,11 @@ TEST_F(Rewind, TapeWritesOfTheRewoundTimeAreUndoneInMemory) {
     RunSeconds(1.4);  // a state with the written tape, 0.6 s ago
     m.tapeDeck.data[10] = 0x99;  // and a write after it
 
-    ASSERT_TRUE(RewindBack(m, ring));  // to the state after the writes
+    ASSERT_TRUE(RewindBack(m, ring, runOptions));  // to the state after the writes
     ASSERT_EQ(m.tapeDeck.length, 3200);
     EXPECT_EQ(std::vector<uint8_t>(m.tapeDeck.data, m.tapeDeck.data + 3200), grown);
     EXPECT_TRUE(m.tapeDeck.modified);
-    ASSERT_TRUE(RewindBack(m, ring));  // before them
+    ASSERT_TRUE(RewindBack(m, ring, runOptions));  // before them
     ASSERT_EQ(m.tapeDeck.length, 3000);
     EXPECT_EQ(std::vector<uint8_t>(m.tapeDeck.data, m.tapeDeck.data + 3000), before);
     EXPECT_EQ(m.tapeDeck.position, 100);
@@ -121,10 +141,10 @@ TEST_F(Rewind, AnotherTapeStartsTheRingAfresh) {
     ASSERT_GE(RewindDepth(ring), 2);
     std::vector<uint8_t> t(10, 1);
     ASSERT_TRUE(TapeRestore(m, t.data(), 10, 0, true, false));  // a tape goes in
-    EXPECT_FALSE(RewindBack(m, ring)) << "the states are of the machine without it";
+    EXPECT_FALSE(RewindBack(m, ring, runOptions)) << "the states are of the machine without it";
     EXPECT_EQ(m.tapeDeck.length, 10);
     RunSeconds(1.1);
-    EXPECT_TRUE(RewindBack(m, ring));
+    EXPECT_TRUE(RewindBack(m, ring, runOptions));
     EXPECT_EQ(m.tapeDeck.length, 10);
 }
 
@@ -150,7 +170,7 @@ TEST_F(Rewind, TheSettingsSecondsAreKeptAndTheLastTicksBesideThem) {
         }
     }
     int back = 0;
-    while (RewindBack(m, ring) && back < 100) ++back;
+    while (RewindBack(m, ring, runOptions) && back < 100) ++back;
     EXPECT_GE(back, kRewindMinSeconds - 1);
     EXPECT_LE(back, kRewindMinSeconds);
     // The oldest states were dropped.
@@ -175,12 +195,12 @@ TEST_F(Rewind, EveryEntryKeptComesBackExactlyAsItWasTaken) {
     // Back through the ticks' entries one at a time, then the seconds'.
     for (int k = RewindDepth(ring) - 1; k >= 0; --k) {
         const int64_t cycle = ring.entries[static_cast<size_t>(k)].cycle;
-        ASSERT_TRUE(RewindTo(m, ring, k)) << k;
+        ASSERT_TRUE(RewindTo(m, ring, k, runOptions)) << k;
         ASSERT_EQ(m.elapsedCycles, cycle);
         ASSERT_TRUE(SaveStateCapture(m, kStateWhole) == seen.at(cycle)) << "entry " << k;
     }
     EXPECT_EQ(RewindDepth(ring), 1);
-    EXPECT_FALSE(RewindTo(m, ring, 1));
+    EXPECT_FALSE(RewindTo(m, ring, 1, runOptions));
     TypingRelease(m);
 }
 

@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/ef9345/ef9345.h"
+#include "core/files/state_io.h"
 #include "core/host/frame_buffer.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
@@ -87,7 +89,7 @@ protected:
         for (int k = 0; k < 13; ++k) Ef9345PokeRegister(m.ef9345, k, registers[k]);
         Ef9345SelectMode(m.ef9345);
         m.ef9345.status = 0x64;
-        for (int k = 0; k < 16; ++k) m.frameBuffer.palette[k] = 0x010203u * static_cast<uint32_t>(k + 1);
+        for (int k = 0; k < 16; ++k) m.palette[k] = 0x010203u * static_cast<uint32_t>(k + 1);
         tape.assign(3000, 0);
         for (int k = 0; k < 3000; ++k) tape[k] = static_cast<uint8_t>(k % 251);
         ASSERT_TRUE(TapeRestore(m, tape.data(), 3000, 1234, true, true));
@@ -156,7 +158,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     std::vector<uint8_t> video(m.ef9345.memory, m.ef9345.memory + kEf9345MemorySize);
     uint8_t z80[kZ80StoredBytes];
     Z80StoreImage(m.cpu, z80);
-    std::vector<uint32_t> colours(m.frameBuffer.palette, m.frameBuffer.palette + 16);
+    std::vector<uint32_t> colours(m.palette, m.palette + 16);
 
     // Another machine in between: defaults, a cold start, no tape.
     TapeClear(m);
@@ -193,7 +195,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     EXPECT_EQ(Ef9345PeekRegister(m.ef9345, 12), 0x08);
     EXPECT_EQ(m.ef9345.status, 0x64);
     EXPECT_EQ(m.ef9345.dotWidth, 2) << "the display mode is selected again from the registers";
-    EXPECT_EQ(std::vector<uint32_t>(m.frameBuffer.palette, m.frameBuffer.palette + 16), colours);
+    EXPECT_EQ(std::vector<uint32_t>(m.palette, m.palette + 16), colours);
     EXPECT_FALSE(m.config.tapeWriteProtect);
     EXPECT_FALSE(m.config.tapeAudible);
     EXPECT_EQ(std::string(settings.tapePath), dir.File("jeu.k7"));
@@ -456,14 +458,14 @@ TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     EXPECT_EQ(m.media.lastQuickSnapshot.string(), dir.File("korvex01.mrx"));
     EXPECT_STREQ(o.title, "New snapshot saved");
     MemWrite(m, 0x4000, 0x00);
-    ASSERT_TRUE(QuickRestore(m).restored);
+    ASSERT_TRUE(QuickRestore(m, runOptions).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x77) << "F8 restores what F11 wrote, not korvex50";
     EXPECT_FALSE(m.paused);
 }
 
 TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
     m.media.lastQuickSnapshot.clear();
-    SnapshotReadResult none = QuickRestore(m);
+    SnapshotReadResult none = QuickRestore(m, runOptions);
     EXPECT_FALSE(none.restored) << "nothing to restore";
     EXPECT_EQ(none.error, "") << "which is not an error";
     MemWrite(m, 0x4000, 0x11);
@@ -471,14 +473,14 @@ TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
     MemWrite(m, 0x4000, 0x22);
     ASSERT_TRUE(SnapshotWrite(m, dir.File("korvex12.mrx").c_str()));
     MemWrite(m, 0x4000, 0x00);
-    ASSERT_TRUE(QuickRestore(m).restored);
+    ASSERT_TRUE(QuickRestore(m, runOptions).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x22);
     EXPECT_EQ(m.media.lastQuickSnapshot.string(), dir.File("korvex12.mrx"));
     // A quick file cut short (a write that was killed) is refused, and the
     // result says why, for the front end to show.
     WriteBytes(dir.File("korvex12.mrx"), std::vector<uint8_t>(1000, 0));
     MemWrite(m, 0x4000, 0x33);
-    SnapshotReadResult cut = QuickRestore(m);
+    SnapshotReadResult cut = QuickRestore(m, runOptions);
     EXPECT_FALSE(cut.restored);
     EXPECT_NE(cut.error.find("is cut short: 1000 bytes"), std::string::npos) << cut.error;
     EXPECT_EQ(MemRead(m, 0x4000), 0x33);
@@ -493,9 +495,9 @@ TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
     presented = statusRefreshed = 0;
     m.host.presentFrame = [](void*) { ++presented; };
     m.host.refreshStatusBar = [](void*) { ++statusRefreshed; };
-    EXPECT_FALSE(RestoreSnapshotFile(m, dir.File("absent.mrx").c_str()).restored);
+    EXPECT_FALSE(RestoreSnapshotFile(m, dir.File("absent.mrx").c_str(), runOptions).restored);
     EXPECT_EQ(presented, 0);
-    ASSERT_TRUE(RestoreSnapshotFile(m, file.c_str()).restored);
+    ASSERT_TRUE(RestoreSnapshotFile(m, file.c_str(), runOptions).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x31);
     EXPECT_EQ(presented, 1) << "one picture after the restore";
     EXPECT_GE(statusRefreshed, 1);
@@ -507,8 +509,8 @@ TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
 // canvas.
 #ifndef __EMSCRIPTEN__
 TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
-    ASSERT_TRUE(ScreenshotSave(m, dir.File("menu.png").c_str()));
-    ASSERT_TRUE(ScreenshotSave(m, dir.File("menu.bmp").c_str()));
+    ASSERT_TRUE(ScreenshotSave(m, screen, dir.File("menu.png").c_str()));
+    ASSERT_TRUE(ScreenshotSave(m, screen, dir.File("menu.bmp").c_str()));
     std::vector<uint8_t> png = ReadBytes(dir.File("menu.png"));
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png[1], 'P');
@@ -518,13 +520,13 @@ TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
 #endif
 
 TEST_F(Snapshot, QuickScreenshotWritesTheNextBitmap) {
-    QuickOutcome o = QuickScreenshot(m, nullptr);
+    QuickOutcome o = QuickScreenshot(m, screen, nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), dir.File("korvex01.bmp"));
     EXPECT_EQ(ReadBytes(dir.File("korvex01.bmp")).size(), 362934u);
     Ef9345PokeRegister(m.ef9345, 8, 0xC0);  // 80 columns
     Ef9345SelectMode(m.ef9345);
-    o = QuickScreenshot(m, nullptr);
+    o = QuickScreenshot(m, screen, nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(ReadBytes(dir.File("korvex02.bmp")).size(), 544374u);
 }
@@ -870,16 +872,19 @@ TEST_F(ExactSnapshot, TheStateIsLaidOutAsTheReadmeSays) {
 }
 
 TEST_F(ExactSnapshot, ARestoreDrawsThePictureOfTheRestoredScreen) {
-    // The picture is not in the block: the restore draws it from the video
-    // processor it restored, as the saving machine would draw it then.
+    // The picture is not in the block: the restore draws it into the
+    // presenter from the video processor it restored, as the saving machine
+    // would draw it then, and the drawing changes nothing of the machine.
     Prepare();
     ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
     const std::vector<uint8_t> before = SaveStateCapture(m, kStateWhole);
-    RedrawPicture(m);
+    RedrawScreen(m, runOptions);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == before) << "drawing changes nothing of the machine";
-    const std::vector<uint32_t> shown(std::begin(m.frameBuffer.pixels), std::end(m.frameBuffer.pixels));
+    const std::vector<uint32_t> shown(std::begin(screen.pixels), std::end(screen.pixels));
     Scramble();
-    std::fill(std::begin(m.frameBuffer.pixels), std::end(m.frameBuffer.pixels), 0x5A5A5Au);
-    ASSERT_TRUE(SnapshotRead(m, file.c_str()).exact);
-    EXPECT_TRUE(std::vector<uint32_t>(std::begin(m.frameBuffer.pixels), std::end(m.frameBuffer.pixels)) == shown);
+    std::fill(std::begin(screen.pixels), std::end(screen.pixels), 0x5A5A5Au);
+    FrameBufferForget(screen);
+    ASSERT_TRUE(RestoreSnapshotFile(m, file.c_str(), runOptions).exact);
+    EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == before);
+    EXPECT_TRUE(std::vector<uint32_t>(std::begin(screen.pixels), std::end(screen.pixels)) == shown);
 }

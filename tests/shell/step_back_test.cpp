@@ -62,9 +62,9 @@ protected:
     }
     // The picture drawn from the machine as it is.
     std::vector<uint8_t> Picture() {
-        RefreshScreen(m);
-        const auto* p = reinterpret_cast<const uint8_t*>(m.frameBuffer.pixels);
-        return std::vector<uint8_t>(p, p + sizeof m.frameBuffer.pixels);
+        RefreshScreen(m, runOptions);
+        const auto* p = reinterpret_cast<const uint8_t*>(screen.pixels);
+        return std::vector<uint8_t>(p, p + sizeof screen.pixels);
     }
     Seen Now() const {
         const Z80State& c = m.cpu;
