@@ -476,7 +476,7 @@ void MainWindow::TapChord(const KeyChord& chord) {
 
 void MainWindow::StartTap(quint32 native, const KeyChord& chord) {
     TapChord(chord);
-    tapsHeld_[native] = HeldTap{chord, wallClock_.elapsed() + kRepeatDelayMs};
+    tapsHeld_[native] = HeldTap{chord, wallClock_.elapsed() + (tapRepeatDelayMs_ > 0 ? tapRepeatDelayMs_ : kRepeatDelayMs)};
 }
 
 void MainWindow::RepeatHeldTaps() {

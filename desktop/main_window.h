@@ -51,6 +51,10 @@ public:
     // box, the pause).
     void ReleaseKeys();
     const KeyHold& keyHold() const { return keys_; }
+    // The wall-clock delay before a key tapped at maximum speed and still
+    // held repeats; 0 is the firmware's (tests lengthen it, so that a slow
+    // machine cannot reach it while they hold a key).
+    void SetTapRepeatDelay(qint64 ms) { tapRepeatDelayMs_ = ms; }
     // One second back through the ring of the last minute; the picture
     // shows where it lands and the run goes on from there.
     void Rewind();
@@ -113,6 +117,7 @@ private:
     };
     QMap<quint32, HeldTap> tapsHeld_;
     QElapsedTimer wallClock_;
+    qint64 tapRepeatDelayMs_ = 0;  // 0: the firmware's delay
     QSize requestedPicture_;  // picture area asked for by the last ResizeWindow
     QSize shownPicture_;      // the area it gave: the largest that fits the screen
     bool fullScreen_ = false;

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(m.sdCard.sdImage != nullptr && m.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
     LoadTypingText(m, "DIR\rDLOAD \"A\"\r");
     m.typing.state = 1;
-    RunSink mute = {nullptr, nullptr};
+    RunSink mute = {nullptr, nullptr, 0};
     for (int k = 0; k < 4; ++k) RunFor(m, 5000, mute);
     FUZZ_CHECK(m.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
     FUZZ_CHECK(m.sdCard.bitCount <= 7 && m.sdCard.commandIndex <= 6);

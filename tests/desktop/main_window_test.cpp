@@ -435,6 +435,8 @@ private slots:
         QFETCH(bool, byCharacter);
         settings.typeByCharacter = byCharacter;
         const QString before = ScreenAfterAWhile();
+        // Only the emulated time may count: no real-time repeat during the hold.
+        mainWindow->SetTapRepeatDelay(3600 * 1000);
         mainWindow->action(kCommandWarp)->setChecked(true);
         // The AZERTY A place by position; "k" by character.
         SendKey(Qt::Key_unknown, byCharacter ? 37 : 16, true, byCharacter ? "k" : "a");
@@ -443,6 +445,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().frameInterrupts - from >= 50, 20000);
         SendKey(Qt::Key_unknown, byCharacter ? 37 : 16, false, byCharacter ? "k" : "a");
         mainWindow->action(kCommandWarp)->setChecked(false);
+        mainWindow->SetTapRepeatDelay(0);
         const QString after = ScreenAfterAWhile();
         const QChar typed = byCharacter ? 'k' : 'A';
         QCOMPARE(after.count(typed) - before.count(typed), 1);

@@ -78,7 +78,7 @@ TEST(DesktopQuickRestore, F8WritesTheTapeBackFirst) {
             << out;
         std::string main, refBytes, problem = CsaveIntoWritableTape(s, xvfb, openbox, main, refBytes);
         ASSERT_TRUE(problem.empty()) << problem;
-        if (c.changedOnDisk) ASSERT_TRUE(WriteFileBytes(s.dir + "/mine.k7", "OTHER PROGRAM"));
+        if (c.changedOnDisk) { ASSERT_TRUE(WriteFileBytes(s.dir + "/mine.k7", "OTHER PROGRAM")); }
         PressKeys(s, main, {"F8"});
         if (c.changedOnDisk) {
             ASSERT_FALSE(s.WaitForWindow("Warning", 15000).empty()) << "no question about the changed file";

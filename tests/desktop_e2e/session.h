@@ -62,7 +62,7 @@ struct Session {
         ChildOptions options;
         options.extraFd = fds[1];
         server = StartChild({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                             "-nolisten", "tcp"},
+                             "-nolisten", "tcp", "-noreset"},
                             options);
         close(fds[1]);
         std::string number;

@@ -371,8 +371,8 @@ TEST(AtomicWrite, StaleTemporaryFilesOfAKilledWriteOfTheSameTargetAreRemoved) {
     for (const Entry& e : entries) {
         const std::string path = dir / e.name;
         if (e.kind == 'f') Put(path, "left");
-        if (e.kind == 'l') ASSERT_EQ(symlink((dir / "victim").c_str(), path.c_str()), 0);
-        if (e.kind == 'd') ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+        if (e.kind == 'l') { ASSERT_EQ(symlink((dir / "victim").c_str(), path.c_str()), 0); }
+        if (e.kind == 'd') { ASSERT_EQ(mkdir(path.c_str(), 0755), 0); }
         Age(path, e.age);
     }
     int live = open((dir / ".game.k7.korvex-Ij56Kl").c_str(), O_RDONLY | O_CLOEXEC);

@@ -301,7 +301,7 @@ TEST_F(HeadlessMedia, OwnFilesThatCannotBeReadAreSaidOnceAndTheRunGoesOnWithTheD
         fs::create_directories(start);
         const fs::path file = start / c.file;
         if (c.iniBeside) WriteFile(start / "korvex.ini", ini);
-        if (c.kind == 'p') ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        if (c.kind == 'p') { ASSERT_EQ(mkfifo(file.c_str(), 0600), 0); }
         if (c.kind == 'd') fs::create_directory(file);
         if (c.kind == 'o') WriteFile(file, ini + std::string(65536, '\0'));
         std::string command = "cd '" + start.string() + "' && XDG_CONFIG_HOME='" + (dir / "config").string() +

@@ -73,7 +73,7 @@ TEST(SoundSample, LevelsGrowWithTheVolumeFromSilenceAndNeverWrap) {
             EXPECT_EQ(SoundSampleValue(m, 0, settings.volume), 0x80);
             int full = SoundSampleValue(m, cycles, settings.volume);
             EXPECT_EQ(full, 0x80 + 14 * volume);
-            if (volume > 0) EXPECT_GT(full, lastFull);
+            if (volume > 0) { EXPECT_GT(full, lastFull); }
             lastFull = full;
             int half = SoundSampleValue(m, cycles / 2, settings.volume);
             EXPECT_EQ(half, 0x80 + 7 * volume);

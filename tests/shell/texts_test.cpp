@@ -173,7 +173,7 @@ TEST(Texts, MenuShortcutsAreKeysNotText) {
             EXPECT_EQ(std::string(text).find('\t'), std::string::npos) << text;
         }
         for (const Case& c : cases)
-            if (e.id == c.id) EXPECT_STREQ(e.shortcut, c.shortcut) << e.id;
+            if (e.id == c.id) { EXPECT_STREQ(e.shortcut, c.shortcut) << e.id; }
     }
     EXPECT_EQ(withShortcut, static_cast<int>(sizeof cases / sizeof cases[0]));
 }
@@ -366,7 +366,7 @@ TEST(Texts, FrenchTextsAreTranslatedAndAccented) {
     for (const auto& [where, pair] : EveryPair()) {
         std::string french = pair.french, english = pair.english;
         bool isRegisterName = french.size() <= 4 && french == english;  // PC, SP, A'F', R0...
-        if (!isRegisterName) EXPECT_TRUE(french != english || shared.count(french)) << where << ": " << french;
+        if (!isRegisterName) { EXPECT_TRUE(french != english || shared.count(french)) << where << ": " << french; }
         for (const char* bad : misspelt) EXPECT_EQ(french.find(bad), std::string::npos) << where << ": " << french;
         EXPECT_EQ((french + "\"").find("presse-papier\""), std::string::npos) << where << ": " << french;
         EXPECT_EQ(english.find(" :"), std::string::npos) << where << ": " << english;

@@ -446,7 +446,7 @@ TEST_F(SdCardTest, WriteBackNeverOverwritesAChangedOrRelinkedFile) {
         Bytes written = change == kNone ? TempDir::Read(imagePath) : TempDir::Read(dir.File("disk-korvex.sd"));
         ASSERT_EQ(written.size(), 1024u);
         EXPECT_EQ(written[0], 0x77);
-        if (change == kRewritten) EXPECT_EQ(TempDir::Read(imagePath), Bytes{9});
+        if (change == kRewritten) { EXPECT_EQ(TempDir::Read(imagePath), Bytes{9}); }
         m.sdCard.sdModified = false;
         SdUnload(m);
         std::filesystem::remove(imagePath);

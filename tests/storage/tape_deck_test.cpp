@@ -115,7 +115,7 @@ TEST_F(TapeDeckFiles, FlushWritesTheFileTheUserChose) {
         m.tapeDeck.modified = false;
         TapeUnload(m);
         TempDir::Write(link ? real : path, {7, 7, 7});
-        if (link) ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0);
+        if (link) { ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0); }
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
         TapeLoad(m, false);
         ASSERT_TRUE(m.tapeDeck.loaded);

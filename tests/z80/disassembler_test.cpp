@@ -131,7 +131,7 @@ TEST(Disassembler, EveryOpcodeOfEveryPage) {
             bool chained = page.prefix.size() == 1 && page.prefix[0] != 0xCB && page.prefix[0] != 0xED &&
                            (op == 0xDD || op == 0xFD || op == 0xED);
             EXPECT_GE(d.length, chained ? 1 : static_cast<int>(page.prefix.size()) + 1);
-            if (chained) EXPECT_EQ(d.length, 1);
+            if (chained) { EXPECT_EQ(d.length, 1); }
             EXPECT_EQ(d.text.find_first_of("^%*@#"), std::string::npos) << d.text;
         }
     }

@@ -48,14 +48,14 @@ void RunCase(Vg5000& m, const ExactCase& c) {
     int pc = c.out.pc < 0 ? at + static_cast<int>(c.code.size()) : c.out.pc;
     EXPECT_EQ(m.cpu.pc, pc) << "pc";
     auto check = [](int expected, int got, const char* what) {
-        if (expected >= 0) EXPECT_EQ(got, expected) << what;
+        if (expected >= 0) { EXPECT_EQ(got, expected) << what; }
     };
     check(c.out.af, m.cpu.af, "af"); check(c.out.bc, m.cpu.bc, "bc"); check(c.out.de, m.cpu.de, "de");
     check(c.out.hl, m.cpu.hl, "hl"); check(c.out.ix, m.cpu.ix, "ix"); check(c.out.iy, m.cpu.iy, "iy");
     check(c.out.sp, m.cpu.sp, "sp"); check(c.out.wz, m.cpu.wz, "wz"); check(c.out.r, m.cpu.r, "r");
     check(c.out.iff, m.cpu.iff, "iff");
     for (const MemByte& b : c.memOut) EXPECT_EQ(MemRead(m, b.address), b.value) << "memory " << b.address;
-    if (!c.inputs.empty()) EXPECT_EQ(portRecorder.reads, c.reads) << "port reads";
+    if (!c.inputs.empty()) { EXPECT_EQ(portRecorder.reads, c.reads) << "port reads"; }
     EXPECT_EQ(portRecorder.writes, c.writes) << "port writes";
 }
 
