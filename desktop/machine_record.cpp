@@ -2,10 +2,12 @@
 
 #include <memory>
 
-Vg5000& DesktopMachine() {
-    static Vg5000Owner machine = MachineNew();
-    return *machine;
+Session& DesktopSession() {
+    static Session session;
+    return session;
 }
+
+Vg5000& DesktopMachine() { return *DesktopSession().machine; }
 
 FrameBuffer& DesktopScreen() {
     static const std::unique_ptr<FrameBuffer> screen = std::make_unique<FrameBuffer>();

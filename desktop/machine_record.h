@@ -1,12 +1,15 @@
-// The window's machine: one record for the desktop program, made at its
-// first use and freed with what it holds when the program ends; beside it
-// the window's picture (the presenter every picture of the machine is drawn
-// into) and the options each run is given (that presenter, the F1 wish).
+// The window's session (one for the desktop program, made at its first use
+// and freed with what it holds when the program ends) and its machine;
+// beside them the window's picture (the presenter every picture of the
+// machine is drawn into) and the options each run is given (that presenter,
+// the F1 wish).
 #pragma once
 
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
+#include "core/shell/session.h"
 
-Vg5000& DesktopMachine();
+Session& DesktopSession();
+Vg5000& DesktopMachine();  // DesktopSession()'s machine
 FrameBuffer& DesktopScreen();
 RunOptions& DesktopRun();

@@ -23,6 +23,7 @@
 #include "core/shell/cold_start.h"
 #include "core/shell/file_places.h"
 #include "core/shell/screenshot.h"
+#include "core/shell/session.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
 #include "core/shell/texts.h"
@@ -256,9 +257,9 @@ int main(int argc, char** argv) {
         case kParseRun: break;
     }
     const HeadlessOptions& o = options;
-    // The machine this run owns.
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
+    // The session this run owns, and its machine.
+    Session session;
+    Vg5000& m = *session.machine;
     if (!o.sdNewPath.empty() || !o.sdListPath.empty()) return RunDiskTools(o);
     CatchStopSignals();
     if (!ApplySettings(m, o) || !CheckInputs(m, o)) return kExitFailure;

@@ -32,6 +32,7 @@
 #include "core/shell/rewind.h"
 #include "core/shell/save_state.h"
 #include "core/shell/screenshot.h"
+#include "core/shell/session.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
 #include "core/shell/texts.h"
@@ -56,15 +57,15 @@ struct WebPage {
     std::string text;    // the last string handed out
     std::vector<uint8_t> state;  // the last state handed out
     RewindRing rewind;
-    Vg5000Owner machine;  // the page's machine, made at the first call
+    std::unique_ptr<Session> session;  // the page's session, made at the first call
     std::unique_ptr<FrameBuffer> screen;  // the presenter its pictures are drawn into, made with it
 };
 
 WebPage page;
 
 Vg5000& Machine() {
-    if (!page.machine) page.machine = MachineNew();
-    return *page.machine;
+    if (!page.session) page.session = std::make_unique<Session>();
+    return *page.session->machine;
 }
 
 FrameBuffer& Screen() {
