@@ -31,7 +31,7 @@
 #include "core/shell/file_places.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
@@ -248,7 +248,7 @@ void StartUp(const QString& file) {
     };
     host.pauseChanged = [](void*, bool paused) {
         if (!mainWindow) return;
-        if (mainWindow->action(9020)) mainWindow->action(9020)->setChecked(paused);
+        mainWindow->action(Command::Pause)->setChecked(paused);
         if (paused) mainWindow->ReleaseKeys();
         mainWindow->RefreshSpeedSign();
     };
@@ -284,7 +284,7 @@ void StartUp(const QString& file) {
     window->show();
     // A first start shows the About box over the window, before the
     // emulation starts.
-    if (outcome == kSettingsFirstStart) RunMenuCommand(9302);
+    if (outcome == kSettingsFirstStart) RunCommand(Command::About);
     if (!mainWindow) {
         // Closed from the box (a fatal error): already shut down.
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
@@ -345,27 +345,37 @@ void AfterMediaChange() {
 }
 }  // namespace
 
-void RunMenuCommand(int id) {
-    switch (id) {
-        case 9001: TapeLoad(DesktopMachine(), true); AfterMediaChange(); break;
-        case 9002: TapeUnload(DesktopMachine()); AfterMediaChange(); break;
-        case 9003: SdLoad(DesktopMachine(), true); AfterMediaChange(); break;
-        case 9004: SdUnload(DesktopMachine()); AfterMediaChange(); break;
-        case 9010: MenuScreenshot(); break;
-        case 9011: MenuSnapshot(); break;
-        case 9012: MenuRestore(); break;
-        case 9013: OpenFilesFolder(); break;
-        case kCommandQuickScreenshot: QuickScreenshotCommand(); break;
-        case kCommandQuickSnapshot: QuickSnapshotCommand(); break;
-        case kCommandQuickRestore: QuickRestoreCommand(); break;
-        case 9020: if (mainWindow) mainWindow->SetUserPause(!DesktopMachine().paused); break;
-        case 9021: InitProgram(DesktopMachine()); break;
-        case 9022:
+void RunCommand(Command command) {
+    switch (command) {
+        case Command::LoadTape: TapeLoad(DesktopMachine(), true); AfterMediaChange(); break;
+        case Command::UnloadTape: TapeUnload(DesktopMachine()); AfterMediaChange(); break;
+        case Command::LoadSd: SdLoad(DesktopMachine(), true); AfterMediaChange(); break;
+        case Command::UnloadSd: SdUnload(DesktopMachine()); AfterMediaChange(); break;
+        case Command::SaveScreenshot: MenuScreenshot(); break;
+        case Command::SaveSnapshot: MenuSnapshot(); break;
+        case Command::RestoreSnapshot: MenuRestore(); break;
+        case Command::OpenFilesFolder: OpenFilesFolder(); break;
+        case Command::QuickScreenshot: QuickScreenshotCommand(); break;
+        case Command::QuickSnapshot: QuickSnapshotCommand(); break;
+        case Command::QuickRestore: QuickRestoreCommand(); break;
+        case Command::Pause: if (mainWindow) mainWindow->SetUserPause(!DesktopMachine().paused); break;
+        case Command::InitProgram: InitProgram(DesktopMachine()); break;
+        case Command::ColdStart:
             if (AskColdStart()) ColdStart(DesktopMachine());
             break;
-        case 9023: if (mainWindow) mainWindow->Rewind(); break;
-        case 9099: if (mainWindow) mainWindow->close(); break;
-        default: OpenToolWindow(id); break;
+        case Command::MaximumSpeed:
+            if (mainWindow) mainWindow->action(Command::MaximumSpeed)->toggle();
+            break;
+        case Command::Rewind: if (mainWindow) mainWindow->Rewind(); break;
+        case Command::Quit: if (mainWindow) mainWindow->close(); break;
+        case Command::SimulateKeyboard:
+        case Command::Settings:
+        case Command::KeyMap:
+        case Command::GraphicKeyboard:
+        case Command::TapeUnit:
+        case Command::Debugger:
+        case Command::Help:
+        case Command::About: OpenToolWindow(command); break;
     }
 }
 

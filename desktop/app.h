@@ -4,20 +4,16 @@
 
 #include <QString>
 
-#include "core/shell/texts.h"
-
-// Command ids of the quick keys (not menu items).
-constexpr int kCommandQuickRestore = 9908;     // F8
-constexpr int kCommandQuickSnapshot = 9911;    // F11
-constexpr int kCommandQuickScreenshot = 9912;  // F12
-constexpr int kCommandWarp = 9030;             // maximum speed, Alt+W (a check mark)
+#include "desktop/commands.h"
+#include "desktop/window_texts.h"
 
 // Runs the start-up sequence and shows the main window; file (optional) is
 // opened as if dropped on the window.
 void StartUp(const QString& file);
 // Settings saved, tape and SD image written back, printer closed.
 void ShutDown();
-void RunMenuCommand(int id);
+// What a command does; its action in the main window calls it.
+void RunCommand(Command command);
 // Before the machine goes back to a snapshot or a rewind: the tape and the
 // SD image written back as at quit (a file changed on disk is asked about).
 // False when tape changes could not be written and the user keeps them.

@@ -23,7 +23,7 @@
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
 #include "core/shell/settings_file.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
 #include "desktop/machine_record.h"
@@ -37,7 +37,6 @@
 MainWindow* mainWindow = nullptr;
 
 namespace {
-const TextPair kWarpText = {"Vitesse maximale", "Maximum speed"};
 const TextPair kPauseSign = {"Pause", "Pause"};
 const TextPair kWarpSign = {"Vitesse maximale %1 %", "Maximum speed %1 %"};
 const TextPair kRewindStartText = {
@@ -101,30 +100,27 @@ MainWindow::MainWindow() {
 MainWindow::~MainWindow() { mainWindow = nullptr; }
 
 void MainWindow::BuildMenu() {
-    for (int p = 0; p < kMenuPopupCount; ++p) popups_[p] = menuBar()->addMenu(QString());
-    for (int k = 0; k < kMenuEntryCount; ++k) {
-        const MenuEntry& m = menuEntries[k];
-        if (m.id == 0) {
-            popups_[m.popup]->addSeparator();
-            continue;
+    for (QMenu*& menu : menus_) menu = menuBar()->addMenu(QString());
+    for (int k = 0; k < kCommandCount; ++k) {
+        const auto command = static_cast<Command>(k);
+        auto* a = new QAction(this);
+        actions_[k] = a;
+        if (command == Command::MaximumSpeed) {
+            connect(a, &QAction::toggled, this, [this](bool on) { SetWarp(on); });
+        } else {
+            connect(a, &QAction::triggered, this, [command] { RunCommand(command); });
         }
-        QAction* a = popups_[m.popup]->addAction(QString());
-        a->setEnabled(!m.initiallyGrayed);
-        // Shown in the menu's shortcut column; the keys reach HandleKey.
-        if (m.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(m.shortcut)));
-        if (m.id == 9020) a->setCheckable(true);
-        int id = m.id;
-        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
-        actions_[id] = a;
-        if (id == 9022) {
-            // Warp sits with the other execution commands.
-            warpAction_ = popups_[0]->addAction(QString());
-            warpAction_->setCheckable(true);
-            warpAction_->setShortcut(QKeySequence(Qt::ALT | Qt::Key_W));
-            warpAction_->setShortcutContext(Qt::ApplicationShortcut);
-            connect(warpAction_, &QAction::toggled, this, [this](bool on) { SetWarp(on); });
-            actions_[kCommandWarp] = warpAction_;
-        }
+    }
+    for (const MenuItem& item : menuItems) {
+        QAction* a = action(item.command);
+        if (item.separatorBefore) menus_[item.menu]->addSeparator();
+        menus_[item.menu]->addAction(a);
+        a->setEnabled(!item.initiallyGrayed);
+        a->setCheckable(item.checkable);
+        // Shown in the menu's shortcut column; the window's own keys reach
+        // HandleKey, the Alt combinations the action.
+        if (item.shortcut) a->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+        if (item.everyWindow) a->setShortcutContext(Qt::ApplicationShortcut);
     }
 }
 
@@ -134,14 +130,8 @@ void MainWindow::ApplyLanguage() {
     char title[256];
     MainWindowTitle(title, sizeof title);
     setWindowTitle(QString::fromUtf8(title));
-    for (int p = 0; p < kMenuPopupCount; ++p) popups_[p]->setTitle(QString::fromUtf8(Text(menuPopups[p])));
-    for (auto it = actions_.begin(); it != actions_.end(); ++it) {
-        if (it.key() == kCommandWarp) {
-            it.value()->setText(QString::fromUtf8(Text(kWarpText)));
-            continue;
-        }
-        it.value()->setText(QString::fromUtf8(MenuText(it.key())));
-    }
+    for (int k = 0; k < kMenuCount; ++k) menus_[k]->setTitle(QString::fromUtf8(Text(menuTitles[k])));
+    for (const MenuItem& item : menuItems) action(item.command)->setText(QString::fromUtf8(Text(item.text)));
 }
 
 QString MainWindow::statusText(int part) const { return statusParts_[part]->text(); }
@@ -190,10 +180,10 @@ void MainWindow::UpdateMenuState() {
     // by position every key goes to the machine as it is.
     if (screen_->testAttribute(Qt::WA_InputMethodEnabled) != settings.typeByCharacter)
         screen_->setAttribute(Qt::WA_InputMethodEnabled, settings.typeByCharacter);
-    actions_[9001]->setEnabled(true);
-    actions_[9003]->setEnabled(true);
-    actions_[9002]->setEnabled(DesktopMachine().tapeDeck.loaded);
-    actions_[9004]->setEnabled(DesktopMachine().sdCard.sdImage != nullptr);
+    action(Command::LoadTape)->setEnabled(true);
+    action(Command::LoadSd)->setEnabled(true);
+    action(Command::UnloadTape)->setEnabled(DesktopMachine().tapeDeck.loaded);
+    action(Command::UnloadSd)->setEnabled(DesktopMachine().sdCard.sdImage != nullptr);
 }
 
 void MainWindow::ResizeWindow() {
@@ -291,7 +281,7 @@ void MainWindow::SetWarp(bool on) {
     warpSamples_ = 0;
     warpClock_.start();
     RefreshSpeedSign();
-    if (warpAction_->isChecked() != on) warpAction_->setChecked(on);
+    if (action(Command::MaximumSpeed)->isChecked() != on) action(Command::MaximumSpeed)->setChecked(on);
     SoundResyncClock();
 }
 
@@ -407,7 +397,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     // F10 opens the menu bar, as the menus' own key.
     if (e->key() == Qt::Key_F10) {
         if (pressed && !(e->modifiers() & Qt::AltModifier) && !fullScreen_) {
-            menuBar()->setActiveAction(popups_[0]->menuAction());
+            menuBar()->setActiveAction(menus_[0]->menuAction());
         }
         return true;
     }
@@ -426,10 +416,10 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
         case Qt::Key_PageUp: SetFullScreen(true); return true;
         case Qt::Key_PageDown: SetFullScreen(false); return true;
         case Qt::Key_F1: DesktopRun().f1Held = true; return true;
-        case Qt::Key_F8: RunCommand(kCommandQuickRestore); return true;
-        case Qt::Key_F9: RunCommand(9203); return true;
-        case Qt::Key_F11: RunCommand(kCommandQuickSnapshot); return true;
-        case Qt::Key_F12: RunCommand(kCommandQuickScreenshot); return true;
+        case Qt::Key_F8: action(Command::QuickRestore)->trigger(); return true;
+        case Qt::Key_F9: action(Command::Debugger)->trigger(); return true;
+        case Qt::Key_F11: action(Command::QuickSnapshot)->trigger(); return true;
+        case Qt::Key_F12: action(Command::QuickScreenshot)->trigger(); return true;
         default: break;
     }
     SetUserPause(false);
@@ -546,5 +536,3 @@ void MainWindow::dropEvent(QDropEvent* e) {
 }
 
 void MainWindow::OpenFile(const QString& path) { OpenDroppedFile(path); }
-
-void MainWindow::RunCommand(int id) { RunMenuCommand(id); }

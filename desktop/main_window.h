@@ -9,11 +9,13 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QTimer>
+#include <array>
 
 #include "core/keyboard/key_chords.h"
 #include "core/keyboard/key_hold.h"
 #include "core/shell/rewind.h"
 #include "core/shell/settings_file.h"
+#include "desktop/commands.h"
 
 class QAction;
 class QMenu;
@@ -42,7 +44,6 @@ public:
     void PostWarning(int messageNumber);
     // Pause as the user sees it: menu check mark and the machine's flag.
     void SetUserPause(bool on);
-    void RunCommand(int id);
     // A file handed over on the command line or dropped on the window.
     void OpenFile(const QString& path);
     // Starts the emulation timer (after the first ColdStart).
@@ -61,7 +62,8 @@ public:
     const RewindRing& rewindRing() const { return rewind_; }
 
     ScreenView* screen() const { return screen_; }
-    QAction* action(int id) const { return actions_.value(id, nullptr); }
+    // The action of a command (the window holds one for each).
+    QAction* action(Command command) const { return actions_[static_cast<int>(command)]; }
     QString statusText(int part) const;
     bool warpEnabled() const { return warp_; }
 
@@ -100,9 +102,8 @@ private:
 
     ScreenView* screen_;
     QLabel* statusParts_[4];
-    QMenu* popups_[4];
-    QMap<int, QAction*> actions_;
-    QAction* warpAction_ = nullptr;
+    QMenu* menus_[kMenuCount];
+    std::array<QAction*, kCommandCount> actions_{};
     QTimer timer_;
     KeyHold keys_;
     RewindRing rewind_;

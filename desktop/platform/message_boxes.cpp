@@ -9,7 +9,7 @@
 
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/modal.h"

@@ -12,7 +12,7 @@
 
 #include "core/shell/help_text.h"
 #include "core/settings/settings.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/modal.h"
 #include "desktop/windows/window_support.h"

@@ -27,7 +27,7 @@
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "core/z80/z80.h"
 #include "desktop/machine_record.h"
 #include "desktop/app.h"

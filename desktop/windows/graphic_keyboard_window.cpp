@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "core/keyboard/key_events.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/modal.h"

@@ -14,7 +14,7 @@
 #include "core/keyboard/evdev_scan_codes.h"
 #include "core/keyboard/key_map.h"
 #include "core/keyboard/key_names.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/host_key_names.h"
@@ -31,8 +31,7 @@ namespace {
 void SetMenuItemsEnabled(bool enabled) {
     if (!mainWindow) return;
     if (enabled && keyboardSimWindow()) return;  // it grays the same items while open
-    for (int id : {9101, 9102})
-        if (QAction* a = mainWindow->action(id)) a->setEnabled(enabled);
+    for (Command command : {Command::Settings, Command::KeyMap}) mainWindow->action(command)->setEnabled(enabled);
 }
 
 QString CaptionOf(int id) { return QString::fromUtf8(CaptionText(keyMapWindowCaptions, id)); }

@@ -18,7 +18,7 @@
 
 #include "core/keyboard/typing.h"
 #include "core/settings/settings.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
@@ -27,15 +27,14 @@
 
 namespace {
 QPointer<KeyboardSimWindow> openSim;
-constexpr int kGrayedWhileOpen[] = {9101, 9102};
+constexpr Command kGrayedWhileOpen[] = {Command::Settings, Command::KeyMap};
 const TextPair kProgressText = {"%1 caractères envoyés sur %2", "%1 of %2 characters sent"};
 const TextPair kIdleText = {"Aucun texte en cours", "No text being typed"};
 
 void SetCommandsEnabled(bool on) {
     if (!mainWindow) return;
     if (on && keyMapWindow) return;  // the mapping window keeps them grayed while open
-    for (int id : kGrayedWhileOpen)
-        if (QAction* a = mainWindow->action(id)) a->setEnabled(on);
+    for (Command command : kGrayedWhileOpen) mainWindow->action(command)->setEnabled(on);
 }
 }  // namespace
 

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/settings/settings.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "core/storage/storage_hooks.h"
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"

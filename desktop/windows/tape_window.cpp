@@ -11,7 +11,7 @@
 #include <cstdio>
 
 #include "core/settings/settings.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
 #include "core/storage/tape_listing.h"

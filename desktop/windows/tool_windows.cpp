@@ -8,16 +8,16 @@
 #include "desktop/windows/settings_dialog.h"
 #include "desktop/windows/tape_window.h"
 
-void OpenToolWindow(int id) {
-    switch (id) {
-        case 9009: OpenKeyboardSimWindow(); break;
-        case 9101: RunSettingsDialog(); break;
-        case 9102: OpenKeyMapWindow(); break;
-        case 9201: OpenGraphicKeyboardWindow(); break;
-        case 9202: OpenTapeWindow(); break;
-        case 9203: OpenDebuggerWindow(); break;
-        case 9301: OpenHelpWindow(); break;
-        case 9302: RunAboutBox(); break;
+void OpenToolWindow(Command command) {
+    switch (command) {
+        case Command::SimulateKeyboard: OpenKeyboardSimWindow(); break;
+        case Command::Settings: RunSettingsDialog(); break;
+        case Command::KeyMap: OpenKeyMapWindow(); break;
+        case Command::GraphicKeyboard: OpenGraphicKeyboardWindow(); break;
+        case Command::TapeUnit: OpenTapeWindow(); break;
+        case Command::Debugger: OpenDebuggerWindow(); break;
+        case Command::Help: OpenHelpWindow(); break;
+        case Command::About: RunAboutBox(); break;
         default: break;
     }
 }

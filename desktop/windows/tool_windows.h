@@ -2,9 +2,12 @@
 // is modeless, owned by the main window, one instance at most.
 #pragma once
 
-// Opens the window of a menu command (9009, 9101, 9102, 9201-9203, 9301,
-// 9302); a command whose window is already open does nothing, except the
-// keyboard mapping, which refreshes.
-void OpenToolWindow(int id);
+#include "desktop/commands.h"
+
+// Opens the window of a command (keyboard simulation, settings, key map,
+// graphic keyboard, tape unit, debugger, help, about); a command whose
+// window is already open does nothing, except the keyboard mapping, which
+// refreshes. Other commands do nothing.
+void OpenToolWindow(Command command);
 // Closes every open tool window (program exit).
 void CloseToolWindows();

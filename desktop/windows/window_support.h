@@ -10,7 +10,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 
 // Caption of a control in the current language; empty when the table has none.
 inline QString CaptionOf(const CaptionTable& table, int id) {

@@ -39,17 +39,17 @@ public slots:
 // the places say; the start directory is checked last.
 void QuickFilesAndExit(const QString& config, const QString& data) {
     BoxAnswerer boxes;
-    RunMenuCommand(kCommandQuickScreenshot);
-    RunMenuCommand(kCommandQuickSnapshot);
+    RunCommand(Command::QuickScreenshot);
+    RunCommand(Command::QuickSnapshot);
     QVERIFY(QFileInfo(data + "korvex01.bmp").size() > 0);
     QVERIFY(QFileInfo(data + "korvex01.mrx").size() > 0);
     QCOMPARE(QString::fromUtf8(DesktopMachine().media.dataDirectory.c_str()), data);  // also the printer file's
 
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
-    QVERIFY(mainWindow->action(9013));
-    QCOMPARE(mainWindow->action(9013)->text(), QString("Ouvrir le dossier des fichiers"));
-    mainWindow->action(9013)->trigger();
+    QVERIFY(mainWindow->action(Command::OpenFilesFolder));
+    QCOMPARE(mainWindow->action(Command::OpenFilesFolder)->text(), QString("Ouvrir le dossier des fichiers"));
+    mainWindow->action(Command::OpenFilesFolder)->trigger();
     QDesktopServices::unsetUrlHandler("file");
     QCOMPARE(catcher.urls.size(), 1);
     QCOMPARE(catcher.urls[0].toLocalFile(), data);

@@ -8,7 +8,7 @@
 #include "core/shell/help_text.h"
 #include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "core/machine/machine.h"
 #include "core/z80/z80.h"
 #include "desktop/machine_record.h"
@@ -61,7 +61,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, title);
         settings.language = static_cast<Language>(language);
-        RunMenuCommand(9301);
+        RunCommand(Command::Help);
         HelpWindow* w = helpWindow();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), title);
@@ -80,9 +80,9 @@ private slots:
     }
 
     void helpIsOneWindowThatTheListFills() {
-        RunMenuCommand(9301);
+        RunCommand(Command::Help);
         HelpWindow* first = helpWindow();
-        RunMenuCommand(9301);
+        RunCommand(Command::Help);
         QCOMPARE(helpWindow(), first);
         QCOMPARE(HelpWindowCount(), 1);
         for (QSize size : {QSize(800, 300), QSize(320, 600)}) {
@@ -92,11 +92,11 @@ private slots:
     }
 
     void escapeClosesTheHelpAndTheMenuOpensItAgain() {
-        RunMenuCommand(9301);
+        RunCommand(Command::Help);
         QVERIFY(helpWindow());
         QTest::keyClick(helpWindow(), Qt::Key_Escape);
         QTRY_VERIFY(!helpWindow());
-        RunMenuCommand(9301);
+        RunCommand(Command::Help);
         QVERIFY(helpWindow());
         QCOMPARE(HelpWindowCount(), 1);
     }
@@ -115,7 +115,7 @@ private slots:
             shown = AboutTexts(w);
             static_cast<QDialog*>(w)->accept();
         };
-        RunMenuCommand(9302);
+        RunCommand(Command::About);
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
         for (const QString& text : ExpectedAboutTexts()) QVERIFY2(shown.contains(text), qPrintable(text));
@@ -125,7 +125,7 @@ private slots:
     void escapeClosesTheAboutBox() {
         BoxAnswerer boxes;
         boxes.answer = [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); };
-        RunMenuCommand(9302);  // returns once Escape closed it
+        RunCommand(Command::About);  // returns once Escape closed it
         QCOMPARE(boxes.seen.size(), 1);
     }
 };

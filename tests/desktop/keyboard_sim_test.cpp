@@ -20,7 +20,7 @@
 
 namespace {
 KeyboardSimWindow* OpenWindow() {
-    RunMenuCommand(9009);
+    RunCommand(Command::SimulateKeyboard);
     return keyboardSimWindow();
 }
 
@@ -50,18 +50,18 @@ private slots:
     }
 
     void opensOnceAndGraysTheSettings() {
-        QVERIFY(mainWindow->action(9101)->isEnabled());
-        QVERIFY(mainWindow->action(9102)->isEnabled());
+        QVERIFY(mainWindow->action(Command::Settings)->isEnabled());
+        QVERIFY(mainWindow->action(Command::KeyMap)->isEnabled());
         KeyboardSimWindow* w = OpenWindow();
         QVERIFY(w);
         QCOMPARE(OpenWindow(), w);
-        QVERIFY(!mainWindow->action(9101)->isEnabled());
-        QVERIFY(!mainWindow->action(9102)->isEnabled());
-        QVERIFY(mainWindow->action(9001)->isEnabled());
+        QVERIFY(!mainWindow->action(Command::Settings)->isEnabled());
+        QVERIFY(!mainWindow->action(Command::KeyMap)->isEnabled());
+        QVERIFY(mainWindow->action(Command::LoadTape)->isEnabled());
         w->button(2)->click();  // Quit
         QTRY_VERIFY(!keyboardSimWindow());
-        QVERIFY(mainWindow->action(9101)->isEnabled());
-        QVERIFY(mainWindow->action(9102)->isEnabled());
+        QVERIFY(mainWindow->action(Command::Settings)->isEnabled());
+        QVERIFY(mainWindow->action(Command::KeyMap)->isEnabled());
     }
 
     void escapeIsQuit() {
@@ -73,7 +73,7 @@ private slots:
         QCOMPARE(DesktopMachine().typing.state, 0);
         QVERIFY(!DesktopMachine().typing.buffer);
         QTRY_VERIFY(!keyboardSimWindow());
-        QVERIFY(mainWindow->action(9102)->isEnabled());
+        QVERIFY(mainWindow->action(Command::KeyMap)->isEnabled());
     }
 
     void batchRadios() {
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(DesktopMachine().typing.state, 0);
         QVERIFY(!DesktopMachine().typing.buffer);
         QTRY_VERIFY(!keyboardSimWindow());
-        QVERIFY(mainWindow->action(9101)->isEnabled());
+        QVERIFY(mainWindow->action(Command::Settings)->isEnabled());
     }
 };
 

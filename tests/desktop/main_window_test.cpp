@@ -24,7 +24,7 @@
 #include "core/machine/machine.h"
 #include "core/shell/file_places.h"
 #include "core/shell/settings_file.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "core/storage/tape_deck.h"
 #include "desktop/machine_record.h"
 #include "desktop/app.h"
@@ -93,10 +93,10 @@ private slots:
     }
 
     void rewindGoesBackASecondAndTheRunGoesOn() {
-        QAction* rewind = mainWindow->action(9023);
+        QAction* rewind = mainWindow->action(Command::Rewind);
         QVERIFY(rewind);
         QCOMPARE(rewind->shortcut(), QKeySequence(Qt::ALT | Qt::Key_Backspace));
-        QVERIFY(rewind->text().startsWith(QString::fromUtf8(MenuText(9023))));
+        QVERIFY(rewind->text().startsWith(QString::fromUtf8(Text(MenuItemOf(Command::Rewind)->text))));
         const int64_t second = int64_t(DesktopMachine().config.cpuKHz) * 1000;
         // Three seconds' states, then back to one at least half a second old.
         QTRY_VERIFY_WITH_TIMEOUT(RewindSecondsHeld(mainWindow->rewindRing()) >= 3, 15000);
@@ -143,7 +143,7 @@ private slots:
                 box->button(a.button)->click();
             });
             poll.start(10);
-            RunMenuCommand(9022);
+            RunCommand(Command::ColdStart);
             poll.stop();
         };
         answerWith({QMessageBox::Cancel, true});
@@ -161,13 +161,13 @@ private slots:
         const int64_t resetAt = DesktopMachine().elapsedCycles;
         QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles - resetAt > second, 15000);
         SetPause(DesktopMachine(), true);
-        for (int k = 0; k < 4 && marker != 0xA5; ++k) RunMenuCommand(9023);
+        for (int k = 0; k < 4 && marker != 0xA5; ++k) RunCommand(Command::Rewind);
         QCOMPARE(marker, uint8_t(0xA5));
         SetPause(DesktopMachine(), false);
 
         // Nothing older than the start: the status bar says where it begins.
-        for (int k = 0; k < 1000 && RewindDepth(mainWindow->rewindRing()) > 1; ++k) RunMenuCommand(9023);
-        RunMenuCommand(9023);
+        for (int k = 0; k < 1000 && RewindDepth(mainWindow->rewindRing()) > 1; ++k) RunCommand(Command::Rewind);
+        RunCommand(Command::Rewind);
         QVERIFY2(mainWindow->statusBar()->currentMessage().startsWith(QString::fromUtf8(Text({"Début de l'historique",
                                                                                           "Start of the history"}))),
                  qPrintable(mainWindow->statusBar()->currentMessage()));
@@ -219,7 +219,7 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", "/nonexistent");
         BoxAnswerer boxes;
-        RunMenuCommand(9013);
+        RunCommand(Command::OpenFilesFolder);
         qputenv("PATH", path);
         QCOMPARE(boxes.seen.size(), 1);
         QVERIFY2(boxes.seen[0].text.endsWith(QFile::decodeName(DesktopMachine().media.places.dataDirectory.c_str())),
@@ -232,7 +232,7 @@ private slots:
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  4000kHz"));
         QCOMPARE(mainWindow->statusText(1), QString());
         QCOMPARE(mainWindow->statusText(2), QString());
-        QVERIFY(!mainWindow->action(9002)->isEnabled());
+        QVERIFY(!mainWindow->action(Command::UnloadTape)->isEnabled());
     }
 
     void statusBarWithTape() {
@@ -241,14 +241,14 @@ private slots:
         OpenDroppedFile(path);
         QVERIFY(DesktopMachine().tapeDeck.loaded);
         QCOMPARE(mainWindow->statusText(1), QString("0000/0003 (R) status.k7"));
-        QVERIFY(mainWindow->action(9002)->isEnabled());
+        QVERIFY(mainWindow->action(Command::UnloadTape)->isEnabled());
         TapeSeek(DesktopMachine(), 1100);
         DesktopMachine().config.tapeWriteProtect = false;
         mainWindow->RefreshStatusBar();
         QCOMPARE(mainWindow->statusText(1), QString("0002/0003 (W) status.k7"));
-        RunMenuCommand(9002);
+        RunCommand(Command::UnloadTape);
         QCOMPARE(mainWindow->statusText(1), QString());
-        QVERIFY(!mainWindow->action(9002)->isEnabled());
+        QVERIFY(!mainWindow->action(Command::UnloadTape)->isEnabled());
     }
 
     void warningsDoNotStack() {
@@ -355,7 +355,7 @@ private slots:
                 QVERIFY(!downWhileOpen);
                 break;
             }
-            case 2: RunMenuCommand(9020); break;
+            case 2: RunCommand(Command::Pause); break;
             case 3: {
                 mainWindow->PostWarning(kMsgTapeWriteProtected);
                 QTRY_COMPARE(boxes.seen.size(), 1);
@@ -437,14 +437,14 @@ private slots:
         const QString before = ScreenAfterAWhile();
         // Only the emulated time may count: no real-time repeat during the hold.
         mainWindow->SetTapRepeatDelay(3600 * 1000);
-        mainWindow->action(kCommandWarp)->setChecked(true);
+        mainWindow->action(Command::MaximumSpeed)->setChecked(true);
         // The AZERTY A place by position; "k" by character.
         SendKey(Qt::Key_unknown, byCharacter ? 37 : 16, true, byCharacter ? "k" : "a");
         // Held for twice the firmware's repeat delay, in emulated time.
         uint32_t from = DesktopMachine().frameInterrupts;
         QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().frameInterrupts - from >= 50, 20000);
         SendKey(Qt::Key_unknown, byCharacter ? 37 : 16, false, byCharacter ? "k" : "a");
-        mainWindow->action(kCommandWarp)->setChecked(false);
+        mainWindow->action(Command::MaximumSpeed)->setChecked(false);
         mainWindow->SetTapRepeatDelay(0);
         const QString after = ScreenAfterAWhile();
         const QChar typed = byCharacter ? 'k' : 'A';
@@ -533,22 +533,21 @@ private slots:
         SendKey(Qt::Key_F10, 68, false);
         QVERIFY(DesktopMachine().paused);
         QTRY_VERIFY(mainWindow->menuBar()->activeAction() != nullptr);
-        QCOMPARE(mainWindow->menuBar()->activeAction()->text(), QString::fromUtf8(Text(menuPopups[0])));
+        QCOMPARE(mainWindow->menuBar()->activeAction()->text(), QString::fromUtf8(Text(menuTitles[0])));
         mainWindow->menuBar()->setActiveAction(nullptr);
         QApplication::processEvents();
         SetPause(DesktopMachine(), false);
     }
 
     void menuShortcutsComeFromTheActions() {
-        for (const MenuEntry& e : menuEntries) {
-            if (e.id == 0) continue;
-            QAction* a = mainWindow->action(e.id);
+        for (const MenuItem& e : menuItems) {
+            QAction* a = mainWindow->action(e.command);
             QVERIFY(a);
             QCOMPARE(a->shortcut(), e.shortcut ? QKeySequence(QString::fromLatin1(e.shortcut)) : QKeySequence());
             QVERIFY(!a->text().contains('\t'));
         }
-        QCOMPARE(mainWindow->action(9010)->shortcut(), QKeySequence(Qt::Key_F12));
-        QCOMPARE(mainWindow->action(9021)->shortcut(), QKeySequence(Qt::Key_Escape));
+        QCOMPARE(mainWindow->action(Command::SaveScreenshot)->shortcut(), QKeySequence(Qt::Key_F12));
+        QCOMPARE(mainWindow->action(Command::InitProgram)->shortcut(), QKeySequence(Qt::Key_Escape));
         // A shortcut shown in the menu is still a key of the window: Escape
         // (init program) does not also reach the emulated keyboard through
         // the action, and F12 writes one picture, not two.
@@ -608,12 +607,12 @@ private slots:
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
         SetPause(DesktopMachine(), false);
         QCOMPARE(mainWindow->statusText(3), QString());
-        mainWindow->action(kCommandWarp)->setChecked(true);
+        mainWindow->action(Command::MaximumSpeed)->setChecked(true);
         QVERIFY(mainWindow->statusText(3).startsWith("Vitesse maximale "));
         // The measured speed replaces the first guess within a second.
         QTRY_VERIFY_WITH_TIMEOUT(mainWindow->statusText(3) != QString("Vitesse maximale 100 %"), 3000);
         QVERIFY(QRegularExpression("^Vitesse maximale [0-9]+ %$").match(mainWindow->statusText(3)).hasMatch());
-        mainWindow->action(kCommandWarp)->setChecked(false);
+        mainWindow->action(Command::MaximumSpeed)->setChecked(false);
         QCOMPARE(mainWindow->statusText(3), QString());
     }
 
@@ -646,11 +645,13 @@ private slots:
 
     void saveDialogsSaySave() {
         struct Case {
-            int command;
+            Command command;
             QFileDialog::AcceptMode mode;
         };
-        const Case cases[] = {{9010, QFileDialog::AcceptSave}, {9011, QFileDialog::AcceptSave},
-                              {9012, QFileDialog::AcceptOpen}, {9001, QFileDialog::AcceptOpen}};
+        const Case cases[] = {{Command::SaveScreenshot, QFileDialog::AcceptSave},
+                              {Command::SaveSnapshot, QFileDialog::AcceptSave},
+                              {Command::RestoreSnapshot, QFileDialog::AcceptOpen},
+                              {Command::LoadTape, QFileDialog::AcceptOpen}};
         for (const Case& c : cases) {
             BoxAnswerer boxes;
             QFileDialog::AcceptMode seen = c.mode == QFileDialog::AcceptSave ? QFileDialog::AcceptOpen
@@ -659,7 +660,7 @@ private slots:
                 if (auto* d = qobject_cast<QFileDialog*>(w)) seen = d->acceptMode();
                 static_cast<QDialog*>(w)->reject();
             };
-            RunMenuCommand(c.command);
+            RunCommand(c.command);
             QCOMPARE(boxes.seen.size(), 1);
             QCOMPARE(seen, c.mode);
         }
@@ -738,16 +739,16 @@ private slots:
         QFETCH(bool, pausedBefore);
         QFETCH(bool, pausedAfter);
         SetPause(DesktopMachine(), pausedBefore);
-        QCOMPARE(mainWindow->action(9020)->isChecked(), pausedBefore);
+        QCOMPARE(mainWindow->action(Command::Pause)->isChecked(), pausedBefore);
         DesktopMachine().pauseLocked = locked;
-        RunMenuCommand(9020);
+        RunCommand(Command::Pause);
         QCOMPARE(DesktopMachine().paused, pausedAfter);
-        QCOMPARE(mainWindow->action(9020)->isChecked(), pausedAfter);
+        QCOMPARE(mainWindow->action(Command::Pause)->isChecked(), pausedAfter);
         // The Pause key does the same.
         SendKey(Qt::Key_Pause, 119, true);
         SendKey(Qt::Key_Pause, 119, false);
         QCOMPARE(DesktopMachine().paused, locked ? pausedAfter : !pausedAfter);
-        QCOMPARE(mainWindow->action(9020)->isChecked(), DesktopMachine().paused);
+        QCOMPARE(mainWindow->action(Command::Pause)->isChecked(), DesktopMachine().paused);
         DesktopMachine().pauseLocked = false;
     }
 
@@ -755,7 +756,7 @@ private slots:
         SetPause(DesktopMachine(), true);
         SendKey(Qt::Key_A, 30, true);
         QVERIFY(!DesktopMachine().paused);
-        QVERIFY(!mainWindow->action(9020)->isChecked());
+        QVERIFY(!mainWindow->action(Command::Pause)->isChecked());
         SendKey(Qt::Key_A, 30, false);
     }
 

@@ -12,7 +12,7 @@
 #include "core/settings/settings.h"
 #include "core/shell/rewind.h"
 #include "core/shell/settings_file.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/screen_view.h"
@@ -21,10 +21,8 @@
 #include "desktop_test.h"
 
 namespace {
-QString Menu(int id, Language language) {
-    for (const MenuEntry& m : menuEntries)
-        if (m.id == id) return QString::fromUtf8(TextIn(m.text, language));
-    return QString();
+QString Menu(Command command, Language language) {
+    return QString::fromUtf8(TextIn(MenuItemOf(command)->text, language));
 }
 
 QString MainTitle(Language language) {
@@ -42,7 +40,7 @@ void QtTextsAre(const QString& cancel, const QString& yes, const QString& escape
     QCOMPARE(box.button(QMessageBox::Cancel)->text().remove('&'), cancel);
     QCOMPARE(box.button(QMessageBox::Yes)->text().remove('&'), yes);
     QCOMPARE(QKeySequence(Qt::Key_Escape).toString(QKeySequence::NativeText), escape);
-    QCOMPARE(mainWindow->action(9023)->shortcut().toString(QKeySequence::NativeText), rewind);
+    QCOMPARE(mainWindow->action(Command::Rewind)->shortcut().toString(QKeySequence::NativeText), rewind);
 }
 }  // namespace
 
@@ -267,13 +265,13 @@ private slots:
     }
 
     void applySwitchesTheLanguageEverywhere() {
-        // A grayed command stays grayed: the keyboard simulation grays 9101 and 9102.
-        RunMenuCommand(9009);
+        // A grayed command stays grayed: the keyboard simulation grays the settings and the key map.
+        RunCommand(Command::SimulateKeyboard);
         QVERIFY(keyboardSimWindow());
-        QVERIFY(!mainWindow->action(9102)->isEnabled());
-        QVERIFY(!mainWindow->action(9002)->isEnabled());  // no tape
+        QVERIFY(!mainWindow->action(Command::KeyMap)->isEnabled());
+        QVERIFY(!mainWindow->action(Command::UnloadTape)->isEnabled());  // no tape
 
-        QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kFrench));
+        QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kFrench));
         QCOMPARE(mainWindow->windowTitle(), MainTitle(kFrench));
         SettingsDialog d(mainWindow);
         QCOMPARE(d.windowTitle(), QString(" KORVEX - Paramètres"));
@@ -282,25 +280,25 @@ private slots:
         Click(d, 6);
         QCOMPARE(boxes.seen.size(), 0);  // a language change needs no restart
         QCOMPARE(settings.language, kEnglish);
-        QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kEnglish));
-        QCOMPARE(mainWindow->action(9101)->text(), Menu(9101, kEnglish));
+        QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kEnglish));
+        QCOMPARE(mainWindow->action(Command::Settings)->text(), Menu(Command::Settings, kEnglish));
         QCOMPARE(mainWindow->windowTitle(), MainTitle(kEnglish));
         QCOMPARE(d.windowTitle(), QString(" KORVEX - Settings"));  // Apply retitles the dialog
         QCOMPARE(d.button(2)->text(), QString("Cancel"));
         QtTextsAre("Cancel", "Yes", "Esc", "Alt+Backspace");
-        QVERIFY(!mainWindow->action(9102)->isEnabled());
-        QVERIFY(!mainWindow->action(9101)->isEnabled());
-        QVERIFY(!mainWindow->action(9002)->isEnabled());
-        QVERIFY(mainWindow->action(9001)->isEnabled());
+        QVERIFY(!mainWindow->action(Command::KeyMap)->isEnabled());
+        QVERIFY(!mainWindow->action(Command::Settings)->isEnabled());
+        QVERIFY(!mainWindow->action(Command::UnloadTape)->isEnabled());
+        QVERIFY(mainWindow->action(Command::LoadTape)->isEnabled());
 
         d.button(611)->click();
         Click(d, 1);
         QCOMPARE(settings.language, kFrench);
-        QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kFrench));
+        QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kFrench));
         QCOMPARE(mainWindow->windowTitle(), MainTitle(kFrench));
         QtTextsAre("Annuler", "Oui", QString::fromUtf8("Échap"), "Alt+Effacement");
         keyboardSimWindow()->close();
-        QVERIFY(mainWindow->action(9102)->isEnabled());
+        QVERIFY(mainWindow->action(Command::KeyMap)->isEnabled());
     }
 
     void cancelKeepsEverything() {
@@ -310,7 +308,7 @@ private slots:
         Click(d, 2);
         QCOMPARE(settings.language, kFrench);
         QCOMPARE(DesktopMachine().config.cpuKHz, kDefaultCpuKHz);
-        QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kFrench));
+        QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kFrench));
     }
 
     void restartConfirmation_data() {
@@ -375,7 +373,7 @@ private slots:
             d->button(617)->click();
             QTimer::singleShot(0, d, [d] { d->button(1)->click(); });
         };
-        RunMenuCommand(9101);
+        RunCommand(Command::Settings);
         QCOMPARE(boxes.seen.size(), 2);
         QCOMPARE(boxParent, dialog);
         QVERIFY2(colours > 4, qPrintable(QString::number(colours)));  // text, buttons and frame, not one flat fill
@@ -418,7 +416,7 @@ private slots:
             height = d->edit(690)->text();
             d->button(2)->click();
         };
-        RunMenuCommand(9101);
+        RunCommand(Command::Settings);
         QCOMPARE(width, QString("125"));
         QCOMPARE(height, QString("150"));
     }
@@ -432,12 +430,12 @@ private slots:
             d->button(612)->click();
             d->button(1)->click();
         };
-        RunMenuCommand(9101);
+        RunCommand(Command::Settings);
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].kind, QString("SettingsDialog"));
         QCOMPARE(boxes.seen[0].title, QString(" KORVEX - Paramètres"));
         QCOMPARE(settings.language, kEnglish);
-        QCOMPARE(mainWindow->action(9001)->text(), Menu(9001, kEnglish));
+        QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kEnglish));
     }
 };
 

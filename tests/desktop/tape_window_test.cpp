@@ -64,7 +64,7 @@ void LoadKnownTape() {
 }
 
 TapeWindow* OpenWindow() {
-    RunMenuCommand(9202);
+    RunCommand(Command::TapeUnit);
     return tapeWindow();
 }
 }  // namespace
@@ -176,13 +176,13 @@ private slots:
         QCOMPARE(w->nameText(), QString("Pas de cassette"));
         QVERIFY(w->listingLines().isEmpty());
         QCOMPARE(mainWindow->statusText(1), QString());
-        QVERIFY(!mainWindow->action(9002)->isEnabled());
+        QVERIFY(!mainWindow->action(Command::UnloadTape)->isEnabled());
         w->button(880)->click();
         QVERIFY(DesktopMachine().tapeDeck.loaded);
         QCOMPARE(w->nameText(), QString("known.k7"));
         QCOMPARE(w->listingLines().size(), 2);
         QCOMPARE(w->counterText(), QString("0000"));
-        QVERIFY(mainWindow->action(9002)->isEnabled());
+        QVERIFY(mainWindow->action(Command::UnloadTape)->isEnabled());
         QVERIFY(mainWindow->statusText(1).endsWith("known.k7"));
     }
 

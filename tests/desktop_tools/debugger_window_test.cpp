@@ -11,7 +11,7 @@
 
 #include "core/debugger/debugger.h"
 #include "core/debugger/symbols.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "core/z80/z80.h"
 #include "desktop/windows/debugger_window.h"
 #include "tests/desktop_tools/tool_test_support.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/keyboard/key_table.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "core/z80/z80.h"
 #include "desktop/windows/graphic_keyboard_window.h"
 #include "desktop/windows/key_button.h"

@@ -10,7 +10,7 @@
 
 #include "core/keyboard/key_map.h"
 #include "core/keyboard/key_names.h"
-#include "core/shell/texts.h"
+#include "desktop/window_texts.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_map_window.h"
 #include "desktop/windows/keyboard_sim_window.h"
@@ -189,11 +189,11 @@ private slots:
 
     void MenuItemsGrayedWhileOpen() {
         Open();
-        QVERIFY(!machineSetUp.window->action(9101)->isEnabled());
-        QVERIFY(!machineSetUp.window->action(9102)->isEnabled());
+        QVERIFY(!machineSetUp.window->action(Command::Settings)->isEnabled());
+        QVERIFY(!machineSetUp.window->action(Command::KeyMap)->isEnabled());
         w->close();
-        QVERIFY(machineSetUp.window->action(9101)->isEnabled());
-        QVERIFY(machineSetUp.window->action(9102)->isEnabled());
+        QVERIFY(machineSetUp.window->action(Command::Settings)->isEnabled());
+        QVERIFY(machineSetUp.window->action(Command::KeyMap)->isEnabled());
     }
 
     void KeyboardSimulationKeepsItemsGrayed() {
@@ -201,8 +201,8 @@ private slots:
         QVERIFY(keyboardSimWindow());
         Open();
         w->close();
-        QVERIFY(!machineSetUp.window->action(9101)->isEnabled());  // the simulation still grays them
-        QVERIFY(!machineSetUp.window->action(9102)->isEnabled());
+        QVERIFY(!machineSetUp.window->action(Command::Settings)->isEnabled());  // the simulation still grays them
+        QVERIFY(!machineSetUp.window->action(Command::KeyMap)->isEnabled());
         CloseKeyboardSimWindow();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -55,8 +55,10 @@ private slots:
         QTest::addColumn<int>("command");
         for (Language language : {kFrench, kEnglish}) {
             const char* name = language == kFrench ? "French" : "English";
-            for (int command : {9009, 9101, 9102, 9201, 9202, 9203, 9301, 9302})
-                QTest::addRow("%s, %d", name, command) << language << command;
+            for (Command command : {Command::SimulateKeyboard, Command::Settings, Command::KeyMap,
+                                    Command::GraphicKeyboard, Command::TapeUnit, Command::Debugger, Command::Help,
+                                    Command::About})
+                QTest::addRow("%s, %d", name, int(command)) << language << int(command);
         }
     }
     void everyWindowFits() {
@@ -74,10 +76,10 @@ private slots:
             static_cast<QDialog*>(modal)->reject();
         });
         poll.start(20);
-        OpenToolWindow(command);
+        OpenToolWindow(static_cast<Command>(command));
         QApplication::processEvents();
         poll.stop();
-        if (command == 9101 || command == 9302) {
+        if (command == int(Command::Settings) || command == int(Command::About)) {
             QVERIFY(modalSeen);
             return;
         }
@@ -119,16 +121,16 @@ private slots:
 
     void toolWindowsResizeAndTheirListsGrow_data() {
         QTest::addColumn<int>("command");
-        QTest::newRow("debugger") << 9203;
-        QTest::newRow("tape") << 9202;
-        QTest::newRow("keyboard simulation") << 9009;
-        QTest::newRow("key map") << 9102;
+        QTest::newRow("debugger") << int(Command::Debugger);
+        QTest::newRow("tape") << int(Command::TapeUnit);
+        QTest::newRow("keyboard simulation") << int(Command::SimulateKeyboard);
+        QTest::newRow("key map") << int(Command::KeyMap);
     }
     void toolWindowsResizeAndTheirListsGrow() {
         QFETCH(int, command);
         machineSetUp.SetUp(kEnglish);
         mainWindow->show();
-        OpenToolWindow(command);
+        OpenToolWindow(static_cast<Command>(command));
         QApplication::processEvents();
         QWidget* w = nullptr;
         for (QWidget* t : QApplication::topLevelWidgets())

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/shell/texts.h"
+#include "tests/support/help_sections.h"
 
 extern const char helpSourceFrench[];
 extern const char helpSourceEnglish[];
@@ -30,28 +31,6 @@ const HelpCase kHelp[] = {
      {"Warning", "Keyboard shortcuts", "Keyboard map", "File menu", "Options menu", "Tools menu", "Help menu",
       "Joystick emulation", "Printer emulation", "VY5040 emulation"}},
 };
-
-// Lines of section k (between its rule line and the next title).
-std::vector<std::string> Section(const std::vector<std::string>& lines, const std::string& title) {
-    std::vector<std::string> body;
-    bool inside = false;
-    for (size_t k = 0; k < lines.size(); ++k) {
-        bool isTitle = k + 1 < lines.size() && lines[k + 1] == HelpRuleLine();
-        if (isTitle) {
-            inside = lines[k] == "  " + title;
-        } else if (inside && lines[k] != HelpRuleLine()) {
-            body.push_back(lines[k]);
-        }
-    }
-    return body;
-}
-
-bool Mentions(const std::vector<std::string>& body, const std::string& word) {
-    for (const std::string& line : body) {
-        if (line.find(word) != std::string::npos) return true;
-    }
-    return false;
-}
 
 TEST(HelpText, SectionsComeInOrderEachWithItsRuleLine) {
     for (const HelpCase& c : kHelp) {
@@ -132,27 +111,9 @@ TEST(HelpText, ShortcutsJoysticksPrinterAndVy5040AreCovered) {
         {kEnglish, "File menu", {"blank tape", "write-protected", "may change"}},
     };
     for (const Topic& t : topics) {
-        std::vector<std::string> body = Section(HelpLines(t.language), t.section);
+        std::vector<std::string> body = HelpSection(HelpLines(t.language), t.section);
         ASSERT_FALSE(body.empty()) << t.section;
-        for (const std::string& w : t.words) EXPECT_TRUE(Mentions(body, w)) << t.section << ": " << w;
-    }
-}
-
-TEST(HelpText, MenuSectionsNameEveryCommandOfTheirMenu) {
-    const char* sections[2][4] = {{"Le menu Fichier", "Le menu Options", "Le menu Outils", "Le menu Aide"},
-                                  {"File menu", "Options menu", "Tools menu", "Help menu"}};
-    for (Language language : {kFrench, kEnglish}) {
-        std::vector<std::string> lines = HelpLines(language);
-        for (const MenuEntry& e : menuEntries) {
-            if (e.id == 0) continue;
-            // The item's text without its shortcut name.
-            std::string name = TextIn(e.text, language);
-            size_t dots = name.find("...");
-            if (dots != std::string::npos) name = name.substr(0, dots + 3);
-            while (name.size() > 1 && name.find("  ") != std::string::npos) name = name.substr(0, name.find("  "));
-            EXPECT_TRUE(Mentions(Section(lines, sections[language][e.popup]), name))
-                << sections[language][e.popup] << ": " << name;
-        }
+        for (const std::string& w : t.words) EXPECT_TRUE(HelpMentions(body, w)) << t.section << ": " << w;
     }
 }
 
