@@ -40,6 +40,8 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     auto* text = new QLabel(QString::fromUtf8(MessageText(kMsgAboutLicence)));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Lines of about 80 characters, not a tall narrow column.
+    text->setMinimumWidth(text->fontMetrics().averageCharWidth() * 80);
     licenceColumn->addWidget(text);
     column->addWidget(licence, 1);
 
@@ -51,7 +53,6 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     row->addWidget(ok);
     row->addStretch();
     column->addLayout(row);
-    setMinimumWidth(DialogX(330));
     FixDialogSize(this);
 }
 
@@ -76,8 +77,10 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(list_);
-    int width = QFontMetrics(list_->font()).horizontalAdvance(QString(126, ' ')) + 40;
-    resize(qMax(width, DialogX(290)), DialogY(219) * 2);
+    // The widest lines whole, and about 40 of them, as far as the screen allows.
+    const QFontMetrics metrics(list_->font());
+    resize(QSize(metrics.horizontalAdvance(QString(126, ' ')) + 40, metrics.lineSpacing() * 40)
+               .boundedTo(AvailableSize(this)));
 }
 
 void HelpWindow::keyPressEvent(QKeyEvent* e) {

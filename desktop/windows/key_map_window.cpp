@@ -60,24 +60,19 @@ KeyMapWindow::KeyMapWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     SetDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
-    const DialogUnits du = DialogUnitsOf(font());
     // The keyboard and the joysticks: a drawing of keys at their places.
     auto* keys = new QWidget(this);
-    keys->setFixedSize(du.X(385), du.Y(115));
-    const struct {
-        int x, y, w, h;
-    } groupPlaces[3] = {{5, 3, 287, 110}, {295, 60, 85, 53}, {295, 3, 85, 53}};
+    keys->setFixedSize(KeyMapPlanSize());
     for (int g = 0; g < 3; ++g) {
         groups_[g] = new QGroupBox(keys);
-        groups_[g]->setGeometry(du.Rect(groupPlaces[g].x, groupPlaces[g].y, groupPlaces[g].w, groupPlaces[g].h));
+        groups_[g]->setGeometry(KeyMapGroupRect(g));
         groups_[g]->setFocusPolicy(Qt::NoFocus);
     }
     for (int key = 0; key < kKeyCount; ++key) {
-        const KeyButtonPlace& place = keyMapPlaces[key];
-        if (place.width == 0) continue;  // second fire buttons
+        if (keyMapPlaces[key].width == 0) continue;  // second fire buttons
         auto* b = new KeyCapButton(key, KeyMapCapIndex(key), keys);
         if (KeyMapCapIndex(key) < 0) fireButtons_.push_back(b);
-        b->setGeometry(du.Rect(place.x, place.y, place.width, kKeyButtonHeight));
+        b->setGeometry(KeyMapRect(key));
         connect(b, &QAbstractButton::clicked, this, [this, key] { SelectKey(key); });
         buttons_[key] = b;
     }
@@ -86,12 +81,14 @@ KeyMapWindow::KeyMapWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
     labels_[1]->setText("PC");
     labels_[2]->setWordWrap(true);
     labels_[3]->setWordWrap(true);
+    // The code fields as wide as their digits, the name as a longer key name.
+    const QFontMetrics metrics(font());
     code_ = OutputField(this);
-    code_->setFixedWidth(du.X(16));
+    code_->setFixedWidth(metrics.horizontalAdvance("00") + 12);
     pcKey_ = OutputField(this);
-    pcKey_->setFixedWidth(du.X(20));
+    pcKey_->setFixedWidth(metrics.horizontalAdvance("000") + 12);
     keyName_ = OutputField(this);
-    keyName_->setMinimumWidth(du.X(95));
+    keyName_->setMinimumWidth(metrics.averageCharWidth() * 24);
     defaults_ = CommandButton(this);
     cancel_ = CommandButton(this);
     ok_ = CommandButton(this);

@@ -207,14 +207,29 @@ int KeyMapCapIndex(int key) {
     return borrowed[(key - kKeyFirstJoystick) % 6];
 }
 
-DialogUnits DialogUnitsOf(const QFont& font) {
-    QFontMetrics metrics(font);
-    // The host's average width: the 52 letters' width over 26, halved, rounded.
-    int width = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-    DialogUnits units;
-    units.baseX = (width / 26 + 1) / 2;
-    units.baseY = metrics.height();
-    if (units.baseX < 1) units.baseX = 6;
-    if (units.baseY < 1) units.baseY = 13;
-    return units;
+namespace {
+// Template units of the mapping window to cap picture pixels.
+int MapX(int units) { return (units * 26 + 8) / 17; }
+int MapY(int units) { return (units * 21 + 6) / 13; }
+QRect MapRect(int x, int y, int w, int h) { return QRect(MapX(x), MapY(y), MapX(x + w) - MapX(x), MapY(y + h) - MapY(y)); }
+
+// Keyboard, joystick 0 (below), joystick 1 (above), in template units.
+struct GroupPlace {
+    int x, y, width, height;
+};
+constexpr GroupPlace kKeyMapGroupPlaces[3] = {{5, 3, 287, 110}, {295, 60, 85, 53}, {295, 3, 85, 53}};
+}  // namespace
+
+QSize KeyMapPlanSize() { return QSize(MapX(385), MapY(115)); }
+
+QRect KeyMapRect(int key) {
+    if (key < 0 || key >= kKeyCount) return QRect();
+    const KeyButtonPlace& place = keyMapPlaces[key];
+    return MapRect(place.x, place.y, place.width, kKeyButtonHeight);
+}
+
+QRect KeyMapGroupRect(int group) {
+    if (group < 0 || group >= 3) return QRect();
+    const GroupPlace& place = kKeyMapGroupPlaces[group];
+    return MapRect(place.x, place.y, place.width, place.height);
 }

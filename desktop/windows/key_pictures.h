@@ -43,6 +43,13 @@ extern const KeyButtonPlace graphicKeyboardPlaces[63];
 // Keyboard mapping (template 385 x 155): button 400 + key, 75 keys; the
 // second fire buttons (68 and 74) have none.
 extern const KeyButtonPlace keyMapPlaces[75];
+// The mapping window's drawing of the keyboard and the two joysticks, in
+// the pixels of the cap pictures (a 17 x 13 key is a 26 x 21 cap): its
+// size, the button of key 0-74 and the frames of its three groups
+// (keyboard, joystick 0, joystick 1).
+QSize KeyMapPlanSize();
+QRect KeyMapRect(int key);
+QRect KeyMapGroupRect(int group);
 
 // The button of key 0-62 on the keyboard picture, in its pixels.
 QRect GraphicKeyboardRect(int key);
@@ -59,13 +66,3 @@ extern const KeyLegend keyLegends[63];
 // directions borrow the arrows); -1 for the fire buttons, which show a
 // caption instead.
 int KeyMapCapIndex(int key);
-
-// Dialog units of a font to pixels, as the host converts templates.
-struct DialogUnits {
-    int baseX, baseY;
-    int X(int units) const { return (units * baseX + 2) / 4; }
-    int Y(int units) const { return (units * baseY + 4) / 8; }
-    QRect Rect(int x, int y, int w, int h) const { return QRect(X(x), Y(y), X(x + w) - X(x), Y(y + h) - Y(y)); }
-};
-class QFont;
-DialogUnits DialogUnitsOf(const QFont& font);

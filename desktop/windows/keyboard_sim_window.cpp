@@ -56,6 +56,8 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
     column->addWidget(fileBox);
     auto* help = new QLabel(CaptionOf(c, 753));
     help->setWordWrap(true);
+    // Each way on a line of its own where the screen allows.
+    help->setMinimumWidth(help->fontMetrics().averageCharWidth() * 90);
     column->addWidget(help);
     auto* perKey = new QRadioButton(CaptionOf(c, 754));
     auto* perLine = new QRadioButton(CaptionOf(c, 755));
@@ -103,7 +105,6 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
     connect(&poll_, &QTimer::timeout, this, &KeyboardSimWindow::RefreshProgress);
     poll_.start();
     RefreshProgress();
-    setMinimumWidth(DialogX(360));
 }
 
 KeyboardSimWindow::~KeyboardSimWindow() {

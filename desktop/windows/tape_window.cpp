@@ -145,7 +145,6 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         if (auto* b = qobject_cast<QAbstractButton*>(it.value())) b->setText(CaptionOf(tapeWindowCaptions, it.key()));
     }
     setWindowTitle(CaptionOf(tapeWindowCaptions, kCaptionTitle));
-    resize(sizeHint().expandedTo(QSize(picture_.width() + 24, DialogY(271))));
 
     DesktopMachine().host.tapeWindowRefreshCounter = HookCounter;
     DesktopMachine().host.storage.tapeWindowRefreshListing = HookListing;

@@ -1,9 +1,7 @@
-// Small helpers shared by the dialogs: captions from the core's tables and
-// the layout grid of the original dialogs (dialog units of an 8-point font).
+// Small helpers shared by the dialogs and tool windows: captions, frames,
+// sizes that fit the screen.
 #pragma once
 
-#include <QPoint>
-#include <QRect>
 #include <QString>
 #include <QGuiApplication>
 #include <QLayout>
@@ -25,14 +23,6 @@ inline constexpr TextPair kKeyboardPictureFailed = {"Clavier graphique : l'image
                                                     "Graphic keyboard: the keyboard's picture could not be loaded"};
 inline constexpr TextPair kClipboardFailed = {"Le presse-papiers n'est pas disponible",
                                               "The clipboard is not available"};
-
-// Dialog units to pixels: a quarter of the average character width across,
-// an eighth of the font height down (6 x 13 pixels for the 8-point font).
-inline int DialogX(int units) { return (units * 6 + 2) / 4; }
-inline int DialogY(int units) { return (units * 13 + 4) / 8; }
-inline QRect DialogRect(int x, int y, int width, int height) {
-    return QRect(DialogX(x), DialogY(y), DialogX(width), DialogY(height));
-}
 
 // A dialog's frame: a title and a close button, no minimise or maximise.
 inline void SetDialogFrame(QWidget* w) {
