@@ -485,7 +485,9 @@ void DebuggerWindow::AfterStep() {
     RefreshRegisters();
     RefreshCode();
     ShowStopReason();
-    RefreshScreen(DesktopMachine(), DesktopRun());
+    // The picture as the video processor's memory shows it: drawing it
+    // must not move the chip's row state between two steps.
+    RedrawScreen(DesktopMachine(), DesktopRun());
 }
 
 void DebuggerWindow::Exec() {

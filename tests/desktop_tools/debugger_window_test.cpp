@@ -11,8 +11,9 @@
 
 #include "core/debugger/debugger.h"
 #include "core/debugger/symbols.h"
-#include "desktop/window_texts.h"
+#include "core/shell/save_state.h"
 #include "core/z80/z80.h"
+#include "desktop/window_texts.h"
 #include "desktop/windows/debugger_window.h"
 #include "tests/desktop_tools/tool_test_support.h"
 
@@ -209,6 +210,48 @@ private slots:
         QCOMPARE(DesktopMachine().cpu.pc, path[9]);
         QCOMPARE(DesktopMachine().elapsedCycles, cycles[9]);
         QCOMPARE(DesktopMachine().cpu.af >> 8, 5);
+    }
+
+    // Stepping in the window leaves the machine exactly as the same steps
+    // without it: drawing the screen after a step must not touch the video
+    // processor's state (its row state and busy time, which the CPU reads).
+    void WindowStepsAsPlainSteps_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<QByteArray>("program");
+        QTest::addColumn<int>("steps");
+        // The ROM's own start: it sets the video processor up, waiting on its
+        // busy flag.
+        QTest::newRow("ROM start") << 0x0000 << QByteArray() << 1500;
+        // Polls the status register (the busy flag) and counts.
+        QTest::newRow("status loop") << 0x4000 << QByteArray("\x3E\x20\xD3\x8F\xDB\xCF\x04\x18\xFB", 9) << 800;
+        // EI; JR $: the frame interrupt and the row slots among the steps.
+        QTest::newRow("interrupt loop") << 0x4000 << QByteArray("\xED\x56\xFB\x18\xFE", 5) << 2000;
+    }
+    void WindowStepsAsPlainSteps() {
+        QFETCH(int, start);
+        QFETCH(QByteArray, program);
+        QFETCH(int, steps);
+        Vg5000& m = DesktopMachine();
+        for (int k = 0; k < program.size(); ++k) MemWrite(m, static_cast<uint16_t>(0x4000 + k), static_cast<uint8_t>(program[k]));
+        m.cpu.pc = static_cast<uint16_t>(start);
+        const std::vector<uint8_t> begin = SaveStateCapture(m, kStateWhole);
+        std::vector<uint16_t> plainPath;
+        QVERIFY(DebuggerOpen(m));
+        for (int k = 0; k < steps; ++k) {
+            DebugStep(m);
+            plainPath.push_back(m.cpu.pc);
+        }
+        DebuggerClose(m, nullptr, nullptr, nullptr);
+        const std::vector<uint8_t> plainEnd = SaveStateCapture(m, kStateWhole);
+        QVERIFY(SaveStateRestore(m, begin.data(), begin.size(), kSaveStateVersion, kStateWhole));
+        Open();
+        std::vector<uint16_t> windowPath;
+        for (int k = 0; k < steps; ++k) {
+            Click(933);
+            windowPath.push_back(m.cpu.pc);
+        }
+        QCOMPARE(windowPath, plainPath);
+        QVERIFY2(SaveStateCapture(m, kStateWhole) == plainEnd, "the machine after the window's steps");
     }
 
     void InactiveRunsUntilStop() {
