@@ -38,7 +38,7 @@
 #include "core/shell/texts.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
-#include "core/shell/web_texts.h"
+#include "web/web_texts.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/shell/web_texts.h"
+#include "web/web_texts.h"
 
 const TextPair webTexts[kWebTextCount] = {
     {"Korvex, un VG5000µ dans le navigateur", "Korvex, a VG5000µ in the browser"},
