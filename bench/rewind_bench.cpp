@@ -112,11 +112,11 @@ void BM_StepBack(benchmark::State& state) {
     Vg5000Owner machine = MachineNew();
     Vg5000& m = *machine;
     Boot(m, kScroll);
-    debugger = Debugger{};
-    DebuggerOpen(m);
+    Debugger debugger{};
+    DebuggerOpen(m, debugger);
     StepHistory history;
     StepHistoryStart(m, history);
-    StepHistoryAttach(history);
+    StepHistoryAttach(debugger, history);
     const std::vector<uint8_t> start = SaveStateCapture(m, kStateWhole);
     for (auto _ : state) {
         state.PauseTiming();
@@ -128,10 +128,10 @@ void BM_StepBack(benchmark::State& state) {
         }
         StepHistoryCallEnd(m, history);
         state.ResumeTiming();
-        if (DebugStepBack(m, history) != kBackDone) state.SkipWithError("the step back failed");
+        if (DebugStepBack(m, debugger, history) != kBackDone) state.SkipWithError("the step back failed");
     }
-    StepHistoryDetach();
-    DebuggerClose(m, nullptr, nullptr, nullptr);
+    StepHistoryDetach(debugger);
+    DebuggerClose(m, debugger, nullptr, nullptr, nullptr);
 }
 
 BENCHMARK(BM_RewindStateBytes);

@@ -8,14 +8,13 @@ cmake_minimum_required(VERSION 3.25)
 # list stays true.
 
 # Host-side state still at namespace scope: the front end's preferences, its
-# key map, the sound device's ring and the debugger's state. (The media's
-# files, the places and the hooks are the record's: m.media and m.host.)
+# key map and the sound device's ring. (The media's files, the places and
+# the hooks are the record's: m.media and m.host; the debugger and its
+# labels are the front end's session's.)
 set(HOST
   settings              # the front end's preferences (korvex.ini)
   keyMap                # host keys to VG5000 keys (the user's key map)
   sound                 # the sound device's ring, shared with its thread
-  debugger              # the debugger window's state and its symbol file
-  debugSymbols
 )
 
 # Present in some builds only: constants computed at start-up, which an

@@ -59,37 +59,35 @@ struct Debugger {
     DebugHistoryHooks history;  // set by the front end; kept across openings
 };
 
-extern Debugger debugger;
-
 // Opening: remembers the pause state, pauses, enters "Next step" mode.
 // Returns false (and does nothing) when the debugger is already open.
-bool DebuggerOpen(Vg5000& m);
+bool DebuggerOpen(Vg5000& m, Debugger& debugger);
 // Closing: reads the three memory fields back into the settings (a null
 // field leaves its setting as it is), stops a run and restores the pause
 // state of the opening.
-void DebuggerClose(Vg5000& m, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField);
+void DebuggerClose(Vg5000& m, Debugger& debugger, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField);
 
 // The address after the instruction at address if its text holds CALL or
 // HALT (16-bit wrap), else -1.
 int NextLineAddress(Vg5000& m, uint16_t address);
 // Recomputes nextLineAddress for pc (the window then rebuilds its code list).
-void DebugRefreshCode(Vg5000& m);
+void DebugRefreshCode(Vg5000& m, Debugger& debugger);
 
 // One instruction: stops a run, RunCycles(m, 1), DebugRefreshCode. The window
 // then refreshes its fields and the screen.
-void DebugStep(Vg5000& m, const RunOptions& run = {});
+void DebugStep(Vg5000& m, Debugger& debugger, const RunOptions& run = {});
 
 // "Exec": mode from the radio buttons, breakpointField read (4 characters)
 // into activeBreak and settings.debugBreakpoint; watchField (watch mode only,
 // may be null to keep the previous address) gives the watched address.
 // Steps once or starts the run timer (debugger.running) by mode.
-void DebugExec(Vg5000& m, int mode, const char* breakpointField, const char* watchField = nullptr,
+void DebugExec(Vg5000& m, Debugger& debugger, int mode, const char* breakpointField, const char* watchField = nullptr,
                const RunOptions& run = {});
 
 // One run timer tick: at most kTickInstructions instructions, each followed
 // by the stop checks of the mode. Returns the number run; when the run
 // stops, running is cleared, stopReason says why and the code is refreshed.
-int DebugTick(Vg5000& m, const RunOptions& run = {});
+int DebugTick(Vg5000& m, Debugger& debugger, const RunOptions& run = {});
 
 // "Stop": ends a run and refreshes the code.
-void DebugStop(Vg5000& m);
+void DebugStop(Vg5000& m, Debugger& debugger);

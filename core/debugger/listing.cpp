@@ -46,9 +46,14 @@ CodeLine DisassemblyLine(Vg5000& m, uint16_t address) {
     line.target = -1;
     if (operand.kind == kZ80OperandWord) line.target = operand.value;
     if (operand.kind == kZ80OperandRelative) line.target = (address + length + operand.value) & 0xFFFF;
-    if (const char* name = SymbolAt(address)) line.label = name;
+    return line;
+}
+
+CodeLine DisassemblyLine(Vg5000& m, const SymbolTable& symbols, uint16_t address) {
+    CodeLine line = DisassemblyLine(m, address);
+    if (const char* name = SymbolAt(symbols, address)) line.label = name;
     if (line.target >= 0)
-        if (const char* name = SymbolAt(static_cast<uint16_t>(line.target))) line.targetLabel = name;
+        if (const char* name = SymbolAt(symbols, static_cast<uint16_t>(line.target))) line.targetLabel = name;
     return line;
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+struct SymbolTable;
 struct Vg5000;
 
 // One line of code listing.
@@ -23,7 +24,9 @@ struct CodeLine {
     std::string targetLabel;  // symbol whose value is target, empty if none
 };
 
+// The line at address; its labels from symbols (left empty by the first form).
 CodeLine DisassemblyLine(Vg5000& m, uint16_t address);
+CodeLine DisassemblyLine(Vg5000& m, const SymbolTable& symbols, uint16_t address);
 
 // Upper-case copy, as the code lists show their lines.
 std::string UpperCase(std::string text);

@@ -8,9 +8,7 @@
 #include "core/settings/settings.h"
 #include "core/z80/z80.h"
 
-Debugger debugger;
-
-bool DebuggerOpen(Vg5000& m) {
+bool DebuggerOpen(Vg5000& m, Debugger& debugger) {
     if (debugger.open) return false;
     // Pause first, then lock: pause requests are inert while it is open.
     debugger.savedPause = m.paused;
@@ -21,11 +19,11 @@ bool DebuggerOpen(Vg5000& m) {
     debugger.running = false;
     debugger.stopReason = kStopNone;
     debugger.activeBreak = settings.debugBreakpoint;
-    DebugRefreshCode(m);
+    DebugRefreshCode(m, debugger);
     return true;
 }
 
-void DebuggerClose(Vg5000& m, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField) {
+void DebuggerClose(Vg5000& m, Debugger& debugger, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField) {
     if (!debugger.open) return;
     if (memoryAddressField) settings.debugMemoryAddress = ReadAddressField(memoryAddressField);
     if (loadAddressField) settings.debugLoadAddress = ReadAddressField(loadAddressField);
@@ -43,45 +41,44 @@ int NextLineAddress(Vg5000& m, uint16_t address) {
     return -1;
 }
 
-void DebugRefreshCode(Vg5000& m) { debugger.nextLineAddress = NextLineAddress(m, m.cpu.pc); }
+void DebugRefreshCode(Vg5000& m, Debugger& debugger) { debugger.nextLineAddress = NextLineAddress(m, m.cpu.pc); }
 
 namespace {
-const DebugHistoryHooks& History() { return debugger.history; }
-void HistoryCallStart(Vg5000& m) {
-    if (History().callStart) History().callStart(History().context, m);
+void HistoryCallStart(Vg5000& m, const DebugHistoryHooks& history) {
+    if (history.callStart) history.callStart(history.context, m);
 }
-void HistoryCallEnd(Vg5000& m) {
-    if (History().callEnd) History().callEnd(History().context, m);
+void HistoryCallEnd(Vg5000& m, const DebugHistoryHooks& history) {
+    if (history.callEnd) history.callEnd(history.context, m);
 }
 // One of the debugger's instructions, the history told first.
-void RunOne(Vg5000& m, const RunOptions& run) {
-    if (History().beforeInstruction) History().beforeInstruction(History().context, m);
+void RunOne(Vg5000& m, const DebugHistoryHooks& history, const RunOptions& run) {
+    if (history.beforeInstruction) history.beforeInstruction(history.context, m);
     RunCycles(m, 1, run);
 }
 }  // namespace
 
-void DebugStep(Vg5000& m, const RunOptions& run) {
+void DebugStep(Vg5000& m, Debugger& debugger, const RunOptions& run) {
     debugger.running = false;
-    HistoryCallStart(m);
-    RunOne(m, run);
-    HistoryCallEnd(m);
-    DebugRefreshCode(m);
+    HistoryCallStart(m, debugger.history);
+    RunOne(m, debugger.history, run);
+    HistoryCallEnd(m, debugger.history);
+    DebugRefreshCode(m, debugger);
 }
 
-void DebugExec(Vg5000& m, int mode, const char* breakpointField, const char* watchField, const RunOptions& run) {
+void DebugExec(Vg5000& m, Debugger& debugger, int mode, const char* breakpointField, const char* watchField, const RunOptions& run) {
     if (mode < 0 || mode >= kRunModeCount) mode = kRunNextStep;
     debugger.runMode = mode;
     debugger.activeBreak = ReadAddressField(breakpointField);
     settings.debugBreakpoint = debugger.activeBreak;
     debugger.stopReason = kStopNone;
-    DebugRefreshCode(m);
+    DebugRefreshCode(m, debugger);
     switch (mode) {
         case kRunNextStep:
-            DebugStep(m, run);
+            DebugStep(m, debugger, run);
             return;
         case kRunNextLine:
             if (debugger.nextLineAddress < 0) {
-                DebugStep(m, run);
+                DebugStep(m, debugger, run);
                 return;
             }
             debugger.activeBreak = static_cast<uint16_t>(debugger.nextLineAddress);
@@ -111,15 +108,15 @@ static bool IsReturnAt(Vg5000& m, uint16_t address) {
     return false;
 }
 
-int DebugTick(Vg5000& m, const RunOptions& run) {
+int DebugTick(Vg5000& m, Debugger& debugger, const RunOptions& run) {
     if (!debugger.running) return 0;
     const int mode = debugger.runMode;
     int count = 0;
-    HistoryCallStart(m);
+    HistoryCallStart(m, debugger.history);
     while (count < kTickInstructions) {
         bool returning = mode == kRunStepOut && IsReturnAt(m, m.cpu.pc);
         uint8_t watched = mode == kRunWatch ? MemRead(m, debugger.watchAddress) : 0;
-        RunOne(m, run);
+        RunOne(m, debugger.history, run);
         ++count;
         int reason = kStopNone;
         // A return that takes sp above where the step out began leaves the
@@ -133,16 +130,16 @@ int DebugTick(Vg5000& m, const RunOptions& run) {
         if (reason != kStopNone) {
             debugger.running = false;
             debugger.stopReason = reason;
-            DebugRefreshCode(m);
+            DebugRefreshCode(m, debugger);
             break;
         }
     }
-    HistoryCallEnd(m);
+    HistoryCallEnd(m, debugger.history);
     return count;
 }
 
-void DebugStop(Vg5000& m) {
+void DebugStop(Vg5000& m, Debugger& debugger) {
     if (debugger.running) debugger.stopReason = kStopUser;
     debugger.running = false;
-    DebugRefreshCode(m);
+    DebugRefreshCode(m, debugger);
 }

@@ -7,8 +7,6 @@
 
 #include "core/files/files.h"
 
-SymbolTable debugSymbols;
-
 static bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
 static bool IsNameStart(char c) {
@@ -115,7 +113,7 @@ SymbolReadResult ParseSymbols(const char* text, size_t size, SymbolTable& table)
     return result;
 }
 
-SymbolReadResult LoadSymbolFile(const char* path) {
+SymbolReadResult LoadSymbolFile(SymbolTable& table, const char* path) {
     SymbolReadResult failed = {false, 0, {}, 1};
     std::string data, reason;
     ReadableFile f = OpenForReading(path, INT64_MAX, reason);
@@ -135,21 +133,21 @@ SymbolReadResult LoadSymbolFile(const char* path) {
         failed.errors.push_back({0, "the file cannot be read: " + reason});
         return failed;
     }
-    return ParseSymbols(data.data(), data.size(), debugSymbols);
+    return ParseSymbols(data.data(), data.size(), table);
 }
 
-void ClearSymbols() { debugSymbols.symbols.clear(); }
+void ClearSymbols(SymbolTable& table) { table.symbols.clear(); }
 
-const char* SymbolAt(uint16_t address) {
-    const std::vector<Symbol>& s = debugSymbols.symbols;
+const char* SymbolAt(const SymbolTable& table, uint16_t address) {
+    const std::vector<Symbol>& s = table.symbols;
     auto it = std::lower_bound(s.begin(), s.end(), address, [](const Symbol& a, uint16_t v) { return a.value < v; });
     if (it == s.end() || it->value != address) return nullptr;
     return it->name.c_str();
 }
 
-int SymbolValue(const char* name) {
+int SymbolValue(const SymbolTable& table, const char* name) {
     if (!name) return -1;
-    for (const Symbol& s : debugSymbols.symbols)
+    for (const Symbol& s : table.symbols)
         if (s.name == name) return s.value;
     return -1;
 }

@@ -27,9 +27,6 @@ struct SymbolTable {
     std::vector<Symbol> symbols;  // sorted by value; same value: file order
 };
 
-// The labels in force (empty: no symbol file loaded).
-extern SymbolTable debugSymbols;
-
 // Outcome of reading a symbol file.
 struct SymbolReadResult {
     bool ok;                          // no error: the table was replaced
@@ -43,13 +40,13 @@ constexpr size_t kMaxSymbolFileBytes = 16u << 20;
 
 // Parses text into table. table is replaced only when there is no error.
 SymbolReadResult ParseSymbols(const char* text, size_t size, SymbolTable& table);
-// Reads the file at path into debugSymbols (unchanged on any error; a file
+// Reads the file at path into table (unchanged on any error; a file
 // that cannot be opened or is larger than kMaxSymbolFileBytes is an error on
 // line 0).
-SymbolReadResult LoadSymbolFile(const char* path);
-void ClearSymbols();
+SymbolReadResult LoadSymbolFile(SymbolTable& table, const char* path);
+void ClearSymbols(SymbolTable& table);
 
 // The first symbol whose value is address, null if none.
-const char* SymbolAt(uint16_t address);
+const char* SymbolAt(const SymbolTable& table, uint16_t address);
 // The value of a symbol by name (exact, case-sensitive), -1 if unknown.
-int SymbolValue(const char* name);
+int SymbolValue(const SymbolTable& table, const char* name);

@@ -3,8 +3,12 @@
 // it. Nothing of it is process-wide, so two sessions may live side by side.
 #pragma once
 
+#include "core/debugger/debugger.h"
+#include "core/debugger/symbols.h"
 #include "core/machine/machine.h"
 
 struct Session {
     Vg5000Owner machine = MachineNew();  // the emulated machine, alone in its record
+    Debugger debugger{};                 // the debugger window's state
+    SymbolTable symbols;                 // the debugger's labels (empty: no symbol file)
 };

@@ -139,7 +139,7 @@ StepBackOutcome RunBack(Vg5000& m, StepHistory& h, uint16_t breakpoint, bool& hi
     return kBackDone;
 }
 
-void StepHistoryAttach(StepHistory& h) {
+void StepHistoryAttach(Debugger& debugger, StepHistory& h) {
     debugger.history = DebugHistoryHooks{
         &h,
         [](void* c, Vg5000& m) { StepHistoryCallStart(m, *static_cast<StepHistory*>(c)); },
@@ -148,19 +148,19 @@ void StepHistoryAttach(StepHistory& h) {
     };
 }
 
-void StepHistoryDetach() { debugger.history = DebugHistoryHooks{}; }
+void StepHistoryDetach(Debugger& debugger) { debugger.history = DebugHistoryHooks{}; }
 
-StepBackOutcome DebugStepBack(Vg5000& m, StepHistory& h) {
+StepBackOutcome DebugStepBack(Vg5000& m, Debugger& debugger, StepHistory& h) {
     debugger.running = false;
     debugger.stopReason = kStopNone;
     StepHistoryCallStart(m, h);
     StepBackOutcome outcome = StepBack(m, h);
     if (outcome == kBackAtStart) debugger.stopReason = kStopHistoryStart;
-    DebugRefreshCode(m);
+    DebugRefreshCode(m, debugger);
     return outcome;
 }
 
-StepBackOutcome DebugRunBack(Vg5000& m, StepHistory& h, const char* breakpointField) {
+StepBackOutcome DebugRunBack(Vg5000& m, Debugger& debugger, StepHistory& h, const char* breakpointField) {
     debugger.running = false;
     debugger.activeBreak = ReadAddressField(breakpointField);
     settings.debugBreakpoint = debugger.activeBreak;
@@ -168,6 +168,6 @@ StepBackOutcome DebugRunBack(Vg5000& m, StepHistory& h, const char* breakpointFi
     bool hit = false;
     StepBackOutcome outcome = RunBack(m, h, debugger.activeBreak, hit);
     debugger.stopReason = outcome == kBackLost ? kStopNone : hit ? kStopBreakpoint : kStopHistoryStart;
-    DebugRefreshCode(m);
+    DebugRefreshCode(m, debugger);
     return outcome;
 }

@@ -22,6 +22,7 @@
 
 #include "core/shell/rewind.h"
 
+struct Debugger;
 struct Vg5000;
 
 constexpr int kStepCheckpointEvery = 2000;  // instructions between states
@@ -58,13 +59,13 @@ StepBackOutcome StepBack(Vg5000& m, StepHistory& h);
 StepBackOutcome RunBack(Vg5000& m, StepHistory& h, uint16_t breakpoint, bool& hit);
 
 // The debugger's hooks (debugger.history) pointed at h, or at nothing.
-void StepHistoryAttach(StepHistory& h);
-void StepHistoryDetach();
+void StepHistoryAttach(Debugger& debugger, StepHistory& h);
+void StepHistoryDetach(Debugger& debugger);
 
 // The debugger window's "Step back" and "Run back": a run in progress
 // stops, the machine goes back, the code is refreshed. Run back reads the
 // breakpoint field as Exec does. stopReason then says kStopBreakpoint for a
 // hit, kStopHistoryStart at the start of the history (nothing earlier to
 // go to), else kStopNone.
-StepBackOutcome DebugStepBack(Vg5000& m, StepHistory& h);
-StepBackOutcome DebugRunBack(Vg5000& m, StepHistory& h, const char* breakpointField);
+StepBackOutcome DebugStepBack(Vg5000& m, Debugger& debugger, StepHistory& h);
+StepBackOutcome DebugRunBack(Vg5000& m, Debugger& debugger, StepHistory& h, const char* breakpointField);

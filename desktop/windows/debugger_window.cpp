@@ -136,7 +136,7 @@ QByteArray FieldBytes(QLineEdit* field) { return field ? field->text().toLatin1(
 // The code list lines: the listing in upper case, then the symbols of the
 // address and of the operand's target when a symbol file is loaded.
 QString CodeText(uint16_t address, int* length) {
-    CodeLine line = DisassemblyLine(DesktopMachine(), address);
+    CodeLine line = DisassemblyLine(DesktopMachine(), DesktopSession().symbols, address);
     *length = line.length;
     QString text = Latin(UpperCase(line.text));
     QString note;
@@ -171,7 +171,7 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QDialog(owner) {
     setModal(false);
     runTimer_.setInterval(kTickPeriodMs);
     StepHistoryStart(DesktopMachine(), history_);
-    StepHistoryAttach(history_);
+    StepHistoryAttach(DesktopSession().debugger, history_);
     connect(&runTimer_, &QTimer::timeout, this, &DebuggerWindow::Tick);
     Build();
 }
@@ -179,8 +179,8 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QDialog(owner) {
 DebuggerWindow::~DebuggerWindow() {
     // A window destroyed without a close (program exit) still gives back the
     // pause it took.
-    if (!closing_ && debugger.open) DebuggerClose(DesktopMachine(), nullptr, nullptr, nullptr);
-    if (debugger.history.context == &history_) StepHistoryDetach();
+    if (!closing_ && DesktopSession().debugger.open) DebuggerClose(DesktopMachine(), DesktopSession().debugger, nullptr, nullptr, nullptr);
+    if (DesktopSession().debugger.history.context == &history_) StepHistoryDetach(DesktopSession().debugger);
 }
 
 QLineEdit* DebuggerWindow::field(int id) const { return qobject_cast<QLineEdit*>(control(id)); }
@@ -402,7 +402,7 @@ void DebuggerWindow::SetTexts() {
     static_cast<QLabel*>(control(9397))->setText(Utf(kWatchAddress));
     static_cast<QGroupBox*>(control(9398))->setTitle(Utf(kSymbolGroup));
     static_cast<QAbstractButton*>(control(kSymbolButton))->setText(Utf(kSymbolButtonText));
-    const int count = static_cast<int>(debugSymbols.symbols.size());
+    const int count = static_cast<int>(DesktopSession().symbols.symbols.size());
     static_cast<QLabel*>(control(kSymbolText))
         ->setText(count ? Utf(kSymbolCount).arg(count) : Utf(kNoSymbols));
     // The layouts size the controls to their texts.
@@ -434,7 +434,7 @@ void DebuggerWindow::RefreshRegisters() {
 }
 
 void DebuggerWindow::RefreshCode() {
-    DebugRefreshCode(DesktopMachine());
+    DebugRefreshCode(DesktopMachine(), DesktopSession().debugger);
     QStringList lines;
     uint16_t address = DesktopMachine().cpu.pc;
     for (int k = 0; k < kCodeLinesAtPc; ++k) {
@@ -466,17 +466,17 @@ void DebuggerWindow::RefreshMemory() {
 
 void DebuggerWindow::ShowBreakpoint() {
     SetField(field(932), DebugBreakpointText());
-    if (QAbstractButton* b = modes_->button(debugger.runMode)) b->setChecked(true);
+    if (QAbstractButton* b = modes_->button(DesktopSession().debugger.runMode)) b->setChecked(true);
 }
 
 void DebuggerWindow::ShowStopReason() {
     QString t;
-    if (debugger.running)
+    if (DesktopSession().debugger.running)
         t = Utf(kRunningText);
     else if (historyLost_)
         t = Utf(kHistoryLost);
-    else if (debugger.stopReason > 0 && debugger.stopReason < 6)
-        t = Utf(kStopTexts[debugger.stopReason]);
+    else if (DesktopSession().debugger.stopReason > 0 && DesktopSession().debugger.stopReason < 6)
+        t = Utf(kStopTexts[DesktopSession().debugger.stopReason]);
     static_cast<QLabel*>(control(kStopText))->setText(t);
 }
 
@@ -494,10 +494,10 @@ void DebuggerWindow::Exec() {
     historyLost_ = false;
     int mode = modes_->checkedId();
     if (mode < 0) mode = kRunNextStep;
-    DebugExec(DesktopMachine(), mode, FieldBytes(field(932)).constData(), FieldBytes(field(kWatchField)).constData(),
+    DebugExec(DesktopMachine(), DesktopSession().debugger, mode, FieldBytes(field(932)).constData(), FieldBytes(field(kWatchField)).constData(),
               DesktopRun());
     ShowBreakpoint();  // the field shows the user's breakpoint, also in "next line"
-    if (!debugger.running) {
+    if (!DesktopSession().debugger.running) {
         AfterStep();
         return;
     }
@@ -508,15 +508,15 @@ void DebuggerWindow::Exec() {
 
 void DebuggerWindow::Stop() {
     runTimer_.stop();
-    DebugStop(DesktopMachine());
+    DebugStop(DesktopMachine(), DesktopSession().debugger);
     RefreshCode();
     RefreshRegisters();
     ShowStopReason();
 }
 
 void DebuggerWindow::Tick() {
-    DebugTick(DesktopMachine(), DesktopRun());
-    if (!debugger.running) {
+    DebugTick(DesktopMachine(), DesktopSession().debugger, DesktopRun());
+    if (!DesktopSession().debugger.running) {
         runTimer_.stop();
         RefreshCode();
         ShowStopReason();
@@ -525,12 +525,12 @@ void DebuggerWindow::Tick() {
 }
 
 void DebuggerWindow::StepBack() {
-    historyLost_ = DebugStepBack(DesktopMachine(), history_) == kBackLost;
+    historyLost_ = DebugStepBack(DesktopMachine(), DesktopSession().debugger, history_) == kBackLost;
     AfterStep();
 }
 
 void DebuggerWindow::RunBack() {
-    historyLost_ = DebugRunBack(DesktopMachine(), history_, FieldBytes(field(932)).constData()) == kBackLost;
+    historyLost_ = DebugRunBack(DesktopMachine(), DesktopSession().debugger, history_, FieldBytes(field(932)).constData()) == kBackLost;
     ShowBreakpoint();
     AfterStep();
 }
@@ -555,7 +555,7 @@ void DebuggerWindow::AskSymbolFile() {
 }
 
 void DebuggerWindow::LoadSymbols(const QString& path) {
-    SymbolReadResult result = LoadSymbolFile(QFile::encodeName(path).constData());
+    SymbolReadResult result = LoadSymbolFile(DesktopSession().symbols, QFile::encodeName(path).constData());
     if (!result.ok) {
         QString text = Utf(kSymbolRefused).arg(result.errorCount);
         for (const SymbolError& e : result.errors)
@@ -591,9 +591,9 @@ void DebuggerWindow::done(int result) {
     if (!closing_) {
         closing_ = true;
         runTimer_.stop();
-        StepHistoryDetach();
+        StepHistoryDetach(DesktopSession().debugger);
         StepHistoryClear(history_);
-        DebuggerClose(DesktopMachine(), FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
+        DebuggerClose(DesktopMachine(), DesktopSession().debugger, FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
                       FieldBytes(field(953)).constData());
         debuggerWindow = nullptr;
     }
@@ -602,7 +602,7 @@ void DebuggerWindow::done(int result) {
 }
 
 void OpenDebuggerWindow() {
-    if (debuggerWindow || !DebuggerOpen(DesktopMachine())) return;
+    if (debuggerWindow || !DebuggerOpen(DesktopMachine(), DesktopSession().debugger)) return;
     auto* window = new DebuggerWindow(mainWindow);
     debuggerWindow = window;
     window->SetTexts();

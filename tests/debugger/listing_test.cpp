@@ -61,16 +61,19 @@ TEST_F(Listing, TargetsOfWordsAndRelativeJumps) {
 
 TEST_F(Listing, LabelsFromTheSymbolTable) {
     const char text[] = "start EQU 4000h\nloop EQU 4003h\n";
-    ASSERT_TRUE(ParseSymbols(text, sizeof text - 1, debugSymbols).ok);
+    ASSERT_TRUE(ParseSymbols(text, sizeof text - 1, symbols).ok);
     Poke(0x4000, {0xCD, 0x03, 0x40, 0x18, 0xFE});
-    CodeLine call = DisassemblyLine(m, 0x4000);
+    CodeLine call = DisassemblyLine(m, symbols, 0x4000);
     EXPECT_EQ(call.label, "start");
     EXPECT_EQ(call.targetLabel, "loop");
-    CodeLine jump = DisassemblyLine(m, 0x4003);
+    CodeLine jump = DisassemblyLine(m, symbols, 0x4003);
     EXPECT_EQ(jump.label, "loop");
     EXPECT_EQ(jump.targetLabel, "loop");
-    CodeLine plain = DisassemblyLine(m, 0x4001);
+    CodeLine plain = DisassemblyLine(m, symbols, 0x4001);
     EXPECT_EQ(plain.label, "");
+    // Without a table the same line has no labels.
+    EXPECT_EQ(DisassemblyLine(m, 0x4000).label, "");
+    EXPECT_EQ(DisassemblyLine(m, 0x4000).targetLabel, "");
 }
 
 TEST_F(Listing, DumpLineShowsBytesAndPrintableCharacters) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/debugger/debugger.h"
 #include "core/debugger/symbols.h"
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
@@ -16,6 +17,9 @@
 
 class DebuggerMachine : public MachineTest {
 protected:
+    Debugger debugger{};  // the debugger's state and its labels, the test's own
+    SymbolTable symbols;
+
     void SetUp() override {
         m.config.sdInterface = false;
         m.config.ramExtension = 2;
@@ -30,11 +34,11 @@ protected:
         std::memset(m.externalRom, 0, sizeof m.externalRom);
         std::memset(m.ram, 0, sizeof m.ram);
         std::memset(m.portLatch, 0, sizeof m.portLatch);
-        ClearSymbols();
+        ClearSymbols(symbols);
         Ef9345Reset(m.ef9345);
     }
     void TearDown() override {
-        ClearSymbols();
+        ClearSymbols(symbols);
         Ef9345Reset(m.ef9345);
     }
 

@@ -22,15 +22,15 @@ protected:
         m.cpu.pc = 0x4000;
         m.cpu.sp = 0xF000;
         debugger = Debugger{};
-        ASSERT_TRUE(DebuggerOpen(m));
+        ASSERT_TRUE(DebuggerOpen(m, debugger));
     }
     void TearDown() override {
-        DebuggerClose(m, nullptr, nullptr, nullptr);
+        DebuggerClose(m, debugger, nullptr, nullptr, nullptr);
         DebuggerMachine::TearDown();
     }
     // Ticks until the run stops; false if it was still running after limit ticks.
     bool TickUntilStopped(int limit) {
-        for (int k = 0; k < limit && debugger.running; ++k) DebugTick(m);
+        for (int k = 0; k < limit && debugger.running; ++k) DebugTick(m, debugger);
         return !debugger.running;
     }
     // Mode 1 interrupts enabled, and a handler at 0038 that re-enables and returns.
@@ -44,10 +44,10 @@ TEST_F(RunControl, OpeningPausesAndClosingRestores) {
     // SetUp opened it with the emulation running.
     EXPECT_TRUE(m.paused);
     EXPECT_EQ(debugger.runMode, kRunNextStep);
-    EXPECT_FALSE(DebuggerOpen(m));  // a second opening does nothing
+    EXPECT_FALSE(DebuggerOpen(m, debugger));  // a second opening does nothing
     SetPause(m, false);               // pause requests are ignored while open
     EXPECT_TRUE(m.paused);
-    DebuggerClose(m, "12X4", "", "-1");
+    DebuggerClose(m, debugger, "12X4", "", "-1");
     EXPECT_FALSE(m.paused);
     EXPECT_FALSE(debugger.open);
     EXPECT_EQ(settings.debugMemoryAddress, 0x0012);
@@ -56,12 +56,12 @@ TEST_F(RunControl, OpeningPausesAndClosingRestores) {
 
     // Opened while paused: still paused after closing.
     SetPause(m, true);
-    ASSERT_TRUE(DebuggerOpen(m));
-    DebuggerClose(m, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(DebuggerOpen(m, debugger));
+    DebuggerClose(m, debugger, nullptr, nullptr, nullptr);
     EXPECT_TRUE(m.paused);
     SetPause(m, false);
     EXPECT_FALSE(m.paused);
-    ASSERT_TRUE(DebuggerOpen(m));  // for TearDown
+    ASSERT_TRUE(DebuggerOpen(m, debugger));  // for TearDown
 }
 
 TEST_F(RunControl, NextLineAddressOfCallsAndHalts) {
@@ -83,7 +83,7 @@ TEST_F(RunControl, NextLineAddressOfCallsAndHalts) {
 }
 
 TEST_F(RunControl, NextStepOnANop) {
-    DebugExec(m, kRunNextStep, "1234");
+    DebugExec(m, debugger, kRunNextStep, "1234");
     EXPECT_EQ(m.cpu.pc, 0x4001);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(settings.debugBreakpoint, 0x1234);
@@ -93,11 +93,11 @@ TEST_F(RunControl, NextStepOnANop) {
 TEST_F(RunControl, NextLineRunsOverACall) {
     Poke(0x4000, {0xCD, 0x10, 0x40, 0x00});  // CALL 4010h; NOP
     Poke(0x4010, {0x00, 0x00, 0xC9});        // NOP; NOP; RET
-    DebugExec(m, kRunNextLine, "12X4");
+    DebugExec(m, debugger, kRunNextLine, "12X4");
     EXPECT_TRUE(debugger.running);
     EXPECT_EQ(debugger.activeBreak, 0x4003);
     EXPECT_EQ(settings.debugBreakpoint, 0x0012);  // the field keeps the user's breakpoint
-    EXPECT_EQ(DebugTick(m), 4);
+    EXPECT_EQ(DebugTick(m, debugger), 4);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
     EXPECT_EQ(m.cpu.pc, 0x4003);
@@ -106,7 +106,7 @@ TEST_F(RunControl, NextLineRunsOverACall) {
 
 TEST_F(RunControl, NextLineOnAnythingElseIsOneStep) {
     Poke(0x4000, {0x3E, 0x42, 0x00});  // LD A,42h
-    DebugExec(m, kRunNextLine, "");
+    DebugExec(m, debugger, kRunNextLine, "");
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(m.cpu.pc, 0x4002);
     EXPECT_EQ(Hi(m.cpu.af), 0x42);
@@ -115,7 +115,7 @@ TEST_F(RunControl, NextLineOnAnythingElseIsOneStep) {
 TEST_F(RunControl, NextLineOnAHaltWaitsForTheInterrupt) {
     InterruptsOn();
     Poke(0x4000, {0x76, 0x00});  // HALT
-    DebugExec(m, kRunNextLine, "");
+    DebugExec(m, debugger, kRunNextLine, "");
     EXPECT_EQ(debugger.activeBreak, 0x4001);
     ASSERT_TRUE(TickUntilStopped(100));
     EXPECT_EQ(m.cpu.pc, 0x4001);
@@ -126,7 +126,7 @@ TEST_F(RunControl, NextLineOnAHaltWaitsForTheInterrupt) {
 TEST_F(RunControl, StaticStopsRightAfterTheFrameInterrupt) {
     InterruptsOn();
     Poke(0x4000, {0x18, 0xFE});  // JR -02h
-    DebugExec(m, kRunStatic, "0038");
+    DebugExec(m, debugger, kRunStatic, "0038");
     ASSERT_TRUE(TickUntilStopped(100));
     EXPECT_EQ(m.cpu.pc, 0x0038);
     EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
@@ -138,26 +138,26 @@ TEST_F(RunControl, StaticStopsRightAfterTheFrameInterrupt) {
 TEST_F(RunControl, ATickRunsAtMost5000Instructions) {
     Poke(0x4000, {0x18, 0xFE});  // JR -02h, never leaves 4000
     // Static towards an address never reached.
-    DebugExec(m, kRunStatic, "5000");
-    EXPECT_EQ(DebugTick(m), kTickInstructions);
+    DebugExec(m, debugger, kRunStatic, "5000");
+    EXPECT_EQ(DebugTick(m, debugger), kTickInstructions);
     EXPECT_TRUE(debugger.running);
     // Inactive ignores the breakpoint, even one on the loop itself.
-    DebugExec(m, kRunInactive, "4000");
-    EXPECT_EQ(DebugTick(m), kTickInstructions);
-    EXPECT_EQ(DebugTick(m), kTickInstructions);
+    DebugExec(m, debugger, kRunInactive, "4000");
+    EXPECT_EQ(DebugTick(m, debugger), kTickInstructions);
+    EXPECT_EQ(DebugTick(m, debugger), kTickInstructions);
     EXPECT_TRUE(debugger.running);
-    DebugStop(m);
+    DebugStop(m, debugger);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(debugger.stopReason, kStopUser);
-    EXPECT_EQ(DebugTick(m), 0);  // no run, no instruction
+    EXPECT_EQ(DebugTick(m, debugger), 0);  // no run, no instruction
     EXPECT_EQ(m.cpu.pc, 0x4000);
 }
 
 TEST_F(RunControl, AStepEndsARun) {
     Poke(0x4000, {0x00, 0x00, 0x18, 0xFE});
-    DebugExec(m, kRunInactive, "");
+    DebugExec(m, debugger, kRunInactive, "");
     EXPECT_TRUE(debugger.running);
-    DebugStep(m);
+    DebugStep(m, debugger);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(m.cpu.pc, 0x4001);
 }
@@ -169,11 +169,11 @@ TEST_F(RunControl, StepOutStopsAtTheReturnOfTheCurrentRoutine) {
                   0xCD, 0x00, 0x42,          // CALL 4200h, which returns
                   0xC9});                    // RET
     Poke(0x4200, {0xC9});
-    DebugExec(m, kRunNextStep, "");  // into the routine
+    DebugExec(m, debugger, kRunNextStep, "");  // into the routine
     ASSERT_EQ(m.cpu.pc, 0x4100);
-    DebugExec(m, kRunStepOut, "");
+    DebugExec(m, debugger, kRunStepOut, "");
     EXPECT_EQ(debugger.stepOutSp, 0xEFFE);
-    EXPECT_EQ(DebugTick(m), 5);
+    EXPECT_EQ(DebugTick(m, debugger), 5);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(debugger.stopReason, kStopReturn);
     EXPECT_EQ(m.cpu.pc, 0x4003);
@@ -186,10 +186,10 @@ TEST_F(RunControl, StepOutTakesAConditionalReturnAndIgnoresPops) {
                   0xE5,                                  // PUSH HL
                   0xF6, 0x01,                            // OR 01h
                   0xC0});                                // RET NZ, taken
-    DebugExec(m, kRunNextStep, "");
+    DebugExec(m, debugger, kRunNextStep, "");
     ASSERT_EQ(m.cpu.pc, 0x4100);
-    DebugExec(m, kRunStepOut, "");
-    EXPECT_EQ(DebugTick(m), 4);
+    DebugExec(m, debugger, kRunStepOut, "");
+    EXPECT_EQ(DebugTick(m, debugger), 4);
     EXPECT_EQ(debugger.stopReason, kStopReturn);
     EXPECT_EQ(m.cpu.pc, 0x4003);
     EXPECT_EQ(m.cpu.sp, 0xF000);
@@ -200,10 +200,10 @@ TEST_F(RunControl, StepOutIsNotFooledByAnInterruptReturn) {
     Poke(0x4000, {0xCD, 0x00, 0x41, 0x00});  // CALL 4100h; NOP
     Poke(0x4100, {0x10, 0xFE,                // DJNZ -02h, 256 times
                   0x10, 0xFE, 0x10, 0xFE, 0x10, 0xFE, 0xC9});
-    DebugExec(m, kRunNextStep, "");
+    DebugExec(m, debugger, kRunNextStep, "");
     ASSERT_EQ(m.cpu.pc, 0x4100);
     m.frameCounter = m.framePeriod - 100;  // an interrupt inside the routine
-    DebugExec(m, kRunStepOut, "");
+    DebugExec(m, debugger, kRunStepOut, "");
     ASSERT_TRUE(TickUntilStopped(10));
     EXPECT_EQ(debugger.stopReason, kStopReturn);
     EXPECT_EQ(m.cpu.pc, 0x4003);
@@ -213,8 +213,8 @@ TEST_F(RunControl, StepOutIsNotFooledByAnInterruptReturn) {
 
 TEST_F(RunControl, StepOutStillStopsAtTheBreakpoint) {
     Poke(0x4000, {0x00, 0x00, 0x00, 0xC9});
-    DebugExec(m, kRunStepOut, "4002");
-    EXPECT_EQ(DebugTick(m), 2);
+    DebugExec(m, debugger, kRunStepOut, "4002");
+    EXPECT_EQ(DebugTick(m, debugger), 2);
     EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
     EXPECT_EQ(m.cpu.pc, 0x4002);
 }
@@ -225,9 +225,9 @@ TEST_F(RunControl, WatchStopsAfterTheWriteThatChangesTheByte) {
                   0x3C,              // INC A
                   0x32, 0x00, 0x50,  // LD (5000h),A: changes it
                   0x00, 0x18, 0xFE});
-    DebugExec(m, kRunWatch, "", "5000");
+    DebugExec(m, debugger, kRunWatch, "", "5000");
     EXPECT_EQ(debugger.watchAddress, 0x5000);
-    EXPECT_EQ(DebugTick(m), 4);
+    EXPECT_EQ(DebugTick(m, debugger), 4);
     EXPECT_EQ(debugger.stopReason, kStopWatch);
     EXPECT_EQ(m.cpu.pc, 0x4009);
     EXPECT_EQ(MemRead(m, 0x5000), 0x01);
@@ -238,7 +238,7 @@ TEST_F(RunControl, WatchSeesABlockCopyAndStackWrites) {
     // writes the watched 6001h.
     Poke(0x5000, {0x11, 0x22, 0x33});
     Poke(0x4000, {0x21, 0x00, 0x50, 0x11, 0x00, 0x60, 0x01, 0x03, 0x00, 0xED, 0xB0, 0x18, 0xFE});
-    DebugExec(m, kRunWatch, "", "6001");
+    DebugExec(m, debugger, kRunWatch, "", "6001");
     ASSERT_TRUE(TickUntilStopped(1));
     EXPECT_EQ(MemRead(m, 0x6001), 0x22);
     EXPECT_EQ(MemRead(m, 0x6002), 0x00);
@@ -248,18 +248,18 @@ TEST_F(RunControl, WatchSeesABlockCopyAndStackWrites) {
     m.cpu.pc = 0x4100;
     m.cpu.bc = 0x1234;
     Poke(0x4100, {0x00, 0xC5, 0x18, 0xFE});
-    DebugExec(m, kRunWatch, "", "EFFF");
+    DebugExec(m, debugger, kRunWatch, "", "EFFF");
     ASSERT_TRUE(TickUntilStopped(1));
     EXPECT_EQ(m.cpu.pc, 0x4102);
     EXPECT_EQ(MemRead(m, 0xEFFF), 0x12);
     // The watch address stays when the field is not given.
-    DebugExec(m, kRunWatch, "", nullptr);
+    DebugExec(m, debugger, kRunWatch, "", nullptr);
     EXPECT_EQ(debugger.watchAddress, 0xEFFF);
-    DebugStop(m);
+    DebugStop(m, debugger);
 }
 
 TEST_F(RunControl, AnUnknownModeIsAStep) {
-    DebugExec(m, 17, "");
+    DebugExec(m, debugger, 17, "");
     EXPECT_EQ(debugger.runMode, kRunNextStep);
     EXPECT_EQ(m.cpu.pc, 0x4001);
     EXPECT_FALSE(debugger.running);

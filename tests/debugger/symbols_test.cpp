@@ -13,7 +13,7 @@ SymbolReadResult Parse(const std::string& text, SymbolTable& table) {
 
 class Symbols : public testing::Test {
 protected:
-    void TearDown() override { ClearSymbols(); }
+    SymbolTable symbols;  // the labels in force
 };
 
 TEST_F(Symbols, ReadsWhatPasmoWrites) {
@@ -104,16 +104,16 @@ TEST_F(Symbols, HostileTextIsReportedNotTrusted) {
 
 TEST_F(Symbols, LookupByAddressAndName) {
     const std::string text = "second EQU 4000h\nfirst EQU 4000h\nother EQU 0\n";
-    ASSERT_TRUE(Parse(text, debugSymbols).ok);
+    ASSERT_TRUE(Parse(text, symbols).ok);
     // Two names for one address: the first of the file wins.
-    EXPECT_STREQ(SymbolAt(0x4000), "second");
-    EXPECT_STREQ(SymbolAt(0x0000), "other");
-    EXPECT_EQ(SymbolAt(0x4001), nullptr);
-    EXPECT_EQ(SymbolValue("first"), 0x4000);
-    EXPECT_EQ(SymbolValue("FIRST"), -1);
-    EXPECT_EQ(SymbolValue(nullptr), -1);
-    ClearSymbols();
-    EXPECT_EQ(SymbolAt(0x4000), nullptr);
+    EXPECT_STREQ(SymbolAt(symbols, 0x4000), "second");
+    EXPECT_STREQ(SymbolAt(symbols, 0x0000), "other");
+    EXPECT_EQ(SymbolAt(symbols, 0x4001), nullptr);
+    EXPECT_EQ(SymbolValue(symbols, "first"), 0x4000);
+    EXPECT_EQ(SymbolValue(symbols, "FIRST"), -1);
+    EXPECT_EQ(SymbolValue(symbols, nullptr), -1);
+    ClearSymbols(symbols);
+    EXPECT_EQ(SymbolAt(symbols, 0x4000), nullptr);
 }
 
 TEST_F(Symbols, LoadFromFile) {
@@ -122,18 +122,18 @@ TEST_F(Symbols, LoadFromFile) {
     ASSERT_NE(f, nullptr);
     std::fputs("start\t\tEQU 04000H\nloop\t\tEQU 04003H\n", f);
     std::fclose(f);
-    SymbolReadResult r = LoadSymbolFile(path.c_str());
+    SymbolReadResult r = LoadSymbolFile(symbols, path.c_str());
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.count, 2);
-    EXPECT_STREQ(SymbolAt(0x4003), "loop");
+    EXPECT_STREQ(SymbolAt(symbols, 0x4003), "loop");
     std::remove(path.c_str());
 
-    SymbolReadResult missing = LoadSymbolFile(path.c_str());
+    SymbolReadResult missing = LoadSymbolFile(symbols, path.c_str());
     EXPECT_FALSE(missing.ok);
     ASSERT_EQ(missing.errors.size(), 1u);
     EXPECT_EQ(missing.errors[0].line, 0);
     // The table in force stays.
-    EXPECT_STREQ(SymbolAt(0x4003), "loop");
+    EXPECT_STREQ(SymbolAt(symbols, 0x4003), "loop");
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ private slots:
     void init() {
         machineSetUp.SetUp();
         DesktopMachine().host.presentFrame = [](void*) { ++presentedFrames; };
-        ClearSymbols();
+        ClearSymbols(DesktopSession().symbols);
         DesktopMachine().cpu.pc = 0x4000;
         DesktopMachine().cpu.sp = 0x7F00;
     }
@@ -137,7 +137,7 @@ private slots:
         static_cast<QRadioButton*>(w->control(938))->setChecked(true);
         Click(933);
         QCOMPARE(Field(932), QString("1234"));  // the field keeps the user's breakpoint
-        QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!DesktopSession().debugger.running, 10000);
         QVERIFY(!w->timerRunning());
         QCOMPARE(int(DesktopMachine().cpu.pc), expected);
         QCOMPARE(DesktopMachine().cpu.sp, uint16_t(0x7F00));  // the subroutine or the interrupt returned
@@ -153,7 +153,7 @@ private slots:
         static_cast<QRadioButton*>(w->control(936))->setChecked(true);
         Click(933);
         QVERIFY(w->timerRunning());
-        QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!DesktopSession().debugger.running, 20000);
         QCOMPARE(DesktopMachine().cpu.pc, uint16_t(0x0038));
         QCOMPARE(MemRead(DesktopMachine(), DesktopMachine().cpu.sp) | MemRead(DesktopMachine(), DesktopMachine().cpu.sp + 1) << 8, 0x4001);  // taken from the loop
         QCOMPARE(Field(911), QString("0038"));
@@ -261,10 +261,10 @@ private slots:
         static_cast<QRadioButton*>(w->control(935))->setChecked(true);
         Click(933);
         QTest::qWait(350);
-        QVERIFY(debugger.running);
+        QVERIFY(DesktopSession().debugger.running);
         QVERIFY(w->timerRunning());
         Click(934);
-        QVERIFY(!debugger.running);
+        QVERIFY(!DesktopSession().debugger.running);
         QVERIFY(!w->timerRunning());
         QVERIFY(DesktopMachine().cpu.pc == 0x4000 || DesktopMachine().cpu.pc == 0x4001);
     }
@@ -296,7 +296,7 @@ private slots:
         Type(DebuggerWindow::kWatchField, "5000");
         static_cast<QRadioButton*>(w->control(radio))->setChecked(true);
         Click(933);
-        QTRY_VERIFY_WITH_TIMEOUT(!debugger.running, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!DesktopSession().debugger.running, 10000);
         QCOMPARE(int(DesktopMachine().cpu.pc), stop);
         QVERIFY(!static_cast<QLabel*>(w->control(DebuggerWindow::kStopText))->text().isEmpty());
     }
@@ -444,9 +444,9 @@ private slots:
         w->LoadSymbols(QString::fromStdString(machineSetUp.dir().File("bad.sym")));
         QVERIFY(seen->shown);
         QVERIFY(seen->text.contains("line 2"));
-        QVERIFY(debugSymbols.symbols.empty());  // a refused file changes nothing
+        QVERIFY(DesktopSession().symbols.symbols.empty());  // a refused file changes nothing
         w->LoadSymbols(QString::fromStdString(machineSetUp.dir().File("good.sym")));
-        QCOMPARE(debugSymbols.symbols.size(), size_t(2));
+        QCOMPARE(DesktopSession().symbols.symbols.size(), size_t(2));
         const QString line = FirstLine(w->list(971));
         QVERIFY2(line.contains("start:") && line.contains("-> part"), qPrintable(line));
     }

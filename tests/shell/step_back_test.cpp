@@ -33,6 +33,7 @@ struct Seen {
 
 class StepBackTest : public ColdMachine {
 protected:
+    Debugger debugger{};
     void SetUp() override {
         ColdMachine::SetUp();
         m.host = HostInterface{};
@@ -50,13 +51,13 @@ protected:
         const int64_t interrupted = m.elapsedCycles;
         while (m.elapsedCycles - interrupted < m.framePeriod - 4000) RunCycles(m, 1);
         debugger = Debugger{};
-        ASSERT_TRUE(DebuggerOpen(m));
+        ASSERT_TRUE(DebuggerOpen(m, debugger));
         StepHistoryStart(m, history);
-        StepHistoryAttach(history);
+        StepHistoryAttach(debugger, history);
     }
     void TearDown() override {
-        StepHistoryDetach();
-        DebuggerClose(m, nullptr, nullptr, nullptr);
+        StepHistoryDetach(debugger);
+        DebuggerClose(m, debugger, nullptr, nullptr, nullptr);
         m.host = HostInterface{};
         ColdMachine::TearDown();
     }
@@ -84,7 +85,7 @@ TEST_F(StepBackTest, NStepsBackLandWhereNStepsForwardPassed) {
     std::vector<Seen> passed{Now()};
     std::map<int, std::vector<uint8_t>> whole;  // the whole state at a few positions
     for (int k = 1; k <= n; ++k) {
-        DebugStep(m);
+        DebugStep(m, debugger);
         passed.push_back(Now());
         if (k % 701 == 0) whole[k] = SaveStateCapture(m, kStateWhole);
     }
@@ -92,20 +93,20 @@ TEST_F(StepBackTest, NStepsBackLandWhereNStepsForwardPassed) {
     ASSERT_NE(SaveStateCapture(m, kStateWhole), start);
 
     for (int k = n - 1; k >= 0; --k) {
-        ASSERT_EQ(DebugStepBack(m, history), kBackDone) << k;
+        ASSERT_EQ(DebugStepBack(m, debugger, history), kBackDone) << k;
         ASSERT_EQ(Now(), passed[static_cast<size_t>(k)]) << "position " << k;
         if (whole.count(k)) {
             ASSERT_TRUE(SaveStateCapture(m, kStateWhole) == whole[k]) << "position " << k;
         }
     }
-    EXPECT_EQ(DebugStepBack(m, history), kBackAtStart);
+    EXPECT_EQ(DebugStepBack(m, debugger, history), kBackAtStart);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == start) << "every register, the memory and the video memory";
 
     // Forward again along the same path, and back to the start's picture.
-    for (int k = 1; k <= 701; ++k) DebugStep(m);
+    for (int k = 1; k <= 701; ++k) DebugStep(m, debugger);
     EXPECT_EQ(Now(), passed[701]);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == whole[701]);
-    for (int k = 0; k < 701; ++k) ASSERT_EQ(DebugStepBack(m, history), kBackDone);
+    for (int k = 0; k < 701; ++k) ASSERT_EQ(DebugStepBack(m, debugger, history), kBackDone);
     EXPECT_TRUE(Picture() == picture);
 }
 
@@ -114,7 +115,7 @@ TEST_F(StepBackTest, RunBackStopsAtTheLastBreakpointHitThenAtTheStart) {
     std::map<uint16_t, int> visits;
     std::vector<Seen> passed{Now()};
     for (int k = 1; k <= 3 * kStepCheckpointEvery; ++k) {
-        DebugStep(m);
+        DebugStep(m, debugger);
         passed.push_back(Now());
         if (!m.cpu.halted) ++visits[m.cpu.pc];
     }
@@ -129,37 +130,37 @@ TEST_F(StepBackTest, RunBackStopsAtTheLastBreakpointHitThenAtTheStart) {
     std::snprintf(field, sizeof field, "%04X", breakpoint);
 
     for (auto hit = hits.rbegin(); hit != hits.rend(); ++hit) {
-        ASSERT_EQ(DebugRunBack(m, history, field), kBackDone);
+        ASSERT_EQ(DebugRunBack(m, debugger, history, field), kBackDone);
         EXPECT_EQ(debugger.stopReason, kStopBreakpoint);
         ASSERT_EQ(Now(), passed[static_cast<size_t>(*hit)]) << "hit at position " << *hit;
     }
     // No hit left before: the start of the history, then nothing to do.
-    ASSERT_EQ(DebugRunBack(m, history, field), kBackDone);
+    ASSERT_EQ(DebugRunBack(m, debugger, history, field), kBackDone);
     EXPECT_EQ(debugger.stopReason, kStopHistoryStart);
     EXPECT_EQ(Now(), passed[0]);
-    EXPECT_EQ(DebugRunBack(m, history, field), kBackAtStart);
+    EXPECT_EQ(DebugRunBack(m, debugger, history, field), kBackAtStart);
     EXPECT_EQ(settings.debugBreakpoint, breakpoint);
 
     // A run forward to the breakpoint stops where run back found the first hit.
-    DebugExec(m, kRunStatic, field);
-    for (int k = 0; k < 100 && debugger.running; ++k) DebugTick(m);
+    DebugExec(m, debugger, kRunStatic, field);
+    for (int k = 0; k < 100 && debugger.running; ++k) DebugTick(m, debugger);
     EXPECT_EQ(Now(), passed[static_cast<size_t>(hits[0] == 0 ? hits.at(1) : hits[0])]);
 }
 
 TEST_F(StepBackTest, ChangesMadeBetweenStepsArePartOfTheHistory) {
     const uint16_t address = 0x7F00;  // above the program and its variables
     const uint8_t before = MemRead(m, address);
-    for (int k = 0; k < 300; ++k) DebugStep(m);
+    for (int k = 0; k < 300; ++k) DebugStep(m, debugger);
     MemWrite(m, address, static_cast<uint8_t>(before ^ 0x5A));  // a patch made by hand
     m.portLatch[0x80] &= 0xFE;                                  // and a key pressed
-    for (int k = 0; k < 300; ++k) DebugStep(m);
+    for (int k = 0; k < 300; ++k) DebugStep(m, debugger);
     const Seen end = Now();
-    for (int k = 0; k < 100; ++k) ASSERT_EQ(DebugStepBack(m, history), kBackDone);
+    for (int k = 0; k < 100; ++k) ASSERT_EQ(DebugStepBack(m, debugger, history), kBackDone);
     EXPECT_EQ(MemRead(m, address), before ^ 0x5A) << "still after the patch";
     EXPECT_EQ(m.portLatch[0x80] & 1, 0);
-    for (int k = 0; k < 100; ++k) DebugStep(m);
+    for (int k = 0; k < 100; ++k) DebugStep(m, debugger);
     EXPECT_EQ(Now(), end);
-    for (int k = 0; k < 400; ++k) ASSERT_EQ(DebugStepBack(m, history), kBackDone);
+    for (int k = 0; k < 400; ++k) ASSERT_EQ(DebugStepBack(m, debugger, history), kBackDone);
     EXPECT_EQ(MemRead(m, address), before) << "before the patch";
     EXPECT_EQ(m.portLatch[0x80] & 1, 1);
 }
@@ -173,18 +174,18 @@ bool PokeOnce(void* context) {
 }
 
 TEST_F(StepBackTest, AHistoryThatDoesNotReplayIsSaidAndTheMachineStays) {
-    for (int k = 0; k < 50; ++k) DebugStep(m);
+    for (int k = 0; k < 50; ++k) DebugStep(m, debugger);
     pokesLeft = 20;
     m.host.context = &m;
     m.host.beforeInstruction = PokeOnce;
-    for (int k = 0; k < 50; ++k) DebugStep(m);
+    for (int k = 0; k < 50; ++k) DebugStep(m, debugger);
     m.host.beforeInstruction = nullptr;
     const std::vector<uint8_t> here = SaveStateCapture(m, kStateWhole);
-    EXPECT_EQ(DebugStepBack(m, history), kBackLost);
+    EXPECT_EQ(DebugStepBack(m, debugger, history), kBackLost);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == here);
     // The history starts again here.
-    EXPECT_EQ(DebugStepBack(m, history), kBackAtStart);
-    DebugStep(m);
-    EXPECT_EQ(DebugStepBack(m, history), kBackDone);
+    EXPECT_EQ(DebugStepBack(m, debugger, history), kBackAtStart);
+    DebugStep(m, debugger);
+    EXPECT_EQ(DebugStepBack(m, debugger, history), kBackDone);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == here);
 }
