@@ -236,12 +236,12 @@ private slots:
         m.cpu.pc = static_cast<uint16_t>(start);
         const std::vector<uint8_t> begin = SaveStateCapture(m, kStateWhole);
         std::vector<uint16_t> plainPath;
-        QVERIFY(DebuggerOpen(m));
+        QVERIFY(DebuggerOpen(m, DesktopSession().debugger));
         for (int k = 0; k < steps; ++k) {
-            DebugStep(m);
+            DebugStep(m, DesktopSession().debugger);
             plainPath.push_back(m.cpu.pc);
         }
-        DebuggerClose(m, nullptr, nullptr, nullptr);
+        DebuggerClose(m, DesktopSession().debugger, nullptr, nullptr, nullptr);
         const std::vector<uint8_t> plainEnd = SaveStateCapture(m, kStateWhole);
         QVERIFY(SaveStateRestore(m, begin.data(), begin.size(), kSaveStateVersion, kStateWhole));
         Open();
