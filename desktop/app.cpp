@@ -306,8 +306,8 @@ void StartUp(const QString& file) {
 
 void ShutDown() {
     shuttingDown = true;
-    CloseToolWindows();
     if (mainWindow) {
+        mainWindow->tools().CloseAll();
         ZoomPercents zoom = mainWindow->NormalZoom();
         settings.zoomWidthPercent = zoom.width;
         settings.zoomHeightPercent = zoom.height;
@@ -375,7 +375,9 @@ void RunCommand(Command command) {
         case Command::TapeUnit:
         case Command::Debugger:
         case Command::Help:
-        case Command::About: OpenToolWindow(command); break;
+        case Command::About:
+            if (mainWindow) mainWindow->tools().Open(command);
+            break;
     }
 }
 

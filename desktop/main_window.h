@@ -16,6 +16,7 @@
 #include "core/shell/rewind.h"
 #include "core/shell/settings_file.h"
 #include "desktop/commands.h"
+#include "desktop/windows/tool_windows.h"
 
 class QAction;
 class QMenu;
@@ -62,6 +63,8 @@ public:
     const RewindRing& rewindRing() const { return rewind_; }
 
     ScreenView* screen() const { return screen_; }
+    // The dialogs and tool windows the commands open.
+    ToolWindows& tools() { return tools_; }
     // The action of a command (the window holds one for each).
     QAction* action(Command command) const { return actions_[static_cast<int>(command)]; }
     QString statusText(int part) const;
@@ -104,6 +107,7 @@ private:
     QLabel* statusParts_[4];
     QMenu* menus_[kMenuCount];
     std::array<QAction*, kCommandCount> actions_{};
+    ToolWindows tools_{this};
     QTimer timer_;
     KeyHold keys_;
     RewindRing rewind_;

@@ -45,7 +45,7 @@ void AfterRestore(const SnapshotReadResult& r) {
     }
     RefreshScreen(DesktopMachine(), DesktopRun());
     // The restored machine has its own tape: the tape window shows it.
-    if (TapeWindow* tape = tapeWindow()) {
+    if (TapeWindow* tape = mainWindow ? mainWindow->tools().tape() : nullptr) {
         tape->RefreshCounter();
         tape->RefreshListing();
         tape->RefreshChecks();

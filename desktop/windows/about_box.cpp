@@ -6,7 +6,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -61,10 +60,6 @@ void RunAboutBox() {
     box.Exec();
 }
 
-namespace {
-QPointer<HelpWindow> openHelp;
-}
-
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromUtf8(MessageText(kMsgHelpTitle)));
@@ -90,18 +85,3 @@ void HelpWindow::keyPressEvent(QKeyEvent* e) {
     }
     QWidget::keyPressEvent(e);
 }
-
-void OpenHelpWindow() {
-    if (!openHelp) {
-        openHelp = new HelpWindow(mainWindow);
-        openHelp->show();
-    }
-    openHelp->raise();
-    openHelp->activateWindow();
-}
-
-void CloseHelpWindow() {
-    if (openHelp) openHelp->close();
-}
-
-HelpWindow* helpWindow() { return openHelp; }

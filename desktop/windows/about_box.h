@@ -1,5 +1,5 @@
-// The About box (menu 9302, and once at a first start) and the help window
-// (menu 9301).
+// The About box (Help > About, and once at a first start) and the help
+// window (Help > KORVEX help).
 #pragma once
 
 #include <QDialog>
@@ -30,9 +30,3 @@ protected:
 private:
     QListWidget* list_;
 };
-
-// Opens the help window, or raises the one already open.
-void OpenHelpWindow();
-void CloseHelpWindow();
-// The open help window, null when closed.
-HelpWindow* helpWindow();

@@ -38,7 +38,6 @@
 #include "desktop/windows/fit_text.h"
 #include "desktop/windows/key_pictures.h"
 
-QPointer<DebuggerWindow> debuggerWindow;
 
 namespace {
 // Texts of the controls beyond the classic layout.
@@ -595,16 +594,14 @@ void DebuggerWindow::done(int result) {
         StepHistoryClear(history_);
         DebuggerClose(DesktopMachine(), DesktopSession().debugger, FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
                       FieldBytes(field(953)).constData());
-        debuggerWindow = nullptr;
     }
     QDialog::done(result);
     close();
 }
 
-void OpenDebuggerWindow() {
-    if (debuggerWindow || !DebuggerOpen(DesktopMachine(), DesktopSession().debugger)) return;
-    auto* window = new DebuggerWindow(mainWindow);
-    debuggerWindow = window;
+DebuggerWindow* OpenDebuggerWindow(QWidget* owner) {
+    if (!DebuggerOpen(DesktopMachine(), DesktopSession().debugger)) return nullptr;
+    auto* window = new DebuggerWindow(owner);
     window->SetTexts();
     window->RefreshRegisters();
     window->RefreshCode();
@@ -612,4 +609,5 @@ void OpenDebuggerWindow() {
     window->RefreshMemory();
     FitToScreen(window);
     window->show();
+    return window;
 }

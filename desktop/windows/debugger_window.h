@@ -13,7 +13,6 @@
 
 #include <QDialog>
 #include <QHash>
-#include <QPointer>
 #include <QTimer>
 
 #include "core/shell/step_back.h"
@@ -82,7 +81,6 @@ private:
     bool closing_ = false;
 };
 
-extern QPointer<DebuggerWindow> debuggerWindow;
-
-// F9 and menu command 9203: opens the window unless it is open already.
-void OpenDebuggerWindow();
+// Opens a window owned by owner (F9, the Debugger command); null when the
+// debugger cannot start (the machine is already held by another run).
+DebuggerWindow* OpenDebuggerWindow(QWidget* owner);

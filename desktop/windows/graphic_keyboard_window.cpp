@@ -14,8 +14,6 @@
 #include "desktop/windows/key_pictures.h"
 #include "desktop/windows/window_support.h"
 
-QPointer<GraphicKeyboardWindow> graphicKeyboardWindow;
-
 namespace {
 constexpr int kLeftShift = 58;
 constexpr int kRightShift = 60;
@@ -81,14 +79,13 @@ void GraphicKeyboardWindow::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-void OpenGraphicKeyboardWindow() {
-    if (graphicKeyboardWindow) return;
-    auto* window = new GraphicKeyboardWindow(mainWindow);
-    graphicKeyboardWindow = window;
+GraphicKeyboardWindow* OpenGraphicKeyboardWindow(QWidget* owner) {
+    auto* window = new GraphicKeyboardWindow(owner);
     window->show();
     if (!window->hasPicture()) {
         HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kErrorTitle),
                                                    QString::fromUtf8(Text(kKeyboardPictureFailed)), QMessageBox::Ok, window));
         box.Exec();
     }
+    return window;
 }

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QImage>
-#include <QPointer>
 #include <QWidget>
 
 #include "core/keyboard/key_table.h"
@@ -37,8 +36,6 @@ private:
     int keyDownState_[kMatrixKeyCount];
 };
 
-extern QPointer<GraphicKeyboardWindow> graphicKeyboardWindow;
-
-// Menu command 9201: opens the window unless it is open already. A picture
+// Opens a window owned by owner (the Graphic keyboard command). A picture
 // that cannot be made is reported once; the keys still work.
-void OpenGraphicKeyboardWindow();
+GraphicKeyboardWindow* OpenGraphicKeyboardWindow(QWidget* owner);

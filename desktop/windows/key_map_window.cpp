@@ -22,15 +22,13 @@
 #include "desktop/windows/window_support.h"
 #include "desktop/windows/key_button.h"
 #include "desktop/windows/key_pictures.h"
-#include "desktop/windows/keyboard_sim_window.h"
+#include "desktop/windows/tool_windows.h"
 
-QPointer<KeyMapWindow> keyMapWindow;
-int selectedKey = 0;
 
 namespace {
 void SetMenuItemsEnabled(bool enabled) {
     if (!mainWindow) return;
-    if (enabled && keyboardSimWindow()) return;  // it grays the same items while open
+    if (enabled && mainWindow->tools().keyboardSim()) return;  // it grays the same items while open
     for (Command command : {Command::Settings, Command::KeyMap}) mainWindow->action(command)->setEnabled(enabled);
 }
 
@@ -56,7 +54,8 @@ static bool ReservedKey(int qtKey) {
            qtKey == Qt::Key_PageUp || qtKey == Qt::Key_PageDown;
 }
 
-KeyMapWindow::KeyMapWindow(QWidget* owner) : QWidget(owner, Qt::Window) {
+KeyMapWindow::KeyMapWindow(QWidget* owner, int& selectedKey)
+    : QWidget(owner, Qt::Window), selectedKey_(selectedKey) {
     SetDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -168,16 +167,16 @@ void KeyMapWindow::ShowKeyInfo(int index) {
 }
 
 void KeyMapWindow::SelectKey(int key) {
-    if (buttons_[selectedKey]) buttons_[selectedKey]->SetHeld(false);
+    if (buttons_[selectedKey_]) buttons_[selectedKey_]->SetHeld(false);
     if (buttons_[key]) buttons_[key]->SetHeld(true);
-    selectedKey = key;
+    selectedKey_ = key;
     ShowKeyInfo(key);
     activateWindow();
     setFocus();  // the next key press is the PC key to give
 }
 
 void KeyMapWindow::Unselect() {
-    if (buttons_[selectedKey]) buttons_[selectedKey]->SetHeld(false);
+    if (buttons_[selectedKey_]) buttons_[selectedKey_]->SetHeld(false);
     ShowKeyInfo(-1);
 }
 
@@ -200,8 +199,8 @@ void KeyMapWindow::AssignPcKey(int code) {
         if (box.Exec() != QMessageBox::Ok) return;
         keyMap[holder] = 0;
     }
-    keyMap[selectedKey] = code;
-    ShowKeyInfo(selectedKey);
+    keyMap[selectedKey_] = code;
+    ShowKeyInfo(selectedKey_);
 }
 
 bool KeyMapWindow::event(QEvent* e) {
@@ -225,7 +224,7 @@ bool KeyMapWindow::event(QEvent* e) {
 }
 
 void KeyMapWindow::mousePressEvent(QMouseEvent* e) {
-    // A click on the background: no key selected on screen, but selectedKey
+    // A click on the background: no key selected on screen, but selectedKey_
     // stays, so a following key press still goes to it.
     if (e->button() == Qt::LeftButton) Unselect();
     QWidget::mousePressEvent(e);
@@ -234,9 +233,4 @@ void KeyMapWindow::mousePressEvent(QMouseEvent* e) {
 void KeyMapWindow::closeEvent(QCloseEvent* e) {
     SetMenuItemsEnabled(true);
     QWidget::closeEvent(e);
-}
-
-void OpenKeyMapWindow() {
-    if (!keyMapWindow) keyMapWindow = new KeyMapWindow(mainWindow);
-    keyMapWindow->ShowWindow();
 }

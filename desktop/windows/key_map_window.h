@@ -9,7 +9,6 @@
 
 #include <vector>
 
-#include <QPointer>
 #include <QWidget>
 
 #include "core/keyboard/key_table.h"
@@ -23,7 +22,9 @@ class KeyCapButton;
 class KeyMapWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit KeyMapWindow(QWidget* owner);
+    // selectedKey: the key being assigned (0-74), kept by the owner while
+    // the window is closed.
+    KeyMapWindow(QWidget* owner, int& selectedKey);
     ~KeyMapWindow() override;
 
     // Grays the settings and mapping menu items, empties the key fields and
@@ -61,11 +62,5 @@ private:
     QPushButton* defaults_;
     QPushButton* cancel_;
     QPushButton* ok_;
+    int& selectedKey_;
 };
-
-extern QPointer<KeyMapWindow> keyMapWindow;
-// Index 0-74 of the key being assigned; kept while the window is closed.
-extern int selectedKey;
-
-// Menu command 9102: creates the window when absent, then shows it.
-void OpenKeyMapWindow();

@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -22,18 +21,16 @@
 #include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
-#include "desktop/windows/key_map_window.h"
 #include "desktop/windows/window_support.h"
 
 namespace {
-QPointer<KeyboardSimWindow> openSim;
 constexpr Command kGrayedWhileOpen[] = {Command::Settings, Command::KeyMap};
 const TextPair kProgressText = {"%1 caractères envoyés sur %2", "%1 of %2 characters sent"};
 const TextPair kIdleText = {"Aucun texte en cours", "No text being typed"};
 
 void SetCommandsEnabled(bool on) {
     if (!mainWindow) return;
-    if (on && keyMapWindow) return;  // the mapping window keeps them grayed while open
+    if (on && mainWindow->tools().keyMap()) return;  // the mapping window keeps them grayed while open
     for (Command command : kGrayedWhileOpen) mainWindow->action(command)->setEnabled(on);
 }
 }  // namespace
@@ -181,18 +178,3 @@ void KeyboardSimWindow::closeEvent(QCloseEvent* e) {
 }
 
 void KeyboardSimWindow::reject() { close(); }
-
-void OpenKeyboardSimWindow() {
-    if (!openSim) {
-        openSim = new KeyboardSimWindow(mainWindow);
-        openSim->show();
-    }
-    openSim->raise();
-    openSim->activateWindow();
-}
-
-void CloseKeyboardSimWindow() {
-    if (openSim) openSim->close();
-}
-
-KeyboardSimWindow* keyboardSimWindow() { return openSim; }

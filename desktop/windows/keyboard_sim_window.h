@@ -1,4 +1,4 @@
-// The keyboard simulation window (menu 9009): types a text file or the
+// The keyboard simulation window (File > Simulate keyboard): types a text file or the
 // clipboard into the machine through the core's typing (core/keyboard/
 // typing.h). While it is open the settings and keyboard-mapping commands are
 // grayed. It shows how far the text has been typed; closing it stops the
@@ -44,7 +44,3 @@ private:
     const uint8_t* text_ = nullptr;  // the buffer being typed, to tell a new load
     int total_ = 0;
 };
-
-void OpenKeyboardSimWindow();
-void CloseKeyboardSimWindow();
-KeyboardSimWindow* keyboardSimWindow();

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
 #include <cstdio>
 
@@ -23,7 +22,6 @@
 QImage (*tapePictureSource)() = DrawTapePicture;
 
 namespace {
-QPointer<TapeWindow> openTape;
 constexpr int kListingRole = Qt::UserRole;
 constexpr int kNameColumn = 7;    // "0002 : " before the name
 constexpr int kTypeColumn = 15;   // where the tab brings the type byte
@@ -39,14 +37,15 @@ QString ShownListingLine(const std::string& line) {
     return text;
 }
 
+TapeWindow* OpenTape() { return mainWindow ? mainWindow->tools().tape() : nullptr; }
 void HookCounter(void*) {
-    if (openTape) openTape->RefreshCounter();
+    if (TapeWindow* tape = OpenTape()) tape->RefreshCounter();
 }
 void HookListing(void*) {
-    if (openTape) openTape->RefreshListing();
+    if (TapeWindow* tape = OpenTape()) tape->RefreshListing();
 }
 void HookChecks(void*) {
-    if (openTape) openTape->RefreshChecks();
+    if (TapeWindow* tape = OpenTape()) tape->RefreshChecks();
 }
 }  // namespace
 
@@ -225,21 +224,6 @@ void TapeWindow::Command(int id) {
     }
 }
 
-
-void OpenTapeWindow() {
-    if (!openTape) {
-        openTape = new TapeWindow(mainWindow);
-        openTape->show();
-    }
-    openTape->raise();
-    openTape->activateWindow();
-}
-
-void CloseTapeWindow() {
-    if (openTape) openTape->close();
-}
-
-TapeWindow* tapeWindow() { return openTape; }
 
 // --- The picture -----------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// The tape unit window (menu 9202): a cassette picture, and under it the
+// The tape unit window (Tools > Tape unit): a cassette picture, and under it the
 // counter, the tape's name, the programs on the tape and the deck's
 // commands. One at a time; the deck refreshes it through
 // m.host.storage while it is open.
@@ -54,7 +54,3 @@ private:
 extern QImage (*tapePictureSource)();
 // Draws the recorder front.
 QImage DrawTapePicture();
-
-void OpenTapeWindow();
-void CloseTapeWindow();
-TapeWindow* tapeWindow();

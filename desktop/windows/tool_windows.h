@@ -1,13 +1,57 @@
-// The dialogs and tool windows opened from the main menu. Each tool window
-// is modeless, owned by the main window, one instance at most.
+// The dialogs and tool windows opened from the main window's commands. The
+// main window owns one ToolWindows; it opens each modeless tool window once
+// at most, as a child of the main window that deletes itself on closing,
+// and runs the modal dialogs (settings, About) until they close.
 #pragma once
+
+#include <QPointer>
 
 #include "desktop/commands.h"
 
-// Opens the window of a command (keyboard simulation, settings, key map,
-// graphic keyboard, tape unit, debugger, help, about); a command whose
-// window is already open does nothing, except the keyboard mapping, which
-// refreshes. Other commands do nothing.
-void OpenToolWindow(Command command);
-// Closes every open tool window (program exit).
-void CloseToolWindows();
+class DebuggerWindow;
+class GraphicKeyboardWindow;
+class HelpWindow;
+class KeyMapWindow;
+class KeyboardSimWindow;
+class TapeWindow;
+class QWidget;
+
+class ToolWindows {
+public:
+    explicit ToolWindows(QWidget* owner) : owner_(owner) {}
+
+    // Opens the window of a command (keyboard simulation, settings, key map,
+    // graphic keyboard, tape unit, debugger, help, About); a window already
+    // open is raised, the key map refreshed, the debugger and the graphic
+    // keyboard left as they are. Other commands do nothing.
+    void Open(Command command);
+    // Closes every open tool window (program exit).
+    void CloseAll();
+
+    // The open windows, null when closed.
+    KeyboardSimWindow* keyboardSim() const;
+    TapeWindow* tape() const;
+    KeyMapWindow* keyMap() const;
+    GraphicKeyboardWindow* graphicKeyboard() const;
+    DebuggerWindow* debugger() const;
+    HelpWindow* help() const;
+
+    // The key the mapping window assigns (0-74), kept while it is closed.
+    int keyMapSelection = 0;
+
+private:
+    void OpenKeyboardSim();
+    void OpenTape();
+    void OpenKeyMap();
+    void OpenGraphicKeyboard();
+    void OpenDebugger();
+    void OpenHelp();
+
+    QWidget* owner_;
+    QPointer<KeyboardSimWindow> keyboardSim_;
+    QPointer<TapeWindow> tape_;
+    QPointer<KeyMapWindow> keyMap_;
+    QPointer<GraphicKeyboardWindow> graphicKeyboard_;
+    QPointer<DebuggerWindow> debugger_;
+    QPointer<HelpWindow> help_;
+};

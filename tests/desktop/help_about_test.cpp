@@ -47,8 +47,8 @@ class HelpAboutTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup() {
-        CloseHelpWindow();
-        QTRY_VERIFY(!helpWindow());
+        if (HelpWindow* help = mainWindow->tools().help()) help->close();
+        QTRY_VERIFY(!mainWindow->tools().help());
     }
 
     void helpShowsTheTextOfTheLanguage_data() {
@@ -62,7 +62,7 @@ private slots:
         QFETCH(QString, title);
         settings.language = static_cast<Language>(language);
         RunCommand(Command::Help);
-        HelpWindow* w = helpWindow();
+        HelpWindow* w = mainWindow->tools().help();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), title);
         std::vector<std::string> lines = HelpLines(static_cast<Language>(language));
@@ -81,9 +81,9 @@ private slots:
 
     void helpIsOneWindowThatTheListFills() {
         RunCommand(Command::Help);
-        HelpWindow* first = helpWindow();
+        HelpWindow* first = mainWindow->tools().help();
         RunCommand(Command::Help);
-        QCOMPARE(helpWindow(), first);
+        QCOMPARE(mainWindow->tools().help(), first);
         QCOMPARE(HelpWindowCount(), 1);
         for (QSize size : {QSize(800, 300), QSize(320, 600)}) {
             first->resize(size);
@@ -93,11 +93,11 @@ private slots:
 
     void escapeClosesTheHelpAndTheMenuOpensItAgain() {
         RunCommand(Command::Help);
-        QVERIFY(helpWindow());
-        QTest::keyClick(helpWindow(), Qt::Key_Escape);
-        QTRY_VERIFY(!helpWindow());
+        QVERIFY(mainWindow->tools().help());
+        QTest::keyClick(mainWindow->tools().help(), Qt::Key_Escape);
+        QTRY_VERIFY(!mainWindow->tools().help());
         RunCommand(Command::Help);
-        QVERIFY(helpWindow());
+        QVERIFY(mainWindow->tools().help());
         QCOMPARE(HelpWindowCount(), 1);
     }
 

@@ -21,7 +21,7 @@
 namespace {
 KeyboardSimWindow* OpenWindow() {
     RunCommand(Command::SimulateKeyboard);
-    return keyboardSimWindow();
+    return mainWindow->tools().keyboardSim();
 }
 
 // Waits for the typing to end and the echo of the text to reach the screen.
@@ -45,8 +45,8 @@ private slots:
         QVERIFY(ScreenShowsWithin("Ok", 10000));
     }
     void cleanup() {
-        CloseKeyboardSimWindow();
-        QTRY_VERIFY(!keyboardSimWindow());
+        if (KeyboardSimWindow* sim = mainWindow->tools().keyboardSim()) sim->close();
+        QTRY_VERIFY(!mainWindow->tools().keyboardSim());
     }
 
     void opensOnceAndGraysTheSettings() {
@@ -59,7 +59,7 @@ private slots:
         QVERIFY(!mainWindow->action(Command::KeyMap)->isEnabled());
         QVERIFY(mainWindow->action(Command::LoadTape)->isEnabled());
         w->button(2)->click();  // Quit
-        QTRY_VERIFY(!keyboardSimWindow());
+        QTRY_VERIFY(!mainWindow->tools().keyboardSim());
         QVERIFY(mainWindow->action(Command::Settings)->isEnabled());
         QVERIFY(mainWindow->action(Command::KeyMap)->isEnabled());
     }
@@ -72,7 +72,7 @@ private slots:
         QTest::keyClick(w, Qt::Key_Escape);
         QCOMPARE(DesktopMachine().typing.state, 0);
         QVERIFY(!DesktopMachine().typing.buffer);
-        QTRY_VERIFY(!keyboardSimWindow());
+        QTRY_VERIFY(!mainWindow->tools().keyboardSim());
         QVERIFY(mainWindow->action(Command::KeyMap)->isEnabled());
     }
 
@@ -160,7 +160,7 @@ private slots:
         w->button(2)->click();
         QCOMPARE(DesktopMachine().typing.state, 0);
         QVERIFY(!DesktopMachine().typing.buffer);
-        QTRY_VERIFY(!keyboardSimWindow());
+        QTRY_VERIFY(!mainWindow->tools().keyboardSim());
         QVERIFY(mainWindow->action(Command::Settings)->isEnabled());
     }
 };

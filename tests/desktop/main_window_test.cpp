@@ -521,7 +521,7 @@ private slots:
             SendKey(Qt::Key_PageDown, 109, true);
         }
         QVERIFY(!mainWindow->IsFullScreen());
-        CloseToolWindows();  // F9 opens the debugger
+        mainWindow->tools().CloseAll();  // F9 opens the debugger
         QApplication::processEvents();
         if (QMenuBar* bar = mainWindow->menuBar()) bar->setActiveAction(nullptr);  // F10 opens the menu
         SetPause(DesktopMachine(), false);

@@ -267,7 +267,7 @@ private slots:
     void applySwitchesTheLanguageEverywhere() {
         // A grayed command stays grayed: the keyboard simulation grays the settings and the key map.
         RunCommand(Command::SimulateKeyboard);
-        QVERIFY(keyboardSimWindow());
+        QVERIFY(mainWindow->tools().keyboardSim());
         QVERIFY(!mainWindow->action(Command::KeyMap)->isEnabled());
         QVERIFY(!mainWindow->action(Command::UnloadTape)->isEnabled());  // no tape
 
@@ -297,7 +297,7 @@ private slots:
         QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kFrench));
         QCOMPARE(mainWindow->windowTitle(), MainTitle(kFrench));
         QtTextsAre("Annuler", "Oui", QString::fromUtf8("Échap"), "Alt+Effacement");
-        keyboardSimWindow()->close();
+        mainWindow->tools().keyboardSim()->close();
         QVERIFY(mainWindow->action(Command::KeyMap)->isEnabled());
     }
 

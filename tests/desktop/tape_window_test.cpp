@@ -65,7 +65,7 @@ void LoadKnownTape() {
 
 TapeWindow* OpenWindow() {
     RunCommand(Command::TapeUnit);
-    return tapeWindow();
+    return mainWindow->tools().tape();
 }
 }  // namespace
 
@@ -78,8 +78,8 @@ private slots:
         DesktopMachine().host.storage.askTapeFile = AskKnownTape;
     }
     void cleanup() {
-        CloseTapeWindow();
-        QTRY_VERIFY(!tapeWindow());
+        if (TapeWindow* tape = mainWindow->tools().tape()) tape->close();
+        QTRY_VERIFY(!mainWindow->tools().tape());
     }
 
     void emptyDeck_data() {
@@ -237,14 +237,14 @@ private slots:
         TapeWindow* w = OpenWindow();
         for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(w, Qt::Key(key));
         QCoreApplication::processEvents();
-        QCOMPARE(tapeWindow(), w);
+        QCOMPARE(mainWindow->tools().tape(), w);
         w->close();
-        QTRY_VERIFY(!tapeWindow());
+        QTRY_VERIFY(!mainWindow->tools().tape());
         // The deck's refreshes with the window closed do nothing.
         LoadKnownTape();
         TapeSeek(DesktopMachine(), 600);
         QVERIFY(OpenWindow());
-        QCOMPARE(tapeWindow()->counterText(), QString("0001"));
+        QCOMPARE(mainWindow->tools().tape()->counterText(), QString("0001"));
     }
 
     void theListingFollowsASave() {

@@ -37,8 +37,8 @@ class DebuggerWindowTest : public QObject {
     void Type(int id, const char* text) { w->field(id)->setText(text); }
     QString Field(int id) { return w->field(id)->text(); }
     void Open() {
-        OpenDebuggerWindow();
-        w = debuggerWindow;
+        mainWindow->tools().Open(Command::Debugger);
+        w = mainWindow->tools().debugger();
         QVERIFY(w);
     }
     void Close() {
@@ -74,12 +74,12 @@ private slots:
         SetPause(DesktopMachine(), false);  // the pause menu has no effect while the window is open
         QVERIFY(DesktopMachine().paused);
         DebuggerWindow* first = w;
-        OpenDebuggerWindow();  // a second F9 does nothing
-        QCOMPARE(debuggerWindow.data(), first);
+        mainWindow->tools().Open(Command::Debugger);  // a second F9 does nothing
+        QCOMPARE(mainWindow->tools().debugger(), first);
         QVERIFY(static_cast<QRadioButton*>(w->control(937))->isChecked());  // "Next step" at every opening
         Close();
         QCOMPARE(DesktopMachine().paused, pausedBefore);
-        QVERIFY(!debuggerWindow);
+        QVERIFY(!mainWindow->tools().debugger());
     }
 
     // Every caption of the window's table reaches a control, in both languages.

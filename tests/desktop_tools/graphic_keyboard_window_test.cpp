@@ -60,8 +60,8 @@ class GraphicKeyboardWindowTest : public QObject {
     GraphicKeyboardWindow* w = nullptr;
 
     void Open() {
-        OpenGraphicKeyboardWindow();
-        w = graphicKeyboardWindow;
+        mainWindow->tools().Open(Command::GraphicKeyboard);
+        w = mainWindow->tools().graphicKeyboard();
         QVERIFY(w);
     }
     QWidget* Key(int key) { return w->button(key); }
@@ -75,7 +75,7 @@ class GraphicKeyboardWindowTest : public QObject {
 private slots:
     void init() { machineSetUp.SetUp(); }
     void cleanup() {
-        if (graphicKeyboardWindow) graphicKeyboardWindow->close();
+        if (GraphicKeyboardWindow* open = mainWindow->tools().graphicKeyboard()) open->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         w = nullptr;
         keyboardPictureSource = PaintKeyboardPicture;
@@ -180,7 +180,7 @@ private slots:
         Hold(kKeyA);
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QVERIFY(!graphicKeyboardWindow);
+        QVERIFY(!mainWindow->tools().graphicKeyboard());
         QVERIFY(Down(kKeyA));
         Open();  // a new window starts with every key released on its side
         QCOMPARE(w->keyDownState(kKeyA), -1);
@@ -190,8 +190,8 @@ private slots:
     void SecondOpenDoesNothing() {
         Open();
         GraphicKeyboardWindow* first = w;
-        OpenGraphicKeyboardWindow();
-        QCOMPARE(graphicKeyboardWindow.data(), first);
+        mainWindow->tools().Open(Command::GraphicKeyboard);
+        QCOMPARE(mainWindow->tools().graphicKeyboard(), first);
     }
 
     void MissingPictureIsReportedAndKeysWork() {

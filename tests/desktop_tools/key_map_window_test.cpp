@@ -35,8 +35,8 @@ class KeyMapWindowTest : public QObject {
     KeyMapWindow* w = nullptr;
 
     void Open() {
-        OpenKeyMapWindow();
-        w = keyMapWindow;
+        mainWindow->tools().Open(Command::KeyMap);
+        w = mainWindow->tools().keyMap();
         QVERIFY(w);
     }
     void Select(int key) { QTest::mouseClick(w->button(key), Qt::LeftButton); }
@@ -45,10 +45,9 @@ class KeyMapWindowTest : public QObject {
 private slots:
     void init() {
         machineSetUp.SetUp();
-        selectedKey = 0;
     }
     void cleanup() {
-        if (keyMapWindow) keyMapWindow->close();
+        if (KeyMapWindow* open = mainWindow->tools().keyMap()) open->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         w = nullptr;
         machineSetUp.TearDown();
@@ -166,7 +165,7 @@ private slots:
             PressHostKey(w, 0x03F);
         }
         w->okButton()->click();
-        QVERIFY(!keyMapWindow || !keyMapWindow->isVisible());
+        QVERIFY(!mainWindow->tools().keyMap() || !mainWindow->tools().keyMap()->isVisible());
         const std::vector<uint8_t> file = TempDir::Read(kKeyMapFile);
         if (!changed) {
             QVERIFY(!TempDir::Exists(kKeyMapFile));
@@ -197,13 +196,13 @@ private slots:
     }
 
     void KeyboardSimulationKeepsItemsGrayed() {
-        OpenKeyboardSimWindow();
-        QVERIFY(keyboardSimWindow());
+        mainWindow->tools().Open(Command::SimulateKeyboard);
+        QVERIFY(mainWindow->tools().keyboardSim());
         Open();
         w->close();
         QVERIFY(!machineSetUp.window->action(Command::Settings)->isEnabled());  // the simulation still grays them
         QVERIFY(!machineSetUp.window->action(Command::KeyMap)->isEnabled());
-        CloseKeyboardSimWindow();
+        if (KeyboardSimWindow* sim = mainWindow->tools().keyboardSim()) sim->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
@@ -238,7 +237,7 @@ private slots:
         QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, static_cast<quint32>(evdev + 8), 0, 0);
         QApplication::sendEvent(w, &press);
         QCOMPARE(keyMap[kKeyA], before);
-        QVERIFY(keyMapWindow && keyMapWindow->isVisible());
+        QVERIFY(mainWindow->tools().keyMap() && mainWindow->tools().keyMap()->isVisible());
         // An ordinary key still maps.
         QKeyEvent other(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, static_cast<quint32>(0x03F + 8), 0, 0);
         QApplication::sendEvent(w, &other);
@@ -299,7 +298,7 @@ private slots:
         QTest::keyClick(w, Qt::Key_Space);
         QCOMPARE(fired, 0);
         QCOMPARE(QApplication::focusWidget(), focused);
-        QVERIFY(keyMapWindow && keyMapWindow->isVisible());  // Space pressed no button
+        QVERIFY(mainWindow->tools().keyMap() && mainWindow->tools().keyMap()->isVisible());  // Space pressed no button
     }
 };
 

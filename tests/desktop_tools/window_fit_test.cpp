@@ -45,7 +45,7 @@ class WindowFitTest : public QObject {
 private slots:
     void initTestCase() { QCOMPARE(Available().size(), QSize(1366, 768)); }
     void cleanup() {
-        CloseToolWindows();
+        mainWindow->tools().CloseAll();
         QApplication::processEvents();
         machineSetUp.TearDown();
     }
@@ -76,7 +76,7 @@ private slots:
             static_cast<QDialog*>(modal)->reject();
         });
         poll.start(20);
-        OpenToolWindow(static_cast<Command>(command));
+        mainWindow->tools().Open(static_cast<Command>(command));
         QApplication::processEvents();
         poll.stop();
         if (command == int(Command::Settings) || command == int(Command::About)) {
@@ -130,7 +130,7 @@ private slots:
         QFETCH(int, command);
         machineSetUp.SetUp(kEnglish);
         mainWindow->show();
-        OpenToolWindow(static_cast<Command>(command));
+        mainWindow->tools().Open(static_cast<Command>(command));
         QApplication::processEvents();
         QWidget* w = nullptr;
         for (QWidget* t : QApplication::topLevelWidgets())
@@ -152,11 +152,11 @@ private slots:
     void dumpsNeedNoHorizontalScrolling() {
         machineSetUp.SetUp(kEnglish);
         mainWindow->show();
-        OpenDebuggerWindow();
+        mainWindow->tools().Open(Command::Debugger);
         QApplication::processEvents();
-        QVERIFY(debuggerWindow);
+        QVERIFY(mainWindow->tools().debugger());
         for (int id : {941, 942, 959, 961, 971}) {
-            QListWidget* l = debuggerWindow->list(id);
+            QListWidget* l = mainWindow->tools().debugger()->list(id);
             QVERIFY(l && l->count() > 0);
             QCOMPARE(l->horizontalScrollBar()->maximum(), 0);
         }
