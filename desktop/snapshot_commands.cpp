@@ -8,11 +8,11 @@
 #include "core/shell/quick_files.h"
 #include "core/shell/screenshot.h"
 #include "core/shell/snapshot.h"
-#include "core/shell/texts.h"
 #include "desktop/machine_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
+#include "desktop/window_texts.h"
 #include "desktop/windows/tape_window.h"
 
 namespace {

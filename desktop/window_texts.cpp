@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+const char* Text(const TextPair& pair) { return TextIn(pair, settings.language); }
+const char* MessageText(int n) { return MessageText(n, settings.language); }
+
 Language LanguageOfLocale(const char* lcAll, const char* lcMessages, const char* lang) {
     for (const char* value : {lcAll, lcMessages, lang}) {
         if (value == nullptr || *value == 0) continue;

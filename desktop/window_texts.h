@@ -11,6 +11,10 @@
 
 #include "core/shell/texts.h"
 
+// Look-ups in the language of the desktop's session.
+const char* Text(const TextPair& pair);
+const char* MessageText(int n);
+
 // The language of a first start, from the locale's variables as the C
 // library ranks them: the first of LC_ALL, LC_MESSAGES and LANG that is set
 // and not empty decides; French for "fr" and its regions ("fr_CA.UTF-8"),

@@ -39,7 +39,7 @@
 namespace {
 
 void PrintWarning(void*, int messageNumber) {
-    const char* text = MessageText(messageNumber);
+    const char* text = MessageText(messageNumber, settings.language);
     if (*text)
         std::fprintf(stderr, "korvex-headless: warning: %s\n", text);
     else

@@ -491,14 +491,14 @@ EMSCRIPTEN_KEEPALIVE void korvex_set_language(int language) {
 EMSCRIPTEN_KEEPALIVE int korvex_language() { return settings.language; }
 
 // The page's text number n in the current language ("" for none).
-EMSCRIPTEN_KEEPALIVE const char* korvex_text(int n) { return WebPageText(n); }
+EMSCRIPTEN_KEEPALIVE const char* korvex_text(int n) { return WebPageText(n, settings.language); }
 
 // The warning posted since the last call, in the current language; "" for
 // none (the page looks at its first byte before making a string of it).
 EMSCRIPTEN_KEEPALIVE const char* korvex_take_warning() {
     int n = page.pendingWarning;
     page.pendingWarning = -1;
-    return n < 0 ? "" : MessageText(n);
+    return n < 0 ? "" : MessageText(n, settings.language);
 }
 
 // The status line: the tape counter and name, the SD image.

@@ -46,4 +46,6 @@ const TextPair webTexts[kWebTextCount] = {
     {"Lien de la cassette", "Tape link"},
 };
 
-const char* WebPageText(int n) { return n >= 0 && n < kWebTextCount ? Text(webTexts[n]) : ""; }
+const char* WebPageText(int n, Language language) {
+    return n >= 0 && n < kWebTextCount ? TextIn(webTexts[n], language) : "";
+}

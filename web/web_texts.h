@@ -49,5 +49,5 @@ enum WebText : int {
 };
 extern const TextPair webTexts[kWebTextCount];
 
-// Text n in the current language; "" outside the table.
-const char* WebPageText(int n);
+// Text n in language; "" outside the table.
+const char* WebPageText(int n, Language language);

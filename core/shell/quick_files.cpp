@@ -67,15 +67,15 @@ QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show, 
         if (!ok && written.reason.find(std::strerror(EEXIST)) == std::string::npos) break;
     }
     if (!named) {
-        outcome.title = Text(kind.errorTitle);
-        std::snprintf(outcome.text, sizeof outcome.text, "%s", Text(kind.maxText));
+        outcome.title = TextIn(kind.errorTitle, settings.language);
+        std::snprintf(outcome.text, sizeof outcome.text, "%s", TextIn(kind.maxText, settings.language));
     } else if (!ok) {
-        outcome.title = Text(kind.errorTitle);
-        std::snprintf(outcome.text, sizeof outcome.text, "%s\n%s\n%s", Text(kQuickWriteFailed), path,
+        outcome.title = TextIn(kind.errorTitle, settings.language);
+        std::snprintf(outcome.text, sizeof outcome.text, "%s\n%s\n%s", TextIn(kQuickWriteFailed, settings.language), path,
                       written.reason.c_str());
     } else {
         outcome.written = true;
-        outcome.title = Text(kind.savedTitle);
+        outcome.title = TextIn(kind.savedTitle, settings.language);
         std::snprintf(outcome.text, sizeof outcome.text, "%s", path);
     }
     if (show) show(outcome.title, outcome.text);

@@ -5,8 +5,6 @@ const char* TextIn(const TextPair& pair, Language language) {
     return language == kEnglish ? pair.english : pair.french;
 }
 
-const char* Text(const TextPair& pair) { return TextIn(pair, settings.language); }
-
 // clang-format off
 constexpr TextPair messageCatalogue[kMessageCount] = {
     /* 0 */ {"KORVEX %s - Émulateur VG5000µ Philips/Radiola/Schneider",
@@ -66,9 +64,9 @@ constexpr TextPair messageCatalogue[kMessageCount] = {
 };
 // clang-format on
 
-const char* MessageText(int n) {
+const char* MessageText(int n, Language language) {
     if (n < 0 || n >= kMessageCount) return "";
-    return Text(messageCatalogue[n]);
+    return TextIn(messageCatalogue[n], language);
 }
 
 const char* const versionText = KORVEX_VERSION;

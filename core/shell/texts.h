@@ -1,8 +1,9 @@
 // Every text the user sees, in French and in English.
 //
 // A TextPair holds the French text first and the English one second; the
-// one shown is chosen by settings.language at each look-up, so a language
-// change takes effect at the next look-up. Texts are UTF-8. Here are the
+// one shown is chosen at each look-up by the language the caller gives (its
+// session's preference), so a language change takes effect at the next
+// look-up. Texts are UTF-8. Here are the
 // texts the core says and those every front end shows; each front end keeps
 // its windows' own texts.
 #pragma once
@@ -14,8 +15,7 @@ struct TextPair {
     const char* english;
 };
 
-// The member of the pair for settings.language (French for any value but 1).
-const char* Text(const TextPair& pair);
+// The member of the pair for language (French for any value but kEnglish).
 const char* TextIn(const TextPair& pair, Language language);
 
 // Numbered messages for the warning, fatal-error and confirmation boxes and
@@ -46,8 +46,8 @@ enum MessageNumber : int {
 constexpr int kMessageCount = 30;
 extern const TextPair messageCatalogue[kMessageCount];
 
-// Message n in the current language; "" for a number outside the catalogue.
-const char* MessageText(int n);
+// Message n in language; "" for a number outside the catalogue.
+const char* MessageText(int n, Language language);
 
 // Version of the program, KORVEX_VERSION of the build ("0.1"): the same in
 // both programs' --version, the window title, the About box and the package.

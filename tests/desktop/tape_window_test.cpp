@@ -11,7 +11,6 @@
 #include "core/shell/snapshot.h"
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
-#include "core/shell/texts.h"
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
 #include "desktop/app.h"
@@ -323,3 +322,4 @@ static DesktopSuiteRegistration tapeWindowSuite({"tape_window", MakeTapeWindowTe
 
 #include "tape_window_test.moc"
 #include "desktop/machine_record.h"
+#include "desktop/window_texts.h"

@@ -10,11 +10,6 @@
 
 namespace {
 
-struct LanguageGuard {
-    Language saved = settings.language;
-    ~LanguageGuard() { settings.language = saved; }
-};
-
 TEST(Texts, CatalogueHasTextsExactlyForTheNumbersInUse) {
     const std::set<int> inUse = {0, 1, 2, 3, 4, 5, 6, 8, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
     for (int n = 0; n < kMessageCount; ++n) {
@@ -27,18 +22,17 @@ TEST(Texts, CatalogueHasTextsExactlyForTheNumbersInUse) {
     }
 }
 
-TEST(Texts, TextFollowsTheLanguageSetting) {
-    LanguageGuard guard;
+TEST(Texts, TextFollowsTheLanguageGiven) {
     const TextPair pair = messageCatalogue[kMsgTapeEnd];
-    settings.language = kFrench;
-    EXPECT_STREQ(Text(pair), "Fin de cassette. Rembobinage nécessaire.");
-    settings.language = kEnglish;
-    EXPECT_STREQ(Text(pair), "End of tape. Please rewind.");
-    EXPECT_STREQ(MessageText(kMsgTapeEmpty), "Tape unit is empty");
-    settings.language = static_cast<Language>(7);  // a damaged value falls back to French
-    EXPECT_STREQ(Text(pair), pair.french);
-    EXPECT_STREQ(MessageText(-1), "");
-    EXPECT_STREQ(MessageText(kMessageCount), "");
+    EXPECT_STREQ(TextIn(pair, kFrench), "Fin de cassette. Rembobinage nécessaire.");
+    EXPECT_STREQ(TextIn(pair, kEnglish), "End of tape. Please rewind.");
+    EXPECT_STREQ(MessageText(kMsgTapeEmpty, kEnglish), "Tape unit is empty");
+    EXPECT_STREQ(MessageText(kMsgTapeEmpty, kFrench), messageCatalogue[kMsgTapeEmpty].french);
+    const Language damaged = static_cast<Language>(7);  // a damaged value falls back to French
+    EXPECT_STREQ(TextIn(pair, damaged), pair.french);
+    EXPECT_STREQ(MessageText(kMsgTapeEnd, damaged), pair.french);
+    EXPECT_STREQ(MessageText(-1, kEnglish), "");
+    EXPECT_STREQ(MessageText(kMessageCount, kFrench), "");
 }
 
 // The About box's licence and the LICENSE file shipped with the program
