@@ -310,7 +310,10 @@ void MainWindow::OnTick() {
         while (spent.elapsed() < kBusyTickMs) {
             RepeatHeldTaps();
             KeyHoldPump(keys_, DesktopMachine());
-            warpSamples_ += RunFor(DesktopMachine(), kSoundBufferSamples, muted, DesktopRun()).samples;
+            RewindNoteInput(DesktopMachine(), rewind_);
+            const int samples = RunFor(DesktopMachine(), kSoundBufferSamples, muted, DesktopRun()).samples;
+            RewindNoteRun(rewind_, samples);
+            warpSamples_ += samples;
         }
         qint64 elapsed = warpClock_.elapsed();
         if (elapsed >= kWarpSpeedPeriodMs) {
@@ -326,8 +329,14 @@ void MainWindow::OnTick() {
         // sound ring's free buffers (handed back by the device, or by the
         // clock without one).
         SoundClockTick();
-        do KeyHoldPump(keys_, DesktopMachine());
-        while (RunIntoSoundRing(DesktopMachine(), settings.volume, DesktopRun()));
+        // Each run noted with its keys in the rewind's history, for the
+        // debugger to replay.
+        for (;;) {
+            KeyHoldPump(keys_, DesktopMachine());
+            RewindNoteInput(DesktopMachine(), rewind_);
+            if (!RunIntoSoundRing(DesktopMachine(), settings.volume, DesktopRun())) break;
+            RewindNoteRun(rewind_, kSoundBufferSamples);
+        }
     }
     // A state at each tick, one a second kept for the history setting;
     // not while the debugger runs the machine (it keeps its own).

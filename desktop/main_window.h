@@ -61,6 +61,7 @@ public:
     // shows where it lands and the run goes on from there.
     void Rewind();
     const RewindRing& rewindRing() const { return rewind_; }
+    RewindRing& rewindRing() { return rewind_; }
 
     ScreenView* screen() const { return screen_; }
     // The dialogs and tool windows the commands open.

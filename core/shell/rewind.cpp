@@ -289,6 +289,10 @@ bool Fold(RewindRing& ring, size_t k) {
     if (!Combine(ring, e.back, next.back, extent, next.back)) return false;
     for (RewindUndo& u : e.tapeUndo) next.tapeUndo.push_back(std::move(u));
     for (RewindUndo& u : e.sdUndo) next.sdUndo.push_back(std::move(u));
+    // The runs after k follow those after the entry before it.
+    RewindEntry& before = ring.entries[k - 1];
+    for (RewindRun& r : e.runs) before.runs.push_back(std::move(r));
+    before.replayable = before.replayable && e.replayable;
     ring.entries.erase(ring.entries.begin() + static_cast<std::ptrdiff_t>(k));
     return true;
 }
@@ -337,7 +341,8 @@ void RewindCapture(Vg5000& m, RewindRing& ring, bool second) {
         ring.sd.assign(m.sdCard.sdImage, m.sdCard.sdImage + SdBytes(m));
     }
     std::vector<uint8_t> state = SaveStateCapture(m, kStateWhole);
-    RewindEntry e{m.elapsedCycles, second, 0, state.size(), {}, {}, {}};
+    RewindEntry e{m.elapsedCycles, second, 0, state.size(), {}, {}, {}, {}, true};
+    std::memcpy(ring.latches, m.portLatch, sizeof ring.latches);
     if (!ring.entries.empty()) {
         e.back = Difference(state, ring.newest);
         // A large tape or image unchanged since is not compared at each tick.
@@ -396,6 +401,10 @@ bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run) {
         for (const RewindUndo& u : newest.sdUndo) Apply(ring.sd, u);
         ring.entries.pop_back();
     }
+    // What came after it is gone.
+    ring.entries.back().runs.clear();
+    ring.entries.back().replayable = true;
+    std::memcpy(ring.latches, m.portLatch, sizeof ring.latches);
 
     // The media first (the state then sets the deck's position and flags);
     // bytes that are as they were are not copied again.
@@ -409,6 +418,7 @@ bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run) {
         m.sdCard.changes += 1;
     }
     SaveStateRestore(m, ring.newest.data(), ring.newest.size(), kSaveStateVersion, kStateWhole);
+    std::memcpy(ring.latches, m.portLatch, sizeof ring.latches);
     HostRefreshStatusBar(m);
     RedrawScreen(m, run);
     return true;
@@ -427,6 +437,43 @@ bool RewindBack(Vg5000& m, RewindRing& ring, const RunOptions& run) {
     return false;
 }
 
+void RewindNoteInput(Vg5000& m, RewindRing& ring) {
+    if (ring.entries.empty()) return;
+    std::vector<RewindRun>& runs = ring.entries.back().runs;
+    // A note that no run followed takes the next one's keys.
+    if (runs.empty() || runs.back().samples > 0) runs.push_back(RewindRun{{}, m.paused, 0});
+    RewindRun& r = runs.back();
+    r.paused = m.paused;
+    for (int k = 0; k < 256; ++k) {
+        if (m.portLatch[k] == ring.latches[k]) continue;
+        r.latches.emplace_back(static_cast<uint8_t>(k), m.portLatch[k]);
+        ring.latches[k] = m.portLatch[k];
+    }
+}
+
+void RewindNoteRun(RewindRing& ring, int samples) {
+    if (ring.entries.empty() || ring.entries.back().runs.empty()) return;
+    ring.entries.back().runs.back().samples = std::max(samples, 0);
+}
+
+void RewindNoteUnreplayable(RewindRing& ring) {
+    if (!ring.entries.empty()) ring.entries.back().replayable = false;
+}
+
+bool RewindStateOf(const RewindRing& ring, int index, std::vector<uint8_t>& state) {
+    if (index < 0 || index >= RewindDepth(ring)) return false;
+    state = ring.newest;
+    for (size_t j = ring.entries.size() - 1; j > static_cast<size_t>(index); --j) {
+        const RewindEntry& e = ring.entries[j];
+        if (!e.tapeUndo.empty() || !e.sdUndo.empty()) return false;
+        const size_t before = ring.entries[j - 1].size;
+        state.resize(std::max(before, e.size), 0);
+        if (!XorInto(state, e.back)) return false;
+        state.resize(before);
+    }
+    return true;
+}
+
 int RewindDepth(const RewindRing& ring) { return static_cast<int>(ring.entries.size()); }
 
 int RewindSecondsHeld(const RewindRing& ring) {
@@ -441,6 +488,8 @@ size_t RewindBytes(const RewindRing& ring) {
         for (const auto* list : {&e.tapeUndo, &e.sdUndo})
             for (const RewindUndo& u : *list)
                 for (const auto& run : u.runs) bytes += run.size();
+        bytes += e.runs.size() * sizeof(RewindRun);
+        for (const RewindRun& r : e.runs) bytes += r.latches.size() * sizeof r.latches[0];
     }
     return bytes;
 }

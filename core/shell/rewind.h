@@ -17,6 +17,16 @@
 // machine. Printer output already written stays written. When another tape
 // or image is loaded (or one is removed) the ring starts afresh, as the
 // media before it are no longer there to go back to.
+//
+// Beside the states, the ring keeps what the front end did between two of
+// them when it notes its runs (RewindNoteInput before each, RewindNoteRun
+// after): the key rows and joystick bytes it set and the samples each run
+// made. From a state, the same runs with the same input lead to the next
+// state exactly, so any instruction between two states can be reached
+// again (the debugger's step back, core/shell/step_back.h). What else
+// changed the machine between two runs (a reset, a setting, typed text) is
+// not noted: such a stretch does not replay, which the replay tells by
+// comparing where it ends with the next state.
 #pragma once
 
 #include <cstddef>
@@ -41,6 +51,15 @@ struct RewindUndo {
     std::vector<std::vector<uint8_t>> runs;
 };
 
+// One of the front end's runs: the port latches it changed before it
+// (address, value), whether the machine was paused, and the samples the run
+// made (0: none ran, only the latches changed).
+struct RewindRun {
+    std::vector<std::pair<uint8_t, uint8_t>> latches;
+    bool paused;
+    int32_t samples;
+};
+
 struct RewindEntry {
     int64_t cycle;  // m.elapsedCycles when captured
     bool second;    // one of the once-a-second entries (else a tick's)
@@ -52,6 +71,10 @@ struct RewindEntry {
     // Back to the entry before this one, applied in order.
     std::vector<RewindUndo> tapeUndo;
     std::vector<RewindUndo> sdUndo;
+    // The runs noted after this entry, up to the next one; `replayable`
+    // false when something not noted moved the machine meanwhile.
+    std::vector<RewindRun> runs;
+    bool replayable = true;
 };
 
 struct RewindRing {
@@ -69,6 +92,7 @@ struct RewindRing {
     const uint8_t* sdSeen = nullptr;
     uint32_t sdChanges = 0;
     std::vector<uint8_t> scratch;  // all zeros between calls; for folding entries
+    uint8_t latches[256] = {};     // the port latches when the last run or state was noted
 };
 
 // Forgets every entry (the length setting stays).
@@ -90,6 +114,18 @@ bool RewindBack(Vg5000& m, RewindRing& ring, const RunOptions& run);
 // not unpack (the ring then starts afresh). Either draws the picture of
 // then again into run.screen (a state holds none) and presents it.
 bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run);
+// A front end that notes its runs calls RewindNoteInput just before each
+// run (after its own changes to the keys) and RewindNoteRun after it with
+// the samples made.
+void RewindNoteInput(Vg5000& m, RewindRing& ring);
+void RewindNoteRun(RewindRing& ring, int samples);
+// The time since the newest entry does not replay (the debugger ran the
+// machine by its own instructions).
+void RewindNoteUnreplayable(RewindRing& ring);
+// The state of entry `index` into `state`, the ring untouched. False for an
+// index out of range, a damaged entry, or when a tape or SD image changed
+// after it (the media of then are not at hand).
+bool RewindStateOf(const RewindRing& ring, int index, std::vector<uint8_t>& state);
 // Entries held, and how many of them are seconds'.
 int RewindDepth(const RewindRing& ring);
 int RewindSecondsHeld(const RewindRing& ring);

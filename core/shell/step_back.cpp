@@ -4,6 +4,7 @@
 #include "core/debugger/debugger.h"
 #include "core/debugger/fields.h"
 #include "core/machine/machine.h"
+#include "core/machine/run.h"
 #include "core/settings/settings.h"
 #include "core/shell/save_state.h"
 
@@ -60,10 +61,206 @@ StepBackOutcome Lost(Vg5000& m, StepHistory& h, const std::vector<uint8_t>& stat
     return kBackLost;
 }
 
+void PutBack(Vg5000& m, const std::vector<uint8_t>& state) {
+    SaveStateRestore(m, state.data(), state.size(), kSaveStateVersion, kStateWhole);
+}
+
+// --- Before the history: the rewind ring's stretches replayed ---
+
+// What a replay watches before each instruction: it stops before
+// instruction `stopAt` (counted from 0 at the stretch's start; -1 never)
+// and notes the last position before it where pc is the breakpoint.
+struct Watch {
+    Vg5000* m;
+    int64_t count;
+    int64_t stopAt;
+    int breakpoint;  // -1: none
+    int64_t lastHit;
+    bool stopped;
+};
+
+bool BeforeReplayed(void* context) {
+    Watch& w = *static_cast<Watch*>(context);
+    if (w.stopped) return true;
+    if (w.count == w.stopAt) {
+        w.stopped = true;
+        return true;
+    }
+    if (w.count > 0 && w.breakpoint >= 0 && IsHit(*w.m, static_cast<uint16_t>(w.breakpoint))) w.lastHit = w.count;
+    ++w.count;
+    return false;
+}
+
+// Entry k of the ring put back, then the runs noted after it, with their
+// keys, as the front end ran them; nothing reaches the front end (no
+// picture, no printer, no hook of its own).
+bool Replay(Vg5000& m, RewindRing& ring, int k, Watch& w) {
+    std::vector<uint8_t> state;
+    if (!RewindStateOf(ring, k, state) ||
+        !SaveStateRestore(m, state.data(), state.size(), kSaveStateVersion, kStateWhole))
+        return false;
+    w.m = &m;
+    w.count = 0;
+    w.lastHit = -1;
+    w.stopped = false;
+    const HostInterface host = m.host;
+    const bool paused = m.paused, muted = m.media.printer.muted;
+    m.host = HostInterface{};
+    m.host.context = &w;
+    m.host.beforeInstruction = BeforeReplayed;
+    m.host.typingRefreshScreen = nullptr;
+    PrinterMute(m, true);
+    for (const RewindRun& r : ring.entries[static_cast<size_t>(k)].runs) {
+        if (w.stopped) break;
+        for (const auto& [port, value] : r.latches) m.portLatch[port] = value;
+        if (r.samples <= 0) continue;
+        m.paused = r.paused;
+        RunFor(m, r.samples, RunSink{nullptr, nullptr, 0});
+    }
+    m.host = host;
+    m.paused = paused;
+    PrinterMute(m, muted);
+    return true;
+}
+
+// Instructions in the stretch after entry k, replayed whole once and
+// checked to end on entry k + 1; -1 when it does not. The machine is left
+// anywhere.
+int64_t Stretch(Vg5000& m, StepHistory& h, int k) {
+    auto known = h.stretches.find(k);
+    if (known != h.stretches.end()) return known->second;
+    RewindRing& ring = *h.before;
+    int64_t length = -1;
+    std::vector<uint8_t> next;
+    Watch w{};
+    w.stopAt = -1;
+    w.breakpoint = -1;
+    if (k >= 0 && k + 1 < RewindDepth(ring) && ring.entries[static_cast<size_t>(k)].replayable &&
+        RewindStateOf(ring, k + 1, next) && Replay(m, ring, k, w) && SaveStateCapture(m, kStateWhole) == next)
+        length = w.count;
+    h.stretches[k] = length;
+    return length;
+}
+
+// The machine `n` instructions past entry k, the ring's later entries
+// dropped; the history starts again there.
+bool Land(Vg5000& m, StepHistory& h, int k, int64_t n) {
+    RewindRing& ring = *h.before;
+    // The rewind's own way back (media included); the stretch's runs kept
+    // for the positions before the landing.
+    std::vector<RewindRun> runs = ring.entries[static_cast<size_t>(k)].runs;
+    if (!RewindTo(m, ring, k, RunOptions{})) return false;
+    ring.entries.back().runs = std::move(runs);
+    h.stretches.erase(h.stretches.lower_bound(k), h.stretches.end());
+    if (n > 0) {
+        Watch w{};
+        w.stopAt = n;
+        w.breakpoint = -1;
+        if (!Replay(m, ring, k, w) || !w.stopped) return false;
+    }
+    StepHistoryStart(m, h);
+    h.entry = k;
+    h.into = n;
+    return true;
+}
+
+bool ReachesBefore(const StepHistory& h) {
+    return h.before && h.entry >= 0 && h.entry < RewindDepth(*h.before) && !h.ring.entries.empty() &&
+           h.ring.entries.front().mark == 0;
+}
+
+// One instruction back from the history's start, into the ring.
+StepBackOutcome StepBackBefore(Vg5000& m, StepHistory& h) {
+    if (!ReachesBefore(h)) return kBackAtStart;
+    const std::vector<uint8_t> was = SaveStateCapture(m, kStateWhole);
+    int k = h.entry;
+    int64_t n = h.into;
+    while (n == 0) {
+        const int64_t length = k > 0 ? Stretch(m, h, k - 1) : -1;
+        if (length < 0) {
+            PutBack(m, was);
+            return kBackAtStart;
+        }
+        k -= 1;
+        n = length;
+    }
+    if (!Land(m, h, k, n - 1)) return Lost(m, h, was);
+    return kBackDone;
+}
+
+// Run back on from the history's start into the ring: the latest position
+// before it where pc is the breakpoint, else the ring's earliest place that
+// replays. False when the history does not reach the ring.
+bool RunBackBefore(Vg5000& m, StepHistory& h, uint16_t breakpoint, bool& hit, bool& lost) {
+    lost = false;
+    if (!ReachesBefore(h)) return false;
+    const std::vector<uint8_t> was = SaveStateCapture(m, kStateWhole);
+    int k = h.entry;
+    int64_t limit = h.into;  // positions before it are searched
+    const int startEntry = h.entry;
+    const int64_t startInto = h.into;
+    for (;;) {
+        if (limit > 1) {
+            Watch w{};
+            w.stopAt = limit;
+            w.breakpoint = breakpoint;
+            if (Replay(m, *h.before, k, w) && w.lastHit > 0) {
+                hit = true;
+                if (!Land(m, h, k, w.lastHit)) break;
+                return true;
+            }
+        }
+        std::vector<uint8_t> state;
+        if (limit > 0 && RewindStateOf(*h.before, k, state)) {
+            PutBack(m, state);
+            if (IsHit(m, breakpoint)) {
+                hit = true;
+                if (!Land(m, h, k, 0)) break;
+                return true;
+            }
+        }
+        const int64_t length = k > 0 ? Stretch(m, h, k - 1) : -1;
+        if (length < 0) {
+            // The start of what replays.
+            if (k == startEntry && startInto == 0) {
+                PutBack(m, was);
+                return true;
+            }
+            if (!Land(m, h, k, 0)) break;
+            return true;
+        }
+        k -= 1;
+        limit = length;
+    }
+    Lost(m, h, was);
+    lost = true;
+    return true;
+}
+
 }  // namespace
 
-void StepHistoryStart(Vg5000& m, StepHistory& h) {
+void StepHistoryOpen(Vg5000& m, StepHistory& h, RewindRing* before) {
     StepHistoryClear(h);
+    StepHistoryStart(m, h);
+    h.before = before;
+    if (!before) return;
+    // The keys since the ring's last run, then a state of the opening.
+    RewindNoteInput(m, *before);
+    RewindCapture(m, *before, false);
+    h.entry = RewindDepth(*before) - 1;
+    h.into = 0;
+}
+
+void StepHistoryClose(Vg5000& m, StepHistory& h) {
+    if (h.before && !h.before->entries.empty() && SaveStateCapture(m, kStateWhole) != h.before->newest)
+        RewindNoteUnreplayable(*h.before);
+    StepHistoryClear(h);
+}
+
+void StepHistoryStart(Vg5000& m, StepHistory& h) {
+    RewindReset(h.ring);
+    h.steps = h.lastMark = 0;
+    h.entry = -1;
     h.ring.seconds = kStepCheckpoints;
     Checkpoint(m, h);
     h.left = Fingerprint(m);
@@ -73,6 +270,10 @@ void StepHistoryClear(StepHistory& h) {
     RewindReset(h.ring);
     h.steps = h.lastMark = 0;
     h.left = {};
+    h.before = nullptr;
+    h.entry = -1;
+    h.into = 0;
+    h.stretches.clear();
 }
 
 void StepHistoryCallStart(Vg5000& m, StepHistory& h) {
@@ -91,7 +292,8 @@ void StepHistoryBeforeInstruction(Vg5000& m, StepHistory& h) {
 }
 
 StepBackOutcome StepBack(Vg5000& m, StepHistory& h) {
-    if (h.ring.entries.empty() || h.steps <= OldestMark(h)) return kBackAtStart;
+    if (h.ring.entries.empty()) return kBackAtStart;
+    if (h.steps <= OldestMark(h)) return StepBackBefore(m, h);
     const int64_t from = h.steps;
     // A state taken here after a change is not what the instruction before
     // led to: the check is only for an instruction's own result.
@@ -111,7 +313,17 @@ StepBackOutcome StepBack(Vg5000& m, StepHistory& h) {
 
 StepBackOutcome RunBack(Vg5000& m, StepHistory& h, uint16_t breakpoint, bool& hit) {
     hit = false;
-    if (h.ring.entries.empty() || h.steps <= OldestMark(h)) return kBackAtStart;
+    if (h.ring.entries.empty()) return kBackAtStart;
+    bool lost = false;
+    if (h.steps <= OldestMark(h)) {
+        const int64_t into = h.into;
+        const int entry = h.entry;
+        if (!RunBackBefore(m, h, breakpoint, hit, lost)) return kBackAtStart;
+        if (lost) return kBackLost;
+        if (!hit && h.entry == entry && h.into == into) return kBackAtStart;
+        StepHistoryCallEnd(m, h);
+        return kBackDone;
+    }
     const std::vector<uint8_t> was = SaveStateCapture(m, kStateWhole);
     int64_t end = h.steps;  // positions before it are searched, newest first
     for (;;) {
@@ -131,6 +343,8 @@ StepBackOutcome RunBack(Vg5000& m, StepHistory& h, uint16_t breakpoint, bool& hi
         }
         if (k == 0) {
             if (!Restore(m, h, 0)) return Lost(m, h, was);
+            // On into the time before the history.
+            if (RunBackBefore(m, h, breakpoint, hit, lost) && lost) return kBackLost;
             break;
         }
         end = h.ring.entries[static_cast<size_t>(k)].mark;

@@ -15,9 +15,23 @@
 // lead again to where it started from. When it does not (something the
 // history did not see changed the machine), the machine is left where it
 // was and the history starts again there.
+//
+// Before its start, the history goes on into the front end's rewind ring
+// (core/shell/rewind.h) when the debugger is opened with it: the opening
+// takes a state there, and the ring's states with the runs noted between
+// them lead to every instruction the machine ran before, replayed exactly
+// as it ran then (a run, its samples, the keys). A stretch between two of
+// the ring's states is first replayed whole and checked to end on the later
+// state: one that does not (something not noted changed the machine), or
+// a change of tape or SD image, is where the history starts. Landing there
+// drops the ring's later states (the time after it is a new one), and the
+// history goes on from that place. A landing inside a run is where the run
+// would have stopped had it been asked to stop before that instruction
+// (what fell due in that sample comes at the stop).
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/shell/rewind.h"
@@ -33,6 +47,15 @@ struct StepHistory {
     int64_t steps;              // instructions run since the history began
     int64_t lastMark;           // the count at the newest state
     std::vector<uint8_t> left;  // the machine as the debugger's last call left it
+    // The rewind ring before the history (the front end's; null without
+    // one) and where the history's start lies in it: `into` instructions
+    // past its entry `entry` (-1: nowhere, the ring is not reached).
+    RewindRing* before = nullptr;
+    int entry = -1;
+    int64_t into = 0;
+    // Instructions in the stretch after each of the ring's entries, once
+    // replayed (-1: it does not replay).
+    std::map<int, int64_t> stretches;
 };
 
 enum StepBackOutcome : int {
@@ -42,6 +65,12 @@ enum StepBackOutcome : int {
 };
 
 // The history begins now (the debugger opens); StepHistoryClear frees it.
+// With a rewind ring, the history reaches back into it (see above).
+void StepHistoryOpen(Vg5000& m, StepHistory& h, RewindRing* before);
+// The debugger closes: when it moved the machine, the ring's time since the
+// opening does not replay.
+void StepHistoryClose(Vg5000& m, StepHistory& h);
+// The history starts again here (its reach into the ring kept).
 void StepHistoryStart(Vg5000& m, StepHistory& h);
 void StepHistoryClear(StepHistory& h);
 // At the start and the end of each debugger call that runs instructions: a

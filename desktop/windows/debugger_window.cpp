@@ -169,7 +169,8 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QDialog(owner) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     runTimer_.setInterval(kTickPeriodMs);
-    StepHistoryStart(DesktopMachine(), history_);
+    // Its steps go back on into the rewind's history of the time before.
+    StepHistoryOpen(DesktopMachine(), history_, mainWindow ? &mainWindow->rewindRing() : nullptr);
     StepHistoryAttach(DesktopSession().debugger, history_);
     connect(&runTimer_, &QTimer::timeout, this, &DebuggerWindow::Tick);
     Build();
@@ -591,7 +592,7 @@ void DebuggerWindow::done(int result) {
         closing_ = true;
         runTimer_.stop();
         StepHistoryDetach(DesktopSession().debugger);
-        StepHistoryClear(history_);
+        StepHistoryClose(DesktopMachine(), history_);
         DebuggerClose(DesktopMachine(), DesktopSession().debugger, FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
                       FieldBytes(field(953)).constData());
     }
