@@ -10,6 +10,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/session.h"
 #include "core/shell/cold_start.h"
 #include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
@@ -42,7 +43,8 @@ void RunFrames(Vg5000& m, int frames) {
 
 // Cold start at 4,000 kHz with 16 KB, then `text` typed; true once the
 // program has set its result flag (its figures follow it at kResult + 1).
-bool RunTypedProgram(Vg5000& m, const char* text) {
+bool RunTypedProgram(Session& session, const char* text) {
+    Vg5000& m = *session.machine;
     SettingsDefaults(m);
     m.config.romChoice = 1;
     m.config.ramExtension = 0;
@@ -50,12 +52,11 @@ bool RunTypedProgram(Vg5000& m, const char* text) {
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);
-    ColdStart(m);
+    ColdStart(session);
     RunFrames(m, 50);
     MemWrite(m, kResult, 0);
     LoadTypingText(m, text);
     m.typing.batch = 256;
-    m.host.typingRefreshScreen = nullptr;
     m.typing.state = 1;
     for (int guard = 0; m.typing.state > 0 && guard < 100000; ++guard) RunFrames(m, 1);
     for (int frame = 0; MemRead(m, kResult) == 0 && frame < 50 * 600; ++frame) RunFrames(m, 1);
@@ -63,13 +64,13 @@ bool RunTypedProgram(Vg5000& m, const char* text) {
 }
 
 void BM_BasicSieveAndSin(benchmark::State& state) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
+    Session session;
+    Vg5000& m = *session.machine;
     double sieveSeconds = 0;
     double sinSeconds = 0;
     int primes = 0;
     for (auto _ : state) {
-        if (!RunTypedProgram(m, kProgram)) {
+        if (!RunTypedProgram(session, kProgram)) {
             state.SkipWithError("the program did not finish");
             break;
         }
@@ -119,15 +120,15 @@ const Program kPrograms[] = {
 };
 
 void BM_BasicClassic(benchmark::State& state) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
+    Session session;
+    Vg5000& m = *session.machine;
     const Program& p = kPrograms[state.range(0)];
     std::string text = std::string("NEW\r10 T=PEEK(16398)+256*PEEK(16399)\r") + p.body +
                        "900 D=PEEK(16398)+256*PEEK(16399)-T:IF D<0 THEN D=D+65536\r"
                        "910 POKE 20001,D-INT(D/256)*256:POKE 20002,INT(D/256):POKE 20000,1\rRUN\r";
     double seconds = 0;
     for (auto _ : state) {
-        if (!RunTypedProgram(m, text.c_str())) {
+        if (!RunTypedProgram(session, text.c_str())) {
             state.SkipWithError("the program did not finish");
             break;
         }

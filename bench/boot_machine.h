@@ -9,6 +9,7 @@
 #include "core/machine/run.h"
 #include "core/settings/settings.h"
 #include "core/shell/cold_start.h"
+#include "core/shell/session.h"
 #include "core/shell/settings_file.h"
 
 // run: where the pictures go (none: not drawn, as in a headless run).
@@ -18,7 +19,8 @@ inline void RunBuffers(Vg5000& m, int count, const RunOptions& run = {}) {
 }
 
 // At the prompt with `program` typed in and left running for a second.
-inline void Boot(Vg5000& m, const char* program) {
+inline void Boot(Session& session, const char* program) {
+    Vg5000& m = *session.machine;
     SettingsDefaults(m);
     m.config.romChoice = 1;
     m.config.ramExtension = 0;
@@ -27,15 +29,13 @@ inline void Boot(Vg5000& m, const char* program) {
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);
-    ColdStart(m);
+    ColdStart(session);
     InitSound();
-    m.host = HostInterface{};
     m.paused = false;
     RunBuffers(m, 80);
     if (*program) {
         LoadTypingText(m, program);
         m.typing.batch = 256;
-        m.host.typingRefreshScreen = nullptr;
         m.typing.state = 1;
         for (int guard = 0; m.typing.state > 0 && guard < 10000; ++guard) {
             if (m.typing.state == 1) TypingStep(m);

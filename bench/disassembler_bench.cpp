@@ -6,6 +6,7 @@
 
 #include "core/debugger/listing.h"
 #include "core/machine/machine.h"
+#include "core/shell/session.h"
 #include "core/z80/disassembler.h"
 
 static void BM_Z80DisassembleEveryOpcode(benchmark::State& state) {
@@ -23,8 +24,8 @@ BENCHMARK(BM_Z80DisassembleEveryOpcode);
 
 // A 4 KB code listing over varied bytes.
 static void BM_CodeListing4K(benchmark::State& state) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
+    Session session;
+    Vg5000& m = *session.machine;
     m.config.sdInterface = false;
     m.rom = m.externalRom;
     m.ramTop = 0xFFFF;

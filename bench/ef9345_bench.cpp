@@ -6,6 +6,7 @@
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
+#include "core/shell/session.h"
 
 namespace {
 
@@ -30,8 +31,8 @@ void SetUpScreen(Vg5000& m, FrameBuffer& screen, uint8_t tgs, uint8_t pat) {
 }
 
 void RenderPicture(benchmark::State& state, uint8_t tgs, uint8_t pat, bool skip) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
+    Session session;
+    Vg5000& m = *session.machine;
     const std::unique_ptr<FrameBuffer> ownedScreen = std::make_unique<FrameBuffer>();
     FrameBuffer& screen = *ownedScreen;
     SetUpScreen(m, screen, tgs, pat);

@@ -21,9 +21,9 @@ namespace {
 uint8_t samples[kSoundBufferSamples];
 
 void Measure(benchmark::State& state, const char* program, bool drawn = false) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
-    Boot(m, program);
+    Session session;
+    Vg5000& m = *session.machine;
+    Boot(session, program);
     const std::unique_ptr<FrameBuffer> screen = std::make_unique<FrameBuffer>();
     const RunOptions run{drawn ? screen.get() : nullptr, false};
     int64_t filled = 0;

@@ -19,6 +19,7 @@
 
 #include "bench/boot_machine.h"
 #include "core/host/frame_buffer.h"
+#include "core/shell/session.h"
 #include "core/shell/rewind.h"
 #include "core/shell/save_state.h"
 #include "core/shell/step_back.h"
@@ -29,9 +30,9 @@ namespace {
 const char kScroll[] = "10 PRINT I:I=I+1:GOTO 10\rRUN\r";
 
 void BM_RewindStateBytes(benchmark::State& state) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
-    Boot(m, "");
+    Session session;
+    Vg5000& m = *session.machine;
+    Boot(session, "");
     size_t bytes = 0;
     for (auto _ : state) {
         std::vector<uint8_t> s = SaveStateCapture(m, kStateWhole);
@@ -42,9 +43,9 @@ void BM_RewindStateBytes(benchmark::State& state) {
 }
 
 void History(benchmark::State& state, const char* program, bool drawn = false) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
-    Boot(m, program);
+    Session session;
+    Vg5000& m = *session.machine;
+    Boot(session, program);
     const std::unique_ptr<FrameBuffer> screen = std::make_unique<FrameBuffer>();
     const RunOptions run{drawn ? screen.get() : nullptr, false};
     const int buffersPerSecond = kSoundSampleRate / kSoundBufferSamples;
@@ -74,9 +75,9 @@ void BM_RewindHistoryScroll(benchmark::State& state) { History(state, kScroll); 
 void BM_RewindHistoryScrollDrawn(benchmark::State& state) { History(state, kScroll, true); }
 
 void Tick(benchmark::State& state, const char* program) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
-    Boot(m, program);
+    Session session;
+    Vg5000& m = *session.machine;
+    Boot(session, program);
     RewindRing ring;
     uint8_t samples[kSoundBufferSamples];
     int64_t filled = 0;
@@ -92,9 +93,9 @@ void BM_RewindTickIdle(benchmark::State& state) { Tick(state, ""); }
 void BM_RewindTickScroll(benchmark::State& state) { Tick(state, kScroll); }
 
 void BM_RewindBackSecond(benchmark::State& state) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
-    Boot(m, kScroll);
+    Session session;
+    Vg5000& m = *session.machine;
+    Boot(session, kScroll);
     RewindRing ring;
     const int buffers = kSoundSampleRate * 11 / 10 / kSoundBufferSamples + 1;
     for (auto _ : state) {
@@ -109,11 +110,11 @@ void BM_RewindBackSecond(benchmark::State& state) {
 }
 
 void BM_StepBack(benchmark::State& state) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
-    Boot(m, kScroll);
+    Session session;
+    Vg5000& m = *session.machine;
+    Boot(session, kScroll);
     Debugger debugger{};
-    DebuggerOpen(m, debugger);
+    DebuggerOpen(m, debugger, session.host);
     StepHistory history;
     StepHistoryStart(m, history);
     StepHistoryAttach(debugger, history);
@@ -131,7 +132,7 @@ void BM_StepBack(benchmark::State& state) {
         if (DebugStepBack(m, debugger, history) != kBackDone) state.SkipWithError("the step back failed");
     }
     StepHistoryDetach(debugger);
-    DebuggerClose(m, debugger, nullptr, nullptr, nullptr);
+    DebuggerClose(m, debugger, session.host, nullptr, nullptr, nullptr);
 }
 
 BENCHMARK(BM_RewindStateBytes);

@@ -12,18 +12,19 @@
 #include "core/host/sound.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/session.h"
 #include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
 
 static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
+    Session session;
+    Vg5000& m = *session.machine;
     SettingsDefaults(m);
     m.config.romChoice = 1;
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);
-    ColdStart(m);
+    ColdStart(session);
     const std::unique_ptr<FrameBuffer> screen = std::make_unique<FrameBuffer>();
     const RunOptions run{state.range(0) != 0 ? nullptr : screen.get(), false};
     InitSound();

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "core/machine/machine.h"
+#include "core/shell/session.h"
 #include "core/settings/settings.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
@@ -24,8 +25,8 @@ static uint8_t SdTransfer(Vg5000& m, uint8_t out) {
 
 // One CMD17 block read as the host sees it: 6 command bytes, 517 response bytes.
 static void BM_SdBlockReadThroughPort(benchmark::State& state) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
+    Session session;
+    Vg5000& m = *session.machine;
     static uint8_t image[8192];
     m.sdCard.sdImage = image;
     m.sdCard.sdSize = sizeof image;
@@ -45,8 +46,8 @@ static void BM_SdBlockReadThroughPort(benchmark::State& state) {
 BENCHMARK(BM_SdBlockReadThroughPort);
 
 static void BM_TapeReadTrap(benchmark::State& state) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
+    Session session;
+    Vg5000& m = *session.machine;
     static uint8_t bytes[65536];
     TapeRestore(m, bytes, sizeof bytes, 0, true, false);
     m.romPatches = kBuiltinRomPatches;

@@ -9,6 +9,7 @@
 
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
+#include "core/shell/session.h"
 #include "core/shell/cold_start.h"
 #include "core/z80/z80.h"
 
@@ -53,8 +54,8 @@ void Place(Vg5000& m, uint16_t address, const std::vector<uint8_t>& bytes) {
 }
 
 void BM_Z80Alone(benchmark::State& state) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
+    Session session;
+    Vg5000& m = *session.machine;
     static uint8_t rom[kRomSize];
     m.rom = rom;
     m.config.sdInterface = false;
@@ -75,14 +76,14 @@ void BM_Z80Alone(benchmark::State& state) {
 BENCHMARK(BM_Z80Alone);
 
 void BM_MachineRunCycles(benchmark::State& state) {
-    Vg5000Owner machine = MachineNew();
-    Vg5000& m = *machine;
+    Session session;
+    Vg5000& m = *session.machine;
     m.config.cpuKHz = 4000;
     m.config.romChoice = 0;
     m.config.ramExtension = 0;
     m.config.sdInterface = false;
     m.ramTop = RamTopFor(m.config.ramExtension);
-    ColdStart(m);
+    ColdStart(session);
     m.writeFloor = 0x4000;
     MachineMapMemory(m);
     // Interrupt mode 2 through a table entry in RAM: the handler counts

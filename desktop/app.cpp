@@ -236,7 +236,7 @@ void StartUp(const QString& file) {
     auto* window = new MainWindow();
     window->setAttribute(Qt::WA_DeleteOnClose);
 
-    HostInterface& host = DesktopMachine().host;
+    HostInterface& host = DesktopSession().host;
     host.presentFrame = [](void*) {
         if (mainWindow) mainWindow->PresentFrame();
     };
@@ -268,7 +268,7 @@ void StartUp(const QString& file) {
     // An installed copy keeps its files in the XDG directories, made now so
     // the first start leaves them ready and the files folder can be opened.
     FilePlaces places = WindowPlaces(ProcessEnvironment());
-    SettingsReadOutcome outcome = SettingsInit(DesktopMachine(), places);
+    SettingsReadOutcome outcome = SettingsInit(DesktopSession(), places);
     // No saved language yet: the locale's, until the settings are saved.
     if (outcome == kSettingsFirstStart)
         settings.language = LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
@@ -290,7 +290,7 @@ void StartUp(const QString& file) {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
-    const ColdStartResult started = ColdStart(DesktopMachine());
+    const ColdStartResult started = ColdStart(DesktopSession());
     window->UpdateMenuState();
     window->Start();
     if (!soundOk)
@@ -313,8 +313,9 @@ void ShutDown() {
         settings.zoomHeightPercent = zoom.height;
     }
     // The media first: a file chosen for a snapshot's tape is remembered.
-    Vg5000& m = DesktopMachine();
-    StorageFlushAtExit(m);
+    Session& s = DesktopSession();
+    Vg5000& m = *s.machine;
+    StorageFlushAtExit(m, m.media, s.host);
     PrinterClose(m);
     // A tape that has no file of the user's (a snapshot's) is never
     // remembered as writable: its name is only a suggestion.
@@ -322,13 +323,14 @@ void ShutDown() {
     char path[kPathSize];
     SettingsFilePath(m, path);
     if (!m.media.places.portable) MakeDirectories(m.media.places.configDirectory);
-    SettingsWrite(m, path);
+    SettingsWrite(s, path);
 }
 
 bool WriteBackBeforeRestore() {
-    Vg5000& m = DesktopMachine();
-    TapeFlush(m);
-    SdWriteBack(m);
+    Session& s = DesktopSession();
+    Vg5000& m = *s.machine;
+    TapeFlush(m, m.media, s.host);
+    SdWriteBack(m, m.media, s.host);
     if (!m.tapeDeck.loaded || !m.tapeDeck.modified) return true;
     // No file chosen, a failed write or changes kept as asked: going back
     // would drop them.
@@ -346,11 +348,13 @@ void AfterMediaChange() {
 }  // namespace
 
 void RunCommand(Command command) {
+    Session& s = DesktopSession();
+    Vg5000& m = *s.machine;
     switch (command) {
-        case Command::LoadTape: TapeLoad(DesktopMachine(), true); AfterMediaChange(); break;
-        case Command::UnloadTape: TapeUnload(DesktopMachine()); AfterMediaChange(); break;
-        case Command::LoadSd: SdLoad(DesktopMachine(), true); AfterMediaChange(); break;
-        case Command::UnloadSd: SdUnload(DesktopMachine()); AfterMediaChange(); break;
+        case Command::LoadTape: TapeLoad(m, m.media, s.host, true); AfterMediaChange(); break;
+        case Command::UnloadTape: TapeUnload(m, m.media, s.host); AfterMediaChange(); break;
+        case Command::LoadSd: SdLoad(m, m.media, s.host, true); AfterMediaChange(); break;
+        case Command::UnloadSd: SdUnload(m, m.media, s.host); AfterMediaChange(); break;
         case Command::SaveScreenshot: MenuScreenshot(); break;
         case Command::SaveSnapshot: MenuSnapshot(); break;
         case Command::RestoreSnapshot: MenuRestore(); break;
@@ -361,7 +365,7 @@ void RunCommand(Command command) {
         case Command::Pause: if (mainWindow) mainWindow->SetUserPause(!DesktopMachine().paused); break;
         case Command::InitProgram: InitProgram(DesktopMachine()); break;
         case Command::ColdStart:
-            if (AskColdStart()) ColdStart(DesktopMachine());
+            if (AskColdStart()) ColdStart(s);
             break;
         case Command::MaximumSpeed:
             if (mainWindow) mainWindow->action(Command::MaximumSpeed)->toggle();
@@ -423,16 +427,18 @@ void OpenDroppedFile(const QString& path) {
     if (suffix == "k7") {
         // The dropped tape replaces the current one, which is written back
         // and forgotten first, so its bytes never reach the new file.
-        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine());
+        Session& s = DesktopSession();
+        if (s.machine->tapeDeck.loaded) TapeUnload(*s.machine, s.machine->media, s.host);
         CopyPath(settings.tapePath, path);
-        DesktopMachine().config.tapeWriteProtect = true;
-        std::string error = TapeLoad(DesktopMachine(), false);
+        s.machine->config.tapeWriteProtect = true;
+        std::string error = TapeLoad(*s.machine, s.machine->media, s.host, false);
         AfterMediaChange();
         if (!DesktopMachine().tapeDeck.loaded) ShowCannotOpen(path, error);
     } else if (suffix == "sd") {
-        SdUnload(DesktopMachine());
+        Session& s = DesktopSession();
+        SdUnload(*s.machine, s.machine->media, s.host);
         CopyPath(settings.sdPath, path);
-        std::string error = SdLoad(DesktopMachine(), false);
+        std::string error = SdLoad(*s.machine, s.machine->media, s.host, false);
         AfterMediaChange();
         if (!DesktopMachine().sdCard.sdImage) ShowCannotOpen(path, error);
     } else if (suffix == "mrx") {

@@ -15,6 +15,6 @@ FrameBuffer& DesktopScreen() {
 }
 
 RunOptions& DesktopRun() {
-    static RunOptions run{&DesktopScreen(), false};
+    static RunOptions run{&DesktopScreen(), false, &DesktopSession().host};
     return run;
 }

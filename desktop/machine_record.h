@@ -2,7 +2,7 @@
 // and freed with what it holds when the program ends) and its machine;
 // beside them the window's picture (the presenter every picture of the
 // machine is drawn into) and the options each run is given (that presenter,
-// the F1 wish).
+// the F1 wish, the session's host interface).
 #pragma once
 
 #include "core/host/frame_buffer.h"

@@ -271,7 +271,7 @@ void MainWindow::ShowPendingWarning(int messageNumber) {
 
 void MainWindow::SetUserPause(bool on) {
     if (DesktopMachine().pauseLocked) return;
-    SetPause(DesktopMachine(), on);
+    SetPause(DesktopMachine(), DesktopSession().host, on);
 }
 
 void MainWindow::SetWarp(bool on) {

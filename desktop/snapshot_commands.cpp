@@ -61,13 +61,13 @@ void MenuScreenshot() {
     ScratchStart("korvex.bmp");
     if (!AskFileName(kFileScreenshot, scratchPath, kDialogSave)) return;
     // The name's extension chooses BMP or PNG.
-    if (ScreenshotSave(DesktopMachine(), DesktopScreen(), scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
+    if (ScreenshotSave(DesktopSession(), DesktopScreen(), scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
 }
 
 void MenuSnapshot() {
     ScratchStart("korvex.mrx");
     if (!AskFileName(kFileSnapshot, scratchPath, kDialogSave)) return;
-    if (SnapshotWrite(DesktopMachine(), scratchPath)) ShowPlainBox(scratchPath, Text(kSnapshotSavedTitle));
+    if (SnapshotWrite(DesktopSession(), scratchPath)) ShowPlainBox(scratchPath, Text(kSnapshotSavedTitle));
 }
 
 void MenuRestore() {
@@ -78,7 +78,7 @@ void MenuRestore() {
 
 bool RestoreSnapshotFrom(const char* path, bool confirm) {
     if (!WriteBackBeforeRestore()) return false;
-    SnapshotReadResult r = SnapshotRead(DesktopMachine(), path);
+    SnapshotReadResult r = SnapshotRead(DesktopSession(), path);
     if (!r.restored) {
         // Nothing was restored; the box says why.
         std::string text = std::string(path) + "\n" + r.error;
@@ -94,11 +94,11 @@ bool RestoreSnapshotFrom(const char* path, bool confirm) {
     return true;
 }
 
-void QuickScreenshotCommand() { QuickScreenshot(DesktopMachine(), DesktopScreen(), QuickBoxFor()); }
-void QuickSnapshotCommand() { QuickSnapshot(DesktopMachine(), QuickBoxFor()); }
+void QuickScreenshotCommand() { QuickScreenshot(DesktopSession(), DesktopScreen(), QuickBoxFor()); }
+void QuickSnapshotCommand() { QuickSnapshot(DesktopSession(), QuickBoxFor()); }
 void QuickRestoreCommand() {
     if (!WriteBackBeforeRestore()) return;
-    SnapshotReadResult r = QuickRestore(DesktopMachine(), DesktopRun());
+    SnapshotReadResult r = QuickRestore(DesktopSession(), DesktopRun());
     if (r.restored) AfterRestore(r);
     // A quick file that is there but cannot be restored says why, as does
     // one restored from its memory only (its state block cut or damaged).

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     settings.tapePath[0] = 0;
     m.ramTop = RamTopFor(2);
     std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
-    ColdStart(m);
+    ColdStart(FuzzSession());
     FUZZ_CHECK(m.sdCard.sdImage != nullptr && m.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
     LoadTypingText(m, "DIR\rDLOAD \"A\"\r");
     m.typing.state = 1;

@@ -8,11 +8,14 @@
 
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
+#include "core/shell/session.h"
 
-inline Vg5000& FuzzMachine() {
-    static const Vg5000Owner machine = MachineNew();
-    return *machine;
+inline Session& FuzzSession() {
+    static Session session;
+    return session;
 }
+
+inline Vg5000& FuzzMachine() { return *FuzzSession().machine; }
 
 // The presenter the targets that draw put the pictures out to, kept the
 // same way.

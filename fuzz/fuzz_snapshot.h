@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/machine/machine.h"
+#include "core/shell/session.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
 #include "core/storage/tape_deck.h"
@@ -15,19 +16,20 @@
 
 // Writes the input as a file and restores it; false when it is refused, which
 // must come with a reason.
-inline bool FuzzRestoreSnapshot(Vg5000& m, const uint8_t* data, size_t size) {
+inline bool FuzzRestoreSnapshot(Session& s, const uint8_t* data, size_t size) {
+    Vg5000& m = *s.machine;
     // The cold start inside a restore opens korvex.rom and korvex.key here.
     static const bool moved = chdir(FuzzDirectory().c_str()) == 0;
     FUZZ_CHECK(moved);
     std::string path = FuzzWriteFile("state.mrx", data, size);
     // The previous input's tape path must not become this cold start's tape.
-    TapeClear(m);
+    TapeClear(m, m.media);
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
     SettingsDefaults(m);
     m.ramTop = RamTopFor(m.config.ramExtension);
     MachineMapMemory(m);
-    SnapshotReadResult r = SnapshotRead(m, path.c_str());
+    SnapshotReadResult r = SnapshotRead(s, path.c_str());
     if (r.restored) return true;
     // Refused whole: cut short, or a tape longer than the file holds.
     FUZZ_CHECK(!r.error.empty());

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vg5000& m = FuzzMachine();
     std::string path = FuzzWriteFile("korvex.ini", data, size);
     SettingsDefaults(m);
-    SettingsReadOutcome outcome = SettingsRead(m, path.c_str());
+    SettingsReadOutcome outcome = SettingsRead(FuzzSession(), path.c_str());
     FUZZ_CHECK(outcome == kSettingsLoaded || outcome == kSettingsFirstStart);
     FUZZ_CHECK(settings.language == kFrench || settings.language == kEnglish);
     FUZZ_CHECK(m.config.romChoice >= 0 && m.config.romChoice <= 2);
@@ -27,8 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Settings before = settings;
         MachineConfig config = m.config;
         std::string again = FuzzDirectory() + "again.ini";
-        FUZZ_CHECK(SettingsWrite(m, again.c_str()));
-        FUZZ_CHECK(SettingsRead(m, again.c_str()) == kSettingsLoaded);
+        FUZZ_CHECK(SettingsWrite(FuzzSession(), again.c_str()));
+        FUZZ_CHECK(SettingsRead(FuzzSession(), again.c_str()) == kSettingsLoaded);
         FUZZ_CHECK(std::memcmp(&before, &settings, sizeof settings) == 0);
         FUZZ_CHECK(std::memcmp(&config, &m.config, sizeof config) == 0);
     }

@@ -17,7 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vg5000& m = FuzzMachine();
-    if (!FuzzRestoreSnapshot(m, data, size)) return 0;
+    if (!FuzzRestoreSnapshot(FuzzSession(), data, size)) return 0;
     FUZZ_CHECK(settings.language == kFrench || settings.language == kEnglish);
     FUZZ_CHECK(m.config.romChoice >= 0 && m.config.romChoice <= 2);
     FUZZ_CHECK(m.config.ramExtension >= 0 && m.config.ramExtension <= 2);
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "the restored machine's own state is refused: %s\n", why.c_str());
         FUZZ_CHECK(false);
     }
-    TapeClear(m);
+    TapeClear(m, m.media);
     settings.tapePath[0] = 0;
     return 0;
 }

@@ -10,13 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vg5000& m = FuzzMachine();
-    if (!FuzzRestoreSnapshot(m, data, size)) return 0;
+    if (!FuzzRestoreSnapshot(FuzzSession(), data, size)) return 0;
     RunSink mute = {nullptr, nullptr, 0};
     RunFor(m, 2000, mute);
     FUZZ_CHECK(m.tapeDeck.position >= 0 && m.tapeDeck.position <= m.tapeDeck.length + 1);
     FUZZ_CHECK(m.tapeDeck.length <= m.tapeDeck.capacity || m.tapeDeck.data == nullptr);
     m.tapeDeck.modified = false;  // nothing goes to a file
-    TapeClear(m);
+    TapeClear(m, m.media);
     settings.tapePath[0] = 0;
     return 0;
 }

@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vg5000& m = FuzzMachine();
     std::string path = FuzzWriteFile("tape.k7", data, size);
     m.tapeDeck.modified = false;
-    TapeUnload(m);
+    TapeUnload(m, m.media, FuzzSession().host);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-    TapeLoad(m, false);
+    TapeLoad(m, m.media, FuzzSession().host, false);
     FUZZ_CHECK(m.tapeDeck.loaded);
     FUZZ_CHECK(m.tapeDeck.length == static_cast<int32_t>(size));
 
@@ -31,7 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     m.romPatches = kBuiltinRomPatches;
-    m.host.postWarning = [](void*, int) { ++warnings; };
+    // The traps as a run calls them, with its host.
+    HostInterface host;
+    host.postWarning = [](void*, int) { ++warnings; };
+    RunOptions run;
+    run.host = &host;
+    m.run = &run;
     warnings = 0;
     for (size_t i = 0; i <= size + 2; ++i) {
         Z80State s{};
@@ -43,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(s.pc == kBuiltinRomPatches.tapeReadTrap + 2);
         }
     }
+    m.run = nullptr;
     FUZZ_CHECK(warnings == 1);
-    m.host.postWarning = nullptr;
     return 0;
 }

@@ -37,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t opCount = size - (size > 0) - tapeBytes;
 
     std::string path = FuzzWriteFile("tape.k7", tape, tapeBytes);
-    TapeClear(m);
+    TapeClear(m, m.media);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
     m.config.tapeWriteProtect = false;
     m.config.tapeAudible = false;
     m.config.tapeActualSpeed = false;
     m.romPatches = kBuiltinRomPatches;
-    TapeLoad(m, false);
+    TapeLoad(m, m.media, FuzzSession().host, false);
     FUZZ_CHECK(m.tapeDeck.loaded && m.tapeDeck.length == static_cast<int32_t>(tapeBytes));
     CheckDeck(m);
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 0: m.cpu.pc = static_cast<uint16_t>(p.tapeReadTrap + 2); break;
             case 1: m.cpu.pc = static_cast<uint16_t>(p.tapeWriteTrap + 2); m.cpu.af = static_cast<uint16_t>(arg << 8); break;
             case 2: m.cpu.pc = static_cast<uint16_t>(p.tapeStartTrap + 2); break;
-            case 3: TapeSeek(m, static_cast<int32_t>(arg) * 37 - 100); CheckDeck(m); continue;
+            case 3: TapeSeek(m, FuzzSession().host, static_cast<int32_t>(arg) * 37 - 100); CheckDeck(m); continue;
             case 4: m.config.tapeWriteProtect = arg & 1; continue;
             case 5: m.cpu.pc = arg; break;  // a PC that is no trap
         }
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t length = m.tapeDeck.length;
     const bool modified = m.tapeDeck.modified;
     std::vector<uint8_t> expected(m.tapeDeck.data, m.tapeDeck.data + length);
-    TapeFlush(m);
+    TapeFlush(m, m.media, FuzzSession().host);
     if (modified) {
         FILE* f = std::fopen(path.c_str(), "rb");
         FUZZ_CHECK(f != nullptr);
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(got == static_cast<size_t>(length));
         FUZZ_CHECK(std::memcmp(back.data(), expected.data(), got) == 0);
     }
-    TapeClear(m);
+    TapeClear(m, m.media);
     settings.tapePath[0] = 0;
     return 0;
 }

@@ -74,14 +74,15 @@ void ReportWrite(void*, const WriteOutcome& outcome) {
 void ReportRead(void*, const std::string& text) { std::fprintf(stderr, "korvex-headless: %s\n", text.c_str()); }
 
 // The settings as the window would have them, then the command line.
-bool ApplySettings(Vg5000& m, const HeadlessOptions& o) {
-    m.host.files.read = ReportRead;
-    UsePlaces(m, RunnerPlaces(ProcessEnvironment()));
+bool ApplySettings(Session& s, const HeadlessOptions& o) {
+    Vg5000& m = *s.machine;
+    s.host.files.read = ReportRead;
+    UsePlaces(s, RunnerPlaces(ProcessEnvironment()));
     SettingsDefaults(m);
     if (!o.noSettings) {
         char path[kPathSize];
         SettingsFilePath(m, path);
-        SettingsRead(m, path);
+        SettingsRead(s, path);
     }
     if (o.romChoice >= 0) m.config.romChoice = o.romChoice;
     if (o.ramExtension >= 0) m.config.ramExtension = o.ramExtension;
@@ -128,8 +129,9 @@ bool CheckInputs(Vg5000& m, const HeadlessOptions& o) {
 // The window restores whatever part of a file it gets; here a file too short
 // to hold a whole machine is refused, as a run from half a state would only
 // mislead a script.
-bool LoadSnapshot(Vg5000& m, const HeadlessOptions& o) {
-    SnapshotReadResult r = SnapshotRead(m, o.loadSnapshot.c_str());
+bool LoadSnapshot(Session& s, const HeadlessOptions& o) {
+    Vg5000& m = *s.machine;
+    SnapshotReadResult r = SnapshotRead(s, o.loadSnapshot.c_str());
     if (!r.restored) {
         ReportFileError("--load-snapshot", o.loadSnapshot, r.error);
         return false;
@@ -139,7 +141,7 @@ bool LoadSnapshot(Vg5000& m, const HeadlessOptions& o) {
     // The snapshot's tape is written back only when asked for, and only to
     // the file the user made writable: never to the path the snapshot names.
     m.config.tapeWriteProtect = !o.tapeWritable;
-    if (o.tapeWritable && !o.tapePath.empty()) TapeChooseFile(m, o.tapePath.c_str());
+    if (o.tapeWritable && !o.tapePath.empty()) TapeChooseFile(m.media, o.tapePath.c_str());
     return true;
 }
 
@@ -262,7 +264,7 @@ int main(int argc, char** argv) {
     Vg5000& m = *session.machine;
     if (!o.sdNewPath.empty() || !o.sdListPath.empty()) return RunDiskTools(o);
     CatchStopSignals();
-    if (!ApplySettings(m, o) || !CheckInputs(m, o)) return kExitFailure;
+    if (!ApplySettings(session, o) || !CheckInputs(m, o)) return kExitFailure;
     if (m.config.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(m, o.romFile.c_str());
     if (o.tapeWritable && !o.tapePath.empty() && !LockMedium("--tape", o.tapePath, m.media.tape.lock))
         return kExitFailure;
@@ -281,9 +283,9 @@ int main(int argc, char** argv) {
         keyIndexes.push_back(index);
     }
 
-    m.host.postWarning = PrintWarning;
-    m.host.files.write = ReportWrite;
-    const ColdStartResult started = ColdStart(m);
+    session.host.postWarning = PrintWarning;
+    session.host.files.write = ReportWrite;
+    const ColdStartResult started = ColdStart(session);
     // A medium named on the command line that does not load is an error,
     // not a run without it.
     if (!o.tapePath.empty() && !m.tapeDeck.loaded) {
@@ -299,7 +301,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<FrameBuffer> screen;
     if (!o.screenshot.empty()) screen = std::make_unique<FrameBuffer>();
     if (!o.loadSnapshot.empty()) {
-        if (!LoadSnapshot(m, o)) return kExitFailure;
+        if (!LoadSnapshot(session, o)) return kExitFailure;
         // The state holds no picture: the restored screen, drawn again.
         RedrawScreen(m, RunOptions{screen.get()});
     }
@@ -320,7 +322,7 @@ int main(int argc, char** argv) {
         return kExitFailure;
     }
 
-    RunResult result = RunMachine(m, o, keyIndexes.data(), o.audio.empty() ? nullptr : &wav, screen.get());
+    RunResult result = RunMachine(session, o, keyIndexes.data(), o.audio.empty() ? nullptr : &wav, screen.get());
     int status = ExitStatusFor(o, result.reason);
     if (result.rewindDiffers) {
         std::fprintf(stderr,
@@ -359,7 +361,7 @@ int main(int argc, char** argv) {
     }
     if (!o.saveSnapshot.empty()) {
         WriteOutcome outcome;
-        bool done = SnapshotWrite(m, o.saveSnapshot.c_str(), &outcome);
+        bool done = SnapshotWrite(session, o.saveSnapshot.c_str(), &outcome);
         written(done, outcome, "--save-snapshot", o.saveSnapshot);
     }
     if (!o.dumpRam.empty()) check(DumpRam(m, o.dumpRam.c_str(), reason), "--dump-ram", o.dumpRam, reason);
@@ -369,8 +371,8 @@ int main(int argc, char** argv) {
     // only when the command line made it writable. A file changed on disk
     // meanwhile is left alone: the changes go beside it and the status says so.
     WriteBackKind media = WriteBackKind::Nothing;
-    if (o.tapeWritable && TapeHasFile(m)) {
-        WriteBackResult tape = TapeFlush(m);
+    if (o.tapeWritable && TapeHasFile(m.media)) {
+        WriteBackResult tape = TapeFlush(m, m.media, session.host);
         media = tape.kind;
         if (tape.kind == WriteBackKind::Failed) {
             ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
@@ -381,7 +383,7 @@ int main(int argc, char** argv) {
                                 " (exit status 4)");
         }
     }
-    if (m.tapeDeck.loaded && m.tapeDeck.modified && !TapeHasFile(m)) {
+    if (m.tapeDeck.loaded && m.tapeDeck.modified && !TapeHasFile(m.media)) {
         if (!o.loadSnapshot.empty()) {
             if (!WriteSnapshotTape(m, o)) ok = false;
         } else {
@@ -390,7 +392,7 @@ int main(int argc, char** argv) {
         }
     }
     if (o.sdWritable) {
-        WriteBackResult sd = SdWriteBack(m);
+        WriteBackResult sd = SdWriteBack(m, m.media, session.host);
         media = WorseWriteBack(media, sd.kind);
         if (sd.kind == WriteBackKind::Failed || m.sdCard.sdModified) {
             ReportFileError("--sd", o.sdPath, "the changed image could not be written back");

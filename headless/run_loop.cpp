@@ -15,6 +15,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/session.h"
 #include "core/shell/rewind.h"
 #include "core/shell/save_state.h"
 #include "core/settings/settings.h"
@@ -49,9 +50,18 @@ struct HeadlessRun {
     bool refreshing;  // a presentation outside the scheduler: not a picture
     Vg5000* machine;  // the record being run
     FrameBuffer* screen;  // the screenshot's presenter, null without one
+    const HostInterface* host;  // the session's, with the run's hooks
 };
 
 HeadlessRun run;
+
+// The options of a run into `screen` (null: no dot drawn) with the run's hooks.
+RunOptions DrawingInto(FrameBuffer* screen) {
+    RunOptions options;
+    options.screen = screen;
+    options.host = run.host;
+    return options;
+}
 
 void Stop(StopReason reason) {
     if (run.stopped) return;
@@ -99,7 +109,7 @@ void OnPresentFrame(void*) {
 // It draws even while the pictures are skipped.
 void RefreshAfterTyping(void*, Vg5000& m, const RunOptions&) {
     run.refreshing = true;
-    RefreshScreen(m, RunOptions{run.screen});
+    RefreshScreen(m, DrawingInto(run.screen));
     run.refreshing = false;
 }
 
@@ -229,7 +239,7 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
         // due, and a sound buffer runs, the characters going in meanwhile.
         // Pictures nobody will look at are not drawn; everything else the
         // drawing does (busy time, row state) still happens.
-        const RunOptions drawn{run.screen && MayStopSoon(o, limit, samples) ? run.screen : nullptr};
+        const RunOptions drawn = DrawingInto(run.screen && MayStopSoon(o, limit, samples) ? run.screen : nullptr);
         long long count = kSoundBufferSamples;
         if (limit.samples >= 0) count = std::min(count, limit.samples - samples);
         if (count <= 0) {
@@ -256,13 +266,13 @@ bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& rin
     const int64_t target = run.machine->elapsedCycles - static_cast<int64_t>(o.rewindCheck * run.machine->config.cpuKHz * 1000.0);
     run.refreshing = true;  // the picture shown on landing is not one of the run's
     bool moved = false;
-    while (RewindBack((*run.machine), ring, RunOptions{run.screen})) {
+    while (RewindBack((*run.machine), ring, DrawingInto(run.screen))) {
         moved = true;
         if (run.machine->elapsedCycles <= target || RewindDepth(ring) <= 1) break;
     }
     // No second's state half a second old: the history is shorter than the
     // check, which then goes back to the run's start.
-    if (!moved && !RewindTo((*run.machine), ring, 0, RunOptions{run.screen})) return false;
+    if (!moved && !RewindTo((*run.machine), ring, 0, DrawingInto(run.screen))) return false;
     run.refreshing = false;
     auto at = progress.find(run.machine->elapsedCycles);
     if (at == progress.end()) return false;
@@ -283,10 +293,13 @@ bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& rin
 
 }  // namespace
 
-RunResult RunMachine(Vg5000& m, const HeadlessOptions& o, const int* keyIndexes, WavWriter* wav,
+RunResult RunMachine(Session& session, const HeadlessOptions& o, const int* keyIndexes, WavWriter* wav,
                      FrameBuffer* screen) {
+    Vg5000& m = *session.machine;
+    HostInterface& host = session.host;
     run = HeadlessRun{};
     run.machine = &m;
+    run.host = &host;
     run.screen = screen;
     run.options = &o;
     run.untilPc = o.untilPc;
@@ -300,8 +313,8 @@ RunResult RunMachine(Vg5000& m, const HeadlessOptions& o, const int* keyIndexes,
                      [](const KeyChange& a, const KeyChange& b) { return a.frame < b.frame; });
 
     InitSound();
-    m.host.presentFrame = OnPresentFrame;
-    if (run.tracing || run.untilPc >= 0) m.host.beforeInstruction = BeforeInstruction;
+    host.presentFrame = OnPresentFrame;
+    if (run.tracing || run.untilPc >= 0) host.beforeInstruction = BeforeInstruction;
 
     Limit limit{-1, kStopSeconds};  // samples; -1: none
     if (o.seconds >= 0) {
@@ -321,7 +334,7 @@ RunResult RunMachine(Vg5000& m, const HeadlessOptions& o, const int* keyIndexes,
         std::replace(text.begin(), text.end(), '\0', ' ');
         LoadTypingText((*run.machine), text.c_str());
         run.machine->typing.batch = 256;
-        m.host.typingRefreshScreen = RefreshAfterTyping;
+        host.typingRefreshScreen = RefreshAfterTyping;
         run.machine->typing.state = 1;
     }
 
@@ -343,7 +356,7 @@ RunResult RunMachine(Vg5000& m, const HeadlessOptions& o, const int* keyIndexes,
     TypingRelease((*run.machine));
     run.machine->typing.state = 0;
 
-    m.host.presentFrame = nullptr;
-    m.host.beforeInstruction = nullptr;
+    host.presentFrame = nullptr;
+    host.beforeInstruction = nullptr;
     return result;
 }

@@ -8,7 +8,7 @@
 #include "headless/options.h"
 #include "headless/outputs.h"
 
-struct Vg5000;
+struct Session;
 struct FrameBuffer;
 
 enum StopReason {
@@ -35,7 +35,7 @@ struct RunResult {
 // keyIndexes: the keyTable index of each options.keys entry. screen: the
 // presenter the screenshot is taken from (null without one); the pictures
 // that may reach it are drawn into it, the others not at all.
-RunResult RunMachine(Vg5000& m, const HeadlessOptions& options, const int* keyIndexes, WavWriter* wav,
+RunResult RunMachine(Session& session, const HeadlessOptions& options, const int* keyIndexes, WavWriter* wav,
                      FrameBuffer* screen);
 
 // The exit status a run ended this way gives.

@@ -63,10 +63,12 @@ struct WebPage {
 
 WebPage page;
 
-Vg5000& Machine() {
+Session& PageSession() {
     if (!page.session) page.session = std::make_unique<Session>();
-    return *page.session->machine;
+    return *page.session;
 }
+
+Vg5000& Machine() { return *PageSession().machine; }
 
 FrameBuffer& Screen() {
     if (!page.screen) page.screen = std::make_unique<FrameBuffer>();
@@ -74,7 +76,7 @@ FrameBuffer& Screen() {
 }
 
 // What each run of the page's machine is given: its presenter.
-RunOptions Run() { return RunOptions{&Screen(), false}; }
+RunOptions Run() { return RunOptions{&Screen(), false, &PageSession().host}; }
 
 void OnPresentFrame(void*) { page.frameReady = true; }
 
@@ -209,17 +211,18 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     // Emscripten starts with a umask of 0777, which would make every file
     // the core writes unreadable, to the page too; a process usually has 022.
     umask(022);
-    SettingsInit(Machine(), CurrentDirectoryPlaces());
+    SettingsInit(PageSession(), CurrentDirectoryPlaces());
     settings.language = language == 1 ? kEnglish : kFrench;
     // Tapes are the page's own copies: what the machine saves goes onto
     // them and is downloaded from there.
     Machine().config.tapeWriteProtect = false;
     page.pendingWarning = -1;
-    Machine().host.presentFrame = OnPresentFrame;
-    Machine().host.postWarning = OnWarning;
-    Machine().host.typingRefreshScreen = HostInterface::RefreshScreenHook;
+    HostInterface& host = PageSession().host;
+    host.presentFrame = OnPresentFrame;
+    host.postWarning = OnWarning;
+    host.typingRefreshScreen = HostInterface::RefreshScreenHook;
     InitSound();
-    ColdStart(Machine());
+    ColdStart(PageSession());
     KeyHoldReset(page.keys, Machine());
 }
 
@@ -340,44 +343,46 @@ EMSCRIPTEN_KEEPALIVE int korvex_typing() { return Machine().typing.buffer != nul
 EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     if (EndsWith(path, ".k7")) {
         // A tape the deck cannot take leaves the one in it where it was.
-        Vg5000& m = Machine();
+        Session& s = PageSession();
+        Vg5000& m = *s.machine;
         char previous[kPathSize];
         CopyPath(previous, settings.tapePath);
         bool hadTape = m.tapeDeck.loaded;
         int32_t position = m.tapeDeck.position;
-        if (hadTape) TapeUnload(m);
+        if (hadTape) TapeUnload(m, m.media, s.host);
         CopyPath(settings.tapePath, path);
         m.config.tapeWriteProtect = false;
-        TapeLoad(m, false);
+        TapeLoad(m, m.media, s.host, false);
         if (m.tapeDeck.loaded) return 1;
         CopyPath(settings.tapePath, previous);
         if (hadTape) {
-            TapeLoad(m, false);
-            TapeSeek(m, position);
+            TapeLoad(m, m.media, s.host, false);
+            TapeSeek(m, s.host, position);
         }
         return 0;
     }
     if (EndsWith(path, ".sd")) {
-        Vg5000& m = Machine();
+        Session& s = PageSession();
+        Vg5000& m = *s.machine;
         char previous[kPathSize];
         CopyPath(previous, settings.sdPath);
         bool hadImage = m.sdCard.sdImage != nullptr;
-        SdUnload(m);
+        SdUnload(m, m.media, s.host);
         CopyPath(settings.sdPath, path);
         if (!m.config.sdInterface) {
             m.config.sdInterface = true;
-            ColdStart(m);
+            ColdStart(s);
         } else {
-            SdLoad(m, false);
+            SdLoad(m, m.media, s.host, false);
         }
         if (m.sdCard.sdImage) return 1;
         CopyPath(settings.sdPath, previous);
-        if (hadImage) SdLoad(m, false);
+        if (hadImage) SdLoad(m, m.media, s.host, false);
         return 0;
     }
     if (EndsWith(path, ".mrx")) {
         // The page keeps its own language and size: the snapshot's are not applied.
-        bool restored = RestoreSnapshotFile(Machine(), path, Run()).restored;
+        bool restored = RestoreSnapshotFile(PageSession(), path, Run()).restored;
         Machine().config.tapeWriteProtect = false;
         return restored;
     }
@@ -429,7 +434,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_state_restore(const uint8_t* bytes, int length) 
     TypingStop(Machine());
     KeyHoldReleaseAll(page.keys, Machine());
     if (!SaveStateRestore(Machine(), state.data(), state.size(), version, kStateWhole)) {
-        ColdStart(Machine());
+        ColdStart(PageSession());
         return 0;
     }
     RewindReset(page.rewind);
@@ -449,7 +454,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_rewind() {
 // The BASIC program in memory as text, lines ending with a line feed.
 EMSCRIPTEN_KEEPALIVE const char* korvex_program_text() { return Hand(ProgramText()); }
 
-EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return SnapshotWrite(Machine(), path); }
+EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return SnapshotWrite(PageSession(), path); }
 
 // The tape as the machine left it; length -1 when no tape is loaded.
 EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_tape_data() { return Machine().tapeDeck.data; }
@@ -464,14 +469,14 @@ EMSCRIPTEN_KEEPALIVE int korvex_tape_modified() { return Machine().tapeDeck.load
 EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return Machine().sdCard.sdImage ? settings.sdPath : ""; }
 EMSCRIPTEN_KEEPALIVE int korvex_sd_flush() {
     if (!Machine().sdCard.sdImage || !Machine().sdCard.sdModified) return 0;
-    SdWriteBack(Machine());
+    SdWriteBack(Machine(), Machine().media, PageSession().host);
     return !Machine().sdCard.sdModified;
 }
 
 EMSCRIPTEN_KEEPALIVE void korvex_reset() {
     TypingStop(Machine());
     KeyHoldReleaseAll(page.keys, Machine());
-    ColdStart(Machine());
+    ColdStart(PageSession());
 }
 EMSCRIPTEN_KEEPALIVE void korvex_program_reset() {
     TypingStop(Machine());
@@ -481,7 +486,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_program_reset() {
 
 EMSCRIPTEN_KEEPALIVE void korvex_set_pause(int paused) {
     KeyHoldReleaseAll(page.keys, Machine());
-    SetPause(Machine(), paused != 0);
+    SetPause(Machine(), PageSession().host, paused != 0);
 }
 EMSCRIPTEN_KEEPALIVE int korvex_paused() { return Machine().paused; }
 

@@ -61,11 +61,11 @@ struct Debugger {
 
 // Opening: remembers the pause state, pauses, enters "Next step" mode.
 // Returns false (and does nothing) when the debugger is already open.
-bool DebuggerOpen(Vg5000& m, Debugger& debugger);
+bool DebuggerOpen(Vg5000& m, Debugger& debugger, const HostInterface& host);
 // Closing: reads the three memory fields back into the settings (a null
 // field leaves its setting as it is), stops a run and restores the pause
 // state of the opening.
-void DebuggerClose(Vg5000& m, Debugger& debugger, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField);
+void DebuggerClose(Vg5000& m, Debugger& debugger, const HostInterface& host, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField);
 
 // The address after the instruction at address if its text holds CALL or
 // HALT (16-bit wrap), else -1.

@@ -8,11 +8,11 @@
 #include "core/settings/settings.h"
 #include "core/z80/z80.h"
 
-bool DebuggerOpen(Vg5000& m, Debugger& debugger) {
+bool DebuggerOpen(Vg5000& m, Debugger& debugger, const HostInterface& host) {
     if (debugger.open) return false;
     // Pause first, then lock: pause requests are inert while it is open.
     debugger.savedPause = m.paused;
-    SetPause(m, true);
+    SetPause(m, host, true);
     m.pauseLocked = true;
     debugger.open = true;
     debugger.runMode = kRunNextStep;
@@ -23,7 +23,7 @@ bool DebuggerOpen(Vg5000& m, Debugger& debugger) {
     return true;
 }
 
-void DebuggerClose(Vg5000& m, Debugger& debugger, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField) {
+void DebuggerClose(Vg5000& m, Debugger& debugger, const HostInterface& host, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField) {
     if (!debugger.open) return;
     if (memoryAddressField) settings.debugMemoryAddress = ReadAddressField(memoryAddressField);
     if (loadAddressField) settings.debugLoadAddress = ReadAddressField(loadAddressField);
@@ -31,7 +31,7 @@ void DebuggerClose(Vg5000& m, Debugger& debugger, const char* memoryAddressField
     debugger.running = false;
     debugger.open = false;
     m.pauseLocked = false;
-    SetPause(m, debugger.savedPause);
+    SetPause(m, host, debugger.savedPause);
 }
 
 int NextLineAddress(Vg5000& m, uint16_t address) {

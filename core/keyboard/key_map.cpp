@@ -11,11 +11,11 @@
 int32_t keyMap[kKeyCount];
 
 
-void SetKeyMapPath(Vg5000& m, const char* path) { m.media.keyMapFile = path ? path : ""; }
+void SetKeyMapPath(Media& media, const char* path) { media.keyMapFile = path ? path : ""; }
 
 // The key map file in force: the one set, else korvex.key here.
-static std::string KeyMapPath(const Vg5000& m) {
-    return m.media.keyMapFile.empty() ? std::string(kKeyMapFile) : m.media.keyMapFile.string();
+static std::string KeyMapPath(const std::filesystem::path& file) {
+    return file.empty() ? std::string(kKeyMapFile) : file.string();
 }
 
 void KeyMapSetDefaults() {
@@ -43,33 +43,33 @@ static void Decode(const uint8_t in[kKeyMapFileBytes]) {
     }
 }
 
-void LoadKeyMap(Vg5000& m) {
+void LoadKeyMap(Vg5000& m, const std::filesystem::path& file, const FileReports& reports) {
     m.portLatch[7] = 0xFF;
     m.portLatch[8] = 0xFF;
     for (int row = 0x80; row <= 0x87; ++row) m.portLatch[row] = 0xFF;
     KeyMapSetDefaults();
     // A FIFO, a directory or an oversized file is not a map: the defaults,
     // and the user is told (a missing file is a first start, not said).
-    std::vector<uint8_t> file;
+    std::vector<uint8_t> bytesRead;
     std::string reason;
-    const std::string path = KeyMapPath(m);
-    if (!ReadWholeFile(path.c_str(), kMaxKeyMapFileBytes, file, reason)) {
-        ReportReadProblem(m.host.files, path.c_str(), reason);
+    const std::string path = KeyMapPath(file);
+    if (!ReadWholeFile(path.c_str(), kMaxKeyMapFileBytes, bytesRead, reason)) {
+        ReportReadProblem(reports, path.c_str(), reason);
         return;
     }
-    if (file.size() > static_cast<size_t>(kKeyMapFileBytes)) file.resize(kKeyMapFileBytes);
+    if (bytesRead.size() > static_cast<size_t>(kKeyMapFileBytes)) bytesRead.resize(kKeyMapFileBytes);
     // Byte-wise over the defaults, so a short file changes only what it holds.
     uint8_t bytes[kKeyMapFileBytes];
     Encode(bytes);
-    std::copy(file.begin(), file.end(), bytes);
+    std::copy(bytesRead.begin(), bytesRead.end(), bytes);
     Decode(bytes);
 }
 
-bool KeyMapWrite(Vg5000& m) {
+bool KeyMapWrite(const std::filesystem::path& file, const FileReports& reports) {
     if (KeyMapIsDefault()) return false;
     uint8_t bytes[kKeyMapFileBytes];
     Encode(bytes);
-    return ReportOutcome(m.host.files, WriteWholeFile(KeyMapPath(m).c_str(), bytes, sizeof bytes));
+    return ReportOutcome(reports, WriteWholeFile(KeyMapPath(file).c_str(), bytes, sizeof bytes));
 }
 
-void KeyMapDelete(const Vg5000& m) { std::remove(KeyMapPath(m).c_str()); }
+void KeyMapDelete(const std::filesystem::path& file) { std::remove(KeyMapPath(file).c_str()); }

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
+#include "core/files/files.h"
 #include "core/keyboard/key_table.h"
+#include "core/machine/media.h"
 
 struct Vg5000;
 
@@ -17,17 +20,17 @@ constexpr int64_t kMaxKeyMapFileBytes = 65536;
 extern int32_t keyMap[kKeyCount];
 
 // Where korvex.key is read and written; null or empty: kKeyMapFile.
-void SetKeyMapPath(Vg5000& m, const char* path);
+void SetKeyMapPath(Media& media, const char* path);
 
 // Releases every key and joystick bit, then loads keyMap: the defaults, with
-// korvex.key read over them when it can be read. One that is there but
-// cannot be read (not a regular file, larger than kMaxKeyMapFileBytes,
-// unreadable) is said through ReportReadProblem.
-void LoadKeyMap(Vg5000& m);
+// the key map file (empty: kKeyMapFile) read over them when it can be read.
+// One that is there but cannot be read (not a regular file, larger than
+// kMaxKeyMapFileBytes, unreadable) is said to reports.
+void LoadKeyMap(Vg5000& m, const std::filesystem::path& file, const FileReports& reports);
 void KeyMapSetDefaults();
 bool KeyMapIsDefault();
-// Writes korvex.key when keyMap differs from the defaults. Returns true when
-// the file was written (atomically replaced); a failure goes to
-// m.host.files.
-bool KeyMapWrite(Vg5000& m);
-void KeyMapDelete(const Vg5000& m);
+// Writes the key map file (empty: kKeyMapFile) when keyMap differs from the
+// defaults. Returns true when the file was written (atomically replaced); a
+// failure goes to reports.
+bool KeyMapWrite(const std::filesystem::path& file, const FileReports& reports);
+void KeyMapDelete(const std::filesystem::path& file);

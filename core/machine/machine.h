@@ -30,19 +30,6 @@ struct RomPatches {
     uint16_t retPatch;       // C9
 };
 
-struct Vg5000;
-
-// What a front end asks of a run, held by it beside the machine and handed
-// to each run: never part of the machine's state.
-struct RunOptions {
-    // The presenter the pictures go to, owned by the front end. Null for
-    // pictures nobody will see (warp, headless runs without a screenshot):
-    // the row slots keep every other effect but put out no dot.
-    FrameBuffer* screen = nullptr;
-    // F1 held: 40-column text cells white on black.
-    bool f1Held = false;
-};
-
 // What the storage devices need of the front end: refreshes of the tape
 // window and the menu, the file dialogs and a message box. Each is given
 // the host interface's context. Any hook may be null; a null dialog counts
@@ -68,9 +55,12 @@ struct StorageHooks {
     int (*askChangedFile)(void* context, const char* path, char newPath[kPathSize]) = nullptr;
 };
 
-// What the core needs of the front end: the host interface, handed to the
-// machine (m.host) with a context of the front end's own, which each hook
-// receives. Any hook may be null.
+struct Vg5000;
+struct RunOptions;
+
+// What the core needs of the front end: the host interface, owned by the
+// front end's session with a context of its own, which each hook receives,
+// and handed to each run (RunOptions::host). Any hook may be null.
 struct HostInterface {
     void* context = nullptr;
     void (*pauseChanged)(void* context, bool paused) = nullptr;  // after SetPause changed m.paused
@@ -91,6 +81,20 @@ struct HostInterface {
     static void RefreshScreenHook(void* context, Vg5000& m, const RunOptions& run);
     StorageHooks storage;
     FileReports files;
+};
+
+// What a front end asks of a run, held by it beside the machine and handed
+// to each run: never part of the machine's state.
+struct RunOptions {
+    // The presenter the pictures go to, owned by the front end. Null for
+    // pictures nobody will see (warp, headless runs without a screenshot):
+    // the row slots keep every other effect but put out no dot.
+    FrameBuffer* screen = nullptr;
+    // F1 held: 40-column text cells white on black.
+    bool f1Held = false;
+    // The front end's hooks for what happens during the run (pictures,
+    // warnings, status, printer bytes, the instruction hook); null: none.
+    const HostInterface* host = nullptr;
 };
 
 // Built-in patch addresses, the same for both built-in ROMs.
@@ -213,10 +217,12 @@ struct Vg5000 {
     SdCard sdCard;
     TypingState typing;
 
-    // Host-side: the files behind the media (core/machine/media.h) and the
-    // front end's hooks.
+    // Host-side: the files behind the media (core/machine/media.h).
     Media media;
-    HostInterface host;
+    // The options of the run in progress, for what the bus calls during it
+    // (the ports, the tape trap); set by RunCycles and MachineRunSlice for
+    // their duration only, null between runs. Never saved nor restored.
+    const RunOptions* run = nullptr;
     // Reference switch of the tests: false makes RunCycles call the CPU one
     // instruction at a time, as with a hook, and the sound pacing run one
     // RunCycles per sample; the fast paths must give the same results.
@@ -226,20 +232,24 @@ struct Vg5000 {
 };
 
 // Calls into the host interface; each does nothing when its hook is null.
-inline void HostPresentFrame(Vg5000& m) {
-    if (m.host.presentFrame) m.host.presentFrame(m.host.context);
+inline void HostPresentFrame(const HostInterface& host) {
+    if (host.presentFrame) host.presentFrame(host.context);
 }
-inline void HostRefreshStatusBar(Vg5000& m) {
-    if (m.host.refreshStatusBar) m.host.refreshStatusBar(m.host.context);
+inline void HostRefreshStatusBar(const HostInterface& host) {
+    if (host.refreshStatusBar) host.refreshStatusBar(host.context);
 }
-inline void HostPostWarning(Vg5000& m, int messageNumber) {
-    if (m.host.postWarning) m.host.postWarning(m.host.context, messageNumber);
+inline void HostPostWarning(const HostInterface& host, int messageNumber) {
+    if (host.postWarning) host.postWarning(host.context, messageNumber);
 }
-inline void HostTapeCounterMoved(Vg5000& m) {
-    if (m.host.tapeWindowRefreshCounter) m.host.tapeWindowRefreshCounter(m.host.context);
+inline void HostTapeCounterMoved(const HostInterface& host) {
+    if (host.tapeWindowRefreshCounter) host.tapeWindowRefreshCounter(host.context);
+}
+// The same for a run's host, which may be absent.
+inline void HostPresentFrame(const RunOptions& run) {
+    if (run.host) HostPresentFrame(*run.host);
 }
 
-// Message numbers of the deferred warnings posted through m.host.postWarning.
+// Message numbers of the deferred warnings posted through HostInterface::postWarning.
 constexpr int kWarnTapeOpenError = 20;      // "K7 file open error"
 constexpr int kWarnEndOfTape = 22;          // "End of tape. Please rewind."
 constexpr int kWarnTapeWriteError = 23;     // "The K7 file could not be written: ..."
@@ -282,8 +292,8 @@ void ClearRam(Vg5000& m);
 std::string MachinePowerOn(Vg5000& m);
 void InitProgram(Vg5000& m);
 // Pause flag of the emulation (inert while pauseLocked); the front end is
-// told through pauseChanged.
-void SetPause(Vg5000& m, bool paused);
+// told through host's pauseChanged.
+void SetPause(Vg5000& m, const HostInterface& host, bool paused);
 // ramTop from m.config.ramExtension.
 int RamTopFor(int ramExtension);
 
@@ -303,7 +313,7 @@ void PrinterMute(Vg5000& m, bool muted);
 // palette (what the scheduler runs at each slot).
 void MachineRowSlot(Vg5000& m, const RunOptions& run, int slot);
 // Draws row slots 0-24 into run.screen (nothing without one) and presents
-// the picture (m.host.presentFrame). Used outside the scheduler (debugger
+// the picture (run.host's presentFrame). Used outside the scheduler (debugger
 // steps, snapshot restore, typing); the slots have their usual effects on
 // the video processor (busy time, row state).
 void RefreshScreen(Vg5000& m, const RunOptions& run);
@@ -313,7 +323,7 @@ void RefreshScreen(Vg5000& m, const RunOptions& run);
 void RedrawScreen(Vg5000& m, const RunOptions& run);
 
 // Scheduler: runs at least one instruction and at least budget cycles (fewer
-// only when m.host.beforeInstruction asks to stop, or when a tape stall
+// only when run.host's beforeInstruction asks to stop, or when a tape stall
 // begins at actual speed), then the events that fell due. Returns the cycles
 // run. Without a hook the CPU runs the call in one Z80Execute.
 int RunCycles(Vg5000& m, int budget, const RunOptions& run = {});
@@ -367,6 +377,6 @@ void MachineTakeChunks(Vg5000& m);
 // row and blink counters move once, after the last sample. Returns the samples made (at least one). Only when
 // MachineSliceFits: no hook, stop address, typing batch, tape stall or tape
 // at actual speed, reference switch on, periods up to date.
-bool MachineSliceFits(Vg5000& m);
+bool MachineSliceFits(Vg5000& m, const RunOptions& run);
 int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSample, int volume,
                     const RunOptions& run = {});

@@ -78,10 +78,10 @@ Vg5000Owner MachineNew() {
 
 int RamTopFor(int ramExtension) { return 0x7FFF + 0x4000 * ramExtension; }
 
-void SetPause(Vg5000& m, bool paused) {
+void SetPause(Vg5000& m, const HostInterface& host, bool paused) {
     if (m.pauseLocked) return;
     m.paused = paused;
-    if (m.host.pauseChanged) m.host.pauseChanged(m.host.context, paused);
+    if (host.pauseChanged) host.pauseChanged(host.context, paused);
 }
 
 static void WriteRomByte(Vg5000& m, int address, uint8_t value) {

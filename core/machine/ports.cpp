@@ -29,7 +29,7 @@ static void PrinterFailed(Vg5000& m, PrinterFile& p, const std::string& path, co
     if (p.failureSaid) return;
     p.failureSaid = true;
     WriteOutcome outcome = {false, false, path, "cannot append to it: " + reason};
-    ReportOutcome(m.host.files, outcome);
+    if (m.run && m.run->host) ReportOutcome(m.run->host->files, outcome);
 }
 
 void PrinterClose(Vg5000& m) {

@@ -12,7 +12,7 @@ void MachineRowSlot(Vg5000& m, const RunOptions& run, int slot) {
 
 void RefreshScreen(Vg5000& m, const RunOptions& run) {
     for (int slot = 0; slot <= 24; ++slot) MachineRowSlot(m, run, slot);
-    HostPresentFrame(m);
+    HostPresentFrame(run);
 }
 
 void RedrawScreen(Vg5000& m, const RunOptions& run) {
@@ -20,7 +20,7 @@ void RedrawScreen(Vg5000& m, const RunOptions& run) {
         std::memcpy(run.screen->palette, m.palette, sizeof m.palette);
         Ef9345DrawPicture(m.ef9345, Ef9345Output{run.screen, run.f1Held});
     }
-    HostPresentFrame(m);
+    HostPresentFrame(run);
 }
 
 void HostInterface::RefreshScreenHook(void*, Vg5000& m, const RunOptions& run) { RefreshScreen(m, run); }

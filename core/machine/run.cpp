@@ -76,7 +76,7 @@ int SoundFillBuffer(Vg5000& m, uint8_t* samples, int count, int volume, const Ru
         std::memset(samples, kSoundSilence, static_cast<size_t>(count));
         sound.pausePresentCountdown -= 1;
         if (sound.pausePresentCountdown < 0) {
-            HostPresentFrame(m);
+            HostPresentFrame(run);
             sound.pausePresentCountdown = kSoundPausePresentInterval;
         }
         return count;
@@ -84,7 +84,7 @@ int SoundFillBuffer(Vg5000& m, uint8_t* samples, int count, int volume, const Ru
     const int32_t cyclesPerSample = CyclesPerSample(m);
     int written = 0;
     while (written < count && !sound.stopRequested) {
-        if (MachineSliceFits(m))
+        if (MachineSliceFits(m, run))
             written += MachineRunSlice(m, samples + written, count - written, cyclesPerSample, volume, run);
         else
             samples[written++] = RunSample(m, cyclesPerSample, volume, run);

@@ -104,16 +104,17 @@ static inline void EndRun(Vg5000& m, int32_t elapsed) {
 }
 
 // The CPU for `budget` cycles at least, without looking at the events.
-static int32_t RunCpu(Vg5000& m, int32_t budget) {
+static int32_t RunCpu(Vg5000& m, int32_t budget, const RunOptions& run) {
     m.soundAccumulator = 0;
     m.soundMark = 0;
     int32_t elapsed = 0;
-    bool (*hook)(void*) = m.host.beforeInstruction;
+    bool (*hook)(void*) = run.host ? run.host->beforeInstruction : nullptr;
+    void* context = run.host ? run.host->context : nullptr;
     // At actual tape speed a stall must start at the byte's cycle: the call
     // ends after the instruction that began it.
     const bool stallStops = m.config.tapeActualSpeed && m.tapeDeck.loaded;
     if (hook || stallStops || m.stopPc >= 0 || !m.sliceRuns) {
-        while (elapsed < budget && m.cpu.pc != m.stopPc && !(hook && hook(m.host.context))) {
+        while (elapsed < budget && m.cpu.pc != m.stopPc && !(hook && hook(context))) {
             elapsed += Slice(m, elapsed, 1);
             if (stallStops && m.tapeStallCycles > 0) break;
         }
@@ -135,7 +136,7 @@ static void AdvanceEvents(Vg5000& m, int32_t elapsed, const RunOptions& run) {
         MachineRowSlot(m, run, m.lineIndex);
         if (m.lineIndex >= 30 || m.lineIndex < 0) {
             m.lineIndex = 0;
-            HostPresentFrame(m);
+            HostPresentFrame(run);
         } else {
             m.lineIndex += 1;
         }
@@ -147,13 +148,16 @@ static void AdvanceEvents(Vg5000& m, int32_t elapsed, const RunOptions& run) {
 
 int RunCycles(Vg5000& m, int budget, const RunOptions& run) {
     if (m.periodsKHz != m.config.cpuKHz) MachineSetPeriods(m);
-    int32_t elapsed = RunCpu(m, budget);
+    const RunOptions* outer = m.run;
+    m.run = &run;
+    int32_t elapsed = RunCpu(m, budget, run);
     AdvanceEvents(m, elapsed, run);
+    m.run = outer;
     return elapsed;
 }
 
-bool MachineSliceFits(Vg5000& m) {
-    return m.sliceRuns && !m.host.beforeInstruction && m.stopPc < 0 && m.typing.state != 2 &&
+bool MachineSliceFits(Vg5000& m, const RunOptions& run) {
+    return m.sliceRuns && !(run.host && run.host->beforeInstruction) && m.stopPc < 0 && m.typing.state != 2 &&
            !(m.config.tapeActualSpeed && m.tapeDeck.loaded) && m.tapeStallCycles == 0 &&
            m.periodsKHz == m.config.cpuKHz;
 }
@@ -188,6 +192,8 @@ int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSam
     const int64_t lineRoom = static_cast<int64_t>(m.linePeriod) - m.lineCounter;
     const int64_t blinkRoom = static_cast<int64_t>(m.blinkPeriod) - m.blinkCounter;
     const int32_t room = Clamp32(std::min({frameRoom, lineRoom, blinkRoom}));
+    const RunOptions* outer = m.run;
+    m.run = &run;
     int32_t since = 0;
     int n = 0;
     while (n < count) {
@@ -222,8 +228,9 @@ int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSam
         m.cycleDebt = -rest;
         since += c.ends[c.done - 1];
         n += c.done;
-        if (since > room || sound.stopRequested || !MachineSliceFits(m)) break;
+        if (since > room || sound.stopRequested || !MachineSliceFits(m, run)) break;
     }
     AdvanceEvents(m, since, run);
+    m.run = outer;
     return n;
 }

@@ -17,13 +17,16 @@ static void AddStall(Vg5000& m) {
     m.tapeStallCycles = m.tapeStallCycles > INT32_MAX - per ? INT32_MAX : m.tapeStallCycles + per;
 }
 
-static void Warn(Vg5000& m, int message) { HostPostWarning(m, message); }
+// The host of the run in progress; a trap outside a run tells nobody.
+static void Warn(Vg5000& m, int message) {
+    if (m.run && m.run->host) HostPostWarning(*m.run->host, message);
+}
 
 // Counter and status refresh, every 512th byte only.
 static void RefreshIfCounterStep(Vg5000& m) {
-    if (m.tapeDeck.position % kTapeCounterUnit != 0) return;
-    HostTapeCounterMoved(m);
-    HostRefreshStatusBar(m);
+    if (m.tapeDeck.position % kTapeCounterUnit != 0 || !m.run || !m.run->host) return;
+    HostTapeCounterMoved(*m.run->host);
+    HostRefreshStatusBar(*m.run->host);
 }
 
 static void TapeStartRead(Z80State& s) {

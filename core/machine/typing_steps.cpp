@@ -45,7 +45,7 @@ static void EndOfText(Vg5000& m) {
 
 // The batch is over: the rest waits for the next tick.
 static void EndBatch(Vg5000& m, const RunOptions& run) {
-    if (m.host.typingRefreshScreen) m.host.typingRefreshScreen(m.host.context, m, run);
+    if (run.host && run.host->typingRefreshScreen) run.host->typingRefreshScreen(run.host->context, m, run);
     m.typing.state = 1;
     CloseBatch(m);
 }

@@ -4,7 +4,7 @@
 
 #include <string>
 
-struct Vg5000;
+struct Session;
 
 // What a cold start has to say, for the front end to show; empty when all
 // went well.
@@ -13,4 +13,4 @@ struct ColdStartResult {
     std::string tapeError;  // why the tape named in the settings did not load
     std::string sdError;    // why the SD image named did not load
 };
-ColdStartResult ColdStart(Vg5000& m);
+ColdStartResult ColdStart(Session& s);

@@ -12,6 +12,7 @@
 #include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
+#include "core/shell/session.h"
 
 FilePlaces CurrentDirectoryPlaces() { return FilePlaces{}; }
 
@@ -79,10 +80,11 @@ FilePlaces RunnerPlaces(const PlaceEnvironment& env) {
     return places;
 }
 
-void UsePlaces(Vg5000& m, const FilePlaces& places) {
+void UsePlaces(Session& s, const FilePlaces& places) {
+    Vg5000& m = *s.machine;
     m.media.places = places;
     m.media.dataDirectory = places.dataDirectory;
-    SetKeyMapPath(m, places.keyMapFile.c_str());
+    SetKeyMapPath(m.media, places.keyMapFile.c_str());
     SetExternalRomPath(m, places.romFile.c_str());
 }
 

@@ -16,7 +16,7 @@
 
 #include "core/machine/media.h"
 
-struct Vg5000;
+struct Session;
 
 // What the resolution reads from the process; tests fill their own.
 struct PlaceEnvironment {
@@ -45,10 +45,10 @@ FilePlaces RunnerPlaces(const PlaceEnvironment& env);
 // start-up.
 FilePlaces CurrentDirectoryPlaces();
 
-// Makes places the ones in force: m.media.dataDirectory becomes the data directory
+// Makes places the ones in force: the media's dataDirectory becomes the data directory
 // (prefix of the quick files and the printer file), and the settings file,
 // key map and external ROM paths are set.
-void UsePlaces(Vg5000& m, const FilePlaces& places);
+void UsePlaces(Session& s, const FilePlaces& places);
 
 // Creates the directory and its missing parents (new ones 0700, as the XDG
 // rules ask for the base directories). True when it is a directory after.

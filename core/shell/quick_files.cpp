@@ -10,6 +10,7 @@
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/shell/screenshot.h"
+#include "core/shell/session.h"
 #include "core/shell/snapshot.h"
 
 
@@ -51,10 +52,11 @@ bool HighestNumberedName(const std::string& directory, const char* extension, ch
     return false;
 }
 
-QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show, const FrameBuffer* screen) {
+QuickOutcome QuickSave(Session& s, const QuickSaveKind& kind, QuickShowBox show, const FrameBuffer* screen) {
+    Vg5000& m = *s.machine;
     QuickOutcome outcome = {};
     bool wasPaused = m.paused;
-    SetPause(m, true);
+    SetPause(m, s.host, true);
     char path[kPathSize];
     WriteOutcome written = {};
     bool ok = false;
@@ -63,7 +65,7 @@ QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show, 
     for (int attempt = 0; attempt < 99 && !ok; ++attempt) {
         named = NextNumberedName(m.media.dataDirectory, kind.extension, path);
         if (!named) break;
-        ok = kind.write(m, screen, path, &written, WriteMode::Exclusive);
+        ok = kind.write(s, screen, path, &written, WriteMode::Exclusive);
         if (!ok && written.reason.find(std::strerror(EEXIST)) == std::string::npos) break;
     }
     if (!named) {
@@ -79,51 +81,52 @@ QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show, 
         std::snprintf(outcome.text, sizeof outcome.text, "%s", path);
     }
     if (show) show(outcome.title, outcome.text);
-    SetPause(m, wasPaused);
+    SetPause(m, s.host, wasPaused);
     return outcome;
 }
 
-static bool WriteQuickScreenshot(Vg5000& m, const FrameBuffer* screen, const char* path, WriteOutcome* outcome,
+static bool WriteQuickScreenshot(Session& s, const FrameBuffer* screen, const char* path, WriteOutcome* outcome,
                                  WriteMode mode) {
-    return ScreenshotWrite(m, *screen, path, outcome, mode);
+    return ScreenshotWrite(s, *screen, path, outcome, mode);
 }
 
-QuickOutcome QuickScreenshot(Vg5000& m, const FrameBuffer& screen, QuickShowBox show) {
+QuickOutcome QuickScreenshot(Session& s, const FrameBuffer& screen, QuickShowBox show) {
     const QuickSaveKind kind = {".bmp", WriteQuickScreenshot, kScreenshotMaxText, kScreenshotErrorTitle,
                                 kScreenshotSavedTitle};
-    return QuickSave(m, kind, show, &screen);
+    return QuickSave(s, kind, show, &screen);
 }
 
-static bool WriteQuickSnapshot(Vg5000& m, const FrameBuffer*, const char* path, WriteOutcome* outcome,
+static bool WriteQuickSnapshot(Session& s, const FrameBuffer*, const char* path, WriteOutcome* outcome,
                                WriteMode mode) {
-    if (!SnapshotWrite(m, path, outcome, mode)) return false;
-    m.media.lastQuickSnapshot = path;
+    if (!SnapshotWrite(s, path, outcome, mode)) return false;
+    s.machine->media.lastQuickSnapshot = path;
     return true;
 }
 
-QuickOutcome QuickSnapshot(Vg5000& m, QuickShowBox show) {
+QuickOutcome QuickSnapshot(Session& s, QuickShowBox show) {
     const QuickSaveKind kind = {".mrx", WriteQuickSnapshot, kSnapshotMaxText, kSnapshotErrorTitle,
                                 kSnapshotSavedTitle};
-    return QuickSave(m, kind, show);
+    return QuickSave(s, kind, show);
 }
 
-SnapshotReadResult RestoreSnapshotFile(Vg5000& m, const char* path, const RunOptions& run) {
-    SnapshotReadResult r = SnapshotRead(m, path);
+SnapshotReadResult RestoreSnapshotFile(Session& s, const char* path, const RunOptions& run) {
+    SnapshotReadResult r = SnapshotRead(s, path);
     if (!r.restored) return r;
-    RedrawScreen(m, run);
-    HostRefreshStatusBar(m);
+    RedrawScreen(*s.machine, run);
+    HostRefreshStatusBar(s.host);
     return r;
 }
 
-SnapshotReadResult QuickRestore(Vg5000& m, const RunOptions& run) {
+SnapshotReadResult QuickRestore(Session& s, const RunOptions& run) {
+    Vg5000& m = *s.machine;
     if (m.media.lastQuickSnapshot.empty()) {
         char highest[kPathSize];
         if (!HighestNumberedName(m.media.dataDirectory, ".mrx", highest)) return SnapshotReadResult();
         m.media.lastQuickSnapshot = highest;
     }
     bool wasPaused = m.paused;
-    SetPause(m, true);
-    SnapshotReadResult r = RestoreSnapshotFile(m, m.media.lastQuickSnapshot.c_str(), run);
-    SetPause(m, wasPaused);
+    SetPause(m, s.host, true);
+    SnapshotReadResult r = RestoreSnapshotFile(s, m.media.lastQuickSnapshot.c_str(), run);
+    SetPause(m, s.host, wasPaused);
     return r;
 }

@@ -7,7 +7,7 @@
 #include "core/shell/snapshot.h"
 #include "core/shell/texts.h"
 
-struct Vg5000;
+struct Session;
 struct FrameBuffer;
 struct RunOptions;
 
@@ -38,27 +38,27 @@ struct QuickSaveKind {
     const char* extension;
     // Writes path, reporting into *outcome; mode Exclusive. screen: the
     // front end's picture, as given to QuickSave.
-    bool (*write)(Vg5000& m, const FrameBuffer* screen, const char* path, WriteOutcome* outcome, WriteMode mode);
+    bool (*write)(Session& s, const FrameBuffer* screen, const char* path, WriteOutcome* outcome, WriteMode mode);
     TextPair maxText;     // all 99 exist
     TextPair errorTitle;  // no name left, or the file could not be written
     TextPair savedTitle;
 };
-QuickOutcome QuickSave(Vg5000& m, const QuickSaveKind& kind, QuickShowBox show, const FrameBuffer* screen = nullptr);
+QuickOutcome QuickSave(Session& s, const QuickSaveKind& kind, QuickShowBox show, const FrameBuffer* screen = nullptr);
 
 // A written file could not be created or completed.
 extern const TextPair kQuickWriteFailed;
 
 // F12: korvexNN.bmp of the picture in screen.
-QuickOutcome QuickScreenshot(Vg5000& m, const FrameBuffer& screen, QuickShowBox show);
+QuickOutcome QuickScreenshot(Session& s, const FrameBuffer& screen, QuickShowBox show);
 // F11: korvexNN.mrx; on success m.media.lastQuickSnapshot is its path.
-QuickOutcome QuickSnapshot(Vg5000& m, QuickShowBox show);
+QuickOutcome QuickSnapshot(Session& s, QuickShowBox show);
 // F8: restores m.media.lastQuickSnapshot, or when none was made in this run the
 // highest-numbered korvexNN.mrx (which then becomes m.media.lastQuickSnapshot); with
 // neither, nothing happens. Paused for the duration; afterwards the screen
 // is redrawn into run.screen and the status bar refreshed. No box: the result says what
 // happened (not restored, no error: there was no quick snapshot).
-SnapshotReadResult QuickRestore(Vg5000& m, const RunOptions& run);
+SnapshotReadResult QuickRestore(Session& s, const RunOptions& run);
 // The menu's restore: SnapshotRead of the chosen file, then the screen and
 // the status bar; the box ("Snapshot loaded" with the path) is the front
 // end's. The emulation is not paused around it.
-SnapshotReadResult RestoreSnapshotFile(Vg5000& m, const char* path, const RunOptions& run);
+SnapshotReadResult RestoreSnapshotFile(Session& s, const char* path, const RunOptions& run);

@@ -419,7 +419,7 @@ bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run) {
     }
     SaveStateRestore(m, ring.newest.data(), ring.newest.size(), kSaveStateVersion, kStateWhole);
     std::memcpy(ring.latches, m.portLatch, sizeof ring.latches);
-    HostRefreshStatusBar(m);
+    if (run.host) HostRefreshStatusBar(*run.host);
     RedrawScreen(m, run);
     return true;
 }

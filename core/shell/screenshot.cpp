@@ -1,6 +1,7 @@
 // BMP writer for the emulated screen; PNG in screenshot_png.cpp.
 #include "core/machine/machine.h"
 #include "core/shell/screenshot.h"
+#include "core/shell/session.h"
 
 #include <cstdio>
 #include <cstring>
@@ -51,8 +52,8 @@ bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth, 
     return ReportOutcome(FileReports{}, WriteWholeFile(path, file.data(), file.size(), mode), outcome);
 }
 
-bool ScreenshotWrite(Vg5000& m, const FrameBuffer& screen, const char* path, WriteOutcome* outcome, WriteMode mode) {
+bool ScreenshotWrite(Session& s, const FrameBuffer& screen, const char* path, WriteOutcome* outcome, WriteMode mode) {
     WriteOutcome written;
-    ScreenshotWriteBmp(path, screen.pixels, m.ef9345.dotWidth, &written, mode);
-    return ReportOutcome(m.host.files, written, outcome);
+    ScreenshotWriteBmp(path, screen.pixels, s.machine->ef9345.dotWidth, &written, mode);
+    return ReportOutcome(s.host.files, written, outcome);
 }

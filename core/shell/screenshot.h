@@ -13,7 +13,7 @@
 
 #include "core/files/files.h"
 
-struct Vg5000;
+struct Session;
 struct FrameBuffer;
 
 constexpr int kScreenshotSourceWidth = 1008;
@@ -29,16 +29,16 @@ int BmpFileSize(int dotWidth);
 // whether the whole file was written (atomically replaced, or created
 // exclusively); a failed or non-atomic write goes to *outcome when given;
 // the writes of the front end's picture (ScreenshotWrite, ScreenshotSave) go
-// to m.host.files otherwise.
+// to s.host.files otherwise.
 bool ScreenshotWriteBmp(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr,
                         WriteMode mode = WriteMode::Replace);
 bool ScreenshotWritePng(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr,
                         WriteMode mode = WriteMode::Replace);
 // The front end's picture (its presenter's pixels) at the EF9345's dot
 // width, as BMP (F12).
-bool ScreenshotWrite(Vg5000& m, const FrameBuffer& screen, const char* path, WriteOutcome* outcome = nullptr,
+bool ScreenshotWrite(Session& s, const FrameBuffer& screen, const char* path, WriteOutcome* outcome = nullptr,
                      WriteMode mode = WriteMode::Replace);
 // The same picture for the menu command: PNG for a ".png" name, else BMP.
-bool ScreenshotSave(Vg5000& m, const FrameBuffer& screen, const char* path, WriteOutcome* outcome = nullptr);
+bool ScreenshotSave(Session& s, const FrameBuffer& screen, const char* path, WriteOutcome* outcome = nullptr);
 // PNG when the name ends in ".png" (any case), BMP otherwise.
 bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidth, WriteOutcome* outcome = nullptr);

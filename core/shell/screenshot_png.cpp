@@ -13,6 +13,7 @@
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/shell/screenshot.h"
+#include "core/shell/session.h"
 
 static void AppendPng(png_structp png, png_bytep data, png_size_t length) {
     auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
@@ -81,8 +82,8 @@ bool ScreenshotWriteByName(const char* path, const uint32_t* pixels, int dotWidt
     return ScreenshotWriteBmp(path, pixels, dotWidth, outcome);
 }
 
-bool ScreenshotSave(Vg5000& m, const FrameBuffer& screen, const char* path, WriteOutcome* outcome) {
+bool ScreenshotSave(Session& s, const FrameBuffer& screen, const char* path, WriteOutcome* outcome) {
     WriteOutcome written;
-    ScreenshotWriteByName(path, screen.pixels, m.ef9345.dotWidth, &written);
-    return ReportOutcome(m.host.files, written, outcome);
+    ScreenshotWriteByName(path, screen.pixels, s.machine->ef9345.dotWidth, &written);
+    return ReportOutcome(s.host.files, written, outcome);
 }

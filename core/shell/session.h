@@ -11,4 +11,7 @@ struct Session {
     Vg5000Owner machine = MachineNew();  // the emulated machine, alone in its record
     Debugger debugger{};                 // the debugger window's state
     SymbolTable symbols;                 // the debugger's labels (empty: no symbol file)
+    // The front end's hooks with their context; handed to each run as
+    // RunOptions::host.
+    HostInterface host;
 };

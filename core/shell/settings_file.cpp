@@ -11,6 +11,7 @@
 #include "core/files/files.h"
 #include "core/machine/machine.h"
 #include "core/shell/rewind.h"
+#include "core/shell/session.h"
 #include "core/storage/tape_deck.h"
 
 Settings settings;
@@ -57,13 +58,14 @@ static void ReadPath(const std::vector<uint8_t>& file, size_t& at, char* out) {
     out[n] = 0;
 }
 
-SettingsReadOutcome SettingsRead(Vg5000& m, const char* path) {
+SettingsReadOutcome SettingsRead(Session& s, const char* path) {
+    Vg5000& m = *s.machine;
     std::vector<uint8_t> file;
     std::string reason;
     if (!ReadWholeFile(path, kMaxSettingsFileBytes, file, reason)) {
         // There but unreadable (a directory, a FIFO, too large, no
         // permission): said, and the defaults used.
-        ReportReadProblem(m.host.files, path, reason);
+        ReportReadProblem(s.host.files, path, reason);
         return kSettingsFirstStart;
     }
     if (file.size() < kSettingsHeaderSize || file[0] != kSettingsVersion) return kSettingsFirstStart;
@@ -105,7 +107,8 @@ static void WritePath(std::vector<uint8_t>& out, const char* path) {
     out.push_back(0);
 }
 
-bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome) {
+bool SettingsWrite(Session& s, const char* path, WriteOutcome* outcome) {
+    const Vg5000& m = *s.machine;
     uint8_t h[kSettingsHeaderSize] = {};
     h[0] = kSettingsVersion;
     h[1] = static_cast<uint8_t>(settings.language);
@@ -128,11 +131,11 @@ bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome) {
     // A tape restored from a snapshot (loaded or not) names a file the user
     // never chose: it is not remembered, so the next start cannot take it
     // for theirs.
-    const bool tapeWithoutFile = (m.tapeDeck.loaded || m.tapeDeck.data) && !TapeHasFile(m);
+    const bool tapeWithoutFile = (m.tapeDeck.loaded || m.tapeDeck.data) && !TapeHasFile(m.media);
     WritePath(bytes, tapeWithoutFile ? "" : settings.tapePath);
     WritePath(bytes, settings.sdPath);
     WritePath(bytes, settings.keyboardTextPath);
-    return ReportOutcome(m.host.files, WriteWholeFile(path, bytes.data(), bytes.size()), outcome);
+    return ReportOutcome(s.host.files, WriteWholeFile(path, bytes.data(), bytes.size()), outcome);
 }
 
 void SettingsFilePath(const Vg5000& m, char out[kPathSize]) {
@@ -141,12 +144,13 @@ void SettingsFilePath(const Vg5000& m, char out[kPathSize]) {
 
 void ApplyLinePeriod(Vg5000& m) { MachineSetPeriods(m); }
 
-SettingsReadOutcome SettingsInit(Vg5000& m, const FilePlaces& places) {
-    UsePlaces(m, places);
+SettingsReadOutcome SettingsInit(Session& s, const FilePlaces& places) {
+    Vg5000& m = *s.machine;
+    UsePlaces(s, places);
     SettingsDefaults(m);
     char path[kPathSize];
     SettingsFilePath(m, path);
-    SettingsReadOutcome outcome = SettingsRead(m, path);
+    SettingsReadOutcome outcome = SettingsRead(s, path);
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);
@@ -248,7 +252,8 @@ static int ZoomAsTyped(long long value) {
     return value > kMaxTypedZoom ? kMaxTypedZoom : static_cast<int>(value);
 }
 
-bool SettingsDialogApply(Vg5000& m, const SettingsDialogState& s, const SettingsApplyHooks& hooks) {
+bool SettingsDialogApply(Session& session, const SettingsDialogState& s, const SettingsApplyHooks& hooks) {
+    Vg5000& m = *session.machine;
     m.config.cpuKHz = ClampFrequency(s.cpuKHz);
 
     settings.language = s.language == 0 ? kFrench : kEnglish;
@@ -273,14 +278,14 @@ bool SettingsDialogApply(Vg5000& m, const SettingsDialogState& s, const Settings
     bool restarted = false;
     if (ram != m.config.ramExtension || rom != m.config.romChoice) {
         bool wasPaused = m.paused;
-        SetPause(m, true);
+        SetPause(m, session.host, true);
         bool ok = hooks.confirmRestart != nullptr && hooks.confirmRestart();
-        SetPause(m, wasPaused);
+        SetPause(m, session.host, wasPaused);
         if (ok) {
             m.config.ramExtension = ram;
             m.config.romChoice = rom;
             m.ramTop = RamTopFor(ram);
-            ColdStart(m);
+            ColdStart(session);
             restarted = true;
         }
     }

@@ -21,6 +21,7 @@
 #include "core/shell/file_places.h"
 #include "core/settings/settings.h"
 
+struct Session;
 struct Vg5000;
 
 constexpr int kSettingsVersion = 5;
@@ -40,11 +41,11 @@ void SettingsDefaults(Vg5000& m);
 // A file that is there but cannot be read (not a regular file, too large,
 // unreadable) is also a first start, said through ReportReadProblem.
 enum SettingsReadOutcome : int { kSettingsLoaded = 0, kSettingsFirstStart = 1 };
-SettingsReadOutcome SettingsRead(Vg5000& m, const char* path);
+SettingsReadOutcome SettingsRead(Session& s, const char* path);
 // Writes the record, replacing the file atomically; false when it cannot be
 // written. A failed or non-atomic write goes to *outcome when given, else
-// to m.host.files.
-bool SettingsWrite(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr);
+// to s.host.files.
+bool SettingsWrite(Session& s, const char* path, WriteOutcome* outcome = nullptr);
 
 // The settings file of the places in force, cut to the path buffer.
 void SettingsFilePath(const Vg5000& m, char out[kPathSize]);
@@ -52,7 +53,7 @@ void SettingsFilePath(const Vg5000& m, char out[kPathSize]);
 // Start-up: the places put in force (UsePlaces), defaults, the file, the line
 // period, writeFloor and ramTop. The caller sets the window title and menus
 // in the language read and shows the About box for a first start.
-SettingsReadOutcome SettingsInit(Vg5000& m, const FilePlaces& places);
+SettingsReadOutcome SettingsInit(Session& s, const FilePlaces& places);
 
 // The scheduler's periods (frame, row slot, blink) for the frequency in
 // settings, each counter keeping its phase.
@@ -124,4 +125,4 @@ struct SettingsApplyHooks {
 // confirmation with the emulation paused (OK: store both, ramTop, ColdStart;
 // Cancel: neither changes), then the line period and afterApply. Returns
 // whether a cold start was made.
-bool SettingsDialogApply(Vg5000& m, const SettingsDialogState& state, const SettingsApplyHooks& hooks);
+bool SettingsDialogApply(Session& s, const SettingsDialogState& state, const SettingsApplyHooks& hooks);

@@ -12,6 +12,7 @@
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/shell/save_state.h"
+#include "core/shell/session.h"
 #include "core/shell/settings_file.h"
 #include "core/storage/tape_deck.h"
 #include "core/z80/z80.h"
@@ -39,7 +40,8 @@ static void GetPath(const uint8_t* p, char* path) {
     path[kPathSize - 1] = 0;  // a stored path without its terminator is cut
 }
 
-bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode mode) {
+bool SnapshotWrite(Session& s, const char* path, WriteOutcome* outcome, WriteMode mode) {
+    Vg5000& m = *s.machine;
     std::vector<uint8_t> b(kSnapshotFixedSize, 0);
     Put32(&b[kSnapTag], kSnapshotTag);
     Put32(&b[kSnapLanguage], static_cast<uint32_t>(settings.language));
@@ -69,11 +71,12 @@ bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome, WriteMode
     const std::vector<uint8_t> block = SaveStateBlock(m);
     if (length > 0) b.insert(b.end(), m.tapeDeck.data, m.tapeDeck.data + length);
     b.insert(b.end(), block.begin(), block.end());
-    return ReportOutcome(m.host.files, WriteWholeFile(path, b.data(), b.size(), mode), outcome);
+    return ReportOutcome(s.host.files, WriteWholeFile(path, b.data(), b.size(), mode), outcome);
 }
 
 // useBlock false: as if the file had no block of ours.
-static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, SnapshotReadResult& r) {
+static bool ReadSnapshot(Session& s, const char* path, bool useBlock, SnapshotReadResult& r) {
+    Vg5000& m = *s.machine;
     std::vector<uint8_t> file;
     if (!ReadWholeFile(path, kMaxSnapshotBytes, file, r.error)) return false;
     // A file cut short (a write that was killed, a full disk) is refused
@@ -139,7 +142,7 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, SnapshotRea
         MachineMapMemory(m);
     }
 
-    if (!exact) ColdStart(m);
+    if (!exact) ColdStart(s);
 
     if (has(kSnapRam, kRamSize)) std::memcpy(m.ram, &b[kSnapRam], kRamSize);
     if (has(kSnapVideoMemory, kEf9345MemorySize))
@@ -166,10 +169,10 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, SnapshotRea
         const bool modified = Get32(&b[kSnapTapeModified]) != 0;
         // Never more than the file holds: a length beyond its end is wrong.
         bool restored = tapeFits && TapeRestore(m, rest.data(), tapeLength, position, loaded, modified);
-        if (!restored) TapeClear(m);
+        if (!restored) TapeClear(m, m.media);
         // Its bytes are the snapshot's, not the file's: the stored path is a
         // name to show and to offer, never a file to write to.
-        TapeDetachFile(m);
+        TapeDetachFile(m.media);
     }
     if (exact) {
         std::string why;
@@ -179,16 +182,16 @@ static bool ReadSnapshot(Vg5000& m, const char* path, bool useBlock, SnapshotRea
             // over the usual way.
             r.note = "its state block is refused (" + why + "), so the machine was cold started and given the "
                      "snapshot's memory and registers (not exactly where it was saved)";
-            return ReadSnapshot(m, path, false, r);
+            return ReadSnapshot(s, path, false, r);
         }
-        HostRefreshStatusBar(m);
+        HostRefreshStatusBar(s.host);
     }
     r.exact = exact;
     return true;
 }
 
-SnapshotReadResult SnapshotRead(Vg5000& m, const char* path) {
+SnapshotReadResult SnapshotRead(Session& s, const char* path) {
     SnapshotReadResult r;
-    r.restored = ReadSnapshot(m, path, true, r);
+    r.restored = ReadSnapshot(s, path, true, r);
     return r;
 }

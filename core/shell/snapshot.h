@@ -27,7 +27,7 @@
 
 #include <cstdint>
 
-struct Vg5000;
+struct Session;
 
 constexpr uint32_t kSnapshotTag = 20111206;
 constexpr int kSnapshotFixedSize = 66349;
@@ -63,8 +63,8 @@ enum SnapshotOffset : int {
 
 // Returns whether the whole file was written (atomically replaced, see
 // core/files). A failed or non-atomic write goes to *outcome when given,
-// else to m.host.files.
-bool SnapshotWrite(Vg5000& m, const char* path, WriteOutcome* outcome = nullptr, WriteMode mode = WriteMode::Replace);
+// else to s.host.files.
+bool SnapshotWrite(Session& s, const char* path, WriteOutcome* outcome = nullptr, WriteMode mode = WriteMode::Replace);
 
 // Restores a snapshot. With a sound extension block: the leading settings,
 // the blocks and then the block's state, so the machine goes on exactly
@@ -93,7 +93,7 @@ struct SnapshotReadResult {
     int zoomWidthPercent = 0;   // 1 .. 999 as stored; 0: none or out of range
     int zoomHeightPercent = 0;
 };
-SnapshotReadResult SnapshotRead(Vg5000& m, const char* path);
+SnapshotReadResult SnapshotRead(Session& s, const char* path);
 // The largest snapshot read: the fixed part, the largest tape and room for
 // the block that follows it.
 constexpr int64_t kMaxSnapshotBytes = kSnapshotFixedSize + (0x7FFFFFFF / 2) + (64 << 20);

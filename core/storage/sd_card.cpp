@@ -16,7 +16,7 @@
 #include "core/machine/machine.h"
 #include "core/storage/storage_hooks.h"
 
-// m.media.sd: the image file as loaded (links resolved then) and how it
+// media.sd: the image file as loaded (links resolved then) and how it
 // stood when read or last written.
 
 void SdBuildVolume(uint8_t out[kSdVolumeBytes]) {
@@ -43,9 +43,9 @@ void SdBuildVolume(uint8_t out[kSdVolumeBytes]) {
     for (int line = 0; line < 9; ++line) std::memcpy(sel + 18 + 10 * line, "00000000\r\n", 10);
 }
 
-static void Notify(Vg5000& m) {
-    HostRefreshStatusBar(m);
-    if (m.host.storage.updateMenuState) m.host.storage.updateMenuState(m.host.context);
+static void Notify(const HostInterface& host) {
+    HostRefreshStatusBar(host);
+    if (host.storage.updateMenuState) host.storage.updateMenuState(host.context);
 }
 
 static void ReleaseImage(Vg5000& m) {
@@ -54,17 +54,17 @@ static void ReleaseImage(Vg5000& m) {
     m.sdCard.sdSize = 0;
 }
 
-static std::string LoadImage(Vg5000& m, bool interactive) {
-    SdWriteBack(m);
+static std::string LoadImage(Vg5000& m, Media& media, const HostInterface& host, bool interactive) {
+    SdWriteBack(m, media, host);
     if (!interactive && m.sdCard.sdModified && m.sdCard.sdImage) {
         // Written sectors that could not be saved: re-reading the file would
         // lose them, so the cold start only resets the card.
         SdResetCard(m);
-        Notify(m);
+        Notify(host);
         return std::string();
     }
     if (interactive) {
-        if (!m.host.storage.askSdFile || !m.host.storage.askSdFile(m.host.context, settings.sdPath)) return std::string();
+        if (!host.storage.askSdFile || !host.storage.askSdFile(host.context, settings.sdPath)) return std::string();
         settings.sdPath[kPathSize - 1] = 0;
         // A new empty image, never a truncated existing one.
         struct stat st;
@@ -83,8 +83,8 @@ static std::string LoadImage(Vg5000& m, bool interactive) {
     if (f.fd < 0) {
         ReleaseImage(m);
         settings.sdPath[0] = 0;
-        m.media.sd.file.clear();
-        Notify(m);
+        media.sd.file.clear();
+        Notify(host);
         return error;
     }
     ReleaseImage(m);
@@ -92,8 +92,8 @@ static std::string LoadImage(Vg5000& m, bool interactive) {
     if (!image) {
         CloseFile(f.fd);
         error = "not enough memory";
-        if (m.host.storage.messageBox)
-            m.host.storage.messageBox(m.host.context, "Défaut d'allocation mémoire pour la carte SD", "Erreur");
+        if (host.storage.messageBox)
+            host.storage.messageBox(host.context, "Défaut d'allocation mémoire pour la carte SD", "Erreur");
         return error;  // path kept: an empty card until unloaded
     }
     bool read = ReadExactly(f.fd, image + kSdVolumeBytes, static_cast<size_t>(f.size), error);
@@ -101,52 +101,52 @@ static std::string LoadImage(Vg5000& m, bool interactive) {
     if (!read) {
         std::free(image);
         settings.sdPath[0] = 0;
-        m.media.sd.file.clear();
-        Notify(m);
+        media.sd.file.clear();
+        Notify(host);
         return error;
     }
     // The file as chosen, links followed now and never again: one replaced
     // by a link during the run is not followed.
-    m.media.sd.file = ResolveLinks(settings.sdPath);
-    m.media.sd.identity = StampFile(m.media.sd.file.c_str());
+    media.sd.file = ResolveLinks(settings.sdPath);
+    media.sd.identity = StampFile(media.sd.file.c_str());
     SdBuildVolume(image);
     m.sdCard.sdImage = image;
     m.sdCard.changes += 1;
     m.sdCard.sdSize = kSdVolumeBytes + static_cast<int32_t>(f.size);
     SdResetCard(m);
     m.sdCard.sdModified = false;
-    Notify(m);
+    Notify(host);
     return std::string();
 }
 
 // The slot holds a card while a file is named for it.
 static void SayInserted(Vg5000& m) { m.sdCard.inserted = settings.sdPath[0] != 0; }
 
-std::string SdLoad(Vg5000& m, bool interactive) {
-    std::string error = LoadImage(m, interactive);
+std::string SdLoad(Vg5000& m, Media& media, const HostInterface& host, bool interactive) {
+    std::string error = LoadImage(m, media, host, interactive);
     SayInserted(m);
     return error;
 }
 
-void SdUnload(Vg5000& m) {
-    if (m.sdCard.sdSize > 0) SdWriteBack(m);
+void SdUnload(Vg5000& m, Media& media, const HostInterface& host) {
+    if (m.sdCard.sdSize > 0) SdWriteBack(m, media, host);
     ReleaseImage(m);
     settings.sdPath[0] = 0;
     m.sdCard.sdAddress = 0;
-    Notify(m);
+    Notify(host);
     SayInserted(m);
 }
 
-static WriteBackResult WriteBack(Vg5000& m) {
+static WriteBackResult WriteBack(Vg5000& m, Media& media, const HostInterface& host) {
     SdCard& c = m.sdCard;
     WriteBackResult result;
     if (!settings.sdPath[0] || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return result;
     result.kind = WriteBackKind::Kept;
-    Medium& sd = m.media.sd;
+    Medium& sd = media.sd;
     if (sd.file.empty()) return result;
     // Changed or replaced (by a link too) since it was read: never over it
     // unless the user says so.
-    WriteBackPlan plan = PlanWriteBack(m, sd.file, sd.identity);
+    WriteBackPlan plan = PlanWriteBack(host, sd.file, sd.identity);
     if (!plan.write) {
         if (plan.discard) {
             c.sdModified = false;
@@ -157,7 +157,7 @@ static WriteBackResult WriteBack(Vg5000& m) {
     size_t n = static_cast<size_t>(c.sdSize - kSdVolumeBytes);
     WriteOutcome outcome = WriteWholeFile(plan.target.c_str(), c.sdImage + kSdVolumeBytes, n, plan.mode);
     if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
-    ReportOutcome(m.host.files, outcome);
+    ReportOutcome(host.files, outcome);
     result.target = outcome.target.empty() ? plan.target : outcome.target;
     if (!outcome.ok) {
         result.kind = WriteBackKind::Failed;
@@ -173,8 +173,8 @@ static WriteBackResult WriteBack(Vg5000& m) {
     return result;
 }
 
-WriteBackResult SdWriteBack(Vg5000& m) {
-    WriteBackResult result = WriteBack(m);
+WriteBackResult SdWriteBack(Vg5000& m, Media& media, const HostInterface& host) {
+    WriteBackResult result = WriteBack(m, media, host);
     SayInserted(m);
     return result;
 }

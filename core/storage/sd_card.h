@@ -23,14 +23,14 @@ void SdBuildVolume(uint8_t out[kSdVolumeBytes]);
 // card when written sectors could not be saved. Returns why no image was
 // loaded ("is a FIFO, not a regular file"); empty after one that worked or
 // did nothing.
-std::string SdLoad(Vg5000& m, bool interactive);
-void SdUnload(Vg5000& m);
+std::string SdLoad(Vg5000& m, Media& media, const HostInterface& host, bool interactive);
+void SdUnload(Vg5000& m, Media& media, const HostInterface& host);
 // Writes the image part (bytes 3072 on) back when modified, atomically, to
 // the file loaded (links were followed at load, never again). A file changed
 // on disk since (or replaced by a link) is left alone: the image goes to a
-// new STEM-korvex.EXT beside it. The outcome goes to m.host.files; a
+// new STEM-korvex.EXT beside it. The outcome goes to host.files; a
 // failure keeps sdModified set. Says what it did.
-WriteBackResult SdWriteBack(Vg5000& m);
+WriteBackResult SdWriteBack(Vg5000& m, Media& media, const HostInterface& host);
 
 // Status bar text: "%04d/%04d name" in KB, empty with no image.
 std::string SdStatusText(Vg5000& m);

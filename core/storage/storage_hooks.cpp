@@ -18,14 +18,14 @@ const char* PathFileName(const char* path) {
     return name;
 }
 
-WriteBackPlan PlanWriteBack(Vg5000& m, const std::filesystem::path& path, const FileStamp& stamp) {
+WriteBackPlan PlanWriteBack(const HostInterface& host, const std::filesystem::path& path, const FileStamp& stamp) {
     const std::string file = path.string();
     WriteBackPlan plan = {true, false, false, file, WriteMode::Replace, std::string()};
     FileStamp now = StampFile(file.c_str());
     if (!now.exists || SameStamp(stamp, now)) return plan;  // a removed file is made again
     char newPath[kPathSize] = "";
-    const StorageHooks& ask = m.host.storage;
-    int choice = ask.askChangedFile ? ask.askChangedFile(m.host.context, file.c_str(), newPath)
+    const StorageHooks& ask = host.storage;
+    int choice = ask.askChangedFile ? ask.askChangedFile(host.context, file.c_str(), newPath)
                                              : kChangedSaveBeside;
     newPath[kPathSize - 1] = 0;
     switch (choice) {
@@ -64,7 +64,7 @@ WriteBackKind WorseWriteBack(WriteBackKind a, WriteBackKind b) {
     return rank(a) >= rank(b) ? a : b;
 }
 
-WriteBackKind StorageFlushAtExit(Vg5000& m) {
-    WriteBackKind tape = TapeFlush(m).kind;
-    return WorseWriteBack(tape, SdWriteBack(m).kind);
+WriteBackKind StorageFlushAtExit(Vg5000& m, Media& media, const HostInterface& host) {
+    WriteBackKind tape = TapeFlush(m, media, host).kind;
+    return WorseWriteBack(tape, SdWriteBack(m, media, host).kind);
 }

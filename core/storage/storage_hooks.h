@@ -1,5 +1,5 @@
-// The storage devices' side of the front end (m.host.storage, in
-// core/machine/machine.h): the answers of its changed-file question, and
+// The storage devices' side of the front end (HostInterface::storage,
+// in core/machine/machine.h): the answers of its changed-file question, and
 // the write-back that every way out goes through.
 #pragma once
 
@@ -30,7 +30,7 @@ struct WriteBackPlan {
     WriteMode mode;
     std::string note;    // said after a write beside the file
 };
-WriteBackPlan PlanWriteBack(Vg5000& m, const std::filesystem::path& file, const FileStamp& stamp);
+WriteBackPlan PlanWriteBack(const HostInterface& host, const std::filesystem::path& file, const FileStamp& stamp);
 
 // What a write-back of a medium did, for the front end to act on.
 enum class WriteBackKind {
@@ -59,6 +59,6 @@ const char* PathFileName(const char* path);
 // SD image reach their files.
 // Returns the worse of the two write-backs' kinds (Failed, Beside, Kept,
 // Written, Nothing).
-WriteBackKind StorageFlushAtExit(Vg5000& m);
+WriteBackKind StorageFlushAtExit(Vg5000& m, Media& media, const HostInterface& host);
 // The worse of two outcomes, in that order.
 WriteBackKind WorseWriteBack(WriteBackKind a, WriteBackKind b);

@@ -14,14 +14,14 @@
 #include "core/machine/machine.h"
 #include "core/storage/storage_hooks.h"
 
-static void Call(Vg5000& m, void (*hook)(void*)) {
-    if (hook) hook(m.host.context);
+static void Call(const HostInterface& host, void (*hook)(void*)) {
+    if (hook) hook(host.context);
 }
 
-static void RefreshWindow(Vg5000& m) {
-    HostTapeCounterMoved(m);
-    Call(m, m.host.storage.tapeWindowRefreshListing);
-    Call(m, m.host.storage.tapeWindowRefreshChecks);
+static void RefreshWindow(const HostInterface& host) {
+    HostTapeCounterMoved(host);
+    Call(host, host.storage.tapeWindowRefreshListing);
+    Call(host, host.storage.tapeWindowRefreshChecks);
 }
 
 static void ReleaseBuffer(Vg5000& m) {
@@ -29,7 +29,7 @@ static void ReleaseBuffer(Vg5000& m) {
     m.tapeDeck.data = nullptr;
 }
 
-// m.media.tape: the file the user chose for the tape in the deck (command
+// media.tape: the file the user chose for the tape in the deck (command
 // line, dialog, drop, korvex.ini), and how it stood when read or last
 // written. A tape restored from a snapshot has none until the user names
 // one, so a path read from a snapshot is never written.
@@ -58,27 +58,27 @@ static bool ReadTapeFile(const char* path, uint8_t** out, int32_t* length, std::
     return true;
 }
 
-static WriteBackResult Flush(Vg5000& m, bool mayAsk);
+static WriteBackResult Flush(Vg5000& m, Media& media, const HostInterface& host, bool mayAsk);
 
-std::string TapeLoad(Vg5000& m, bool interactive) {
+std::string TapeLoad(Vg5000& m, Media& media, const HostInterface& host, bool interactive) {
     // A cold start keeps a restored tape that has no file yet without
     // asking for one; the load command asks.
-    Flush(m, interactive);
+    Flush(m, media, host, interactive);
     if (!interactive && m.tapeDeck.loaded && m.tapeDeck.modified) {
         // The changes could not be written: re-reading the file would lose
         // them, so the cold start only rewinds the tape.
         m.tapeDeck.position = 0;
-        HostTapeCounterMoved(m);
-        HostRefreshStatusBar(m);
+        HostTapeCounterMoved(host);
+        HostRefreshStatusBar(host);
         return std::string();
     }
     if (interactive) {
         // Cancelled: the tape in the deck stays.
         char chosen[kPathSize];
         std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
-        if (!m.host.storage.askTapeFile || !m.host.storage.askTapeFile(m.host.context, chosen)) return std::string();
+        if (!host.storage.askTapeFile || !host.storage.askTapeFile(host.context, chosen)) return std::string();
         chosen[kPathSize - 1] = 0;
-        if (m.tapeDeck.loaded) TapeUnload(m);
+        if (m.tapeDeck.loaded) TapeUnload(m, media, host);
         std::snprintf(settings.tapePath, kPathSize, "%s", chosen);
         m.config.tapeWriteProtect = true;
         m.config.tapeActualSpeed = false;
@@ -94,7 +94,7 @@ std::string TapeLoad(Vg5000& m, bool interactive) {
     int32_t length = 0;
     std::string error;
     if (settings.tapePath[0] && ReadTapeFile(settings.tapePath, &buffer, &length, error)) {
-        Medium& tape = m.media.tape;
+        Medium& tape = media.tape;
         tape.file = ResolveLinks(settings.tapePath);
         tape.identity = StampFile(tape.file.c_str());
         ReleaseBuffer(m);
@@ -105,27 +105,27 @@ std::string TapeLoad(Vg5000& m, bool interactive) {
         m.tapeDeck.position = 0;
         m.tapeDeck.modified = false;
         m.tapeDeck.loaded = true;
-        RefreshWindow(m);
-        Call(m, m.host.storage.updateMenuState);
+        RefreshWindow(host);
+        Call(host, host.storage.updateMenuState);
     } else {
         // The old buffer was flushed above; the deck empties.
         if (!settings.tapePath[0]) error = "no file name";
         ReleaseBuffer(m);
-        m.media.tape.file.clear();
+        media.tape.file.clear();
         m.tapeDeck.loaded = false;
         m.tapeDeck.modified = false;
         m.tapeDeck.length = m.tapeDeck.capacity = m.tapeDeck.position = 0;
         settings.tapePath[0] = 0;
-        RefreshWindow(m);  // the window and the menu show the empty deck
-        Call(m, m.host.storage.updateMenuState);
-        if (interactive) HostPostWarning(m, kWarnTapeOpenError);
+        RefreshWindow(host);  // the window and the menu show the empty deck
+        Call(host, host.storage.updateMenuState);
+        if (interactive) HostPostWarning(host, kWarnTapeOpenError);
     }
-    HostRefreshStatusBar(m);
+    HostRefreshStatusBar(host);
     return error;
 }
 
-void TapeUnload(Vg5000& m) {
-    TapeFlush(m);
+void TapeUnload(Vg5000& m, Media& media, const HostInterface& host) {
+    TapeFlush(m, media, host);
     m.tapeDeck.loaded = false;
     m.config.tapeWriteProtect = true;
     m.config.tapeActualSpeed = false;
@@ -133,29 +133,29 @@ void TapeUnload(Vg5000& m) {
     ReleaseBuffer(m);
     m.tapeDeck.position = m.tapeDeck.length = m.tapeDeck.capacity = 0;
     settings.tapePath[0] = 0;
-    m.media.tape.file.clear();
-    RefreshWindow(m);
-    HostRefreshStatusBar(m);
-    Call(m, m.host.storage.updateMenuState);
+    media.tape.file.clear();
+    RefreshWindow(host);
+    HostRefreshStatusBar(host);
+    Call(host, host.storage.updateMenuState);
 }
 
-WriteBackResult TapeFlush(Vg5000& m) { return Flush(m, true); }
+WriteBackResult TapeFlush(Vg5000& m, Media& media, const HostInterface& host) { return Flush(m, media, host, true); }
 
-static WriteBackResult Flush(Vg5000& m, bool mayAsk) {
+static WriteBackResult Flush(Vg5000& m, Media& media, const HostInterface& host, bool mayAsk) {
     WriteBackResult result;
     if (!m.tapeDeck.loaded || !m.tapeDeck.modified) return result;
     result.kind = WriteBackKind::Kept;
-    Medium& tape = m.media.tape;
+    Medium& tape = media.tape;
     if (tape.file.empty()) {
         // Restored from a snapshot: written only to a file the user names.
         if (!mayAsk) return result;
         char chosen[kPathSize];
         std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
-        if (!m.host.storage.askTapeSaveFile || !m.host.storage.askTapeSaveFile(m.host.context, chosen)) return result;  // kept in memory
+        if (!host.storage.askTapeSaveFile || !host.storage.askTapeSaveFile(host.context, chosen)) return result;  // kept in memory
         chosen[kPathSize - 1] = 0;
-        TapeChooseFile(m, chosen);  // the user chose to replace what is there
+        TapeChooseFile(media, chosen);  // the user chose to replace what is there
     }
-    WriteBackPlan plan = PlanWriteBack(m, tape.file, tape.identity);
+    WriteBackPlan plan = PlanWriteBack(host, tape.file, tape.identity);
     if (!plan.write) {
         if (plan.discard) {
             m.tapeDeck.modified = false;
@@ -166,37 +166,37 @@ static WriteBackResult Flush(Vg5000& m, bool mayAsk) {
     WriteOutcome outcome =
         WriteWholeFile(plan.target.c_str(), m.tapeDeck.data, static_cast<size_t>(m.tapeDeck.length), plan.mode);
     if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
-    ReportOutcome(m.host.files, outcome);
+    ReportOutcome(host.files, outcome);
     result.target = outcome.target.empty() ? plan.target : outcome.target;
     if (outcome.ok) {
         m.tapeDeck.modified = false;
         result.kind = plan.note.empty() ? WriteBackKind::Written : WriteBackKind::Beside;
-        if (plan.adopt) TapeChooseFile(m, plan.target.c_str());
+        if (plan.adopt) TapeChooseFile(media, plan.target.c_str());
         if (plan.note.empty()) tape.identity = StampFile(tape.file.c_str());
     } else {
         result.kind = WriteBackKind::Failed;
         // The changes stay in the buffer; the user is told they are not saved.
-        HostPostWarning(m, kWarnTapeWriteError);
+        HostPostWarning(host, kWarnTapeWriteError);
     }
     return result;
 }
 
-void TapeChooseFile(Vg5000& m, const char* path) {
+void TapeChooseFile(Media& media, const char* path) {
     std::snprintf(settings.tapePath, kPathSize, "%s", path);
-    m.media.tape.file = ResolveLinks(path);
-    m.media.tape.identity = StampFile(m.media.tape.file.c_str());
+    media.tape.file = ResolveLinks(path);
+    media.tape.identity = StampFile(media.tape.file.c_str());
 }
 
-bool TapeHasFile(const Vg5000& m) { return !m.media.tape.file.empty(); }
+bool TapeHasFile(const Media& media) { return !media.tape.file.empty(); }
 
-void TapeDetachFile(Vg5000& m) { m.media.tape.file.clear(); }
+void TapeDetachFile(Media& media) { media.tape.file.clear(); }
 
-void TapeSeek(Vg5000& m, int32_t position) {
+void TapeSeek(Vg5000& m, const HostInterface& host, int32_t position) {
     if (position < 0) position = 0;
     if (position > m.tapeDeck.length) position = m.tapeDeck.length;
     m.tapeDeck.position = position;
-    HostTapeCounterMoved(m);
-    HostRefreshStatusBar(m);
+    HostTapeCounterMoved(host);
+    HostRefreshStatusBar(host);
 }
 
 bool TapeRestore(Vg5000& m, const uint8_t* bytes, int32_t length, int32_t position, bool loaded, bool modified) {
@@ -222,9 +222,9 @@ bool TapeRestore(Vg5000& m, const uint8_t* bytes, int32_t length, int32_t positi
     return true;
 }
 
-void TapeClear(Vg5000& m) {
+void TapeClear(Vg5000& m, Media& media) {
     ReleaseBuffer(m);
-    m.media.tape.file.clear();
+    media.tape.file.clear();
     m.tapeDeck.loaded = false;
     m.tapeDeck.modified = false;
     m.tapeDeck.position = m.tapeDeck.length = m.tapeDeck.capacity = 0;

@@ -60,10 +60,10 @@ void ShowFatal(int messageNumber, int errorCode) {
 
 bool AskConfirmation(int messageNumber) {
     bool wasPaused = DesktopMachine().paused;
-    SetPause(DesktopMachine(), true);
+    SetPause(DesktopMachine(), DesktopSession().host, true);
     int answer = RunBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgConfirmTitle)),
                         QString::fromUtf8(MessageText(messageNumber)), QMessageBox::Ok | QMessageBox::Cancel);
-    SetPause(DesktopMachine(), wasPaused);
+    SetPause(DesktopMachine(), DesktopSession().host, wasPaused);
     return answer == QMessageBox::Ok;
 }
 
@@ -76,7 +76,7 @@ bool AskColdStart() {
         "Rewind takes you back to where you were afterwards.\nGo on?"};
     static const TextPair dontAsk = {"Ne plus demander", "Don't ask again"};
     bool wasPaused = DesktopMachine().paused;
-    SetPause(DesktopMachine(), true);
+    SetPause(DesktopMachine(), DesktopSession().host, true);
     HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Question, QString::fromUtf8(MessageText(kMsgConfirmTitle)),
                                                QString::fromUtf8(Text(question)),
                                                QMessageBox::Ok | QMessageBox::Cancel, BoxOwner()));
@@ -84,7 +84,7 @@ bool AskColdStart() {
     int answer = box.Exec();
     bool yes = box.get() && box->clickedButton() && answer == QMessageBox::Ok;
     if (yes && box->checkBox()->isChecked()) settings.confirmColdStart = false;
-    SetPause(DesktopMachine(), wasPaused);
+    SetPause(DesktopMachine(), DesktopSession().host, wasPaused);
     return yes;
 }
 

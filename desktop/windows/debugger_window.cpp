@@ -179,7 +179,7 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QDialog(owner) {
 DebuggerWindow::~DebuggerWindow() {
     // A window destroyed without a close (program exit) still gives back the
     // pause it took.
-    if (!closing_ && DesktopSession().debugger.open) DebuggerClose(DesktopMachine(), DesktopSession().debugger, nullptr, nullptr, nullptr);
+    if (!closing_ && DesktopSession().debugger.open) DebuggerClose(DesktopMachine(), DesktopSession().debugger, DesktopSession().host, nullptr, nullptr, nullptr);
     if (DesktopSession().debugger.history.context == &history_) StepHistoryDetach(DesktopSession().debugger);
 }
 
@@ -593,7 +593,7 @@ void DebuggerWindow::done(int result) {
         runTimer_.stop();
         StepHistoryDetach(DesktopSession().debugger);
         StepHistoryClose(DesktopMachine(), history_);
-        DebuggerClose(DesktopMachine(), DesktopSession().debugger, FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
+        DebuggerClose(DesktopMachine(), DesktopSession().debugger, DesktopSession().host, FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
                       FieldBytes(field(953)).constData());
     }
     QDialog::done(result);
@@ -601,7 +601,7 @@ void DebuggerWindow::done(int result) {
 }
 
 DebuggerWindow* OpenDebuggerWindow(QWidget* owner) {
-    if (!DebuggerOpen(DesktopMachine(), DesktopSession().debugger)) return nullptr;
+    if (!DebuggerOpen(DesktopMachine(), DesktopSession().debugger, DesktopSession().host)) return nullptr;
     auto* window = new DebuggerWindow(owner);
     window->SetTexts();
     window->RefreshRegisters();

@@ -63,7 +63,7 @@ void Resize() {
 }
 void AfterApply() {
     if (mainWindow) mainWindow->UpdateMenuState();
-    const HostInterface& host = DesktopMachine().host;
+    const HostInterface& host = DesktopSession().host;
     if (host.storage.tapeWindowRefreshChecks) host.storage.tapeWindowRefreshChecks(host.context);
     if (mainWindow) mainWindow->RefreshStatusBar();
 }
@@ -297,7 +297,7 @@ void SettingsDialog::ShowVolume() {
 
 void SettingsDialog::ApplyFields() {
     SettingsApplyHooks hooks{Retranslate, Resize, ConfirmRestart, AfterApply};
-    SettingsDialogApply(DesktopMachine(), Collect(), hooks);
+    SettingsDialogApply(DesktopSession(), Collect(), hooks);
 }
 
 void RunSettingsDialog() {

@@ -145,9 +145,9 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     }
     setWindowTitle(CaptionOf(tapeWindowCaptions, kCaptionTitle));
 
-    DesktopMachine().host.tapeWindowRefreshCounter = HookCounter;
-    DesktopMachine().host.storage.tapeWindowRefreshListing = HookListing;
-    DesktopMachine().host.storage.tapeWindowRefreshChecks = HookChecks;
+    DesktopSession().host.tapeWindowRefreshCounter = HookCounter;
+    DesktopSession().host.storage.tapeWindowRefreshListing = HookListing;
+    DesktopSession().host.storage.tapeWindowRefreshChecks = HookChecks;
     RefreshCounter();
     RefreshListing();
     RefreshChecks();
@@ -206,15 +206,17 @@ QStringList TapeWindow::listingLines() const {
 }
 
 void TapeWindow::Command(int id) {
+    Session& s = DesktopSession();
+    Vg5000& m = *s.machine;
     switch (id) {
-        case 860: TapeSeek(DesktopMachine(), 0); break;
-        case 861: TapeSeek(DesktopMachine(), DesktopMachine().tapeDeck.length); break;
-        case 863: TapeSeek(DesktopMachine(), DesktopMachine().tapeDeck.position - kTapeCounterUnit); break;
-        case 864: TapeSeek(DesktopMachine(), DesktopMachine().tapeDeck.position + kTapeCounterUnit); break;
-        case 862: DesktopMachine().config.tapeActualSpeed = button(862)->isChecked(); break;
-        case 852: DesktopMachine().config.tapeWriteProtect = !button(852)->isChecked(); break;
-        case 880: TapeLoad(DesktopMachine(), true); break;
-        case 881: TapeUnload(DesktopMachine()); break;
+        case 860: TapeSeek(m, s.host, 0); break;
+        case 861: TapeSeek(m, s.host, m.tapeDeck.length); break;
+        case 863: TapeSeek(m, s.host, m.tapeDeck.position - kTapeCounterUnit); break;
+        case 864: TapeSeek(m, s.host, m.tapeDeck.position + kTapeCounterUnit); break;
+        case 862: m.config.tapeActualSpeed = button(862)->isChecked(); break;
+        case 852: m.config.tapeWriteProtect = !button(852)->isChecked(); break;
+        case 880: TapeLoad(m, m.media, s.host, true); break;
+        case 881: TapeUnload(m, m.media, s.host); break;
         default: return;
     }
     RefreshCounter();

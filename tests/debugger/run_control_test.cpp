@@ -22,10 +22,10 @@ protected:
         m.cpu.pc = 0x4000;
         m.cpu.sp = 0xF000;
         debugger = Debugger{};
-        ASSERT_TRUE(DebuggerOpen(m, debugger));
+        ASSERT_TRUE(DebuggerOpen(m, debugger, host));
     }
     void TearDown() override {
-        DebuggerClose(m, debugger, nullptr, nullptr, nullptr);
+        DebuggerClose(m, debugger, host, nullptr, nullptr, nullptr);
         DebuggerMachine::TearDown();
     }
     // Ticks until the run stops; false if it was still running after limit ticks.
@@ -44,10 +44,10 @@ TEST_F(RunControl, OpeningPausesAndClosingRestores) {
     // SetUp opened it with the emulation running.
     EXPECT_TRUE(m.paused);
     EXPECT_EQ(debugger.runMode, kRunNextStep);
-    EXPECT_FALSE(DebuggerOpen(m, debugger));  // a second opening does nothing
-    SetPause(m, false);               // pause requests are ignored while open
+    EXPECT_FALSE(DebuggerOpen(m, debugger, host));  // a second opening does nothing
+    SetPause(m, host, false);               // pause requests are ignored while open
     EXPECT_TRUE(m.paused);
-    DebuggerClose(m, debugger, "12X4", "", "-1");
+    DebuggerClose(m, debugger, host, "12X4", "", "-1");
     EXPECT_FALSE(m.paused);
     EXPECT_FALSE(debugger.open);
     EXPECT_EQ(settings.debugMemoryAddress, 0x0012);
@@ -55,13 +55,13 @@ TEST_F(RunControl, OpeningPausesAndClosingRestores) {
     EXPECT_EQ(settings.debugFillByte, 0xFF);
 
     // Opened while paused: still paused after closing.
-    SetPause(m, true);
-    ASSERT_TRUE(DebuggerOpen(m, debugger));
-    DebuggerClose(m, debugger, nullptr, nullptr, nullptr);
+    SetPause(m, host, true);
+    ASSERT_TRUE(DebuggerOpen(m, debugger, host));
+    DebuggerClose(m, debugger, host, nullptr, nullptr, nullptr);
     EXPECT_TRUE(m.paused);
-    SetPause(m, false);
+    SetPause(m, host, false);
     EXPECT_FALSE(m.paused);
-    ASSERT_TRUE(DebuggerOpen(m, debugger));  // for TearDown
+    ASSERT_TRUE(DebuggerOpen(m, debugger, host));  // for TearDown
 }
 
 TEST_F(RunControl, NextLineAddressOfCallsAndHalts) {

@@ -75,13 +75,13 @@ const QByteArray kOthers(3000, '\x22');  // another size: the stamp differs at o
 class ChangedFileTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SetPause(DesktopMachine(), true); }
+    void init() { SetPause(DesktopMachine(), DesktopSession().host, true); }
     void cleanup() {
         CancelBoxAnswers();
         // Changes left in memory are dropped, not asked about again.
-        TapeClear(DesktopMachine());
+        TapeClear(DesktopMachine(), DesktopMachine().media);
         DesktopMachine().sdCard.sdModified = false;
-        SdUnload(DesktopMachine());
+        SdUnload(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
     }
 
     void changedFileAnswer_data() {
@@ -127,9 +127,9 @@ private slots:
         if (answer == kSaveAs) dialog = AnswerNextFileDialog(other);
         FileDialogBoxes dialogBoxes;
         if (tape)
-            TapeFlush(DesktopMachine());
+            TapeFlush(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
         else
-            SdWriteBack(DesktopMachine());
+            SdWriteBack(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
         QVERIFY2(asked->contains(file), qPrintable(*asked));
         if (dialog) QVERIFY(*dialog);
         const bool modified = tape ? DesktopMachine().tapeDeck.modified : DesktopMachine().sdCard.sdModified;
@@ -176,28 +176,28 @@ private slots:
         QVERIFY(DesktopMachine().tapeDeck.loaded);
         DesktopMachine().tapeDeck.data[0] = 0x33;
         DesktopMachine().tapeDeck.modified = true;
-        QVERIFY(SnapshotWrite(DesktopMachine(), QFile::encodeName(snapshot).constData()));
-        TapeClear(DesktopMachine());  // the changes are only in the snapshot
+        QVERIFY(SnapshotWrite(DesktopSession(), QFile::encodeName(snapshot).constData()));
+        TapeClear(DesktopMachine(), DesktopMachine().media);  // the changes are only in the snapshot
         QVERIFY(RestoreSnapshotFrom(QFile::encodeName(snapshot).constData(), false));
         QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified);
-        QVERIFY(!TapeHasFile(DesktopMachine()));
+        QVERIFY(!TapeHasFile(DesktopMachine().media));
         QByteArray changed = kOriginal;
         changed[0] = '\x33';
 
         std::shared_ptr<bool> dialog = AnswerNextFileDialog(confirm ? chosen : QString());
         FileDialogBoxes dialogBoxes;
-        TapeFlush(DesktopMachine());
+        TapeFlush(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
         QVERIFY(*dialog);
         // The remembered file is never written without the user's word.
         QCOMPARE(ReadAll(remembered), kOriginal);
         if (confirm) {
             QCOMPARE(ReadAll(chosen), changed);
             QVERIFY(!DesktopMachine().tapeDeck.modified);
-            QVERIFY(TapeHasFile(DesktopMachine()));
+            QVERIFY(TapeHasFile(DesktopMachine().media));
             QCOMPARE(QFile::decodeName(settings.tapePath), chosen);
         } else {
             QVERIFY(!QFile::exists(chosen));
-            QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified && !TapeHasFile(DesktopMachine()));
+            QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified && !TapeHasFile(DesktopMachine().media));
             QCOMPARE(QByteArray(reinterpret_cast<const char*>(DesktopMachine().tapeDeck.data), DesktopMachine().tapeDeck.length), changed);
         }
     }

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     if (suite->settingsFile) {
         // A settings file of the defaults: no About box at start-up.
         SettingsDefaults(DesktopMachine());
-        SettingsWrite(DesktopMachine(), QFile::encodeName(directory + "korvex.ini").constData());
+        SettingsWrite(DesktopSession(), QFile::encodeName(directory + "korvex.ini").constData());
     }
     if (suite->startUp) StartUp(QString());
     QObject* tests = suite->make();

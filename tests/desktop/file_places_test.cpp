@@ -78,7 +78,7 @@ private slots:
         QCOMPARE(Entries(TestDirectory()), QStringList());
 
         // The next start finds those settings.
-        QCOMPARE(SettingsInit(DesktopMachine(), WindowPlaces(ProcessEnvironment())), kSettingsLoaded);
+        QCOMPARE(SettingsInit(DesktopSession(), WindowPlaces(ProcessEnvironment())), kSettingsLoaded);
     }
 };
 

@@ -86,7 +86,7 @@ private slots:
         KeyMapSetDefaults();
         for (int r = 0; r < 8; ++r) DesktopMachine().portLatch[0x80 + r] = 0xFF;
         DesktopMachine().pauseLocked = false;
-        SetPause(DesktopMachine(), false);
+        SetPause(DesktopMachine(), DesktopSession().host, false);
         // Keys just lifted take their next press only once the scan has seen them up.
         uint32_t lifted = DesktopMachine().frameInterrupts;
         QTRY_VERIFY(DesktopMachine().frameInterrupts - lifted >= uint32_t(kKeyHoldFrames));
@@ -100,7 +100,7 @@ private slots:
         const int64_t second = int64_t(DesktopMachine().config.cpuKHz) * 1000;
         // Three seconds' states, then back to one at least half a second old.
         QTRY_VERIFY_WITH_TIMEOUT(RewindSecondsHeld(mainWindow->rewindRing()) >= 3, 15000);
-        SetPause(DesktopMachine(), true);  // so that the landing place stays to be looked at
+        SetPause(DesktopMachine(), DesktopSession().host, true);  // so that the landing place stays to be looked at
         const int64_t before = DesktopMachine().elapsedCycles;
         rewind->trigger();
         const int64_t newest = DesktopMachine().elapsedCycles;
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(newest - DesktopMachine().elapsedCycles >= second - 1000);
         QVERIFY(newest - DesktopMachine().elapsedCycles <= 2 * second);
         const int64_t landed = DesktopMachine().elapsedCycles;
-        SetPause(DesktopMachine(), false);
+        SetPause(DesktopMachine(), DesktopSession().host, false);
         QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles > landed + second / 10, 5000);
     }
 
@@ -160,10 +160,10 @@ private slots:
         // Back across the reset: the marker returns.
         const int64_t resetAt = DesktopMachine().elapsedCycles;
         QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles - resetAt > second, 15000);
-        SetPause(DesktopMachine(), true);
+        SetPause(DesktopMachine(), DesktopSession().host, true);
         for (int k = 0; k < 4 && marker != 0xA5; ++k) RunCommand(Command::Rewind);
         QCOMPARE(marker, uint8_t(0xA5));
-        SetPause(DesktopMachine(), false);
+        SetPause(DesktopMachine(), DesktopSession().host, false);
 
         // Nothing older than the start: the status bar says where it begins.
         for (int k = 0; k < 1000 && RewindDepth(mainWindow->rewindRing()) > 1; ++k) RunCommand(Command::Rewind);
@@ -207,7 +207,7 @@ private slots:
         WriteTape(path, QByteArray(600, '\x55'));
         OpenDroppedFile(path);
         QTRY_VERIFY(mainWindow->width() > narrow);
-        TapeUnload(DesktopMachine());
+        TapeUnload(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
         mainWindow->RefreshStatusBar();
         QTRY_COMPARE(mainWindow->width(), narrow);
         settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
@@ -227,7 +227,7 @@ private slots:
     }
 
     void statusBarWithoutTape() {
-        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine());
+        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
         mainWindow->RefreshStatusBar();
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  4000kHz"));
         QCOMPARE(mainWindow->statusText(1), QString());
@@ -242,7 +242,7 @@ private slots:
         QVERIFY(DesktopMachine().tapeDeck.loaded);
         QCOMPARE(mainWindow->statusText(1), QString("0000/0003 (R) status.k7"));
         QVERIFY(mainWindow->action(Command::UnloadTape)->isEnabled());
-        TapeSeek(DesktopMachine(), 1100);
+        TapeSeek(DesktopMachine(), DesktopSession().host, 1100);
         DesktopMachine().config.tapeWriteProtect = false;
         mainWindow->RefreshStatusBar();
         QCOMPARE(mainWindow->statusText(1), QString("0002/0003 (W) status.k7"));
@@ -368,7 +368,7 @@ private slots:
         // The key-up that comes later, once back, changes nothing.
         SendKey(Qt::Key_Return, 28, false);
         QVERIFY(!MatrixDown("RET"));
-        SetPause(DesktopMachine(), false);
+        SetPause(DesktopMachine(), DesktopSession().host, false);
     }
 
     void typingByCharacter_data() {
@@ -524,11 +524,11 @@ private slots:
         mainWindow->tools().CloseAll();  // F9 opens the debugger
         QApplication::processEvents();
         if (QMenuBar* bar = mainWindow->menuBar()) bar->setActiveAction(nullptr);  // F10 opens the menu
-        SetPause(DesktopMachine(), false);
+        SetPause(DesktopMachine(), DesktopSession().host, false);
     }
 
     void f10OpensTheMenuAndLeavesThePause() {
-        SetPause(DesktopMachine(), true);
+        SetPause(DesktopMachine(), DesktopSession().host, true);
         SendKey(Qt::Key_F10, 68, true);
         SendKey(Qt::Key_F10, 68, false);
         QVERIFY(DesktopMachine().paused);
@@ -536,7 +536,7 @@ private slots:
         QCOMPARE(mainWindow->menuBar()->activeAction()->text(), QString::fromUtf8(Text(menuTitles[0])));
         mainWindow->menuBar()->setActiveAction(nullptr);
         QApplication::processEvents();
-        SetPause(DesktopMachine(), false);
+        SetPause(DesktopMachine(), DesktopSession().host, false);
     }
 
     void menuShortcutsComeFromTheActions() {
@@ -574,7 +574,7 @@ private slots:
         QString tape = TestDirectory() + "a-tape-with-a-rather-long-name.k7";
         WriteTape(tape, QByteArray(3000, '\x55'));
         OpenDroppedFile(tape);
-        SetPause(DesktopMachine(), true);
+        SetPause(DesktopMachine(), DesktopSession().host, true);
         mainWindow->ApplyLanguage();
         mainWindow->RefreshStatusBar();
         mainWindow->ResizeWindow();
@@ -592,8 +592,8 @@ private slots:
             if (k > 0) QVERIFY2(parts[k - 1]->geometry().right() < l->x(), qPrintable(l->text()));
         }
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
-        TapeUnload(DesktopMachine());
-        SetPause(DesktopMachine(), false);
+        TapeUnload(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
+        SetPause(DesktopMachine(), DesktopSession().host, false);
         settings.language = kFrench;
         settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
         mainWindow->ApplyLanguage();
@@ -601,11 +601,11 @@ private slots:
     }
 
     void statusBarSignsPauseAndMaximumSpeed() {
-        SetPause(DesktopMachine(), false);
+        SetPause(DesktopMachine(), DesktopSession().host, false);
         QCOMPARE(mainWindow->statusText(3), QString());
-        SetPause(DesktopMachine(), true);
+        SetPause(DesktopMachine(), DesktopSession().host, true);
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
-        SetPause(DesktopMachine(), false);
+        SetPause(DesktopMachine(), DesktopSession().host, false);
         QCOMPARE(mainWindow->statusText(3), QString());
         mainWindow->action(Command::MaximumSpeed)->setChecked(true);
         QVERIFY(mainWindow->statusText(3).startsWith("Vitesse maximale "));
@@ -738,7 +738,7 @@ private slots:
         QFETCH(bool, locked);
         QFETCH(bool, pausedBefore);
         QFETCH(bool, pausedAfter);
-        SetPause(DesktopMachine(), pausedBefore);
+        SetPause(DesktopMachine(), DesktopSession().host, pausedBefore);
         QCOMPARE(mainWindow->action(Command::Pause)->isChecked(), pausedBefore);
         DesktopMachine().pauseLocked = locked;
         RunCommand(Command::Pause);
@@ -753,7 +753,7 @@ private slots:
     }
 
     void aKeyPressEndsThePause() {
-        SetPause(DesktopMachine(), true);
+        SetPause(DesktopMachine(), DesktopSession().host, true);
         SendKey(Qt::Key_A, 30, true);
         QVERIFY(!DesktopMachine().paused);
         QVERIFY(!mainWindow->action(Command::Pause)->isChecked());

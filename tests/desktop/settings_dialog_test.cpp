@@ -325,7 +325,7 @@ private slots:
         QFETCH(bool, startPaused);
         QFETCH(int, ramExtension);
         QFETCH(bool, ramKept);
-        SetPause(DesktopMachine(), startPaused);
+        SetPause(DesktopMachine(), DesktopSession().host, startPaused);
         DesktopMachine().ram[0x0100] = 0x5A;  // 0x4100: cleared only by a cold start
         SettingsDialog d(mainWindow);
         d.button(617)->click();
@@ -345,7 +345,7 @@ private slots:
         QCOMPARE(DesktopMachine().config.cpuKHz, 5000);
         QCOMPARE(settings.language, kEnglish);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  %1K  5000kHz").arg((ramExtension + 1) * 16));
-        SetPause(DesktopMachine(), false);
+        SetPause(DesktopMachine(), DesktopSession().host, false);
     }
 
     void theConfirmationBelongsToTheDialogAndIsDrawn() {

@@ -74,7 +74,7 @@ private slots:
     void init() {
         settings.language = kFrench;
         tapePictureSource = DrawTapePicture;
-        DesktopMachine().host.storage.askTapeFile = AskKnownTape;
+        DesktopSession().host.storage.askTapeFile = AskKnownTape;
     }
     void cleanup() {
         if (TapeWindow* tape = mainWindow->tools().tape()) tape->close();
@@ -92,7 +92,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, name);
         QFETCH(QString, title);
-        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine());
+        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
         settings.language = static_cast<Language>(language);
         TapeWindow* w = OpenWindow();
         QVERIFY(w);
@@ -111,7 +111,7 @@ private slots:
         QCOMPARE(w->nameText(), QString("known.k7"));
         // Offsets in units of 500 bytes, the type byte in hexadecimal.
         QCOMPARE(w->listingLines(), QStringList({"0000 : ABCDEF\t01", "0002 : HELLO\t80"}));
-        TapeSeek(DesktopMachine(), 1000);
+        TapeSeek(DesktopMachine(), DesktopSession().host, 1000);
         QCOMPARE(w->counterText(), QString("0001"));  // the counter counts 512 bytes
     }
 
@@ -132,7 +132,7 @@ private slots:
         QFETCH(int, position);
         LoadKnownTape();
         TapeWindow* w = OpenWindow();
-        TapeSeek(DesktopMachine(), start);
+        TapeSeek(DesktopMachine(), DesktopSession().host, start);
         w->button(button)->click();
         QCOMPARE(int(DesktopMachine().tapeDeck.position), position);
         QString counter = QString("%1").arg(position / 512, 4, 10, QChar('0'));
@@ -187,9 +187,9 @@ private slots:
 
     void aRestoredSnapshotsTapeShows() {
         LoadKnownTape();
-        TapeSeek(DesktopMachine(), 1100);
+        TapeSeek(DesktopMachine(), DesktopSession().host, 1100);
         QString snapshot = TestDirectory() + "with-tape.mrx";
-        QVERIFY(SnapshotWrite(DesktopMachine(), QFile::encodeName(snapshot).constData()));
+        QVERIFY(SnapshotWrite(DesktopSession(), QFile::encodeName(snapshot).constData()));
         // Another tape in the deck, the window open on it.
         QString other = TestDirectory() + "other.k7";
         QFile f(other);
@@ -217,7 +217,7 @@ private slots:
         QCOMPARE(boxes.seen[0].title, QString("Error"));
         QVERIFY(!w->hasPicture());
         QCOMPARE(w->listingLines().size(), 2);
-        TapeSeek(DesktopMachine(), 0);
+        TapeSeek(DesktopMachine(), DesktopSession().host, 0);
         w->button(864)->click();
         QCOMPARE(w->counterText(), QString("0001"));
     }
@@ -241,7 +241,7 @@ private slots:
         QTRY_VERIFY(!mainWindow->tools().tape());
         // The deck's refreshes with the window closed do nothing.
         LoadKnownTape();
-        TapeSeek(DesktopMachine(), 600);
+        TapeSeek(DesktopMachine(), DesktopSession().host, 600);
         QVERIFY(OpenWindow());
         QCOMPARE(mainWindow->tools().tape()->counterText(), QString("0001"));
     }

@@ -22,7 +22,7 @@ private slots:
         const QString key = TestDirectory() + "korvex.key";
         SettingsDefaults(DesktopMachine());
         settings.language = kEnglish;
-        QVERIFY(SettingsWrite(DesktopMachine(), QFile::encodeName(ini).constData()));
+        QVERIFY(SettingsWrite(DesktopSession(), QFile::encodeName(ini).constData()));
         QFile f(ini);
         QVERIFY(f.open(QIODevice::Append));
         f.write(QByteArray(int(kMaxSettingsFileBytes), '\0'));

@@ -20,7 +20,7 @@ struct Frame {
     std::string raw;
 };
 
-Frame FrameOf(const Session& s, const std::string& window) {
+Frame FrameOf(const DisplaySession& s, const std::string& window) {
     Frame f;
     std::string type = s.Property(window, "_NET_WM_WINDOW_TYPE");
     std::string actions = s.Property(window, "_NET_WM_ALLOWED_ACTIONS");
@@ -42,7 +42,7 @@ Frame FrameOf(const Session& s, const std::string& window) {
 }  // namespace
 
 TEST(DesktopDialogs, DialogsAreDialogsOverTheMainWindow) {
-    Session s;
+    DisplaySession s;
     std::string xvfb, openbox = FindProgram("openbox");
     if (!s.Begin(xvfb) || openbox.empty())
         GTEST_SKIP() << "Xvfb, xdotool, xwd, xprop or openbox is not installed (scripts/packages.txt lists them)";

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/shell/session.h"
 #include "core/shell/snapshot.h"
 #include "processes.h"
 #include "session.h"
@@ -26,7 +27,7 @@ TEST(DesktopQuickRestore, F8OnACutOrUnreadableQuickFileSaysSo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session s;
+        DisplaySession s;
         std::string xvfb, openbox, whole, out;
         if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
         ASSERT_EQ(RunCapture({KORVEX_HEADLESS, "--no-settings", "--frames", "20", "--save-snapshot",
@@ -68,7 +69,7 @@ TEST(DesktopQuickRestore, F8WritesTheTapeBackFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session s;
+        DisplaySession s;
         std::string xvfb, openbox, out;
         if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
         ASSERT_EQ(RunCapture({KORVEX_HEADLESS, "--no-settings", "--frames", "20", "--save-snapshot",
@@ -110,7 +111,7 @@ TEST(DesktopQuickRestore, ASnapshotsTapePathIsNeverWrittenNorRememberedAsWritabl
     const Case cases[] = {{"its tape in the deck", true}, {"no tape in the deck", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session s;
+        DisplaySession s;
         std::string xvfb, openbox, out, snapshot;
         if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
         ASSERT_TRUE(WriteFileBytes(s.dir + "/any.k7", ""));
@@ -138,8 +139,9 @@ TEST(DesktopQuickRestore, ASnapshotsTapePathIsNeverWrittenNorRememberedAsWritabl
         std::string after;
         ASSERT_TRUE(ReadFileBytes(notes, after));
         EXPECT_EQ(after, "my notes");
-        Vg5000Owner machine = MachineNew();
-        SettingsRead(*machine, (s.dir + "/korvex.ini").c_str());
+        Session settingsSession;
+        Vg5000* machine = settingsSession.machine.get();
+        SettingsRead(settingsSession, (s.dir + "/korvex.ini").c_str());
         EXPECT_TRUE(machine->config.tapeWriteProtect) << "korvex.ini remembers the snapshot's tape as writable";
     }
 }

@@ -34,7 +34,7 @@ inline std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-struct Session {
+struct DisplaySession {
     std::string dir;
     std::string display;
     pid_t server = -1;
@@ -43,7 +43,7 @@ struct Session {
     std::string xdotool, xwd, xprop;
     std::string screen = "1024x768x24";
 
-    ~Session() {
+    ~DisplaySession() {
         StopChild(emulator, 3000);
         StopChild(manager, 3000);
         StopChild(server, 3000);

@@ -11,6 +11,7 @@
 
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
+#include "core/shell/session.h"
 #include "core/shell/settings_file.h"
 #include "processes.h"
 #include "session.h"
@@ -23,7 +24,7 @@ inline bool WriteFileBytes(const std::string& path, const std::string& bytes) {
 
 inline const char* const kToolsMissing =
     "Xvfb, xdotool, xwd, xprop or openbox is not installed (scripts/packages.txt lists them)";
-inline bool FindTools(Session& s, std::string& xvfb, std::string& openbox) {
+inline bool FindTools(DisplaySession& s, std::string& xvfb, std::string& openbox) {
     openbox = FindProgram("openbox");
     return s.Begin(xvfb) && !openbox.empty();
 }
@@ -31,19 +32,20 @@ inline bool FindTools(Session& s, std::string& xvfb, std::string& openbox) {
 // korvex.ini of the defaults in English, with a writable tape when one is
 // named.
 inline bool WriteSettings(const std::string& dir, const std::string& writableTape = std::string()) {
-    Vg5000Owner machine = MachineNew();
+    Session settingsSession;
+    Vg5000* machine = settingsSession.machine.get();
     SettingsDefaults(*machine);
     settings.language = kEnglish;
     if (!writableTape.empty()) {
         std::snprintf(settings.tapePath, sizeof settings.tapePath, "%s", writableTape.c_str());
         machine->config.tapeWriteProtect = false;
     }
-    return SettingsWrite(*machine, (dir + "/korvex.ini").c_str());
+    return SettingsWrite(settingsSession, (dir + "/korvex.ini").c_str());
 }
 
 // The keys pressed in the window one after the other, each menu opened
 // before the next key.
-inline void PressKeys(const Session& s, const std::string& window, const std::vector<std::string>& keys) {
+inline void PressKeys(const DisplaySession& s, const std::string& window, const std::vector<std::string>& keys) {
     s.Tool({s.xdotool, "windowfocus", "--sync", window});
     for (const std::string& key : keys) {
         s.Tool({s.xdotool, "key", key});
@@ -53,7 +55,7 @@ inline void PressKeys(const Session& s, const std::string& window, const std::ve
 
 // The signal sent; the exit status, -1 when killed by a signal or still
 // running 20 s later.
-inline int SignalAndWait(Session& s, int signal) {
+inline int SignalAndWait(DisplaySession& s, int signal) {
     kill(s.emulator, signal);
     int status = WaitChild(s.emulator, 20000);
     s.emulator = -1;
@@ -64,7 +66,7 @@ inline int SignalAndWait(Session& s, int signal) {
 // cmd.txt typing a line and CSAVE, waited for until the screen shows CSAVE
 // done; refBytes is the tape the runner writes for the same typing. Empty,
 // or what went wrong.
-inline std::string CsaveIntoWritableTape(Session& s, const std::string& xvfb, const std::string& openbox,
+inline std::string CsaveIntoWritableTape(DisplaySession& s, const std::string& xvfb, const std::string& openbox,
                                          std::string& main, std::string& refBytes) {
     if (!WriteFileBytes(s.dir + "/cmd.txt", "10 REM MINE\nCSAVE \"MINE\"\n") ||
         !WriteFileBytes(s.dir + "/ref.k7", "") || !WriteFileBytes(s.dir + "/mine.k7", ""))

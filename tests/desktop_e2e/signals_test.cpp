@@ -28,7 +28,7 @@ TEST(DesktopSignals, ABoxOpenAtSigtermOrSigintClosesAndTheProgramEndsCleanly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session s;
+        DisplaySession s;
         std::string xvfb, openbox;
         if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
         ASSERT_TRUE(WriteSettings(s.dir));
@@ -64,7 +64,7 @@ TEST(DesktopSignals, ATapeChangedOnDiskGoesBesideItWhenASignalEndsTheProgram) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Session s;
+        DisplaySession s;
         std::string xvfb, openbox;
         if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
         std::string main, refBytes, problem = CsaveIntoWritableTape(s, xvfb, openbox, main, refBytes);

@@ -22,6 +22,7 @@
 #include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
+#include "core/shell/session.h"
 #include "core/shell/settings_file.h"
 #include "pictures.h"
 #include "processes.h"
@@ -46,7 +47,7 @@ int X11KeyCodeOf(const char* name) {
 
 TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
     std::string xvfb = FindProgram("Xvfb");
-    Session s;
+    DisplaySession s;
     s.xdotool = FindProgram("xdotool");
     s.xwd = FindProgram("xwd");
     if (xvfb.empty() || s.xdotool.empty() || s.xwd.empty())
@@ -76,10 +77,11 @@ TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
     ASSERT_GT(DifferingCells(atPrompt, answered), 8);
 
     // A settings file of the defaults (200 % zoom), so no first-start box.
-    Vg5000Owner machine = MachineNew();  // only for the settings it writes
+    Session settingsSession;  // only for the settings it writes
+    Vg5000* machine = settingsSession.machine.get();
     SettingsDefaults(*machine);
     std::string ini = s.dir + "/korvex.ini";
-    ASSERT_TRUE(SettingsWrite(*machine, ini.c_str()));
+    ASSERT_TRUE(SettingsWrite(settingsSession, ini.c_str()));
 
     ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
     ChildOptions options = s.X();
@@ -176,7 +178,7 @@ TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
 // not stay held (the firmware would repeat it forever).
 TEST(DesktopWindow, QuickTapsArriveAndAKeyReleasedElsewhereDoesNotRepeat) {
     std::string xvfb = FindProgram("Xvfb"), xlogo = FindProgram("xlogo");
-    Session s;
+    DisplaySession s;
     s.xdotool = FindProgram("xdotool");
     s.xwd = FindProgram("xwd");
     if (xvfb.empty() || xlogo.empty() || s.xdotool.empty() || s.xwd.empty())
@@ -190,10 +192,11 @@ TEST(DesktopWindow, QuickTapsArriveAndAKeyReleasedElsewhereDoesNotRepeat) {
     std::string text;
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\r", "--settle", "50"}, "answered.bmp", answered, text));
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\rA", "--settle", "50"}, "a.bmp", oneA, text));
-    Vg5000Owner machine = MachineNew();  // only for the settings it writes
+    Session settingsSession;  // only for the settings it writes
+    Vg5000* machine = settingsSession.machine.get();
     SettingsDefaults(*machine);
     std::string ini = s.dir + "/korvex.ini";
-    ASSERT_TRUE(SettingsWrite(*machine, ini.c_str()));
+    ASSERT_TRUE(SettingsWrite(settingsSession, ini.c_str()));
 
     ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
     ChildOptions options = s.X();
@@ -280,7 +283,7 @@ TEST(DesktopWindow, CommandLineErrorsAreTold) {
     }
 
     std::string xvfb = FindProgram("Xvfb");
-    Session s;
+    DisplaySession s;
     s.xdotool = FindProgram("xdotool");
     s.xwd = FindProgram("xwd");
     if (xvfb.empty() || s.xdotool.empty())
@@ -288,10 +291,11 @@ TEST(DesktopWindow, CommandLineErrorsAreTold) {
     char pattern[] = "/tmp/korvex-e2e-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     s.dir = pattern;
-    Vg5000Owner machine = MachineNew();
+    Session settingsSession;
+    Vg5000* machine = settingsSession.machine.get();
     SettingsDefaults(*machine);
     settings.language = kEnglish;
-    ASSERT_TRUE(SettingsWrite(*machine, (s.dir + "/korvex.ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(settingsSession, (s.dir + "/korvex.ini").c_str()));
     ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
     // Qt's own options still reach Qt.
     ChildOptions options = s.X();
@@ -310,7 +314,7 @@ TEST(DesktopWindow, CommandLineErrorsAreTold) {
 // Typing by character on a French layout: the letters keep the case they
 // are typed in, and a dead key composes with the next letter (^ then e is ê).
 TEST(DesktopWindow, TypedByCharacterWithADeadKeyShowsAsTyped) {
-    Session s;
+    DisplaySession s;
     std::string xvfb, setxkbmap = FindProgram("setxkbmap");
     if (!s.Begin(xvfb) || setxkbmap.empty())
         GTEST_SKIP() << "Xvfb, xdotool, xwd, xprop or setxkbmap is not installed (scripts/packages.txt lists them)";
@@ -319,10 +323,11 @@ TEST(DesktopWindow, TypedByCharacterWithADeadKeyShowsAsTyped) {
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--frames", "150"}, "prompt.bmp", prompt, text));
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "Hello\xC3\xAA\xC3\xAA", "--settle", "50"}, "typed.bmp", typed, text));
     ASSERT_NE(text.find("Hello\xC3\xAA\xC3\xAA"), std::string::npos) << text;
-    Vg5000Owner machine = MachineNew();
+    Session settingsSession;
+    Vg5000* machine = settingsSession.machine.get();
     SettingsDefaults(*machine);
     settings.typeByCharacter = true;
-    ASSERT_TRUE(SettingsWrite(*machine, (s.dir + "/korvex.ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(settingsSession, (s.dir + "/korvex.ini").c_str()));
     settings.typeByCharacter = false;
     ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
     s.Tool({setxkbmap, "-layout", "fr"});

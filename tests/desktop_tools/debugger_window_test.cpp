@@ -50,14 +50,14 @@ class DebuggerWindowTest : public QObject {
 private slots:
     void init() {
         machineSetUp.SetUp();
-        DesktopMachine().host.presentFrame = [](void*) { ++presentedFrames; };
+        DesktopSession().host.presentFrame = [](void*) { ++presentedFrames; };
         ClearSymbols(DesktopSession().symbols);
         DesktopMachine().cpu.pc = 0x4000;
         DesktopMachine().cpu.sp = 0x7F00;
     }
     void cleanup() {
         Close();
-        DesktopMachine().host.presentFrame = nullptr;
+        DesktopSession().host.presentFrame = nullptr;
         machineSetUp.TearDown();
     }
 
@@ -68,10 +68,10 @@ private slots:
     }
     void OpeningPausesAndClosingRestores() {
         QFETCH(bool, pausedBefore);
-        SetPause(DesktopMachine(), pausedBefore);
+        SetPause(DesktopMachine(), DesktopSession().host, pausedBefore);
         Open();
         QVERIFY(DesktopMachine().paused);
-        SetPause(DesktopMachine(), false);  // the pause menu has no effect while the window is open
+        SetPause(DesktopMachine(), DesktopSession().host, false);  // the pause menu has no effect while the window is open
         QVERIFY(DesktopMachine().paused);
         DebuggerWindow* first = w;
         mainWindow->tools().Open(Command::Debugger);  // a second F9 does nothing
@@ -236,12 +236,12 @@ private slots:
         m.cpu.pc = static_cast<uint16_t>(start);
         const std::vector<uint8_t> begin = SaveStateCapture(m, kStateWhole);
         std::vector<uint16_t> plainPath;
-        QVERIFY(DebuggerOpen(m, DesktopSession().debugger));
+        QVERIFY(DebuggerOpen(m, DesktopSession().debugger, DesktopSession().host));
         for (int k = 0; k < steps; ++k) {
             DebugStep(m, DesktopSession().debugger);
             plainPath.push_back(m.cpu.pc);
         }
-        DebuggerClose(m, DesktopSession().debugger, nullptr, nullptr, nullptr);
+        DebuggerClose(m, DesktopSession().debugger, DesktopSession().host, nullptr, nullptr, nullptr);
         const std::vector<uint8_t> plainEnd = SaveStateCapture(m, kStateWhole);
         QVERIFY(SaveStateRestore(m, begin.data(), begin.size(), kSaveStateVersion, kStateWhole));
         Open();

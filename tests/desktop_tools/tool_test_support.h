@@ -136,8 +136,8 @@ struct ToolTestMachine {
         MachineMapMemory(DesktopMachine());
         window = new MainWindow();
         window->ApplyLanguage();
-        ColdStart(DesktopMachine());
-        SetPause(DesktopMachine(), false);
+        ColdStart(DesktopSession());
+        SetPause(DesktopMachine(), DesktopSession().host, false);
     }
     void TearDown() {
         CancelBoxAnswers();

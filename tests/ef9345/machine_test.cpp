@@ -13,8 +13,8 @@
 namespace {
 
 TEST(Ef9345Machine, PortsReachTheChipThroughTheAddressLatch) {
-    auto owned = NewMachine();
-    Vg5000& m = *owned;
+    Session session;
+    Vg5000& m = *session.machine;
     Ef9345Reset(m.ef9345);
     m.ef9345.busyCycles = 0;
     PortOut(m, 0x8F, 0x21);
@@ -40,14 +40,14 @@ TEST(Ef9345Machine, PortsReachTheChipThroughTheAddressLatch) {
 }
 
 TEST(Ef9345Machine, ColdStartResetsTheChipAndBuildsThePalette) {
-    auto owned = NewMachine();
-    Vg5000& m = *owned;
+    Session session;
+    Vg5000& m = *session.machine;
     m.ef9345.reg[5] = 7;
     m.ef9345.pat = 0x77;
     m.ef9345.memory[0x1234] = 9;
     m.ef9345.busyCycles = 500;
     for (uint32_t& p : m.palette) p = 0x123456;
-    ColdStart(m);
+    ColdStart(session);
     for (int i = 0; i < kEf9345RegisterBytes; ++i) EXPECT_EQ(Ef9345PeekRegister(m.ef9345, i), 0) << i;
     EXPECT_EQ(m.ef9345.memory[0x1234], 0);
     EXPECT_EQ(m.ef9345.busyCycles, 0);
@@ -59,8 +59,8 @@ TEST(Ef9345Machine, ColdStartResetsTheChipAndBuildsThePalette) {
 // A Z80 program writing a character through the ports: the row slots that
 // follow draw it.
 TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
-    auto owned = NewMachine();
-    Vg5000& m = *owned;
+    Session session;
+    Vg5000& m = *session.machine;
     auto ownedScreen = NewScreen();
     FrameBuffer& screen = *ownedScreen;
     m.config.cpuKHz = 4000;
@@ -69,7 +69,7 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
     m.config.sdInterface = false;
     m.ramTop = RamTopFor(0);
     m.writeFloor = 0x4000;
-    ColdStart(m);
+    ColdStart(session);
     // Register writes: OUT (0x8F) the address byte, OUT (0xCF) the value.
     const uint8_t kWrites[][2] = {
         {0x21, 0x07}, {0x28, 0x83},               // PAT = 0x07: every row on
@@ -112,13 +112,13 @@ TEST(Ef9345Machine, OutInstructionsDrawACharacter) {
 
 // The scheduler's side of the chip: busy countdown, row slots, blink phase.
 TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
-    auto owned = NewMachine();
-    Vg5000& m = *owned;
+    Session session;
+    Vg5000& m = *session.machine;
     m.config.cpuKHz = 4000;
     m.config.sdInterface = false;
     m.ramTop = RamTopFor(0);
     m.writeFloor = 0x4000;
-    ColdStart(m);
+    ColdStart(session);
     m.ram[0x100] = 0x76;  // HALT: every later step is one cycle
     m.cpu.pc = 0x4100;
     RunCycles(m, 10);
@@ -155,8 +155,8 @@ TEST(Ef9345Machine, SchedulerCountsBusyTimeRendersSlotsAndBlinks) {
 // The three modes written through the ports by a Z80 program: the chip's
 // registers set with IND, characters written with KRF, KRG or KRL.
 TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
-    auto owned = NewMachine();
-    Vg5000& m = *owned;
+    Session session;
+    Vg5000& m = *session.machine;
     auto ownedScreen = NewScreen();
     FrameBuffer& screen = *ownedScreen;
     struct Shown {
@@ -194,7 +194,7 @@ TEST(Ef9345Machine, OutInstructionsDrawEachMode) {
         m.config.sdInterface = false;
         m.ramTop = RamTopFor(0);
         m.writeFloor = 0x4000;
-        ColdStart(m);
+        ColdStart(session);
         std::vector<uint8_t> program;
         for (const auto& w : c.writes)
             for (uint8_t b : {uint8_t{0x3E}, w.first, uint8_t{0xD3}, uint8_t{0x8F}, uint8_t{0x3E},

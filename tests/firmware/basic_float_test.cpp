@@ -70,7 +70,7 @@ protected:
         ApplyLinePeriod(m);
         m.writeFloor = 0x4000;
         m.ramTop = RamTopFor(0);
-        ColdStart(m);
+        ColdStart(session);
         for (int i = 0; i < 50; ++i) RunCycles(m, 80000);  // the ROM and BASIC set up
     }
 

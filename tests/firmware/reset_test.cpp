@@ -50,7 +50,7 @@ protected:
         settings.sdPath[0] = 0;
         m.ramTop = RamTopFor(m.config.ramExtension);
         m.writeFloor = 0x4000;
-        ColdStart(m);
+        ColdStart(session);
     }
     void RunSeconds(double seconds) {
         for (int n = static_cast<int>(seconds * 20000); n > 0; --n) RunCycles(m, 200);
@@ -128,7 +128,7 @@ class Patches : public Machine, public testing::WithParamInterface<int> {};
 
 TEST_P(Patches, TheEmulatorsPatchesLandOnOurInstructions) {
     m.config.romChoice = GetParam();
-    ColdStart(m);  // reloads the image and patches it
+    ColdStart(session);  // reloads the image and patches it
     // JP at 1DFFh with the operand turned into 1FAFh.
     EXPECT_EQ(MemRead(m, 0x1DFF), 0xC3);
     EXPECT_EQ(MemRead(m, 0x1E00), 0xAF);

@@ -258,7 +258,7 @@ TEST_F(HeadlessMedia, SettingsFileIsReadUnlessToldNotToAndNeverWritten) {
     // bytes loaded above 8000h stayed.
     SettingsDefaults(m);
     m.config.ramExtension = 2;
-    ASSERT_TRUE(SettingsWrite(m, (dir / "korvex.ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(session, (dir / "korvex.ini").c_str()));
     const std::string before = ReadFile(dir / "korvex.ini");
     WriteFile(dir / "high.bin", std::string(16, '\x5A'));
     auto highByte = [this](const std::string& arguments) {
@@ -278,7 +278,7 @@ TEST_F(HeadlessMedia, OwnFilesThatCannotBeReadAreSaidOnceAndTheRunGoesOnWithTheD
     // was taken.
     SettingsDefaults(m);
     m.config.ramExtension = 2;
-    ASSERT_TRUE(SettingsWrite(m, (dir / "ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(session, (dir / "ini").c_str()));
     const std::string ini = ReadFile(dir / "ini");
     WriteFile(dir / "high.bin", std::string(16, '\x5A'));
     struct Case {
@@ -353,7 +353,7 @@ TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDir
         return ReadFile(dir / "ram.bin").at(0x8000 - 0x4000) == '\x5A';
     };
     ini(2);
-    ASSERT_TRUE(SettingsWrite(m, (config / "korvex.ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(session, (config / "korvex.ini").c_str()));
     WriteFile(config / "korvex.rom", rom('C'));
     std::string printed;
     EXPECT_TRUE(run(&printed)) << "korvex.ini of the configuration directory";
@@ -364,7 +364,7 @@ TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDir
     EXPECT_EQ(printed, "S") << "korvex.rom of the start directory";
 
     ini(0);
-    ASSERT_TRUE(SettingsWrite(m, (start / "korvex.ini").c_str()));
+    ASSERT_TRUE(SettingsWrite(session, (start / "korvex.ini").c_str()));
     EXPECT_FALSE(run(&printed)) << "korvex.ini of the start directory";
     EXPECT_EQ(printed, "S");
 

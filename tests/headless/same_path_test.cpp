@@ -47,12 +47,13 @@ std::string HeadlessSamples(const uint8_t* program, size_t size, const std::stri
 // The window: start-up settings, cold start, the debugger's load, then its
 // timer's beat through the run loop, the device handing back each buffer as
 // soon as it is queued.
-std::string WindowSamples(Vg5000& m, const uint8_t* program, size_t size, const char* typed, int buffers) {
+std::string WindowSamples(Session& session, const uint8_t* program, size_t size, const char* typed, int buffers) {
+    Vg5000& m = *session.machine;
     SettingsDefaults(m);
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);
-    ColdStart(m);
+    ColdStart(session);
     DebugLoadBytes(m, 0, program, size);
     InitSound();
     if (typed) {
@@ -62,7 +63,7 @@ std::string WindowSamples(Vg5000& m, const uint8_t* program, size_t size, const 
     }
     std::string ring;
     for (int ticks = 0; static_cast<int>(ring.size()) < buffers * kSoundBufferSamples && ticks < 10000; ++ticks) {
-        if (uint8_t* area = RunIntoSoundRing(m, settings.volume)) {
+        if (uint8_t* area = RunIntoSoundRing(m, settings.volume, RunOptions{nullptr, false, &session.host})) {
             ring.append(reinterpret_cast<const char*>(area), kSoundBufferSamples);
             SoundBufferDone();
         }
@@ -78,10 +79,10 @@ TEST(HeadlessSamePath, AudioEqualsTheWindowRingOutput) {
     // follows bits 0 and 3 of A, so the samples vary.
     const uint8_t program[] = {0xF3, 0x3C, 0xD3, 0xAF, 0x10, 0xFB, 0x18, 0xF9};
     constexpr int kBuffers = 40;
-    auto machine = NewMachine();
+    Session session;
     std::string wav = HeadlessSamples(program, sizeof program, "--seconds 1.024");
     ASSERT_EQ(wav.size(), kBuffers * kSoundBufferSamples);
-    std::string ring = WindowSamples(*machine, program, sizeof program, nullptr, kBuffers);
+    std::string ring = WindowSamples(session, program, sizeof program, nullptr, kBuffers);
     EXPECT_NE(ring.find_first_not_of(ring[0]), std::string::npos);  // not one value throughout
     EXPECT_EQ(wav, ring);
 }
@@ -98,10 +99,10 @@ TEST(HeadlessSamePath, TypingFallsBetweenTheSameSamples) {
     const uint8_t resume[] = {0xC3, 0xA7, 0x02};
     std::copy(resume, resume + sizeof resume, program + 0x2EE);
     const char* typed = "AB\rCD\r";  // the runner takes the carriage returns as they are
-    auto machine = NewMachine();
+    Session session;
     std::string wav = HeadlessSamples(program, sizeof program, std::string("--seconds 0.5 --type '") + typed + "'");
     ASSERT_GT(wav.size(), 0u);
-    std::string ring = WindowSamples(*machine, program, sizeof program, typed, 20);
+    std::string ring = WindowSamples(session, program, sizeof program, typed, 20);
     ASSERT_GE(ring.size(), wav.size());
     EXPECT_NE(wav.find_first_not_of(wav[0]), std::string::npos);
     EXPECT_EQ(wav, ring.substr(0, wav.size()));

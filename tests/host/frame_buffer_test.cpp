@@ -76,10 +76,10 @@ TEST_F(FrameBufferTest, RefreshScreenDrawsSlotsZeroToTwentyFourThenPresents) {
     m.ef9345.mat = 0x06;
     Ef9345SelectMode(m.ef9345);
     presented = 0;
-    HostInterface saved = m.host;
-    m.host.presentFrame = CountPresent;
+    HostInterface saved = host;
+    host.presentFrame = CountPresent;
     RefreshScreen(m, runOptions);
-    m.host = saved;
+    host = saved;
     EXPECT_EQ(presented, 1);
     EXPECT_EQ(CountWritten(), kFrameWidth * kFrameHeight);
     for (uint32_t p : screen.pixels) ASSERT_EQ(p, 0x00FFFFu);

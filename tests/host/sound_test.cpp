@@ -40,10 +40,10 @@ protected:
         m.cpu.pc = 0;
         m.tapeStallCycles = 0;
         presentCount = 0;
-        m.host = HostInterface{};
+        host = HostInterface{};
         InitSound();
     }
-    void TearDown() override { m.host = HostInterface{}; }
+    void TearDown() override { host = HostInterface{}; }
 
     void Program(std::initializer_list<uint8_t> bytes) {
         int at = 0;
@@ -112,7 +112,7 @@ TEST_F(SoundFill, OutputHighGivesFullSamplesAtEachVolume) {
         settings.volume = c.volume;
         SoundLevelProgram(0x08);
         uint8_t samples[kSoundBufferSamples];
-        ASSERT_EQ(SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
+        ASSERT_EQ(SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume, runOptions), kSoundBufferSamples);
         SCOPED_TRACE(c.volume);
         // The first sample counts the set-up at the old level (0).
         EXPECT_NE(samples[0], c.full);
@@ -125,7 +125,7 @@ TEST_F(SoundFill, OutputLowOrMaskedBitsGiveSilence) {
         SetUp();
         SoundLevelProgram(level);
         uint8_t samples[kSoundBufferSamples];
-        SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
+        SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume, runOptions);
         for (int i = 0; i < kSoundBufferSamples; ++i) ASSERT_EQ(samples[i], 0x80) << int(level) << " " << i;
     }
 }
@@ -136,9 +136,9 @@ TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
     // 80,000 once; the row slots (2,580 cycles) fire 39 times, so one
     // picture is presented and the next slot index is 8.
     SoundLevelProgram(0x00);
-    m.host.presentFrame = CountPresent;
+    host.presentFrame = CountPresent;
     uint8_t samples[kSoundBufferSamples];
-    SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
+    SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume, runOptions);
     EXPECT_EQ(m.frameCounter, 102402 - 80000);
     EXPECT_EQ(presentCount, 1);
     EXPECT_EQ(m.lineIndex, 8);
@@ -147,18 +147,18 @@ TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
 TEST_F(SoundFill, StalledSamplesRunNothingAndRepeatTheLastValue) {
     SoundLevelProgram(0x08);
     uint8_t first[4];
-    SoundFillBuffer(m, first, 4, settings.volume);  // output on and looping
+    SoundFillBuffer(m, first, 4, settings.volume, runOptions);  // output on and looping
     m.tapeStallCycles = 1000;     // five samples of 200 cycles
     uint16_t pc = m.cpu.pc;
     int32_t frame = m.frameCounter;
     uint8_t stalled[5];
-    SoundFillBuffer(m, stalled, 5, settings.volume);
+    SoundFillBuffer(m, stalled, 5, settings.volume, runOptions);
     EXPECT_EQ(m.cpu.pc, pc);
     EXPECT_EQ(m.frameCounter, frame);
     EXPECT_LE(m.tapeStallCycles, 0);
     for (uint8_t s : stalled) EXPECT_EQ(s, first[3]);
     uint8_t after[1];
-    SoundFillBuffer(m, after, 1, settings.volume);
+    SoundFillBuffer(m, after, 1, settings.volume, runOptions);
     EXPECT_GT(m.frameCounter, frame);  // the machine runs again
 }
 
@@ -184,7 +184,7 @@ TEST_F(SoundFill, FiftyFramesAndTwoBlinksInEachEmulatedSecondAtEveryFrequency) {
         int phase = m.ef9345.blinkPhase;
         uint8_t samples[201];
         for (int chunk = 0; chunk < 200; ++chunk) {
-            ASSERT_EQ(SoundFillBuffer(m, samples, 201, settings.volume), 201);
+            ASSERT_EQ(SoundFillBuffer(m, samples, 201, settings.volume, runOptions), 201);
             if (m.ef9345.blinkPhase != phase) ++toggles;
             phase = m.ef9345.blinkPhase;
         }
@@ -219,11 +219,11 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
         std::vector<uint8_t> tape(400, 0x55);
         ASSERT_TRUE(TapeRestore(m, tape.data(), static_cast<int32_t>(tape.size()), 0, true, false));
         std::vector<uint8_t> samples(kSoundSampleRate);  // one emulated second
-        SoundFillBuffer(m, samples.data(), kSoundSampleRate, settings.volume);
+        SoundFillBuffer(m, samples.data(), kSoundSampleRate, settings.volume, runOptions);
         SCOPED_TRACE(kHz);
         double perByte = 10.0 + 50.0 / kHz;  // ms, the first byte at once
         EXPECT_NEAR(m.tapeDeck.position, 1.0 + 1000.0 / perByte, 1.0);
-        TapeClear(m);
+        TapeClear(m, m.media);
         m.config.tapeActualSpeed = false;
     }
 }
@@ -231,14 +231,14 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
 TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
     SoundLevelProgram(0x08);
     m.paused = true;
-    m.host.presentFrame = CountPresent;
+    host.presentFrame = CountPresent;
     uint16_t pc = m.cpu.pc;
     std::vector<int> presentedAt;
     for (int buffer = 0; buffer < 23; ++buffer) {
         uint8_t samples[kSoundBufferSamples];
         std::memset(samples, 0x11, sizeof samples);
         int before = presentCount;
-        ASSERT_EQ(SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume), kSoundBufferSamples);
+        ASSERT_EQ(SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume, runOptions), kSoundBufferSamples);
         for (uint8_t s : samples) ASSERT_EQ(s, 0x80);
         if (presentCount != before) presentedAt.push_back(buffer);
     }
@@ -251,13 +251,13 @@ TEST_F(SoundFill, PauseResumeAndACutBufferStayAtTheQuietLevel) {
     // request: every byte the device gets is the same, so nothing clicks.
     SoundLevelProgram(0x00);
     uint8_t before[kSoundBufferSamples], paused[kSoundBufferSamples], after[kSoundBufferSamples];
-    SoundFillBuffer(m, before, kSoundBufferSamples, settings.volume);
+    SoundFillBuffer(m, before, kSoundBufferSamples, settings.volume, runOptions);
     m.paused = true;
-    SoundFillBuffer(m, paused, kSoundBufferSamples, settings.volume);
+    SoundFillBuffer(m, paused, kSoundBufferSamples, settings.volume, runOptions);
     m.paused = false;
-    SoundFillBuffer(m, after, kSoundBufferSamples, settings.volume);
-    m.host.presentFrame = [](void*) { sound.stopRequested = true; };
-    uint8_t* cut = SoundFillNextBuffer(m, settings.volume);
+    SoundFillBuffer(m, after, kSoundBufferSamples, settings.volume, runOptions);
+    host.presentFrame = [](void*) { sound.stopRequested = true; };
+    uint8_t* cut = SoundFillNextBuffer(m, settings.volume, runOptions);
     ASSERT_NE(cut, nullptr);
     for (int i = 0; i < kSoundBufferSamples; ++i) {
         ASSERT_EQ(before[i], kSoundSilence) << i;
@@ -270,21 +270,21 @@ TEST_F(SoundFill, PauseResumeAndACutBufferStayAtTheQuietLevel) {
 
 TEST_F(SoundFill, StopRequestEndsTheFillAfterTheCurrentSample) {
     SoundLevelProgram(0x00);
-    m.host.presentFrame = [](void*) { sound.stopRequested = true; };
+    host.presentFrame = [](void*) { sound.stopRequested = true; };
     uint8_t samples[kSoundBufferSamples * 2];
-    int written = SoundFillBuffer(m, samples, kSoundBufferSamples * 2, settings.volume);
+    int written = SoundFillBuffer(m, samples, kSoundBufferSamples * 2, settings.volume, runOptions);
     // The first picture ends after 31 row slots of 2,580 cycles: sample 400.
     // The 31st row slot (the first picture) is due once the cycles pass
     // 31 x 2,580 = 79,980: after sample 400 (202 + 399 x 200 = 80,002).
     EXPECT_EQ(written, 400);
     EXPECT_TRUE(sound.stopRequested);
-    EXPECT_EQ(SoundFillBuffer(m, samples, 10, settings.volume), 0);
+    EXPECT_EQ(SoundFillBuffer(m, samples, 10, settings.volume, runOptions), 0);
 }
 
 TEST_F(SoundFill, RingFillsOnlyFreeBuffersInOrder) {
     SoundLevelProgram(0x08);
     std::vector<uint8_t*> filled;
-    while (uint8_t* area = SoundFillNextBuffer(m, settings.volume)) filled.push_back(area);
+    while (uint8_t* area = SoundFillNextBuffer(m, settings.volume, runOptions)) filled.push_back(area);
     ASSERT_EQ(filled.size(), static_cast<size_t>(kSoundBufferCount));
     for (int i = 0; i < kSoundBufferCount; ++i) EXPECT_EQ(filled[i], sound.waveBuffers[i]);
     EXPECT_EQ(sound.nextBuffer, 0);  // wrapped from 7
@@ -292,12 +292,12 @@ TEST_F(SoundFill, RingFillsOnlyFreeBuffersInOrder) {
     // No buffer free: nothing runs.
     uint16_t pc = m.cpu.pc;
     int32_t frame = m.frameCounter;
-    EXPECT_EQ(SoundFillNextBuffer(m, settings.volume), nullptr);
+    EXPECT_EQ(SoundFillNextBuffer(m, settings.volume, runOptions), nullptr);
     EXPECT_EQ(m.cpu.pc, pc);
     EXPECT_EQ(m.frameCounter, frame);
 
     SoundBufferDone();
-    EXPECT_EQ(SoundFillNextBuffer(m, settings.volume), sound.waveBuffers[0]);
+    EXPECT_EQ(SoundFillNextBuffer(m, settings.volume, runOptions), sound.waveBuffers[0]);
     EXPECT_EQ(sound.nextBuffer, 1);
     EXPECT_EQ(sound.freeBuffers, 0);
 }

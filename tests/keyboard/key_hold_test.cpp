@@ -159,9 +159,9 @@ protected:
         settings.tapePath[0] = settings.sdPath[0] = 0;
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
-        m.host = HostInterface{};
+        host = HostInterface{};
         KeyMapSetDefaults();
-        ColdStart(m);
+        ColdStart(session);
         for (int r = 0x80; r <= 0x87; ++r) m.portLatch[r] = 0xFF;
         KeyHoldReset(hold, m);
         Run(100);  // to the prompt

@@ -18,8 +18,8 @@
 namespace {
 
 TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
-    auto owned = NewMachine();
-    Vg5000& m = *owned;
+    Session session;
+    Vg5000& m = *session.machine;
     m.config.romChoice = 1;
     m.config.ramExtension = 0;
     m.config.cpuKHz = 4000;
@@ -29,8 +29,8 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
     settings.sdPath[0] = 0;
     m.ramTop = RamTopFor(0);
     MachineMapMemory(m);
-    m.host = HostInterface{};
-    ColdStart(m);
+    session.host = HostInterface{};
+    ColdStart(session);
     // Start-up until the firmware first waits for a key (a bounded run).
     int instructions = 0;
     while (m.cpu.pc != kKeyWaitPoint && instructions < 20000000) {

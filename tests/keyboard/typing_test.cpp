@@ -101,9 +101,10 @@ TEST(TypingTranslation, EveryLineEndIsOneCarriageReturn) {
 // and the code at 0x02EE stores each delivered key and the byte at 0x47FE at
 // HL, HL + 1, ... then goes back to wait.
 struct TypingMachine {
-    explicit TypingMachine(Vg5000& machine) : m(machine) {}
+    TypingMachine(Vg5000& machine, HostInterface& hooks) : m(machine), host(hooks) {}
 
     Vg5000& m;  // the test's machine
+    HostInterface& host;  // its session's hooks
     uint8_t rom[kRomSize] = {};
     std::vector<std::string> refreshes;
     static inline int refreshCount = 0;
@@ -134,9 +135,9 @@ struct TypingMachine {
         m.blinkPeriod = 2000000;
         std::memset(m.ram, 0, sizeof m.ram);
         Z80Reset(m.cpu);
-        m.host = HostInterface{};
+        host = HostInterface{};
         refreshCount = 0;
-        m.host.typingRefreshScreen = [](void*, Vg5000&, const RunOptions&) { ++refreshCount; };
+        host.typingRefreshScreen = [](void*, Vg5000&, const RunOptions&) { ++refreshCount; };
         m.typing.batch = 256;
         m.typing.state = 0;
     }
@@ -162,14 +163,14 @@ struct TypingMachine {
 
 class Typing : public MachineTest {
 protected:
-    TypingMachine typist{m};
+    TypingMachine typist{m, host};
     // One tick of a front end: a batch opens when one is due, and one sound
     // buffer runs; returns the samples made.
-    int Tick() { return RunFor(m, kSoundBufferSamples, RunSink{nullptr, nullptr, 0}).samples; }
+    int Tick() { return RunFor(m, kSoundBufferSamples, RunSink{nullptr, nullptr, 0}, runOptions).samples; }
     void TearDown() override {
         TypingRelease(m);
         m.typing.state = 0;
-        m.host.typingRefreshScreen = HostInterface::RefreshScreenHook;
+        host.typingRefreshScreen = HostInterface::RefreshScreenHook;
         m.rom = m.romImage;
         MachineMapMemory(m);
     }
@@ -269,8 +270,8 @@ TEST_F(Typing, WaitIsBoundedWhenTheKeyWaitPointIsNeverReached) {
     static int64_t endedAt;
     endedAt = -1;
     m.elapsedCycles = 0;
-    m.host.typingRefreshScreen = [](void*, Vg5000& m, const RunOptions&) { endedAt = m.elapsedCycles; };
-    EXPECT_EQ(RunFor(m, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr, 0}).samples, 40 * kSoundBufferSamples);
+    host.typingRefreshScreen = [](void*, Vg5000& m, const RunOptions&) { endedAt = m.elapsedCycles; };
+    EXPECT_EQ(RunFor(m, 40 * kSoundBufferSamples, RunSink{nullptr, nullptr, 0}, runOptions).samples, 40 * kSoundBufferSamples);
     EXPECT_GE(endedAt, kTypingWaitCycles);
     EXPECT_LE(endedAt, kTypingWaitCycles + 200);  // at the end of that sample
     EXPECT_NEAR(m.elapsedCycles, 40 * kSoundBufferSamples * 200, 12);  // within a JR

@@ -45,7 +45,8 @@ void Append(void* context, const uint8_t* samples, int count) {
 
 std::string Bytes(const void* data, size_t size) { return std::string(static_cast<const char*>(data), size); }
 
-Outputs RunProgram(Vg5000& m, FrameBuffer& screen, const Program& p, bool fast, const TempDir& dir) {
+Outputs RunProgram(Session& session, FrameBuffer& screen, const Program& p, bool fast, const TempDir& dir) {
+    Vg5000& m = *session.machine;
     SettingsDefaults(m);
     m.config.cpuKHz = p.cpuKHz;
     m.config.tapeWriteProtect = false;
@@ -53,14 +54,14 @@ Outputs RunProgram(Vg5000& m, FrameBuffer& screen, const Program& p, bool fast, 
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);
-    m.host = HostInterface{};
-    ColdStart(m);
+    session.host = HostInterface{};
+    ColdStart(session);
     // Not reset by a cold start: both runs start alike.
     m.ef9345.blinkPhase = 0;
     TapeStallClear(m);
     m.elapsedCycles = 0;
     m.frameInterrupts = 0;
-    TapeClear(m);
+    TapeClear(m, m.media);
     if (p.tape) {
         EXPECT_TRUE(TapeRestore(m, nullptr, 0, 0, true, false));
     }
@@ -76,28 +77,27 @@ Outputs RunProgram(Vg5000& m, FrameBuffer& screen, const Program& p, bool fast, 
         // The fast run skips the pictures but the last; the reference draws
         // them all.
         const bool skipped = fast && p.skipPixels && b < p.buffers - 2;
-        RunFor(m, kSoundBufferSamples, sink, RunOptions{skipped ? nullptr : &screen});
+        RunFor(m, kSoundBufferSamples, sink, RunOptions{skipped ? nullptr : &screen, false, &session.host});
     }
     m.sliceRuns = true;
     out.ram = Bytes(m.ram, sizeof m.ram);
     out.video = Bytes(m.ef9345.memory, sizeof m.ef9345.memory);
     out.pixels = Bytes(screen.pixels, sizeof screen.pixels);
     std::string path = dir.File(fast ? "fast.mrx" : "reference.mrx");
-    EXPECT_TRUE(SnapshotWrite(m, path.c_str()));
+    EXPECT_TRUE(SnapshotWrite(session, path.c_str()));
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     out.snapshot = s.str();
     if (m.tapeDeck.data) out.tape = Bytes(m.tapeDeck.data, static_cast<size_t>(m.tapeDeck.length));
     TypingStop(m);
-    TapeClear(m);
+    TapeClear(m, m.media);
     m.config.tapeActualSpeed = false;
     return out;
 }
 
 TEST(FastPaths, GiveWhatTheReferenceGives) {
-    auto owned = NewMachine();
-    Vg5000& m = *owned;
+    Session session;
     auto ownedScreen = NewScreen();
     TempDir dir;
     const Program programs[] = {
@@ -113,8 +113,8 @@ TEST(FastPaths, GiveWhatTheReferenceGives) {
     };
     for (const Program& p : programs) {
         SCOPED_TRACE(p.name);
-        Outputs reference = RunProgram(m, *ownedScreen, p, false, dir);
-        Outputs fast = RunProgram(m, *ownedScreen, p, true, dir);
+        Outputs reference = RunProgram(session, *ownedScreen, p, false, dir);
+        Outputs fast = RunProgram(session, *ownedScreen, p, true, dir);
         ASSERT_EQ(reference.samples.size(), static_cast<size_t>(p.buffers * kSoundBufferSamples));
         EXPECT_TRUE(fast.samples == reference.samples) << "sound";
         EXPECT_TRUE(fast.ram == reference.ram) << "RAM";

@@ -34,13 +34,13 @@ protected:
         m.ramTop = RamTopFor(m.config.ramExtension);
         m.writeFloor = 0x4000;
         MachineMapMemory(m);
-        m.host = HostInterface{};
+        host = HostInterface{};
         std::memset(m.portLatch, 0, sizeof m.portLatch);
     }
 
     void TearDown() override {
         PrinterClose(m);
-        m.host = HostInterface{};
+        host = HostInterface{};
     }
 
     void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {

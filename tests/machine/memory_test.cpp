@@ -89,7 +89,7 @@ TEST_F(MachineMemory, WriteFloorGuardsTheRom) {
     MachineMapMemory(m);
     MemWrite(m, 0x3AA9, 0x00);
     m.writeFloor = 0x4000;
-    ColdStart(m);
+    ColdStart(session);
     EXPECT_EQ(MemRead(m, 0x1000), original);
     EXPECT_EQ(MemRead(m, 0x3AA9), 0xED);
     EXPECT_EQ(trap, 0xED);
@@ -241,9 +241,9 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         m.cpu.sp = 0x1234; m.cpu.iff = kIffIff1; m.cpu.halted = 1; m.cpu.af = 0xFFFF;
         m.frameCounter = 99;
         pauseEvents.clear();
-        m.host.pauseChanged = RecordPause;
+        host.pauseChanged = RecordPause;
         m.paused = false;
-        ColdStart(m);
+        ColdStart(session);
         EXPECT_EQ(m.cpu.pc, 0x0000) << "pc is 0 although InitProgram ran";
         EXPECT_EQ(m.cpu.sp, 0xF000);
         EXPECT_EQ(m.cpu.iff, 0);
@@ -264,7 +264,7 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
 
 TEST_F(MachineMemory, ColdStartKeepsAPause) {
     m.paused = true;
-    ColdStart(m);
+    ColdStart(session);
     EXPECT_TRUE(m.paused);
     m.paused = false;
 }
@@ -273,7 +273,7 @@ TEST_F(MachineMemory, ExternalRomWithoutTrailerPlantsNoTrap) {
     std::vector<uint8_t> image(kRomSize, 0x00);  // NOPs everywhere
     TempDir::Write(dir.File("korvex.rom"), image);
     m.config.romChoice = 2;
-    ColdStart(m);
+    ColdStart(session);
     for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(m.rom[a], 0) << a;
     // Running through the old trap addresses reaches nothing but NOPs.
     m.cpu.pc = 0x3AA0;

@@ -123,13 +123,15 @@ TEST_F(MachinePorts, PrinterAppendsAndClosesAfterEachLine) {
 TEST_F(MachinePorts, PrinterDropsBytesWhileTheFileCannotOpenAndSaysSoOnce) {
     static std::vector<std::string> reports;
     reports.clear();
-    m.host.files.write = [](void*, const WriteOutcome& o) { reports.push_back(OutcomeText(o)); };
+    host.files.write = [](void*, const WriteOutcome& o) { reports.push_back(OutcomeText(o)); };
     PrinterSetPath(m, nullptr);
     m.media.dataDirectory = dir.path + "/missing/";
+    m.run = &runOptions;  // as within a run, which tells its host
     PrinterOutput(m, 'X');
     PrinterOutput(m, 0x0D);
     PrinterOutput(m, 'Z');
-    m.host.files.write = nullptr;
+    m.run = nullptr;
+    host.files.write = nullptr;
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "could not write " + dir.path + "/missing/korvex-printer.txt: cannot append to it: No such "
                           "file or directory");

@@ -25,7 +25,7 @@ protected:
         InitProgram(m);
         m.cpu.pc = 0x4000;
         presents = 0;
-        m.host.presentFrame = CountPresent;
+        host.presentFrame = CountPresent;
     }
 
     static inline int presents;
@@ -42,11 +42,11 @@ TEST_F(MachineScheduler, FrameInterruptAfterMoreThan80000Cycles) {
     // NOPs and a budget of 200: every call runs exactly 200 cycles.
     m.cpu.iff = kIffIff1 | kIffIff2 | kIffMode1;
     m.cpu.sp = 0xF000;
-    for (int call = 1; call <= 400; ++call) RunCycles(m, 200);
+    for (int call = 1; call <= 400; ++call) RunCycles(m, 200, runOptions);
     EXPECT_EQ(m.frameCounter, 80000);
     EXPECT_TRUE(m.cpu.iff & kIffIff1) << "80,000 cycles are not yet more than the period";
     EXPECT_EQ(m.cpu.sp, 0xF000);
-    RunCycles(m, 200);
+    RunCycles(m, 200, runOptions);
     EXPECT_EQ(m.frameCounter, 200) << "the surplus carries over";
     EXPECT_FALSE(m.cpu.iff & kIffIff1);
     EXPECT_EQ(m.cpu.pc, 0x0038);
@@ -88,7 +88,7 @@ TEST_F(MachineScheduler, EachPictureComesWithItsFrameInterrupt) {
         int lastPresents = 0;
         int32_t lastFrame = m.frameCounter;
         for (int64_t t = 0; t < 50 * frame + step;) {
-            t += RunCycles(m, step);
+            t += RunCycles(m, step, runOptions);
             if (presents != lastPresents) presentTimes.push_back(t);
             if (m.frameCounter < lastFrame) interruptTimes.push_back(t);
             lastPresents = presents;
@@ -111,12 +111,12 @@ TEST_F(MachineScheduler, SoundAccumulatorCountsCyclesAfterTheOut) {
     // LD A,08h (7); OUT (0AFh),A (11); NOP (4) x3: the OUT itself counts at
     // the old level.
     Poke(0x4000, {0x3E, 0x08, 0xD3, 0xAF, 0x00, 0x00, 0x00});
-    RunCycles(m, 30);
+    RunCycles(m, 30, runOptions);
     EXPECT_EQ(m.soundLevel, 1);
     EXPECT_EQ(m.soundAccumulator, 12);
     // Next call: LD A,06h (7) at level 1, OUT (11) at level 1, NOP at 0.
     Poke(0x4007, {0x3E, 0x06, 0xD3, 0xAF, 0x00});
-    RunCycles(m, 19);
+    RunCycles(m, 19, runOptions);
     EXPECT_EQ(m.soundLevel, 0);
     EXPECT_EQ(m.soundAccumulator, 18) << "reset at each call, then 7 + 11";
     EXPECT_EQ(m.cpu.pc, 0x400C);
@@ -157,7 +157,7 @@ TEST_F(MachineScheduler, SoundLevelChangesCountFromTheirCycleInOneCallOrPerInstr
             Poke(0x4000, c.program);
             Poke(0x4100, {0x08, 0x00, 0x08});
             m.sliceRuns = slices;
-            int ran = RunCycles(m, c.budget);
+            int ran = RunCycles(m, c.budget, runOptions);
             m.sliceRuns = true;
             EXPECT_EQ(ran, c.ran);
             EXPECT_EQ(m.soundAccumulator, c.accumulator);
@@ -175,7 +175,7 @@ TEST_F(MachineScheduler, FrequencyChangeKeepsEachCounterAtItsPhase) {
     m.lineCounter = 1290;
     m.blinkCounter = 1000000;
     m.config.cpuKHz = 8000;
-    RunCycles(m, 1);  // one NOP
+    RunCycles(m, 1, runOptions);  // one NOP
     EXPECT_EQ(m.framePeriod, 160000);
     EXPECT_EQ(m.linePeriod, 5161);
     EXPECT_EQ(m.blinkPeriod, 4000000);
@@ -201,11 +201,11 @@ TEST_F(MachineScheduler, AtLeastOneInstructionAndBudgetOverrun) {
 
 TEST_F(MachineScheduler, RunCyclesOfOneRunsEiAlone) {
     Poke(0x4000, {0xFB, 0x01, 0x34, 0x12, 0x00});
-    RunCycles(m, 1);
+    RunCycles(m, 1, runOptions);
     EXPECT_EQ(m.cpu.pc, 0x4001);
     EXPECT_EQ(m.frameCounter, 4);
     EXPECT_TRUE(m.cpu.iff & kIffIff1);
-    RunCycles(m, 1);
+    RunCycles(m, 1, runOptions);
     EXPECT_EQ(m.cpu.pc, 0x4004);
     EXPECT_EQ(m.cpu.bc, 0x1234);
     EXPECT_EQ(m.frameCounter, 14);
@@ -219,7 +219,7 @@ TEST_F(MachineScheduler, RunCyclesOfOneCanFireEveryEvent) {
     m.lineIndex = 30;
     m.blinkCounter = 2000000;
     int phase = m.ef9345.blinkPhase;
-    RunCycles(m, 1);  // one NOP
+    RunCycles(m, 1, runOptions);  // one NOP
     EXPECT_EQ(m.cpu.pc, 0x0038) << "frame interrupt";
     EXPECT_EQ(m.frameCounter, 4);
     EXPECT_EQ(m.lineCounter, 4);
@@ -235,11 +235,11 @@ TEST_F(MachineScheduler, EventsAreDueOnlyAboveTheirPeriod) {
     m.blinkCounter = 2000000 - 4;
     m.cpu.iff = kIffIff1 | kIffMode1;
     int phase = m.ef9345.blinkPhase;
-    RunCycles(m, 1);  // brings every counter exactly to its period
+    RunCycles(m, 1, runOptions);  // brings every counter exactly to its period
     EXPECT_EQ(m.cpu.pc, 0x4001);
     EXPECT_EQ(m.lineIndex, 0);
     EXPECT_EQ(m.ef9345.blinkPhase, phase);
-    RunCycles(m, 1);
+    RunCycles(m, 1, runOptions);
     EXPECT_EQ(m.cpu.pc, 0x0038);
     EXPECT_EQ(m.lineIndex, 1);
     EXPECT_NE(m.ef9345.blinkPhase, phase);
@@ -250,14 +250,14 @@ TEST_F(MachineScheduler, BusyCountdown) {
     for (auto [before, after] : cases) {
         m.cpu.pc = 0x4000;
         m.ef9345.busyCycles = before;
-        RunCycles(m, 1);  // one NOP
+        RunCycles(m, 1, runOptions);  // one NOP
         EXPECT_EQ(m.ef9345.busyCycles, after) << before;
     }
 }
 
 TEST_F(MachineScheduler, HaltedCpuRunsHaltCyclesOfFour) {
     FillWithHalts();
-    RunCycles(m, 200);
+    RunCycles(m, 200, runOptions);
     EXPECT_EQ(m.frameCounter, 200);
     EXPECT_EQ(m.cpu.pc, 0x4001);
     EXPECT_TRUE(m.cpu.halted);
@@ -270,7 +270,7 @@ TEST_F(MachineScheduler, PeriodsFollowTheFrequency) {
     const std::pair<int, int> cases[] = {{400, 258}, {4000, 2580}, {8000, 5161}, {40000, 25806}};
     for (auto [kHz, period] : cases) {
         m.config.cpuKHz = kHz;
-        ColdStart(m);
+        ColdStart(session);
         EXPECT_EQ(m.linePeriod, period) << kHz;
         EXPECT_EQ(m.framePeriod, kHz * 20) << kHz;
         EXPECT_EQ(m.blinkPeriod, kHz * 500) << kHz;
@@ -310,11 +310,11 @@ TEST_F(MachineScheduler, CountersAtTheEndsOfTheirTypeDoNotOverflow) {
             }
             for (int call = 0; call < 3; ++call) {
                 if (slice) {
-                    ASSERT_TRUE(MachineSliceFits(m));
+                    ASSERT_TRUE(MachineSliceFits(m, runOptions));
                     uint8_t samples[4];
                     MachineRunSlice(m, samples, 4, 200, 0);
                 } else {
-                    RunCycles(m, 200);
+                    RunCycles(m, 200, runOptions);
                 }
             }
             for (int32_t counter : {m.frameCounter, m.lineCounter, m.blinkCounter}) EXPECT_GE(counter, 0);

@@ -15,11 +15,11 @@ protected:
         SettingsDefaults(m);
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
-        TapeClear(m);
+        TapeClear(m, m.media);
         m.ramTop = RamTopFor(0);
         m.paused = false;
-        ColdStart(m);
+        ColdStart(session);
         InitSound();
     }
-    void TearDown() override { TapeClear(m); }
+    void TearDown() override { TapeClear(m, m.media); }
 };

@@ -115,15 +115,15 @@ TEST(FilePlaces, MakeDirectoriesMakesTheMissingParentsPrivate) {
 // The loaders follow the places in force: the key map and the external ROM
 // come from, and go to, the configuration directory.
 TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
-    auto owned = NewMachine();
-    Vg5000& m = *owned;
+    Session session;
+    Vg5000& m = *session.machine;
     TempDir dir;
     FilePlaces places = WindowPlaces({dir.File("start"), dir.File("home"), "", ""});
     ASSERT_TRUE(MakeDirectories(places.configDirectory));
     std::vector<uint8_t> rom(kRomSize, 0x5E);
     WriteBytes(places.romFile, rom);
 
-    UsePlaces(m, places);
+    UsePlaces(session, places);
     EXPECT_EQ(m.media.dataDirectory, places.dataDirectory);
     m.config.romChoice = 2;
     LoadRom(m);
@@ -132,15 +132,15 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
 
     KeyMapSetDefaults();
     keyMap[0] = 12345;
-    EXPECT_TRUE(KeyMapWrite(m));
+    EXPECT_TRUE(KeyMapWrite(m.media.keyMapFile, session.host.files));
     EXPECT_EQ(ReadBytes(places.keyMapFile).size(), size_t(kKeyMapFileBytes));
     KeyMapSetDefaults();
-    LoadKeyMap(m);
+    LoadKeyMap(m, m.media.keyMapFile, session.host.files);
     EXPECT_EQ(keyMap[0], 12345);
-    KeyMapDelete(m);
+    KeyMapDelete(m.media.keyMapFile);
     EXPECT_FALSE(FileExists(places.keyMapFile));
 
-    UsePlaces(m, CurrentDirectoryPlaces());
+    UsePlaces(session, CurrentDirectoryPlaces());
     EXPECT_EQ(m.media.dataDirectory, "");
     KeyMapSetDefaults();
     m.config.romChoice = 1;

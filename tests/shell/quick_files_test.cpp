@@ -90,15 +90,15 @@ TEST_F(QuickFiles, HighestExistingNameIsFoundFrom99Down) {
 // Fake writers record what they were asked for.
 std::vector<std::string> written;
 bool pausedWhileWriting = false;
-bool WriteOk(Vg5000& m, const FrameBuffer*, const char* path, WriteOutcome*, WriteMode mode) {
-    pausedWhileWriting = m.paused;
+bool WriteOk(Session& s, const FrameBuffer*, const char* path, WriteOutcome*, WriteMode mode) {
+    pausedWhileWriting = s.machine->paused;
     written.push_back(path);
     EXPECT_EQ(mode, WriteMode::Exclusive);
     WriteBytes(path, {1, 2, 3});
     return true;
 }
 // A write that fails half way through, as on a full disk.
-bool WriteFails(Vg5000&, const FrameBuffer*, const char* path, WriteOutcome* outcome, WriteMode mode) {
+bool WriteFails(Session&, const FrameBuffer*, const char* path, WriteOutcome* outcome, WriteMode mode) {
     FileWriter w;
     if (!WriterOpen(w, path, mode)) return false;
     WriterWrite(w, "x", 1);
@@ -118,7 +118,7 @@ const QuickSaveKind kShot = {".bmp", WriteOk, kScreenshotMaxText, kScreenshotErr
 TEST_F(QuickFiles, QuickSaveWritesTheNextNameAndShowsItsPath) {
     written.clear();
     boxes.clear();
-    QuickOutcome o = QuickSave(m, kShot, Show);
+    QuickOutcome o = QuickSave(session, kShot, Show);
     EXPECT_TRUE(o.written);
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written[0], Numbered(1, ".bmp"));
@@ -128,7 +128,7 @@ TEST_F(QuickFiles, QuickSaveWritesTheNextNameAndShowsItsPath) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "New screenshot saved|" + Numbered(1, ".bmp"));
     // Full screen: no box, the file is still written.
-    o = QuickSave(m, kShot, nullptr);
+    o = QuickSave(session, kShot, nullptr);
     EXPECT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), Numbered(2, ".bmp"));
     EXPECT_EQ(boxes.size(), 1u);
@@ -139,21 +139,21 @@ TEST_F(QuickFiles, WithAll99PresentNothingIsWritten) {
     written.clear();
     boxes.clear();
     m.paused = true;
-    QuickOutcome o = QuickSave(m, kShot, Show);
+    QuickOutcome o = QuickSave(session, kShot, Show);
     EXPECT_FALSE(o.written);
     EXPECT_TRUE(written.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Screenshot error|Maximum screenshot number is 99");
     EXPECT_TRUE(m.paused);
     settings.language = kFrench;
-    o = QuickSave(m, {".bmp", WriteOk, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, nullptr);
+    o = QuickSave(session, {".bmp", WriteOk, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, nullptr);
     EXPECT_STREQ(o.title, "Erreur de sauvegarde");
     EXPECT_STREQ(o.text, "Le nombre maximum de sauvegardes est 99");
 }
 
 TEST_F(QuickFiles, AFailedWriteLeavesNoFileAndSaysSo) {
     boxes.clear();
-    QuickOutcome o = QuickSave(m, {".mrx", WriteFails, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, Show);
+    QuickOutcome o = QuickSave(session, {".mrx", WriteFails, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, Show);
     EXPECT_FALSE(o.written);
     EXPECT_FALSE(FileExists(Numbered(1, ".mrx")));
     ASSERT_EQ(boxes.size(), 1u);
@@ -176,7 +176,7 @@ TEST_F(QuickFiles, ADirectoryThatCannotHoldFilesGivesTheRealCause) {
         SCOPED_TRACE(p.directory);
         m.media.dataDirectory = p.directory;
         boxes.clear();
-        QuickOutcome o = QuickSnapshot(m, Show);
+        QuickOutcome o = QuickSnapshot(session, Show);
         EXPECT_FALSE(o.written);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].find("Maximum"), std::string::npos) << boxes[0];
@@ -197,7 +197,7 @@ TEST_F(QuickFiles, NumberingStepsOverEveryTakenName) {
     ASSERT_EQ(symlink(outside.File("escaped.bmp").c_str(), Numbered(3, ".bmp").c_str()), 0);
     ASSERT_EQ(mkfifo(Numbered(4, ".bmp").c_str(), 0644), 0);
     boxes.clear();
-    QuickOutcome o = QuickScreenshot(m, screen, Show);
+    QuickOutcome o = QuickScreenshot(session, screen, Show);
     EXPECT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), Numbered(5, ".bmp"));
     EXPECT_EQ(ReadBytes(Numbered(5, ".bmp")).size(), static_cast<size_t>(BmpFileSize(3)));
@@ -213,11 +213,11 @@ TEST_F(QuickFiles, NumberingStepsOverEveryTakenName) {
 TEST_F(QuickFiles, ANameTakenMeanwhileIsLeftAlone) {
     static std::string taken;
     taken = Numbered(1, ".mrx");
-    auto writeAfterRace = [](Vg5000&, const FrameBuffer*, const char* path, WriteOutcome* outcome, WriteMode mode) {
+    auto writeAfterRace = [](Session&, const FrameBuffer*, const char* path, WriteOutcome* outcome, WriteMode mode) {
         if (taken == path && !FileExists(path)) WriteBytes(path, {9});  // another program wins the race
         return ReportOutcome(FileReports{}, WriteWholeFile(path, "new", 3, mode), outcome);
     };
-    QuickOutcome o = QuickSave(m, {".mrx", writeAfterRace, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle},
+    QuickOutcome o = QuickSave(session, {".mrx", writeAfterRace, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle},
                                nullptr);
     EXPECT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), Numbered(2, ".mrx"));

@@ -183,7 +183,7 @@ TEST_F(Rewind, TheSettingsSecondsAreKeptAndTheLastTicksBesideThem) {
 TEST_F(Rewind, EveryEntryKeptComesBackExactlyAsItWasTaken) {
     LoadTypingText(m, "10 PRINT I:I=I+1:GOTO 10\rRUN\r");
     m.typing.batch = 256;
-    m.host.typingRefreshScreen = nullptr;
+    host.typingRefreshScreen = nullptr;
     m.typing.state = 1;
     std::map<int64_t, std::vector<uint8_t>> seen;
     RunSeconds(4.3, true, &seen);

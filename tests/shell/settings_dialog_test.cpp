@@ -111,7 +111,7 @@ protected:
         m.config.sdInterface = false;
         MachineMapMemory(m);
         SettingsDefaults(m);
-        ColdStart(m);
+        ColdStart(session);
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
         m.paused = false;
@@ -125,7 +125,7 @@ protected:
 TEST_F(SettingsApply, LanguageAloneNeedsNoConfirmation) {
     SettingsDialogState s = SettingsDialogFromSettings(m);
     s.language = 1;
-    EXPECT_FALSE(SettingsDialogApply(m, s, hooks));
+    EXPECT_FALSE(SettingsDialogApply(session, s, hooks));
     EXPECT_EQ(settings.language, kEnglish);
     const std::vector<std::string> expected = {"retranslate lang=1 khz=4000", "resize 200",
                                                "after line=" + std::to_string(4000 * 20 / 31) + " ram=0"};
@@ -146,7 +146,7 @@ TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
     s.smoothScaling = true;
     s.ramExtension = 2;
     confirmAnswer = false;
-    EXPECT_FALSE(SettingsDialogApply(m, s, hooks));
+    EXPECT_FALSE(SettingsDialogApply(session, s, hooks));
     const std::vector<std::string> expected = {"retranslate lang=1 khz=400", "resize 1500",
                                                "confirm audible=0 volume=8",
                                                "after line=" + std::to_string(400 * 20 / 31) + " ram=0"};
@@ -167,7 +167,7 @@ TEST_F(SettingsApply, TypedZoomIsCappedOnlyWhereTheWindowSizeWouldOverflow) {
     SettingsDialogState s = SettingsDialogFromSettings(m);
     s.zoomWidthPercent = 0;  // kept as typed
     s.zoomHeightPercent = 999999999;
-    SettingsDialogApply(m, s, hooks);
+    SettingsDialogApply(session, s, hooks);
     EXPECT_EQ(settings.zoomWidthPercent, 0);
     EXPECT_EQ(settings.zoomHeightPercent, kMaxTypedZoom);
 }
@@ -180,7 +180,7 @@ TEST_F(SettingsApply, RewindSecondsAreKeptWithinTheirBounds) {
     for (const auto& c : cases) {
         SettingsDialogState s = SettingsDialogFromSettings(m);
         s.rewindSeconds = c.typed;
-        SettingsDialogApply(m, s, hooks);
+        SettingsDialogApply(session, s, hooks);
         EXPECT_EQ(settings.rewindSeconds, c.kept) << c.typed;
         EXPECT_EQ(SettingsDialogFromSettings(m).rewindSeconds, c.kept) << c.typed;
     }
@@ -201,7 +201,7 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
         s.ramExtension = c.ram;
         s.romChoice = c.rom;
         confirmAnswer = true;
-        EXPECT_TRUE(SettingsDialogApply(m, s, hooks));
+        EXPECT_TRUE(SettingsDialogApply(session, s, hooks));
         EXPECT_EQ(m.config.ramExtension, c.ram);
         EXPECT_EQ(m.config.romChoice, c.rom);
         EXPECT_EQ(m.ramTop, c.ramTop);
@@ -216,7 +216,7 @@ TEST_F(SettingsApply, AGroupWithNothingCheckedKeepsItsValue) {
     SettingsDialogState s = SettingsDialogFromSettings(m);
     s.ramExtension = -1;
     s.romChoice = -1;
-    EXPECT_FALSE(SettingsDialogApply(m, s, hooks));
+    EXPECT_FALSE(SettingsDialogApply(session, s, hooks));
     EXPECT_EQ(m.config.ramExtension, 0);
     EXPECT_EQ(m.config.romChoice, 1);
     for (const std::string& e : events) EXPECT_EQ(e.find("confirm"), std::string::npos);
@@ -226,7 +226,7 @@ TEST_F(SettingsApply, NoConfirmationHookMeansCancel) {
     SettingsDialogState s = SettingsDialogFromSettings(m);
     s.romChoice = 0;
     SettingsApplyHooks none = {nullptr, nullptr, nullptr, nullptr};
-    EXPECT_FALSE(SettingsDialogApply(m, s, none));
+    EXPECT_FALSE(SettingsDialogApply(session, s, none));
     EXPECT_EQ(m.config.romChoice, 1);
 }
 

@@ -99,7 +99,7 @@ TEST_F(SettingsFile, FilesThatAreNotOursAreAFirstStartWithTheDefaults) {
         std::remove(path.c_str());
         if (c.create) WriteBytes(path, c.bytes);
         SettingsDefaults(m);
-        EXPECT_EQ(SettingsRead(m, path.c_str()), kSettingsFirstStart);
+        EXPECT_EQ(SettingsRead(session, path.c_str()), kSettingsFirstStart);
         EXPECT_EQ(settings.language, kFrench);
         EXPECT_EQ(m.config.romChoice, 1);
         EXPECT_EQ(m.config.cpuKHz, 4000);
@@ -113,7 +113,7 @@ TEST_F(SettingsFile, ExactlyThirtyTwoBytesLoadTheHeaderAndThreeEmptyPaths) {
     std::strcpy(settings.sdPath, "old");
     std::strcpy(settings.keyboardTextPath, "old");
     WriteBytes(path, ValidHeader());
-    ASSERT_EQ(SettingsRead(m, path.c_str()), kSettingsLoaded);
+    ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
     EXPECT_EQ(settings.language, kEnglish);
     EXPECT_EQ(m.config.romChoice, 2);
     EXPECT_EQ(m.config.ramExtension, 2);
@@ -169,7 +169,7 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
         for (size_t k = 0; k < c.value.size(); ++k) bytes[c.offset + k] = c.value[k];
         WriteBytes(path, WithPaths(bytes, "t.k7", "s.sd", "k.txt"));
         SettingsDefaults(m);
-        ASSERT_EQ(SettingsRead(m, path.c_str()), kSettingsLoaded);
+        ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
         int stored = c.value.size() == 2 ? c.value[0] << 8 | c.value[1] : c.value[0];
         int field = 0, fallback = 0;
         switch (c.offset) {
@@ -214,7 +214,7 @@ TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
         std::vector<uint8_t> bytes = ValidHeader();
         bytes[6] = c.flags;
         WriteBytes(path, bytes);
-        ASSERT_EQ(SettingsRead(m, path.c_str()), kSettingsLoaded);
+        ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
         EXPECT_EQ(m.config.tapeWriteProtect, c.protect) << int(c.flags);
         EXPECT_EQ(m.config.tapeAudible, c.audible) << int(c.flags);
         EXPECT_EQ(m.config.tapeActualSpeed, c.actual) << int(c.flags);
@@ -223,7 +223,7 @@ TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
         EXPECT_EQ(settings.smoothScaling, c.smooth) << int(c.flags);
         EXPECT_EQ(settings.confirmColdStart, c.askColdStart) << int(c.flags);
         // Written back the same.
-        ASSERT_TRUE(SettingsWrite(m, path.c_str()));
+        ASSERT_TRUE(SettingsWrite(session, path.c_str()));
         std::vector<uint8_t> written = ReadBytes(path);
         ASSERT_GT(written.size(), 6u);
         EXPECT_EQ(written[6], c.flags & 0x7F) << int(c.flags);
@@ -255,7 +255,7 @@ TEST_F(SettingsFile, PathsEndAtZeroEndOfFileOrAfter259Characters) {
         bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
         WriteBytes(path, bytes);
         std::strcpy(settings.keyboardTextPath, "old");
-        ASSERT_EQ(SettingsRead(m, path.c_str()), kSettingsLoaded);
+        ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
         EXPECT_EQ(settings.tapePath, c.tape);
         EXPECT_EQ(settings.sdPath, c.sd);
         EXPECT_EQ(settings.keyboardTextPath, c.text);
@@ -285,7 +285,7 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     std::strcpy(settings.tapePath, "/home/u/jeu.k7");
     std::strcpy(settings.sdPath, "");
     std::strcpy(settings.keyboardTextPath, "liste.txt");
-    ASSERT_TRUE(SettingsWrite(m, path.c_str()));
+    ASSERT_TRUE(SettingsWrite(session, path.c_str()));
 
     std::vector<uint8_t> expected = {5,    1, 0, 1, 0x0F, 0xA0, 0x1D, 0x03, 0xE7, 0x00, 0x01, 9, 0x04, 0xB0, 0, 0,
                                      0xFE, 0xDC, 0x01, 0x02, 0xC0, 0x00, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -302,9 +302,9 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     std::string longPath(kPathSize - 1, 'x');
     std::strcpy(settings.tapePath, longPath.c_str());
     std::strcpy(settings.sdPath, "carte.sd");
-    ASSERT_TRUE(SettingsWrite(m, path.c_str()));
+    ASSERT_TRUE(SettingsWrite(session, path.c_str()));
     SettingsDefaults(m);
-    ASSERT_EQ(SettingsRead(m, path.c_str()), kSettingsLoaded);
+    ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
     EXPECT_EQ(settings.language, kEnglish);
     EXPECT_EQ(m.config.cpuKHz, 12345);
     EXPECT_EQ(settings.zoomWidthPercent, 321);
@@ -322,8 +322,8 @@ void CollectReadReport(void*, const std::string& text) { readReports.push_back(t
 // reader says why, once, and keeps the defaults; a missing one is silent.
 TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
     const std::string keyPath = dir.File("korvex.key");
-    SetKeyMapPath(m, keyPath.c_str());
-    m.host.files.read = CollectReadReport;
+    SetKeyMapPath(m.media, keyPath.c_str());
+    host.files.read = CollectReadReport;
     // Contents that would show if read: English, and a changed first key.
     std::vector<uint8_t> ini = WithPaths(ValidHeader(), "a.k7", "", "");
     ini.resize(kMaxSettingsFileBytes + 1, 0);
@@ -361,10 +361,10 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
             readReports.clear();
             SettingsDefaults(m);
             if (keyMapFile) {
-                LoadKeyMap(m);
+                LoadKeyMap(m, m.media.keyMapFile, host.files);
                 EXPECT_EQ(keyMap[0], keyTable[0].defaultPcKey);
             } else {
-                EXPECT_EQ(SettingsRead(m, path.c_str()), kSettingsFirstStart);
+                EXPECT_EQ(SettingsRead(session, path.c_str()), kSettingsFirstStart);
                 EXPECT_EQ(settings.language, kFrench);
                 EXPECT_STREQ(settings.tapePath, "");
             }
@@ -379,18 +379,18 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
         }
         std::filesystem::remove_all(file);
     }
-    m.host.files.read = nullptr;
-    SetKeyMapPath(m, nullptr);
+    host.files.read = nullptr;
+    SetKeyMapPath(m.media, nullptr);
 }
 
 TEST_F(SettingsFile, AFileThatCannotBeCreatedIsReported) {
-    EXPECT_FALSE(SettingsWrite(m, dir.File("no/such/dir/korvex.ini").c_str()));
+    EXPECT_FALSE(SettingsWrite(session, dir.File("no/such/dir/korvex.ini").c_str()));
 }
 
 TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     FilePlaces places = WindowPlaces({dir.path, dir.File("home"), "", ""});
     ASSERT_FALSE(places.portable);
-    EXPECT_EQ(SettingsInit(m, places), kSettingsFirstStart);
+    EXPECT_EQ(SettingsInit(session, places), kSettingsFirstStart);
     EXPECT_EQ(m.media.dataDirectory, dir.File("home/.local/share/korvex/"));
     EXPECT_EQ(m.ramTop, 0x7FFF);
     EXPECT_EQ(m.writeFloor, 0x4000);
@@ -401,14 +401,14 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     bytes[3] = 1;
     std::filesystem::create_directories(dir.File("home/.config/korvex"));
     WriteBytes(dir.File("home/.config/korvex/korvex.ini"), bytes);
-    EXPECT_EQ(SettingsInit(m, places), kSettingsLoaded);
+    EXPECT_EQ(SettingsInit(session, places), kSettingsLoaded);
     EXPECT_EQ(m.ramTop, 0xBFFF);
     EXPECT_EQ(m.linePeriod, 20000 * 20 / 31);
     char iniPath[kPathSize];
     SettingsFilePath(m, iniPath);
     EXPECT_EQ(std::string(iniPath), dir.File("home/.config/korvex/korvex.ini"));
 
-    UsePlaces(m, CurrentDirectoryPlaces());
+    UsePlaces(session, CurrentDirectoryPlaces());
     m.config.sdInterface = false;
     MachineMapMemory(m);
 }

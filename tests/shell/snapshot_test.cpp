@@ -49,17 +49,17 @@ protected:
         m.config.sdInterface = false;
         MachineMapMemory(m);
         SettingsDefaults(m);
-        TapeClear(m);
+        TapeClear(m, m.media);
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
         m.paused = false;
-        ColdStart(m);
+        ColdStart(session);
         settings.fullScreen = false;
         m.media.dataDirectory = dir.path;
         m.media.lastQuickSnapshot.clear();
     }
     void TearDown() override {
-        TapeClear(m);
+        TapeClear(m, m.media);
         settings.tapePath[0] = 0;
         SettingsDefaults(m);
     }
@@ -106,17 +106,17 @@ protected:
 };
 
 TEST_F(Snapshot, SizeIsTheFixedPartPlusTheTape) {
-    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
     EXPECT_EQ(WithoutBlock(ReadBytes(file)).size(), 66349u);
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
     EXPECT_EQ(WithoutBlock(ReadBytes(file)).size(), 69349u);
-    EXPECT_FALSE(SnapshotWrite(m, dir.File("no/such/dir.mrx").c_str()));
+    EXPECT_FALSE(SnapshotWrite(session, dir.File("no/such/dir.mrx").c_str()));
 }
 
 TEST_F(Snapshot, EveryBlockIsAtItsOffset) {
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
     std::vector<uint8_t> b = WithoutBlock(ReadBytes(file));
     ASSERT_EQ(b.size(), 69349u);
     const std::vector<uint8_t> tag = {0x66, 0xDF, 0x32, 0x01};
@@ -152,7 +152,7 @@ TEST_F(Snapshot, EveryBlockIsAtItsOffset) {
 TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     WriteBytes(dir.File("jeu.k7"), {1, 2, 3});  // the tape's file, older than the snapshot
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
     WriteBytes(file, WithoutBlock(ReadBytes(file)));  // as an older version wrote it
     std::vector<uint8_t> ram(m.ram, m.ram + kRamSize);
     std::vector<uint8_t> video(m.ef9345.memory, m.ef9345.memory + kEf9345MemorySize);
@@ -161,15 +161,15 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     std::vector<uint32_t> colours(m.palette, m.palette + 16);
 
     // Another machine in between: defaults, a cold start, no tape.
-    TapeClear(m);
+    TapeClear(m, m.media);
     settings.tapePath[0] = 0;
     SettingsDefaults(m);
     m.ramTop = RamTopFor(0);
-    ColdStart(m);
+    ColdStart(session);
     settings.fullScreen = false;
     ASSERT_EQ(m.ef9345.dotWidth, 3);
 
-    SnapshotReadResult r = SnapshotRead(m, file.c_str());
+    SnapshotReadResult r = SnapshotRead(session, file.c_str());
     ASSERT_TRUE(r.restored);
     EXPECT_FALSE(r.exact) << "no block: through the cold start";
     // The preferences stored with it are handed back, not applied.
@@ -211,16 +211,16 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     // The restored tape has no file of the user's: without one it stays in
     // memory, and it goes only where the user confirms, the remembered name
     // proposed.
-    TapeFlush(m);
+    TapeFlush(m, m.media, host);
     EXPECT_TRUE(m.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3}));
     static std::string proposed;
-    m.host.storage.askTapeSaveFile = [](void*, char path[kPathSize]) {
+    host.storage.askTapeSaveFile = [](void*, char path[kPathSize]) {
         proposed = path;
         return true;
     };
-    TapeFlush(m);
-    m.host.storage.askTapeSaveFile = nullptr;
+    TapeFlush(m, m.media, host);
+    host.storage.askTapeSaveFile = nullptr;
     EXPECT_EQ(proposed, dir.File("jeu.k7"));
     EXPECT_FALSE(m.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), tape);
@@ -228,13 +228,13 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
 
 TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
     MakeBusyMachine();
-    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
     WriteBytes(file, WithoutBlock(ReadBytes(file)));
-    TapeClear(m);
+    TapeClear(m, m.media);
     settings.tapePath[0] = 0;
     SettingsDefaults(m);
-    ColdStart(m);
-    SnapshotReadResult r = SnapshotRead(m, file.c_str());
+    ColdStart(session);
+    SnapshotReadResult r = SnapshotRead(session, file.c_str());
     ASSERT_TRUE(r.restored);
     EXPECT_FALSE(r.exact) << "through the cold start";
     EXPECT_EQ(r.note, "") << "no block to speak of";
@@ -250,7 +250,7 @@ TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
 TEST_F(Snapshot, AMissingFileChangesNothing) {
     settings.language = kEnglish;
     MemWrite(m, 0x4000, 0x42);
-    SnapshotReadResult r = SnapshotRead(m, dir.File("absent.mrx").c_str());
+    SnapshotReadResult r = SnapshotRead(session, dir.File("absent.mrx").c_str());
     EXPECT_FALSE(r.restored);
     EXPECT_EQ(r.error, "No such file or directory");
     EXPECT_EQ(r.language, -1);
@@ -265,13 +265,13 @@ protected:
         MakeBusyMachine();
         std::vector<uint8_t> t(static_cast<size_t>(tapeLength), 0xA5);
         EXPECT_TRUE(TapeRestore(m, t.data(), tapeLength, 0, true, false));
-        EXPECT_TRUE(SnapshotWrite(m, file.c_str()));
+        EXPECT_TRUE(SnapshotWrite(session, file.c_str()));
         std::vector<uint8_t> b = WithoutBlock(ReadBytes(file));  // the damage is done to the fixed part
-        TapeClear(m);
+        TapeClear(m, m.media);
         settings.tapePath[0] = 0;
         SettingsDefaults(m);
         m.ramTop = RamTopFor(0);
-        ColdStart(m);
+        ColdStart(session);
         return b;
     }
 };
@@ -303,7 +303,7 @@ TEST_F(HostileSnapshot, TapeLengthsThatTheFileCannotHoldRefuseTheFile) {
         Put32(b, kSnapTapeLength, static_cast<uint32_t>(c.storedLength));
         b.insert(b.end(), static_cast<size_t>(c.extraBytes), 0x5A);
         WriteBytes(file, b);
-        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        SnapshotReadResult r = SnapshotRead(session, file.c_str());
         EXPECT_EQ(r.restored, c.restored);
         if (c.restored) {
             EXPECT_TRUE(m.tapeDeck.loaded);
@@ -328,7 +328,7 @@ TEST_F(HostileSnapshot, FilesCutShortAreRefusedWhole) {
         WriteBytes(file, b);
         settings.language = kFrench;
         m.cpu.pc = 0x1111;
-        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        SnapshotReadResult r = SnapshotRead(session, file.c_str());
         EXPECT_FALSE(r.restored);
         EXPECT_NE(r.error.find("is cut short: " + std::to_string(size) + " bytes"), std::string::npos) << r.error;
         EXPECT_EQ(settings.language, kFrench);
@@ -336,7 +336,7 @@ TEST_F(HostileSnapshot, FilesCutShortAreRefusedWhole) {
     }
     // Whole, it is taken.
     WriteBytes(file, Valid(10));
-    EXPECT_TRUE(SnapshotRead(m, file.c_str()).restored);
+    EXPECT_TRUE(SnapshotRead(session, file.c_str()).restored);
     EXPECT_EQ(m.cpu.pc, 0x789B);
 }
 
@@ -358,7 +358,7 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         std::vector<uint8_t> b = Valid(0);
         Put32(b, static_cast<size_t>(c.offset), c.value);
         WriteBytes(file, b);
-        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        SnapshotReadResult r = SnapshotRead(session, file.c_str());
         ASSERT_TRUE(r.restored);
         EXPECT_TRUE(r.language == kFrench || r.language == kEnglish || r.language == -1);
         EXPECT_GE(m.config.romChoice, 0);
@@ -387,7 +387,7 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
         std::vector<uint8_t> b = Valid(0);
         Put32(b, kSnapCpuKHz, f.stored);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(m, file.c_str()).restored);
+        ASSERT_TRUE(SnapshotRead(session, file.c_str()).restored);
         EXPECT_EQ(m.config.cpuKHz, f.used) << f.stored;
         EXPECT_EQ(m.linePeriod, f.used * 20 / 31);
     }
@@ -399,7 +399,7 @@ TEST_F(HostileSnapshot, PathsWithoutTerminatorAndUnknownTagsAreTakenAsTheyCome) 
     std::memset(&b[kSnapKeyboardTextPath], 'y', 260);
     Put32(b, kSnapTag, 0xDEADBEEF);
     WriteBytes(file, b);
-    ASSERT_TRUE(SnapshotRead(m, file.c_str()).restored);
+    ASSERT_TRUE(SnapshotRead(session, file.c_str()).restored);
     EXPECT_EQ(std::string(settings.tapePath), std::string(259, 'x'));
     EXPECT_EQ(std::string(settings.keyboardTextPath), std::string(259, 'y'));
     EXPECT_EQ(m.tapeDeck.length, 5);
@@ -425,9 +425,9 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         std::memcpy(&b[kSnapTapePath], name.data(), name.size());
         Put32(b, kSnapTapeModified, 1);
         WriteBytes(file, b);
-        ASSERT_TRUE(SnapshotRead(m, file.c_str()).restored);
+        ASSERT_TRUE(SnapshotRead(session, file.c_str()).restored);
         ASSERT_TRUE(m.tapeDeck.modified);
-        TapeFlush(m);
+        TapeFlush(m, m.media, host);
         EXPECT_TRUE(m.tapeDeck.modified) << "kept in memory";
         // A CSAVE after the restore.
         m.config.tapeWriteProtect = false;
@@ -437,50 +437,50 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         s.pc = static_cast<uint16_t>(kBuiltinRomPatches.tapeWriteTrap + 2);
         TapeTrap(m, s);
         ASSERT_EQ(m.tapeDeck.data[0], 0x55);
-        TapeFlush(m);
-        TapeUnload(m);
+        TapeFlush(m, m.media, host);
+        TapeUnload(m, m.media, host);
         EXPECT_EQ(ReadBytes(victim), (std::vector<uint8_t>{9, 9}));
-        TapeClear(m);
+        TapeClear(m, m.media);
     }
     ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     MakeBusyMachine();
-    TapeClear(m);
+    TapeClear(m, m.media);
     settings.tapePath[0] = 0;
     // A higher-numbered quick snapshot from an earlier run.
     m.media.lastQuickSnapshot.clear();
-    ASSERT_TRUE(SnapshotWrite(m, dir.File("korvex50.mrx").c_str()));
+    ASSERT_TRUE(SnapshotWrite(session, dir.File("korvex50.mrx").c_str()));
     MemWrite(m, 0x4000, 0x77);
-    QuickOutcome o = QuickSnapshot(m, nullptr);
+    QuickOutcome o = QuickSnapshot(session, nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(m.media.lastQuickSnapshot.string(), dir.File("korvex01.mrx"));
     EXPECT_STREQ(o.title, "New snapshot saved");
     MemWrite(m, 0x4000, 0x00);
-    ASSERT_TRUE(QuickRestore(m, runOptions).restored);
+    ASSERT_TRUE(QuickRestore(session, runOptions).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x77) << "F8 restores what F11 wrote, not korvex50";
     EXPECT_FALSE(m.paused);
 }
 
 TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
     m.media.lastQuickSnapshot.clear();
-    SnapshotReadResult none = QuickRestore(m, runOptions);
+    SnapshotReadResult none = QuickRestore(session, runOptions);
     EXPECT_FALSE(none.restored) << "nothing to restore";
     EXPECT_EQ(none.error, "") << "which is not an error";
     MemWrite(m, 0x4000, 0x11);
-    ASSERT_TRUE(SnapshotWrite(m, dir.File("korvex03.mrx").c_str()));
+    ASSERT_TRUE(SnapshotWrite(session, dir.File("korvex03.mrx").c_str()));
     MemWrite(m, 0x4000, 0x22);
-    ASSERT_TRUE(SnapshotWrite(m, dir.File("korvex12.mrx").c_str()));
+    ASSERT_TRUE(SnapshotWrite(session, dir.File("korvex12.mrx").c_str()));
     MemWrite(m, 0x4000, 0x00);
-    ASSERT_TRUE(QuickRestore(m, runOptions).restored);
+    ASSERT_TRUE(QuickRestore(session, runOptions).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x22);
     EXPECT_EQ(m.media.lastQuickSnapshot.string(), dir.File("korvex12.mrx"));
     // A quick file cut short (a write that was killed) is refused, and the
     // result says why, for the front end to show.
     WriteBytes(dir.File("korvex12.mrx"), std::vector<uint8_t>(1000, 0));
     MemWrite(m, 0x4000, 0x33);
-    SnapshotReadResult cut = QuickRestore(m, runOptions);
+    SnapshotReadResult cut = QuickRestore(session, runOptions);
     EXPECT_FALSE(cut.restored);
     EXPECT_NE(cut.error.find("is cut short: 1000 bytes"), std::string::npos) << cut.error;
     EXPECT_EQ(MemRead(m, 0x4000), 0x33);
@@ -490,27 +490,27 @@ int presented = 0;
 int statusRefreshed = 0;
 TEST_F(Snapshot, MenuRestoreRedrawsTheScreenAndTheStatusBar) {
     MemWrite(m, 0x4000, 0x31);
-    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
     MemWrite(m, 0x4000, 0);
     presented = statusRefreshed = 0;
-    m.host.presentFrame = [](void*) { ++presented; };
-    m.host.refreshStatusBar = [](void*) { ++statusRefreshed; };
-    EXPECT_FALSE(RestoreSnapshotFile(m, dir.File("absent.mrx").c_str(), runOptions).restored);
+    host.presentFrame = [](void*) { ++presented; };
+    host.refreshStatusBar = [](void*) { ++statusRefreshed; };
+    EXPECT_FALSE(RestoreSnapshotFile(session, dir.File("absent.mrx").c_str(), runOptions).restored);
     EXPECT_EQ(presented, 0);
-    ASSERT_TRUE(RestoreSnapshotFile(m, file.c_str(), runOptions).restored);
+    ASSERT_TRUE(RestoreSnapshotFile(session, file.c_str(), runOptions).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x31);
     EXPECT_EQ(presented, 1) << "one picture after the restore";
     EXPECT_GE(statusRefreshed, 1);
-    m.host.presentFrame = nullptr;
-    m.host.refreshStatusBar = nullptr;
+    host.presentFrame = nullptr;
+    host.refreshStatusBar = nullptr;
 }
 
 // The WebAssembly build has no PNG writer: the page makes its PNG from the
 // canvas.
 #ifndef __EMSCRIPTEN__
 TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
-    ASSERT_TRUE(ScreenshotSave(m, screen, dir.File("menu.png").c_str()));
-    ASSERT_TRUE(ScreenshotSave(m, screen, dir.File("menu.bmp").c_str()));
+    ASSERT_TRUE(ScreenshotSave(session, screen, dir.File("menu.png").c_str()));
+    ASSERT_TRUE(ScreenshotSave(session, screen, dir.File("menu.bmp").c_str()));
     std::vector<uint8_t> png = ReadBytes(dir.File("menu.png"));
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png[1], 'P');
@@ -520,13 +520,13 @@ TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
 #endif
 
 TEST_F(Snapshot, QuickScreenshotWritesTheNextBitmap) {
-    QuickOutcome o = QuickScreenshot(m, screen, nullptr);
+    QuickOutcome o = QuickScreenshot(session, screen, nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(std::string(o.text), dir.File("korvex01.bmp"));
     EXPECT_EQ(ReadBytes(dir.File("korvex01.bmp")).size(), 362934u);
     Ef9345PokeRegister(m.ef9345, 8, 0xC0);  // 80 columns
     Ef9345SelectMode(m.ef9345);
-    o = QuickScreenshot(m, screen, nullptr);
+    o = QuickScreenshot(session, screen, nullptr);
     ASSERT_TRUE(o.written);
     EXPECT_EQ(ReadBytes(dir.File("korvex02.bmp")).size(), 544374u);
 }
@@ -545,31 +545,31 @@ protected:
     void Prepare() {
         m.config.cpuKHz = 3000;
         ApplyLinePeriod(m);
-        ColdStart(m);
+        ColdStart(session);
         RunMachine(12345);
         std::vector<uint8_t> t(50, 0x33);
         ASSERT_TRUE(TapeRestore(m, t.data(), 50, 7, true, false));
     }
     // Another machine in between, so nothing carries over by chance.
     void Scramble() {
-        TapeClear(m);
+        TapeClear(m, m.media);
         SettingsDefaults(m);
         m.ramTop = RamTopFor(0);
-        ColdStart(m);
+        ColdStart(session);
         RunMachine(777);
     }
 };
 
 TEST_F(ExactSnapshot, TheRunGoesOnAsIfNeverSaved) {
     Prepare();
-    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
     const uint16_t savedPc = m.cpu.pc;
     RunMachine(20000);
     const std::vector<uint8_t> straight = SaveStateCapture(m, kStateWhole);
 
     Scramble();
     m.cpu.pc = 0x5555;
-    SnapshotReadResult r = SnapshotRead(m, file.c_str());
+    SnapshotReadResult r = SnapshotRead(session, file.c_str());
     ASSERT_TRUE(r.restored);
     EXPECT_EQ(r.note, "") << "the block is taken";
     EXPECT_TRUE(r.exact) << "no cold start";
@@ -599,7 +599,7 @@ TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Prepare();
-        ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+        ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
         std::vector<uint8_t> b = ReadBytes(file);
         const size_t block = WithoutBlock(b).size();
         ASSERT_GT(b.size(), block + 20);
@@ -608,7 +608,7 @@ TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
         const uint16_t savedPc = m.cpu.pc;
         const std::vector<uint8_t> ram(m.ram, m.ram + kRamSize);
         Scramble();
-        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        SnapshotReadResult r = SnapshotRead(session, file.c_str());
         ASSERT_TRUE(r.restored);
         EXPECT_FALSE(r.exact) << "the cold start ran";
         EXPECT_NE(r.note, "");
@@ -750,12 +750,12 @@ TEST_F(ExactSnapshot, AStateFieldOutOfItsRangeRefusesTheBlock) {
         Prepare();
         const std::vector<uint8_t> sound = SaveStateCapture(m, kStateWhole);
         c.set(m);
-        ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+        ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
         ASSERT_TRUE(SaveStateRestore(m, sound.data(), sound.size(), kSaveStateVersion, kStateWhole));
         const uint16_t savedPc = m.cpu.pc;
         const std::vector<uint8_t> ram(m.ram, m.ram + kRamSize);
         Scramble();
-        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        SnapshotReadResult r = SnapshotRead(session, file.c_str());
         ASSERT_TRUE(r.restored);
         const std::string& note = r.note;
         EXPECT_NE(note.find(std::string(c.field) + " "), std::string::npos) << note;
@@ -791,9 +791,9 @@ TEST_F(ExactSnapshot, PeriodsAndWhatACallLeavesAreNotTakenFromTheWriter) {
         SCOPED_TRACE(c.name);
         Prepare();
         c.set(m);
-        ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+        ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
         Scramble();
-        SnapshotReadResult r = SnapshotRead(m, file.c_str());
+        SnapshotReadResult r = SnapshotRead(session, file.c_str());
         ASSERT_TRUE(r.restored);
         EXPECT_TRUE(r.exact) << r.note;
         EXPECT_EQ(m.framePeriod, 3000 * 20);
@@ -876,7 +876,7 @@ TEST_F(ExactSnapshot, ARestoreDrawsThePictureOfTheRestoredScreen) {
     // presenter from the video processor it restored, as the saving machine
     // would draw it then, and the drawing changes nothing of the machine.
     Prepare();
-    ASSERT_TRUE(SnapshotWrite(m, file.c_str()));
+    ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
     const std::vector<uint8_t> before = SaveStateCapture(m, kStateWhole);
     RedrawScreen(m, runOptions);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == before) << "drawing changes nothing of the machine";
@@ -884,7 +884,7 @@ TEST_F(ExactSnapshot, ARestoreDrawsThePictureOfTheRestoredScreen) {
     Scramble();
     std::fill(std::begin(screen.pixels), std::end(screen.pixels), 0x5A5A5Au);
     FrameBufferForget(screen);
-    ASSERT_TRUE(RestoreSnapshotFile(m, file.c_str(), runOptions).exact);
+    ASSERT_TRUE(RestoreSnapshotFile(session, file.c_str(), runOptions).exact);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == before);
     EXPECT_TRUE(std::vector<uint32_t>(std::begin(screen.pixels), std::end(screen.pixels)) == shown);
 }

@@ -36,11 +36,11 @@ protected:
     Debugger debugger{};
     void SetUp() override {
         ColdMachine::SetUp();
-        m.host = HostInterface{};
+        host = HostInterface{};
         // A program that prints and scrolls, running.
         LoadTypingText(m, "10 PRINT I:I=I+1:GOTO 10\rRUN\r");
         m.typing.batch = 256;
-        m.host.typingRefreshScreen = nullptr;
+        host.typingRefreshScreen = nullptr;
         m.typing.state = 1;
         for (int k = 0; k < 60; ++k) RunFor(m, kSoundBufferSamples, RunSink{nullptr, nullptr, 0});
         TypingRelease(m);
@@ -51,14 +51,14 @@ protected:
         const int64_t interrupted = m.elapsedCycles;
         while (m.elapsedCycles - interrupted < m.framePeriod - 4000) RunCycles(m, 1);
         debugger = Debugger{};
-        ASSERT_TRUE(DebuggerOpen(m, debugger));
+        ASSERT_TRUE(DebuggerOpen(m, debugger, host));
         StepHistoryStart(m, history);
         StepHistoryAttach(debugger, history);
     }
     void TearDown() override {
         StepHistoryDetach(debugger);
-        DebuggerClose(m, debugger, nullptr, nullptr, nullptr);
-        m.host = HostInterface{};
+        DebuggerClose(m, debugger, host, nullptr, nullptr, nullptr);
+        host = HostInterface{};
         ColdMachine::TearDown();
     }
     // The picture drawn from the machine as it is.
@@ -85,7 +85,7 @@ TEST_F(StepBackTest, NStepsBackLandWhereNStepsForwardPassed) {
     std::vector<Seen> passed{Now()};
     std::map<int, std::vector<uint8_t>> whole;  // the whole state at a few positions
     for (int k = 1; k <= n; ++k) {
-        DebugStep(m, debugger);
+        DebugStep(m, debugger, runOptions);
         passed.push_back(Now());
         if (k % 701 == 0) whole[k] = SaveStateCapture(m, kStateWhole);
     }
@@ -103,7 +103,7 @@ TEST_F(StepBackTest, NStepsBackLandWhereNStepsForwardPassed) {
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == start) << "every register, the memory and the video memory";
 
     // Forward again along the same path, and back to the start's picture.
-    for (int k = 1; k <= 701; ++k) DebugStep(m, debugger);
+    for (int k = 1; k <= 701; ++k) DebugStep(m, debugger, runOptions);
     EXPECT_EQ(Now(), passed[701]);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == whole[701]);
     for (int k = 0; k < 701; ++k) ASSERT_EQ(DebugStepBack(m, debugger, history), kBackDone);
@@ -115,7 +115,7 @@ TEST_F(StepBackTest, RunBackStopsAtTheLastBreakpointHitThenAtTheStart) {
     std::map<uint16_t, int> visits;
     std::vector<Seen> passed{Now()};
     for (int k = 1; k <= 3 * kStepCheckpointEvery; ++k) {
-        DebugStep(m, debugger);
+        DebugStep(m, debugger, runOptions);
         passed.push_back(Now());
         if (!m.cpu.halted) ++visits[m.cpu.pc];
     }
@@ -150,15 +150,15 @@ TEST_F(StepBackTest, RunBackStopsAtTheLastBreakpointHitThenAtTheStart) {
 TEST_F(StepBackTest, ChangesMadeBetweenStepsArePartOfTheHistory) {
     const uint16_t address = 0x7F00;  // above the program and its variables
     const uint8_t before = MemRead(m, address);
-    for (int k = 0; k < 300; ++k) DebugStep(m, debugger);
+    for (int k = 0; k < 300; ++k) DebugStep(m, debugger, runOptions);
     MemWrite(m, address, static_cast<uint8_t>(before ^ 0x5A));  // a patch made by hand
     m.portLatch[0x80] &= 0xFE;                                  // and a key pressed
-    for (int k = 0; k < 300; ++k) DebugStep(m, debugger);
+    for (int k = 0; k < 300; ++k) DebugStep(m, debugger, runOptions);
     const Seen end = Now();
     for (int k = 0; k < 100; ++k) ASSERT_EQ(DebugStepBack(m, debugger, history), kBackDone);
     EXPECT_EQ(MemRead(m, address), before ^ 0x5A) << "still after the patch";
     EXPECT_EQ(m.portLatch[0x80] & 1, 0);
-    for (int k = 0; k < 100; ++k) DebugStep(m, debugger);
+    for (int k = 0; k < 100; ++k) DebugStep(m, debugger, runOptions);
     EXPECT_EQ(Now(), end);
     for (int k = 0; k < 400; ++k) ASSERT_EQ(DebugStepBack(m, debugger, history), kBackDone);
     EXPECT_EQ(MemRead(m, address), before) << "before the patch";
@@ -174,18 +174,18 @@ bool PokeOnce(void* context) {
 }
 
 TEST_F(StepBackTest, AHistoryThatDoesNotReplayIsSaidAndTheMachineStays) {
-    for (int k = 0; k < 50; ++k) DebugStep(m, debugger);
+    for (int k = 0; k < 50; ++k) DebugStep(m, debugger, runOptions);
     pokesLeft = 20;
-    m.host.context = &m;
-    m.host.beforeInstruction = PokeOnce;
-    for (int k = 0; k < 50; ++k) DebugStep(m, debugger);
-    m.host.beforeInstruction = nullptr;
+    host.context = &m;
+    host.beforeInstruction = PokeOnce;
+    for (int k = 0; k < 50; ++k) DebugStep(m, debugger, runOptions);
+    host.beforeInstruction = nullptr;
     const std::vector<uint8_t> here = SaveStateCapture(m, kStateWhole);
     EXPECT_EQ(DebugStepBack(m, debugger, history), kBackLost);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == here);
     // The history starts again here.
     EXPECT_EQ(DebugStepBack(m, debugger, history), kBackAtStart);
-    DebugStep(m, debugger);
+    DebugStep(m, debugger, runOptions);
     EXPECT_EQ(DebugStepBack(m, debugger, history), kBackDone);
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == here);
 }

@@ -28,7 +28,7 @@ TEST_F(TapeDeckFiles, LoadReadsTheWholeFileAndRewinds) {
 
 TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
     std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("gone.k7").c_str());
-    TapeLoad(m, false);
+    TapeLoad(m, m.media, host, false);
     EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_STREQ(settings.tapePath, "");
     EXPECT_TRUE(tapeRecorder.warnings.empty());
@@ -37,7 +37,7 @@ TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
 
 TEST_F(TapeDeckFiles, InteractiveLoadOfAnUnopenablePathWarns) {
     tapeRecorder.dialogChoice = dir.File("no/such/dir/x.k7");
-    TapeLoad(m, true);
+    TapeLoad(m, m.media, host, true);
     EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_STREQ(settings.tapePath, "");
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
@@ -47,11 +47,11 @@ TEST_F(TapeDeckFiles, ADirectoryIsNotATape) {
     std::string path = dir.File("folder.k7");
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-    TapeLoad(m, false);
+    TapeLoad(m, m.media, host, false);
     EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_TRUE(tapeRecorder.warnings.empty());
     tapeRecorder.dialogChoice = path;
-    TapeLoad(m, true);
+    TapeLoad(m, m.media, host, true);
     EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
 }
@@ -62,7 +62,7 @@ TEST_F(TapeDeckFiles, InteractiveLoadProtectsAndSlowsNothing) {
     m.config.tapeWriteProtect = false;
     m.config.tapeActualSpeed = true;
     tapeRecorder.dialogChoice = path;
-    TapeLoad(m, true);
+    TapeLoad(m, m.media, host, true);
     ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(std::string(settings.tapePath), path);
     EXPECT_TRUE(m.config.tapeWriteProtect);
@@ -74,7 +74,7 @@ TEST_F(TapeDeckFiles, CancellingTheDialogFlushesAndKeepsTheTape) {
     std::string path = Load({1, 2, 3});
     Write(0x44);
     tapeRecorder.dialogChoice.clear();
-    TapeLoad(m, true);
+    TapeLoad(m, m.media, host, true);
     EXPECT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(std::string(settings.tapePath), path);
     EXPECT_EQ(m.tapeDeck.position, 1);
@@ -93,7 +93,7 @@ TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
     for (const Case& c : cases) {
         std::string path = Load({1, 2, 3});
         if (c.write) Write(0x10);
-        TapeUnload(m);
+        TapeUnload(m, m.media, host);
         EXPECT_EQ(TempDir::Read(path), c.fileAfter) << c.write;
         EXPECT_FALSE(m.tapeDeck.loaded);
         EXPECT_EQ(m.tapeDeck.length, 0);
@@ -113,15 +113,15 @@ TEST_F(TapeDeckFiles, FlushWritesTheFileTheUserChose) {
         std::string real = dir.File(std::string("real-") + name);
         bool link = std::string(name) == "link.k7";
         m.tapeDeck.modified = false;
-        TapeUnload(m);
+        TapeUnload(m, m.media, host);
         TempDir::Write(link ? real : path, {7, 7, 7});
         if (link) { ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0); }
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-        TapeLoad(m, false);
+        TapeLoad(m, m.media, host, false);
         ASSERT_TRUE(m.tapeDeck.loaded);
         m.config.tapeWriteProtect = false;
         Write(0x42);
-        TapeFlush(m);
+        TapeFlush(m, m.media, host);
         EXPECT_FALSE(m.tapeDeck.modified);
         EXPECT_TRUE(tapeRecorder.warnings.empty());
         EXPECT_EQ(TempDir::Read(link ? real : path), (std::vector<uint8_t>{0x42, 7, 7}));
@@ -137,12 +137,12 @@ TEST_F(TapeDeckFiles, AFileChangedOnDiskIsNeverOverwritten) {
     TempDir::Write(path, std::vector<uint8_t>(100, 0xFF));
     TempDir::Write(dir.File("game-korvex2.k7"), {5});  // some name already taken
     Write(9);
-    TapeFlush(m);
+    TapeFlush(m, m.media, host);
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex.k7")), (std::vector<uint8_t>{9, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(m.tapeDeck.modified);
     Write(8);
-    TapeFlush(m);
+    TapeFlush(m, m.media, host);
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex2.k7")), std::vector<uint8_t>{5});
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex3.k7")), (std::vector<uint8_t>{9, 8, 3, 4, 5, 6}));
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
@@ -171,14 +171,14 @@ TEST_F(TapeDeckFiles, TheUserDecidesAboutAFileChangedOnDisk) {
         TempDir::Write(path, {0xEE});  // another program wrote it
         Write(9);
         answer = c.choice;
-        m.host.storage.askChangedFile = [](void*, const char* file, char newPath[kPathSize]) {
+        host.storage.askChangedFile = [](void*, const char* file, char newPath[kPathSize]) {
             asked = file;
             std::string chosen = asked.substr(0, asked.rfind('/')) + "/other.k7";
             if (answer == kChangedSaveAs) std::snprintf(newPath, kPathSize, "%s", chosen.c_str());
             return answer;
         };
-        TapeFlush(m);
-        m.host.storage.askChangedFile = nullptr;
+        TapeFlush(m, m.media, host);
+        host.storage.askChangedFile = nullptr;
         EXPECT_EQ(asked, path);
         EXPECT_EQ(TempDir::Read(path), c.fileAfter);
         EXPECT_EQ(m.tapeDeck.modified, c.modifiedAfter);
@@ -198,37 +198,37 @@ TEST_F(TapeDeckFiles, SeekClampsToTheTape) {
     } cases[] = {{-5, 0}, {0, 0}, {700, 700}, {1000, 1000}, {1000 + 512, 1000}, {-2147483647, 0}};
     Load(std::vector<uint8_t>(1000, 0));
     for (const Case& c : cases) {
-        TapeSeek(m, c.target);
+        TapeSeek(m, host, c.target);
         EXPECT_EQ(m.tapeDeck.position, c.want) << c.target;
     }
     // Seeking leaves the overrun state.
-    TapeSeek(m, 1000);
+    TapeSeek(m, host, 1000);
     Read();
     ASSERT_EQ(m.tapeDeck.position, 1001);
-    TapeSeek(m, m.tapeDeck.position + 512);
+    TapeSeek(m, host, m.tapeDeck.position + 512);
     EXPECT_EQ(m.tapeDeck.position, 1000);
 }
 
 TEST_F(TapeDeckFiles, StatusTextShowsCounterLengthProtectionAndName) {
     EXPECT_EQ(TapeStatusText(m), "");
     Load(std::vector<uint8_t>(2600, 0), "games.k7");
-    TapeSeek(m, 1100);
+    TapeSeek(m, host, 1100);
     m.config.tapeWriteProtect = true;
     EXPECT_EQ(TapeStatusText(m), "0002/0005 (R) games.k7");
     m.config.tapeWriteProtect = false;
-    TapeSeek(m, 511);
+    TapeSeek(m, host, 511);
     EXPECT_EQ(TapeStatusText(m), "0000/0005 (W) games.k7");
 }
 
 TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
     std::string path = Load({1, 2, 3, 4});
-    TapeSeek(m, 2);
+    TapeSeek(m, host, 2);
     Write(0x55);
     m.config.tapeActualSpeed = true;
     m.config.romChoice = 0;
     m.config.cpuKHz = 4000;
     settings.sdPath[0] = 0;
-    ColdStart(m);
+    ColdStart(session);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 0x55, 4}));
     ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(m.tapeDeck.position, 0);
@@ -241,11 +241,11 @@ TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
 TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
     std::string path = Load({1, 2, 3}, "sub/locked.k7");
-    TapeSeek(m, 1);
+    TapeSeek(m, host, 1);
     Write(0x66);
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(rmdir(dir.File("sub").c_str()), 0);  // its directory is gone: nowhere to write
-    TapeLoad(m, false);
+    TapeLoad(m, m.media, host, false);
     ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{1, 0x66, 3}));
     EXPECT_TRUE(m.tapeDeck.modified);
@@ -253,7 +253,7 @@ TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeWriteError});
     // Once the directory is back the next flush saves them.
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
-    TapeFlush(m);
+    TapeFlush(m, m.media, host);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 0x66, 3}));
 }
 
@@ -272,7 +272,7 @@ TEST_F(TapeDeckFiles, RestoreReplacesTheBufferWithoutTouchingTheFile) {
     }
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 3}));
     // Reads continue from the restored position.
-    TapeSeek(m, 4);
+    TapeSeek(m, host, 4);
     EXPECT_EQ(Read().af >> 8, 5);
 }
 

@@ -28,20 +28,20 @@ protected:
     TempDir dir;
 
     void SetUp() override {
-        TapeUnload(m);
+        TapeUnload(m, m.media, host);
         tapeRecorder = TapeRecorder{};
         m.romPatches = kBuiltinRomPatches;
         m.config.tapeWriteProtect = false;
         m.config.tapeAudible = false;
         m.config.tapeActualSpeed = false;
         m.tapeStallCycles = 0;
-        m.host = HostInterface{};
-        m.host.postWarning = [](void*, int n) { tapeRecorder.warnings.push_back(n); };
-        m.host.refreshStatusBar = [](void*) { ++tapeRecorder.statusRefreshes; };
-        m.host.storage = StorageHooks{};
-        m.host.tapeWindowRefreshCounter = [](void*) { ++tapeRecorder.counterRefreshes; };
-        m.host.storage.tapeWindowRefreshListing = [](void*) { ++tapeRecorder.listingRefreshes; };
-        m.host.storage.askTapeFile = [](void*, char path[kPathSize]) {
+        host = HostInterface{};
+        host.postWarning = [](void*, int n) { tapeRecorder.warnings.push_back(n); };
+        host.refreshStatusBar = [](void*) { ++tapeRecorder.statusRefreshes; };
+        host.storage = StorageHooks{};
+        host.tapeWindowRefreshCounter = [](void*) { ++tapeRecorder.counterRefreshes; };
+        host.storage.tapeWindowRefreshListing = [](void*) { ++tapeRecorder.listingRefreshes; };
+        host.storage.askTapeFile = [](void*, char path[kPathSize]) {
             if (tapeRecorder.dialogChoice.empty()) return false;
             std::snprintf(path, kPathSize, "%s", tapeRecorder.dialogChoice.c_str());
             return true;
@@ -50,19 +50,19 @@ protected:
     void TearDown() override {
         // Leave nothing for the next test to flush into a removed directory.
         m.tapeDeck.modified = false;
-        TapeUnload(m);
-        m.host = HostInterface{};
-        m.host.storage = StorageHooks{};
+        TapeUnload(m, m.media, host);
+        host = HostInterface{};
+        host.storage = StorageHooks{};
     }
 
     // Loads a tape file with these bytes, as a cold start would, writable.
     std::string Load(const std::vector<uint8_t>& bytes, const std::string& name = "tape.k7") {
         m.tapeDeck.modified = false;  // a fresh file: the previous tape is not flushed into it
-        TapeUnload(m);
+        TapeUnload(m, m.media, host);
         std::string path = dir.File(name);
         TempDir::Write(path, bytes);
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-        TapeLoad(m, false);
+        TapeLoad(m, m.media, host, false);
         m.config.tapeWriteProtect = false;
         return path;
     }
@@ -76,7 +76,9 @@ protected:
         Z80State s{};
         s.af = af;
         s.pc = static_cast<uint16_t>(trap + 2);
+        m.run = &runOptions;  // as within a run, which tells its host
         TapeTrap(m, s);
+        m.run = nullptr;
         return s;
     }
     Z80State Read() { return Trap(kBuiltinRomPatches.tapeReadTrap); }

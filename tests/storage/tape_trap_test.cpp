@@ -33,7 +33,7 @@ TEST_F(TapeTraps, RegistersAfterEachTrapWithAndWithoutATape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TapeUnload(m);
+        TapeUnload(m, m.media, host);
         if (c.tape) Load({0x91, 0x92});
         m.config.tapeWriteProtect = false;
         m.config.tapeAudible = c.audible;
@@ -77,7 +77,7 @@ TEST_F(TapeTraps, ReadingPastTheEndWarnsOnceUntilWoundBack) {
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnEndOfTape});
     EXPECT_EQ(m.tapeDeck.position, 4);
 
-    TapeSeek(m, 2);
+    TapeSeek(m, host, 2);
     EXPECT_EQ(Read().af >> 8, 3);
     Read();
     EXPECT_EQ(tapeRecorder.warnings, (std::vector<int>{kWarnEndOfTape, kWarnEndOfTape}));
@@ -85,7 +85,7 @@ TEST_F(TapeTraps, ReadingPastTheEndWarnsOnceUntilWoundBack) {
 
 TEST_F(TapeTraps, BlankTapeWarnsAtTheFirstRead) {
     tapeRecorder.dialogChoice = dir.File("new.k7");
-    TapeLoad(m, true);
+    TapeLoad(m, m.media, host, true);
     ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(m.tapeDeck.length, 0);
     EXPECT_TRUE(TempDir::Exists(dir.File("new.k7")));
@@ -127,7 +127,7 @@ TEST_F(TapeTraps, WritingOverwritesInTheMiddleAndExtendsAtTheEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Load({'A', 'B', 'C', 'D', 'E'});
-        TapeSeek(m, c.at);
+        TapeSeek(m, host, c.at);
         const uint32_t changes = m.tapeDeck.changes;
         for (uint8_t b : c.bytes) Write(b);
         EXPECT_EQ(Contents(), c.want);
@@ -214,7 +214,7 @@ TEST_F(TapeTraps, CounterAndStatusRefreshEvery512thByte) {
     for (int i = 0; i < 1100; ++i) Read();
     EXPECT_EQ(tapeRecorder.counterRefreshes, 2);  // positions 512 and 1024
     EXPECT_EQ(tapeRecorder.statusRefreshes, 2);
-    TapeSeek(m, 0);
+    TapeSeek(m, host, 0);
     tapeRecorder.statusRefreshes = tapeRecorder.counterRefreshes = 0;
     for (int i = 0; i < 600; ++i) Write(1);
     EXPECT_EQ(tapeRecorder.counterRefreshes, 1);

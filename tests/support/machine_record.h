@@ -12,23 +12,25 @@
 #include "core/ef9345/ef9345.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
+#include "core/shell/session.h"
 
 inline Vg5000Owner NewMachine() { return MachineNew(); }
 
 // A presenter for a test's pictures, zeroed, on the heap as it is large.
 inline std::unique_ptr<FrameBuffer> NewScreen() { return std::make_unique<FrameBuffer>(); }
 
-// Base of the fixtures whose tests each run on a machine of their own, with
-// a presenter of their own for its pictures.
+// Base of the fixtures whose tests each run on a machine of their own, in a
+// session of their own, with a presenter of their own for its pictures.
 class MachineTest : public ::testing::Test {
 protected:
-    Vg5000Owner owned = NewMachine();
-    Vg5000& m = *owned;
+    Session session;
+    Vg5000& m = *session.machine;
+    HostInterface& host = session.host;
     std::unique_ptr<FrameBuffer> ownedScreen = NewScreen();
     FrameBuffer& screen = *ownedScreen;
     // What the test's runs are given: the presenter (null: pictures not
-    // drawn) and the F1 wish.
-    RunOptions runOptions{&screen, false};
+    // drawn), the F1 wish and the session's hooks.
+    RunOptions runOptions{&screen, false, &session.host};
     // The same for the EF9345's row slots called directly.
     Ef9345Output Output() const { return Ef9345Output{runOptions.screen, runOptions.f1Held}; }
 };
