@@ -103,21 +103,21 @@ bool Replay(Vg5000& m, RewindRing& ring, int k, Watch& w) {
     w.count = 0;
     w.lastHit = -1;
     w.stopped = false;
-    const HostInterface host = m.host;
     const bool paused = m.paused, muted = m.media.printer.muted;
-    m.host = HostInterface{};
-    m.host.context = &w;
-    m.host.beforeInstruction = BeforeReplayed;
-    m.host.typingRefreshScreen = nullptr;
+    HostInterface host;
+    host.context = &w;
+    host.beforeInstruction = BeforeReplayed;
+    host.typingRefreshScreen = nullptr;
+    RunOptions run;
+    run.host = &host;
     PrinterMute(m, true);
     for (const RewindRun& r : ring.entries[static_cast<size_t>(k)].runs) {
         if (w.stopped) break;
         for (const auto& [port, value] : r.latches) m.portLatch[port] = value;
         if (r.samples <= 0) continue;
         m.paused = r.paused;
-        RunFor(m, r.samples, RunSink{nullptr, nullptr, 0});
+        RunFor(m, r.samples, RunSink{nullptr, nullptr, 0}, run);
     }
-    m.host = host;
     m.paused = paused;
     PrinterMute(m, muted);
     return true;

@@ -48,8 +48,8 @@ protected:
     Debugger debugger{};
     void SetUp() override {
         ColdMachine::SetUp();
-        m.host = HostInterface{};
-        m.host.typingRefreshScreen = nullptr;
+        host = HostInterface{};
+        host.typingRefreshScreen = nullptr;
         // A program that prints and scrolls, running.
         LoadTypingText(m, "10 PRINT I:I=I+1:GOTO 10\rRUN\r");
         m.typing.batch = 256;
@@ -61,8 +61,8 @@ protected:
     }
     void TearDown() override {
         StepHistoryDetach(debugger);
-        if (debugger.open) DebuggerClose(m, debugger, nullptr, nullptr, nullptr);
-        m.host = HostInterface{};
+        if (debugger.open) DebuggerClose(m, debugger, host, nullptr, nullptr, nullptr);
+        host = HostInterface{};
         ColdMachine::TearDown();
     }
 
@@ -74,20 +74,20 @@ protected:
         ASSERT_TRUE(SaveStateRestore(m, start.data(), start.size(), kSaveStateVersion, kStateWhole));
         RewindReset(ring);
         Recording recording{&m, path};
-        m.host.context = &recording;
-        m.host.beforeInstruction = path ? Record : nullptr;
+        host.context = &recording;
+        host.beforeInstruction = path ? Record : nullptr;
         for (int k = 0; k < kRuns; ++k) {
             if (k % kRunsAState == 0) RewindCapture(m, ring, false);
             if (k % 4 == 1) m.portLatch[7] ^= 0x10;
             if (k == poke) MemWrite(m, 0x7000, static_cast<uint8_t>(MemRead(m, 0x7000) + 1));
             RewindNoteInput(m, ring);
-            RewindNoteRun(ring, RunFor(m, kRunSamples, RunSink{nullptr, nullptr, 0}).samples);
+            RewindNoteRun(ring, RunFor(m, kRunSamples, RunSink{nullptr, nullptr, 0}, runOptions).samples);
         }
-        m.host.beforeInstruction = nullptr;
-        m.host.context = nullptr;
+        host.beforeInstruction = nullptr;
+        host.context = nullptr;
     }
     void Open() {
-        ASSERT_TRUE(DebuggerOpen(m, debugger));
+        ASSERT_TRUE(DebuggerOpen(m, debugger, host));
         StepHistoryOpen(m, history, &ring);
         StepHistoryAttach(debugger, history);
     }
@@ -203,7 +203,7 @@ TEST_F(StepBackBeforeTest, ClosingAfterStepsMarksTheOpeningsTimeAsNotReplaying) 
         if (steps) DebugStep(m, debugger);
         StepHistoryDetach(debugger);
         StepHistoryClose(m, history);
-        DebuggerClose(m, debugger, nullptr, nullptr, nullptr);
+        DebuggerClose(m, debugger, host, nullptr, nullptr, nullptr);
         EXPECT_EQ(ring.entries.back().replayable, !steps) << steps;
     }
 }
