@@ -43,121 +43,113 @@ const char* CaptionText(const CaptionTable& table, int id) {
 #define KORVEX_TABLE(name, array) const CaptionTable name = {array, static_cast<int>(sizeof array / sizeof array[0])}
 
 // clang-format off
-static const Caption kSettingsDialog[] = {
-    {kCaptionTitle, {" KORVEX - Paramètres", " KORVEX - Settings"}},
-    {610, {"Langue", "Language"}},
-    {611, {"Français", "French"}},
-    {612, {"Anglais", "English"}},
-    {615, {"Ram", "Ram"}},
-    {616, {"Standard (16K)", "Standard (16K)"}},
-    {617, {"16K + 16K", "16K + 16K"}},
-    {618, {"16K + 32K", "16K + 32K"}},
-    {620, {"Rom", "Rom"}},
-    {621, {"Basic 1.0", "Basic 1.0"}},
-    {622, {"Basic 1.1", "Basic 1.1"}},
-    {623, {"korvex.rom", "korvex.rom"}},
-    {635, {"Cassette", "Tape"}},
-    {636, {"Son audible en sortie", "Audible output sound"}},
-    {637, {"Écriture autorisée", "Write enabled"}},
-    {638, {"Vitesse réelle", "Actual speed"}},
-    {640, {"Périphériques", "Devices"}},
-    {641, {"VY5040 (carte SD)", "VY5040 (SD card)"}},
-    {642, {"Clavier : par position", "Keyboard: by position"}},
-    {643, {"Clavier : par caractère", "Keyboard: by character"}},
-    {644, {"Retour arrière :", "Rewind:"}},
-    {646, {"secondes d'historique", "seconds of history"}},
-    {660, {"Fréquence du processeur Z80", "Z80 microprocessor frequency"}},
-    {662, {"kHz", "kHz"}},
-    {663, {"<<", "<<"}},
-    {664, {"<", "<"}},
-    {665, {"100%", "100%"}},
-    {666, {">", ">"}},
-    {667, {">>", ">>"}},
-    {685, {"Facteur de zoom", "Zoom factor"}},
-    {686, {"Largeur", " Width"}},
-    {688, {"% de 336 pixels", "% of 336 pixels"}},
-    {689, {"Hauteur", " Height"}},
-    {691, {"% de 270 pixels", "% of 270 pixels"}},
-    {692, {"100%", "100%"}},
-    {693, {"200%", "200%"}},
-    {694, {"300%", "300%"}},
-    {695, {"400%", "400%"}},
-    {696, {"Lissage de l'image", "Smooth scaling"}},
-    {670, {"Volume du son", "Sound volume"}},
-    {672, {"<", "<"}},
-    {673, {">", ">"}},
-    {2, {"Annuler", "Cancel"}},
-    {4, {"Rétablir les valeurs par défaut", "Restore all default values"}},
-    {6, {"Appliquer", "Apply"}},
-    {1, {"OK", "OK"}},
+const TextPair settingsTexts[kSettingsTextCount] = {
+    /* kSettingsTitle */ {" KORVEX - Paramètres", " KORVEX - Settings"},
+    /* kSettingsLanguage */ {"Langue", "Language"},
+    /* kSettingsFrench */ {"Français", "French"},
+    /* kSettingsEnglish */ {"Anglais", "English"},
+    /* kSettingsRam */ {"Ram", "Ram"},
+    /* kSettingsRam16 */ {"Standard (16K)", "Standard (16K)"},
+    /* kSettingsRam32 */ {"16K + 16K", "16K + 16K"},
+    /* kSettingsRam48 */ {"16K + 32K", "16K + 32K"},
+    /* kSettingsRom */ {"Rom", "Rom"},
+    /* kSettingsBasic10 */ {"Basic 1.0", "Basic 1.0"},
+    /* kSettingsBasic11 */ {"Basic 1.1", "Basic 1.1"},
+    /* kSettingsRomFile */ {"korvex.rom", "korvex.rom"},
+    /* kSettingsTape */ {"Cassette", "Tape"},
+    /* kSettingsTapeAudible */ {"Son audible en sortie", "Audible output sound"},
+    /* kSettingsWriteEnabled */ {"Écriture autorisée", "Write enabled"},
+    /* kSettingsActualSpeed */ {"Vitesse réelle", "Actual speed"},
+    /* kSettingsDevices */ {"Périphériques", "Devices"},
+    /* kSettingsSdInterface */ {"VY5040 (carte SD)", "VY5040 (SD card)"},
+    /* kSettingsByPosition */ {"Clavier : par position", "Keyboard: by position"},
+    /* kSettingsByCharacter */ {"Clavier : par caractère", "Keyboard: by character"},
+    /* kSettingsRewind */ {"Retour arrière :", "Rewind:"},
+    /* kSettingsRewindSeconds */ {"secondes d'historique", "seconds of history"},
+    /* kSettingsFrequency */ {"Fréquence du processeur Z80", "Z80 microprocessor frequency"},
+    /* kSettingsKHz */ {"kHz", "kHz"},
+    /* kSettingsFreqHalve */ {"<<", "<<"},
+    /* kSettingsFreqMinusOne */ {"<", "<"},
+    /* kSettingsFreqDefault */ {"100%", "100%"},
+    /* kSettingsFreqPlusOne */ {">", ">"},
+    /* kSettingsFreqDouble */ {">>", ">>"},
+    /* kSettingsZoom */ {"Facteur de zoom", "Zoom factor"},
+    /* kSettingsZoomWidth */ {"Largeur", " Width"},
+    /* kSettingsZoomWidthUnit */ {"% de 336 pixels", "% of 336 pixels"},
+    /* kSettingsZoomHeight */ {"Hauteur", " Height"},
+    /* kSettingsZoomHeightUnit */ {"% de 270 pixels", "% of 270 pixels"},
+    /* kSettingsZoom100 */ {"100%", "100%"},
+    /* kSettingsZoom200 */ {"200%", "200%"},
+    /* kSettingsZoom300 */ {"300%", "300%"},
+    /* kSettingsZoom400 */ {"400%", "400%"},
+    /* kSettingsSmooth */ {"Lissage de l'image", "Smooth scaling"},
+    /* kSettingsVolume */ {"Volume du son", "Sound volume"},
+    /* kSettingsVolumeDown */ {"<", "<"},
+    /* kSettingsVolumeUp */ {">", ">"},
+    /* kSettingsCancel */ {"Annuler", "Cancel"},
+    /* kSettingsDefaults */ {"Rétablir les valeurs par défaut", "Restore all default values"},
+    /* kSettingsApply */ {"Appliquer", "Apply"},
+    /* kSettingsOk */ {"OK", "OK"},
 };
-KORVEX_TABLE(settingsDialogCaptions, kSettingsDialog);
 
-static const Caption kAbout[] = {
-    {kCaptionTitle, messageCatalogue[kMsgAboutTitle]},
-    {700, messageCatalogue[kMsgAboutVersion]},  // %s = versionText
-    {702, messageCatalogue[kMsgAboutDescription]},
-    {703, messageCatalogue[kMsgAboutWebPage]},
-    {704, messageCatalogue[kMsgAboutLicenceTitle]},
-    {705, messageCatalogue[kMsgAboutLicence]},
-    {1, {"&OK", "&OK"}},
+const TextPair aboutTexts[kAboutTextCount] = {
+    /* kAboutOk */ {"&OK", "&OK"},
 };
-KORVEX_TABLE(aboutCaptions, kAbout);
 
-static const Caption kTapeWindow[] = {
-    {kCaptionTitle, {" KORVEX - Magnétophone", " KORVEX - Tape unit"}},
-    {860, {"|<", "|<"}},
-    {861, {">|", ">|"}},
-    {862, {"Vitesse réelle", "Actual speed"}},
-    {852, {"Écriture autorisée", "Write enabled"}},
-    {880, {"Charger .k7", "Load .k7"}},
-    {881, {"Retirer .k7", "Unload .k7"}},
-    {863, {"<<", "<<"}},
-    {864, {">>", ">>"}},
+const TextPair tapeTexts[kTapeTextCount] = {
+    /* kTapeTitle */ {" KORVEX - Magnétophone", " KORVEX - Tape unit"},
+    /* kTapeToStart */ {"|<", "|<"},
+    /* kTapeToEnd */ {">|", ">|"},
+    /* kTapeActualSpeed */ {"Vitesse réelle", "Actual speed"},
+    /* kTapeWriteEnabled */ {"Écriture autorisée", "Write enabled"},
+    /* kTapeLoad */ {"Charger .k7", "Load .k7"},
+    /* kTapeUnload */ {"Retirer .k7", "Unload .k7"},
+    /* kTapeStepBack */ {"<<", "<<"},
+    /* kTapeStepForward */ {">>", ">>"},
 };
-KORVEX_TABLE(tapeWindowCaptions, kTapeWindow);
 
-static const Caption kKeyMapWindow[] = {
-    {kCaptionTitle, {" Configuration du clavier VG5000 AZERTY", " VG5000 AZERTY keyboard mapping"}},
-    {500, {"Scancode VG5000", "VG5000 scancode"}},
-    {510, {"Pour changer la configuration : cliquez sur la touche VG5000, puis tapez la touche correspondante du PC",
-           "To change the keyboard map: click the VG5000 key, then press the matching PC key"}},
-    {511, {"N'utilisez pas les touches réservées au bureau, ni les raccourcis de KORVEX : Échap, Pause et touches de fonction",
-           "Don't use the keys your desktop keeps for itself, nor KORVEX shortcuts: Escape, Pause and function keys"}},
-    {520, {"clavier", "keyboard"}},
-    {530, {"manette 0", "joystick #0"}},
-    {531, {"TIR", "FIRE"}},
-    {540, {"manette 1", "joystick #1"}},
-    {4, {"Valeurs par défaut", "Default values"}},
-    {2, {"Annuler", "Cancel"}},
-    {1, {"OK", "OK"}},
+const TextPair keyMapTexts[kKeyMapTextCount] = {
+    /* kKeyMapTitle */ {" Configuration du clavier VG5000 AZERTY", " VG5000 AZERTY keyboard mapping"},
+    /* kKeyMapScanCode */ {"Scancode VG5000", "VG5000 scancode"},
+    /* kKeyMapHowTo */ {"Pour changer la configuration : cliquez sur la touche VG5000, puis tapez la touche correspondante du PC",
+                        "To change the keyboard map: click the VG5000 key, then press the matching PC key"},
+    /* kKeyMapReserved */ {"N'utilisez pas les touches réservées au bureau, ni les raccourcis de KORVEX : Échap, Pause et touches de fonction",
+                           "Don't use the keys your desktop keeps for itself, nor KORVEX shortcuts: Escape, Pause and function keys"},
+    /* kKeyMapKeyboard */ {"clavier", "keyboard"},
+    /* kKeyMapJoystick0 */ {"manette 0", "joystick #0"},
+    /* kKeyMapFire */ {"TIR", "FIRE"},
+    /* kKeyMapJoystick1 */ {"manette 1", "joystick #1"},
+    /* kKeyMapDefaults */ {"Valeurs par défaut", "Default values"},
+    /* kKeyMapCancel */ {"Annuler", "Cancel"},
+    /* kKeyMapOk */ {"OK", "OK"},
+    /* kKeyMapNotEmulated */ {"non émulée", "not emulated"},
+    /* kKeyMapKeyTextUnknown */ {"texte touche inconnu", "key text unknown"},
+    /* kKeyMapAlreadyUsed */ {"Cette touche du PC est déjà utilisée. Si vous répondez OK,\nla touche VG5000 de code %02xh (%s) ne sera plus émulée.",
+                              "This PC key is already in use. If you click OK, the VG5000 key\nwith scancode %02xh (%s) will no longer be emulated."},
 };
-KORVEX_TABLE(keyMapWindowCaptions, kKeyMapWindow);
 
-static const Caption kGraphicKeyboard[] = {
-    {kCaptionTitle, {" KORVEX - Clavier du VG5000", " KORVEX - VG5000 keyboard"}},
-    {100, {"Relâchez le bouton de la souris en dehors de la touche pour qu'elle reste enfoncée.",
-           "Release the mouse button outside the key to keep it down."}},
+const TextPair graphicKeyboardTexts[kGraphicKeyboardTextCount] = {
+    /* kGraphicKeyboardTitle */ {" KORVEX - Clavier du VG5000", " KORVEX - VG5000 keyboard"},
+    /* kGraphicKeyboardHint */ {"Relâchez le bouton de la souris en dehors de la touche pour qu'elle reste enfoncée.",
+                                "Release the mouse button outside the key to keep it down."},
 };
-KORVEX_TABLE(graphicKeyboardCaptions, kGraphicKeyboard);
 
-static const Caption kKeyboardSim[] = {
-    {kCaptionTitle, {" KORVEX - Simulation du clavier", " KORVEX - Keyboard simulation"}},
-    {750, {"Fichier texte à envoyer", "Text file to send"}},
-    {751, {"Parcourir...", "Browse..."}},
-    {753, {"Deux méthodes de simulation du clavier sont possibles :\n"
-           "- Copier un texte dans le presse-papiers et cliquer sur \"Simuler avec le presse-papiers\".\n"
-           "- Sélectionner un fichier texte dans le cadre ci-dessus et cliquer sur \"Simuler avec le fichier texte\".",
-           "Two ways of simulating the keyboard are available:\n"
-           "- Copy some text to the clipboard and click 'Simulate with the clipboard'.\n"
-           "- Select a text file in the box above and click 'Simulate with the text file'."}},
-    {754, {"Rafraîchissement de l'écran après chaque caractère", "Refresh display after every keystroke"}},
-    {755, {"Après chaque ligne (plus rapide)", "After every new line (faster)"}},
-    {2, {"Abandonner", "Quit"}},
-    {4, {"Simuler avec le presse-papiers", "Simulate with the clipboard"}},
-    {1, {"Simuler avec le fichier texte", "Simulate with the text file"}},
+const TextPair keyboardSimTexts[kKeyboardSimTextCount] = {
+    /* kKeyboardSimTitle */ {" KORVEX - Simulation du clavier", " KORVEX - Keyboard simulation"},
+    /* kKeyboardSimFile */ {"Fichier texte à envoyer", "Text file to send"},
+    /* kKeyboardSimBrowse */ {"Parcourir...", "Browse..."},
+    /* kKeyboardSimHowTo */ {"Deux méthodes de simulation du clavier sont possibles :\n"
+                             "- Copier un texte dans le presse-papiers et cliquer sur \"Simuler avec le presse-papiers\".\n"
+                             "- Sélectionner un fichier texte dans le cadre ci-dessus et cliquer sur \"Simuler avec le fichier texte\".",
+                             "Two ways of simulating the keyboard are available:\n"
+                             "- Copy some text to the clipboard and click 'Simulate with the clipboard'.\n"
+                             "- Select a text file in the box above and click 'Simulate with the text file'."},
+    /* kKeyboardSimPerKey */ {"Rafraîchissement de l'écran après chaque caractère", "Refresh display after every keystroke"},
+    /* kKeyboardSimPerLine */ {"Après chaque ligne (plus rapide)", "After every new line (faster)"},
+    /* kKeyboardSimQuit */ {"Abandonner", "Quit"},
+    /* kKeyboardSimClipboard */ {"Simuler avec le presse-papiers", "Simulate with the clipboard"},
+    /* kKeyboardSimTextFile */ {"Simuler avec le fichier texte", "Simulate with the text file"},
 };
-KORVEX_TABLE(keyboardSimCaptions, kKeyboardSim);
 
 constexpr TextPair debuggerRunModes[4] = {
     {"Inactif", "Inactive"},
@@ -214,12 +206,6 @@ static const Caption kDebuggerFieldLabels[] = {
 KORVEX_TABLE(debuggerFieldLabels, kDebuggerFieldLabels);
 // clang-format on
 
-const TextPair kKeyMapNotEmulated = {"non émulée", "not emulated"};
-const TextPair kKeyMapKeyTextUnknown = {"texte touche inconnu", "key text unknown"};
-const TextPair kKeyMapAlreadyUsed = {
-    "Cette touche du PC est déjà utilisée. Si vous répondez OK,\nla touche VG5000 de code %02xh (%s) ne sera plus émulée.",
-    "This PC key is already in use. If you click OK, the VG5000 key\nwith scancode %02xh (%s) will no longer be emulated."};
-const TextPair kClipboardAccessError = {"Erreur d'accès au presse-papiers", "Clipboard access error"};
 const char* const kErrorTitle = "Error";
 
 // The screenshot kind also offers PNG: the writer picks the format from the

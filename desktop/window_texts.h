@@ -1,10 +1,10 @@
 // The desktop's own texts, in French and in English: the window title and
-// the message boxes' texts it formats, the captions of the dialogs and tool
-// windows, the kinds of file its dialogs offer. Each window has one caption
-// table, keyed by the control ids of its layout, with kCaptionTitle for the
-// window title; captions that do not depend on the language are in the
-// tables too, with the same text twice, so a window finds every caption in
-// one place.
+// the message boxes' texts it formats, the texts of the dialogs and tool
+// windows, the kinds of file its dialogs offer. Each window has its texts
+// in one array, named by an enum of its own; texts that do not depend on
+// the language are there too, with the same text twice, so a window finds
+// every text in one place. The debugger, whose controls go by number, has
+// caption tables keyed by those numbers.
 #pragma once
 
 #include <cstddef>
@@ -43,22 +43,128 @@ struct CaptionTable {
 // Caption of id in the table, current language; null when absent.
 const char* CaptionText(const CaptionTable& table, int id);
 
-extern const CaptionTable settingsDialogCaptions;
-extern const CaptionTable aboutCaptions;
-extern const CaptionTable tapeWindowCaptions;
-extern const CaptionTable keyMapWindowCaptions;
-extern const CaptionTable graphicKeyboardCaptions;
-extern const CaptionTable keyboardSimCaptions;
 extern const CaptionTable debuggerCaptions;
 // Labels of the debugger's output fields, keyed by the field they name.
 extern const CaptionTable debuggerFieldLabels;
 
-// Window texts that are not control captions.
-extern const TextPair kKeyMapNotEmulated;     // field 503, key map entry 0
-extern const TextPair kKeyMapKeyTextUnknown;  // field 503, host has no name
-extern const TextPair kKeyMapAlreadyUsed;     // "%02xh" matrix code, "%s" key name
-extern const TextPair kClipboardAccessError;  // keyboard simulation
-extern const char* const kErrorTitle;         // "Error", boxes that exist in English only
+// The settings dialog.
+enum SettingsText : int {
+    kSettingsTitle,
+    kSettingsLanguage,
+    kSettingsFrench,
+    kSettingsEnglish,
+    kSettingsRam,
+    kSettingsRam16,
+    kSettingsRam32,
+    kSettingsRam48,
+    kSettingsRom,
+    kSettingsBasic10,
+    kSettingsBasic11,
+    kSettingsRomFile,
+    kSettingsTape,
+    kSettingsTapeAudible,
+    kSettingsWriteEnabled,
+    kSettingsActualSpeed,
+    kSettingsDevices,
+    kSettingsSdInterface,
+    kSettingsByPosition,
+    kSettingsByCharacter,
+    kSettingsRewind,
+    kSettingsRewindSeconds,
+    kSettingsFrequency,
+    kSettingsKHz,
+    kSettingsFreqHalve,
+    kSettingsFreqMinusOne,
+    kSettingsFreqDefault,
+    kSettingsFreqPlusOne,
+    kSettingsFreqDouble,
+    kSettingsZoom,
+    kSettingsZoomWidth,
+    kSettingsZoomWidthUnit,
+    kSettingsZoomHeight,
+    kSettingsZoomHeightUnit,
+    kSettingsZoom100,
+    kSettingsZoom200,
+    kSettingsZoom300,
+    kSettingsZoom400,
+    kSettingsSmooth,
+    kSettingsVolume,
+    kSettingsVolumeDown,
+    kSettingsVolumeUp,
+    kSettingsCancel,
+    kSettingsDefaults,
+    kSettingsApply,
+    kSettingsOk,
+    kSettingsTextCount
+};
+extern const TextPair settingsTexts[kSettingsTextCount];
+
+// The About box (its other texts are the catalogue's).
+enum AboutText : int { kAboutOk, kAboutTextCount };
+extern const TextPair aboutTexts[kAboutTextCount];
+
+// The tape unit window.
+enum TapeText : int {
+    kTapeTitle,
+    kTapeToStart,
+    kTapeToEnd,
+    kTapeActualSpeed,
+    kTapeWriteEnabled,
+    kTapeLoad,
+    kTapeUnload,
+    kTapeStepBack,
+    kTapeStepForward,
+    kTapeTextCount
+};
+extern const TextPair tapeTexts[kTapeTextCount];
+
+// The keyboard mapping window.
+enum KeyMapText : int {
+    kKeyMapTitle,
+    kKeyMapScanCode,
+    kKeyMapHowTo,
+    kKeyMapReserved,
+    kKeyMapKeyboard,
+    kKeyMapJoystick0,
+    kKeyMapFire,
+    kKeyMapJoystick1,
+    kKeyMapDefaults,
+    kKeyMapCancel,
+    kKeyMapOk,
+    kKeyMapNotEmulated,     // the key name field, for a key without a PC key
+    kKeyMapKeyTextUnknown,  // the key name field, when the host has no name
+    kKeyMapAlreadyUsed,     // "%02xh" matrix code, "%s" key name
+    kKeyMapTextCount
+};
+extern const TextPair keyMapTexts[kKeyMapTextCount];
+
+// The graphic keyboard.
+enum GraphicKeyboardText : int { kGraphicKeyboardTitle, kGraphicKeyboardHint, kGraphicKeyboardTextCount };
+extern const TextPair graphicKeyboardTexts[kGraphicKeyboardTextCount];
+
+// The keyboard simulation window.
+enum KeyboardSimText : int {
+    kKeyboardSimTitle,
+    kKeyboardSimFile,
+    kKeyboardSimBrowse,
+    kKeyboardSimHowTo,
+    kKeyboardSimPerKey,
+    kKeyboardSimPerLine,
+    kKeyboardSimQuit,
+    kKeyboardSimClipboard,
+    kKeyboardSimTextFile,
+    kKeyboardSimTextCount
+};
+extern const TextPair keyboardSimTexts[kKeyboardSimTextCount];
+
+// What a tool window says when a part of it cannot be had.
+inline constexpr TextPair kTapePictureFailed = {"Magnétophone : son image n'a pas pu être chargée",
+                                                "Tape unit: its picture could not be loaded"};
+inline constexpr TextPair kKeyboardPictureFailed = {"Clavier graphique : l'image du clavier n'a pas pu être chargée",
+                                                    "Graphic keyboard: the keyboard's picture could not be loaded"};
+inline constexpr TextPair kClipboardFailed = {"Le presse-papiers n'est pas disponible",
+                                              "The clipboard is not available"};
+extern const char* const kErrorTitle;  // "Error", boxes that exist in English only
 // Debugger run modes 0-3: "Inactif", "Statique", "Pas à pas", "Ligne suivante".
 extern const TextPair debuggerRunModes[4];
 

@@ -44,7 +44,7 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     licenceColumn->addWidget(text);
     column->addWidget(licence, 1);
 
-    auto* ok = new QPushButton(CaptionOf(aboutCaptions, 1));
+    auto* ok = new QPushButton(QString::fromUtf8(Text(aboutTexts[kAboutOk])));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* row = new QHBoxLayout;

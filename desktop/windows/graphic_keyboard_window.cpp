@@ -26,9 +26,9 @@ GraphicKeyboardWindow::GraphicKeyboardWindow(QWidget* owner)
     // main window while keys are held here.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFocusPolicy(Qt::NoFocus);
-    setWindowTitle(QString::fromUtf8(CaptionText(graphicKeyboardCaptions, kCaptionTitle)));
+    setWindowTitle(QString::fromUtf8(Text(graphicKeyboardTexts[kGraphicKeyboardTitle])));
     // The hint under the picture, on the case's colour.
-    hint_ = new QLabel(QString::fromUtf8(CaptionText(graphicKeyboardCaptions, 100)), this);
+    hint_ = new QLabel(QString::fromUtf8(Text(graphicKeyboardTexts[kGraphicKeyboardHint])), this);
     hint_->setWordWrap(true);
     hint_->setAlignment(Qt::AlignCenter);
     hint_->setStyleSheet("QLabel { color:#e8e2d4; background:#2a2624; padding:3px; }");

@@ -32,7 +32,7 @@ void SetMenuItemsEnabled(bool enabled) {
     for (Command command : {Command::Settings, Command::KeyMap}) mainWindow->action(command)->setEnabled(enabled);
 }
 
-QString CaptionOf(int id) { return QString::fromUtf8(CaptionText(keyMapWindowCaptions, id)); }
+QString TextOf(KeyMapText text) { return QString::fromUtf8(Text(keyMapTexts[text])); }
 
 QLineEdit* OutputField(QWidget* parent) {
     auto* field = new QLineEdit(parent);
@@ -129,17 +129,17 @@ QLineEdit* KeyMapWindow::field(int id) const {
 void KeyMapWindow::ShowWindow() {
     SetMenuItemsEnabled(false);
     ShowKeyInfo(-1);
-    setWindowTitle(CaptionOf(kCaptionTitle));
-    labels_[0]->setText(CaptionOf(500));
-    labels_[2]->setText(CaptionOf(510));
-    labels_[3]->setText(CaptionOf(511));
-    groups_[0]->setTitle(CaptionOf(520));
-    groups_[1]->setTitle(CaptionOf(530));
-    groups_[2]->setTitle(CaptionOf(540));
-    for (QAbstractButton* fire : fireButtons_) fire->setText(CaptionOf(531));
-    defaults_->setText(CaptionOf(4));
-    cancel_->setText(CaptionOf(2));
-    ok_->setText(CaptionOf(1));
+    setWindowTitle(TextOf(kKeyMapTitle));
+    labels_[0]->setText(TextOf(kKeyMapScanCode));
+    labels_[2]->setText(TextOf(kKeyMapHowTo));
+    labels_[3]->setText(TextOf(kKeyMapReserved));
+    groups_[0]->setTitle(TextOf(kKeyMapKeyboard));
+    groups_[1]->setTitle(TextOf(kKeyMapJoystick0));
+    groups_[2]->setTitle(TextOf(kKeyMapJoystick1));
+    for (QAbstractButton* fire : fireButtons_) fire->setText(TextOf(kKeyMapFire));
+    defaults_->setText(TextOf(kKeyMapDefaults));
+    cancel_->setText(TextOf(kKeyMapCancel));
+    ok_->setText(TextOf(kKeyMapOk));
     show();
     raise();
     activateWindow();
@@ -162,8 +162,8 @@ void KeyMapWindow::ShowKeyInfo(int index) {
     // A character key by what the host's layout types with it, the others by
     // their names.
     QString host = pc == 0 ? QString() : HostKeyCharacter(pc);
-    const char* name = pc == 0 ? Text(kKeyMapNotEmulated) : KeyName(pc);
-    keyName_->setText(!host.isEmpty() ? host : QString::fromUtf8(name ? name : Text(kKeyMapKeyTextUnknown)));
+    const char* name = pc == 0 ? Text(keyMapTexts[kKeyMapNotEmulated]) : KeyName(pc);
+    keyName_->setText(!host.isEmpty() ? host : QString::fromUtf8(name ? name : Text(keyMapTexts[kKeyMapKeyTextUnknown])));
 }
 
 void KeyMapWindow::SelectKey(int key) {
@@ -193,7 +193,7 @@ void KeyMapWindow::AssignPcKey(int code) {
         if (keyMap[j] == code) holder = j;
     if (holder >= 0) {
         char text[512];
-        std::snprintf(text, sizeof text, Text(kKeyMapAlreadyUsed), keyTable[holder].matrixCode, keyTable[holder].name);
+        std::snprintf(text, sizeof text, Text(keyMapTexts[kKeyMapAlreadyUsed]), keyTable[holder].matrixCode, keyTable[holder].name);
         HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
                                                    QString::fromUtf8(text), QMessageBox::Ok | QMessageBox::Cancel));
         if (box.Exec() != QMessageBox::Ok) return;

@@ -39,27 +39,27 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
     SetDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    const CaptionTable& c = keyboardSimCaptions;
-    setWindowTitle(CaptionOf(c, kCaptionTitle));
+    auto text = [](KeyboardSimText t) { return QString::fromUtf8(Text(keyboardSimTexts[t])); };
+    setWindowTitle(text(kKeyboardSimTitle));
 
     auto* column = new QVBoxLayout(this);
-    auto* fileBox = new QGroupBox(CaptionOf(c, 750));
+    auto* fileBox = new QGroupBox(text(kKeyboardSimFile));
     auto* fileRow = new QHBoxLayout(fileBox);
-    auto* browse = new QPushButton(CaptionOf(c, 751));
-    browse->setAutoDefault(false);
-    auto* field = new QLineEdit(QFile::decodeName(settings.keyboardTextPath));
-    fileRow->addWidget(browse);
-    fileRow->addWidget(field, 1);
+    browse_ = new QPushButton(text(kKeyboardSimBrowse));
+    browse_->setAutoDefault(false);
+    file_ = new QLineEdit(QFile::decodeName(settings.keyboardTextPath));
+    fileRow->addWidget(browse_);
+    fileRow->addWidget(file_, 1);
     column->addWidget(fileBox);
-    auto* help = new QLabel(CaptionOf(c, 753));
+    auto* help = new QLabel(text(kKeyboardSimHowTo));
     help->setWordWrap(true);
     // Each way on a line of its own where the screen allows.
     help->setMinimumWidth(help->fontMetrics().averageCharWidth() * 90);
     column->addWidget(help);
-    auto* perKey = new QRadioButton(CaptionOf(c, 754));
-    auto* perLine = new QRadioButton(CaptionOf(c, 755));
-    column->addWidget(perKey);
-    column->addWidget(perLine);
+    perKey_ = new QRadioButton(text(kKeyboardSimPerKey));
+    perLine_ = new QRadioButton(text(kKeyboardSimPerLine));
+    column->addWidget(perKey_);
+    column->addWidget(perLine_);
 
     progress_ = new QProgressBar;
     progress_->setTextVisible(false);
@@ -69,32 +69,30 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
     progressRow->addWidget(progressLabel_);
     column->addLayout(progressRow);
 
-    auto* quit = new QPushButton(CaptionOf(c, 2));
-    auto* clipboard = new QPushButton(CaptionOf(c, 4));
-    auto* file = new QPushButton(CaptionOf(c, 1));
-    quit->setAutoDefault(false);
-    clipboard->setAutoDefault(false);
-    file->setDefault(true);
+    quit_ = new QPushButton(text(kKeyboardSimQuit));
+    typeClipboard_ = new QPushButton(text(kKeyboardSimClipboard));
+    typeFile_ = new QPushButton(text(kKeyboardSimTextFile));
+    quit_->setAutoDefault(false);
+    typeClipboard_->setAutoDefault(false);
+    typeFile_->setDefault(true);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(quit);
+    buttons->addWidget(quit_);
     buttons->addStretch();
-    buttons->addWidget(clipboard);
-    buttons->addWidget(file);
+    buttons->addWidget(typeClipboard_);
+    buttons->addWidget(typeFile_);
     column->addLayout(buttons);
 
-    controls_ = {{750, fileBox}, {751, browse},     {752, field},    {753, help}, {754, perKey},
-                 {755, perLine}, {2, quit},         {4, clipboard},  {1, file}};
-    connect(browse, &QPushButton::clicked, this, &KeyboardSimWindow::Browse);
-    connect(file, &QPushButton::clicked, this, &KeyboardSimWindow::TypeFile);
-    connect(clipboard, &QPushButton::clicked, this, &KeyboardSimWindow::TypeClipboard);
-    connect(quit, &QPushButton::clicked, this, &KeyboardSimWindow::close);
-    connect(perKey, &QRadioButton::toggled, this, [](bool on) {
+    connect(browse_, &QPushButton::clicked, this, &KeyboardSimWindow::Browse);
+    connect(typeFile_, &QPushButton::clicked, this, &KeyboardSimWindow::TypeFile);
+    connect(typeClipboard_, &QPushButton::clicked, this, &KeyboardSimWindow::TypeClipboard);
+    connect(quit_, &QPushButton::clicked, this, &KeyboardSimWindow::close);
+    connect(perKey_, &QRadioButton::toggled, this, [](bool on) {
         if (on) DesktopMachine().typing.batch = 1;
     });
-    connect(perLine, &QRadioButton::toggled, this, [](bool on) {
+    connect(perLine_, &QRadioButton::toggled, this, [](bool on) {
         if (on) DesktopMachine().typing.batch = 256;
     });
-    perLine->setChecked(true);
+    perLine_->setChecked(true);
     DesktopMachine().typing.batch = 256;
 
     SetCommandsEnabled(false);
@@ -109,9 +107,6 @@ KeyboardSimWindow::~KeyboardSimWindow() {
     TypingStop(DesktopMachine());
     SetCommandsEnabled(true);
 }
-
-QAbstractButton* KeyboardSimWindow::button(int id) const { return qobject_cast<QAbstractButton*>(control(id)); }
-QLineEdit* KeyboardSimWindow::fileField() const { return qobject_cast<QLineEdit*>(control(752)); }
 
 void KeyboardSimWindow::Browse() {
     if (AskFileName(kFileText, settings.keyboardTextPath, kDialogOpenExisting))

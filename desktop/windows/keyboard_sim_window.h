@@ -6,13 +6,13 @@
 #pragma once
 
 #include <QDialog>
-#include <QMap>
 #include <QTimer>
 
-class QAbstractButton;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class QPushButton;
+class QRadioButton;
 
 class KeyboardSimWindow : public QDialog {
     Q_OBJECT
@@ -20,9 +20,13 @@ public:
     explicit KeyboardSimWindow(QWidget* parent = nullptr);
     ~KeyboardSimWindow() override;
 
-    QWidget* control(int id) const { return controls_.value(id, nullptr); }
-    QAbstractButton* button(int id) const;
-    QLineEdit* fileField() const;
+    QLineEdit* fileField() const { return file_; }
+    QPushButton* browseButton() const { return browse_; }
+    QRadioButton* perKeyRadio() const { return perKey_; }    // the screen refreshed after each character
+    QRadioButton* perLineRadio() const { return perLine_; }  // after each line
+    QPushButton* quitButton() const { return quit_; }
+    QPushButton* clipboardButton() const { return typeClipboard_; }
+    QPushButton* textFileButton() const { return typeFile_; }
     // "typed of total" as the window shows it now.
     QString progressText() const;
     void RefreshProgress();
@@ -37,7 +41,13 @@ private:
     void TypeClipboard();
     void Started();
 
-    QMap<int, QWidget*> controls_;
+    QLineEdit* file_;
+    QPushButton* browse_;
+    QRadioButton* perKey_;
+    QRadioButton* perLine_;
+    QPushButton* quit_;
+    QPushButton* typeClipboard_;
+    QPushButton* typeFile_;
     QProgressBar* progress_;
     QLabel* progressLabel_;
     QTimer poll_;

@@ -23,21 +23,10 @@
 #include "desktop/windows/window_support.h"
 
 namespace {
-const CaptionTable& kCaptions = settingsDialogCaptions;
+// The zoom buttons' percentages, in their order.
+constexpr int kZoomPercents[4] = {100, 200, 300, 400};
 
-// The push buttons that only change the dialog.
-struct FrequencyKey {
-    int id;
-    FrequencyButton button;
-};
-constexpr FrequencyKey kFrequencyKeys[] = {
-    {663, kFreqHalve}, {664, kFreqMinusOne}, {665, kFreqDefault}, {666, kFreqPlusOne}, {667, kFreqDouble},
-};
-struct ZoomKey {
-    int id;
-    int percent;
-};
-constexpr ZoomKey kZoomKeys[] = {{692, 100}, {693, 200}, {694, 300}, {695, 400}};
+QString TextOf(SettingsText text) { return QString::fromUtf8(Text(settingsTexts[text])); }
 
 QLineEdit* NumberEdit(int width) {
     auto* e = new QLineEdit;
@@ -72,17 +61,12 @@ void AfterApply() {
 SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     SetDialogFrame(this);
     setModal(true);
-    auto add = [this](int id, QWidget* w) {
-        controls_[id] = w;
-        return w;
-    };
-    auto radioGroup = [&](int boxId, int firstId, int count, QButtonGroup*& group) {
-        auto* box = static_cast<QGroupBox*>(add(boxId, new QGroupBox));
+    auto radioGroup = [this](QGroupBox*& box, QButtonGroup*& group, int count) {
+        box = new QGroupBox;
         auto* column = new QVBoxLayout(box);
         group = new QButtonGroup(this);
         for (int k = 0; k < count; ++k) {
             auto* r = new QRadioButton;
-            add(firstId + k, r);
             group->addButton(r, k);
             column->addWidget(r);
         }
@@ -93,138 +77,192 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
     auto* grid = new QGridLayout(this);
     // Top row: language, RAM, ROM, tape.
     auto* top = new QHBoxLayout;
-    top->addWidget(radioGroup(610, 611, 2, language_));
-    top->addWidget(radioGroup(615, 616, 3, ram_));
-    top->addWidget(radioGroup(620, 621, 3, rom_));
-    auto* tape = static_cast<QGroupBox*>(add(635, new QGroupBox));
-    auto* tapeColumn = new QVBoxLayout(tape);
-    for (int id : {636, 637, 638}) tapeColumn->addWidget(add(id, new QCheckBox));
+    top->addWidget(radioGroup(languageGroup_, language_, 2));
+    top->addWidget(radioGroup(ramGroup_, ram_, 3));
+    top->addWidget(radioGroup(romGroup_, rom_, 3));
+    tapeGroup_ = new QGroupBox;
+    auto* tapeColumn = new QVBoxLayout(tapeGroup_);
+    for (QCheckBox** box : {&tapeAudible_, &writeEnabled_, &actualSpeed_}) {
+        *box = new QCheckBox;
+        tapeColumn->addWidget(*box);
+    }
     tapeColumn->addStretch();
-    top->addWidget(tape, 1);
+    top->addWidget(tapeGroup_, 1);
     grid->addLayout(top, 0, 0, 1, 2);
 
     // Devices, under the first groups.
-    auto* devices = static_cast<QGroupBox*>(add(640, new QGroupBox));
-    auto* devicesColumn = new QVBoxLayout(devices);
-    devicesColumn->addWidget(add(641, new QCheckBox));
+    devicesGroup_ = new QGroupBox;
+    auto* devicesColumn = new QVBoxLayout(devicesGroup_);
+    sdInterface_ = new QCheckBox;
+    devicesColumn->addWidget(sdInterface_);
     // How the PC keys reach the VG5000: by their place or by their character.
     typing_ = new QButtonGroup(this);
-    for (int k = 0; k < 2; ++k) {
-        auto* r = new QRadioButton;
-        add(642 + k, r);
-        typing_->addButton(r, k);
-        devicesColumn->addWidget(r);
-    }
+    byPosition_ = new QRadioButton;
+    byCharacter_ = new QRadioButton;
+    typing_->addButton(byPosition_, 0);
+    typing_->addButton(byCharacter_, 1);
+    devicesColumn->addWidget(byPosition_);
+    devicesColumn->addWidget(byCharacter_);
     // How far back rewind goes.
     auto* rewindRow = new QHBoxLayout;
-    rewindRow->addWidget(add(644, new QLabel));
-    rewindRow->addWidget(add(645, NumberEdit(60)));
-    rewindRow->addWidget(add(646, new QLabel));
+    rewindLabel_ = new QLabel;
+    rewindSeconds_ = NumberEdit(60);
+    rewindUnit_ = new QLabel;
+    rewindRow->addWidget(rewindLabel_);
+    rewindRow->addWidget(rewindSeconds_);
+    rewindRow->addWidget(rewindUnit_);
     rewindRow->addStretch();
     devicesColumn->addLayout(rewindRow);
     devicesColumn->addStretch();
-    grid->addWidget(devices, 1, 0);
+    grid->addWidget(devicesGroup_, 1, 0);
 
     // Zoom factor, beside the devices.
-    auto* zoom = static_cast<QGroupBox*>(add(685, new QGroupBox));
-    auto* zoomGrid = new QGridLayout(zoom);
-    zoomGrid->addWidget(add(686, new QLabel), 0, 0);
-    zoomGrid->addWidget(add(687, NumberEdit(60)), 0, 1);
-    zoomGrid->addWidget(add(688, new QLabel), 0, 2);
-    zoomGrid->addWidget(add(689, new QLabel), 1, 0);
-    zoomGrid->addWidget(add(690, NumberEdit(60)), 1, 1);
-    zoomGrid->addWidget(add(691, new QLabel), 1, 2);
+    zoomGroup_ = new QGroupBox;
+    auto* zoomGrid = new QGridLayout(zoomGroup_);
+    zoomWidthLabel_ = new QLabel;
+    zoomWidth_ = NumberEdit(60);
+    zoomWidthUnit_ = new QLabel;
+    zoomHeightLabel_ = new QLabel;
+    zoomHeight_ = NumberEdit(60);
+    zoomHeightUnit_ = new QLabel;
+    zoomGrid->addWidget(zoomWidthLabel_, 0, 0);
+    zoomGrid->addWidget(zoomWidth_, 0, 1);
+    zoomGrid->addWidget(zoomWidthUnit_, 0, 2);
+    zoomGrid->addWidget(zoomHeightLabel_, 1, 0);
+    zoomGrid->addWidget(zoomHeight_, 1, 1);
+    zoomGrid->addWidget(zoomHeightUnit_, 1, 2);
     auto* zoomKeys = new QHBoxLayout;
-    for (const ZoomKey& z : kZoomKeys) {
+    for (int k = 0; k < 4; ++k) {
         auto* b = SmallButton();
-        add(z.id, b);
-        int percent = z.percent;
+        zoomButtons_[k] = b;
+        int percent = kZoomPercents[k];
         connect(b, &QPushButton::clicked, this, [this, percent] { SetZoom(percent); });
         // Only the zooms that fit the screen are offered.
         if (mainWindow) b->setEnabled(mainWindow->ZoomFits(percent, percent));
         zoomKeys->addWidget(b);
     }
     zoomGrid->addLayout(zoomKeys, 2, 0, 1, 3);
-    zoomGrid->addWidget(add(696, new QCheckBox), 3, 0, 1, 3);
-    grid->addWidget(zoom, 1, 1);
+    smoothScaling_ = new QCheckBox;
+    zoomGrid->addWidget(smoothScaling_, 3, 0, 1, 3);
+    grid->addWidget(zoomGroup_, 1, 1);
 
     // Processor frequency.
-    auto* frequency = static_cast<QGroupBox*>(add(660, new QGroupBox));
-    auto* frequencyRow = new QHBoxLayout(frequency);
-    frequencyRow->addWidget(add(661, NumberEdit(70)));
-    frequencyRow->addWidget(add(662, new QLabel));
-    for (const FrequencyKey& f : kFrequencyKeys) {
+    frequencyGroup_ = new QGroupBox;
+    auto* frequencyRow = new QHBoxLayout(frequencyGroup_);
+    frequency_ = NumberEdit(70);
+    frequencyUnit_ = new QLabel;
+    frequencyRow->addWidget(frequency_);
+    frequencyRow->addWidget(frequencyUnit_);
+    for (FrequencyButton which : {kFreqHalve, kFreqMinusOne, kFreqDefault, kFreqPlusOne, kFreqDouble}) {
         auto* b = SmallButton();
         b->setMaximumWidth(48);
-        add(f.id, b);
-        FrequencyButton which = f.button;
+        frequencyButtons_[which] = b;
         connect(b, &QPushButton::clicked, this, [this, which] { SetFrequency(which); });
         frequencyRow->addWidget(b);
     }
-    grid->addWidget(frequency, 2, 0);
+    grid->addWidget(frequencyGroup_, 2, 0);
 
     // Sound volume: the bar between its two buttons.
-    auto* volume = static_cast<QGroupBox*>(add(670, new QGroupBox));
-    auto* volumeRow = new QHBoxLayout(volume);
-    auto* down = SmallButton();
-    auto* up = SmallButton();
-    down->setMaximumWidth(32);
-    up->setMaximumWidth(32);
-    auto* bar = new QLineEdit;
-    bar->setEnabled(false);
-    bar->setMinimumWidth(QFontMetrics(bar->font()).horizontalAdvance(QString(72, '|')) + 12);
-    volumeRow->addWidget(add(672, down));
-    volumeRow->addWidget(add(674, bar), 1);
-    volumeRow->addWidget(add(673, up));
-    connect(down, &QPushButton::clicked, this, [this] { StepVolume(false); });
-    connect(up, &QPushButton::clicked, this, [this] { StepVolume(true); });
-    grid->addWidget(volume, 2, 1);
+    volumeGroup_ = new QGroupBox;
+    auto* volumeRow = new QHBoxLayout(volumeGroup_);
+    volumeDown_ = SmallButton();
+    volumeUp_ = SmallButton();
+    volumeDown_->setMaximumWidth(32);
+    volumeUp_->setMaximumWidth(32);
+    volumeBar_ = new QLineEdit;
+    volumeBar_->setEnabled(false);
+    volumeBar_->setMinimumWidth(QFontMetrics(volumeBar_->font()).horizontalAdvance(QString(72, '|')) + 12);
+    volumeRow->addWidget(volumeDown_);
+    volumeRow->addWidget(volumeBar_, 1);
+    volumeRow->addWidget(volumeUp_);
+    connect(volumeDown_, &QPushButton::clicked, this, [this] { StepVolume(false); });
+    connect(volumeUp_, &QPushButton::clicked, this, [this] { StepVolume(true); });
+    grid->addWidget(volumeGroup_, 2, 1);
 
     // Cancel, defaults, Apply, OK.
     auto* buttons = new QHBoxLayout;
-    auto* cancel = SmallButton();
-    auto* defaults = SmallButton();
-    auto* apply = SmallButton();
-    auto* ok = new QPushButton;
-    ok->setDefault(true);
-    for (auto [id, b] : {std::pair{2, cancel}, {4, defaults}, {6, apply}, {1, ok}}) buttons->addWidget(add(id, b));
+    cancel_ = SmallButton();
+    defaults_ = SmallButton();
+    apply_ = SmallButton();
+    ok_ = new QPushButton;
+    ok_->setDefault(true);
+    for (QPushButton* b : {cancel_, defaults_, apply_, ok_}) buttons->addWidget(b);
     grid->addLayout(buttons, 3, 0, 1, 2);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(defaults, &QPushButton::clicked, this, [this] {
+    connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(defaults_, &QPushButton::clicked, this, [this] {
         SettingsDialogState s = Collect();
         SettingsDialogDefaults(s);
         Show(s);
     });
-    connect(apply, &QPushButton::clicked, this, [this] {
+    connect(apply_, &QPushButton::clicked, this, [this] {
         ApplyFields();
-        SetCaptions();
+        SetTexts();
     });
-    connect(ok, &QPushButton::clicked, this, [this] {
+    connect(ok_, &QPushButton::clicked, this, [this] {
         ApplyFields();
         accept();
     });
 
     Show(SettingsDialogFromSettings(DesktopMachine()));
-    SetCaptions();
+    SetTexts();
     FixDialogSize(this);
 }
 
-QAbstractButton* SettingsDialog::button(int id) const { return qobject_cast<QAbstractButton*>(control(id)); }
-QLineEdit* SettingsDialog::edit(int id) const { return qobject_cast<QLineEdit*>(control(id)); }
+QRadioButton* SettingsDialog::languageRadio(Language language) const {
+    return static_cast<QRadioButton*>(language_->button(language == kEnglish ? 1 : 0));
+}
+QRadioButton* SettingsDialog::ramRadio(int extension) const { return static_cast<QRadioButton*>(ram_->button(extension)); }
+QRadioButton* SettingsDialog::romRadio(int choice) const { return static_cast<QRadioButton*>(rom_->button(choice)); }
 
-void SettingsDialog::SetCaptions() {
-    setWindowTitle(CaptionOf(kCaptions, kCaptionTitle));
-    for (auto it = controls_.begin(); it != controls_.end(); ++it) {
-        const char* text = CaptionText(kCaptions, it.key());
-        if (!text) continue;
-        QString caption = QString::fromUtf8(text);
-        if (auto* box = qobject_cast<QGroupBox*>(it.value()))
-            box->setTitle(caption);
-        else if (auto* b = qobject_cast<QAbstractButton*>(it.value()))
-            b->setText(caption);
-        else if (auto* label = qobject_cast<QLabel*>(it.value()))
-            label->setText(caption);
-    }
+QPushButton* SettingsDialog::zoomButton(int percent) const {
+    for (int k = 0; k < 4; ++k)
+        if (kZoomPercents[k] == percent) return zoomButtons_[k];
+    return nullptr;
+}
+
+void SettingsDialog::SetTexts() {
+    setWindowTitle(TextOf(kSettingsTitle));
+    languageGroup_->setTitle(TextOf(kSettingsLanguage));
+    languageRadio(kFrench)->setText(TextOf(kSettingsFrench));
+    languageRadio(kEnglish)->setText(TextOf(kSettingsEnglish));
+    ramGroup_->setTitle(TextOf(kSettingsRam));
+    ramRadio(0)->setText(TextOf(kSettingsRam16));
+    ramRadio(1)->setText(TextOf(kSettingsRam32));
+    ramRadio(2)->setText(TextOf(kSettingsRam48));
+    romGroup_->setTitle(TextOf(kSettingsRom));
+    romRadio(0)->setText(TextOf(kSettingsBasic10));
+    romRadio(1)->setText(TextOf(kSettingsBasic11));
+    romRadio(2)->setText(TextOf(kSettingsRomFile));
+    tapeGroup_->setTitle(TextOf(kSettingsTape));
+    tapeAudible_->setText(TextOf(kSettingsTapeAudible));
+    writeEnabled_->setText(TextOf(kSettingsWriteEnabled));
+    actualSpeed_->setText(TextOf(kSettingsActualSpeed));
+    devicesGroup_->setTitle(TextOf(kSettingsDevices));
+    sdInterface_->setText(TextOf(kSettingsSdInterface));
+    byPosition_->setText(TextOf(kSettingsByPosition));
+    byCharacter_->setText(TextOf(kSettingsByCharacter));
+    rewindLabel_->setText(TextOf(kSettingsRewind));
+    rewindUnit_->setText(TextOf(kSettingsRewindSeconds));
+    frequencyGroup_->setTitle(TextOf(kSettingsFrequency));
+    frequencyUnit_->setText(TextOf(kSettingsKHz));
+    const SettingsText frequencyTexts[5] = {kSettingsFreqHalve, kSettingsFreqMinusOne, kSettingsFreqDefault,
+                                            kSettingsFreqPlusOne, kSettingsFreqDouble};
+    for (int k = 0; k < 5; ++k) frequencyButtons_[k]->setText(TextOf(frequencyTexts[k]));
+    zoomGroup_->setTitle(TextOf(kSettingsZoom));
+    zoomWidthLabel_->setText(TextOf(kSettingsZoomWidth));
+    zoomWidthUnit_->setText(TextOf(kSettingsZoomWidthUnit));
+    zoomHeightLabel_->setText(TextOf(kSettingsZoomHeight));
+    zoomHeightUnit_->setText(TextOf(kSettingsZoomHeightUnit));
+    const SettingsText zoomTexts[4] = {kSettingsZoom100, kSettingsZoom200, kSettingsZoom300, kSettingsZoom400};
+    for (int k = 0; k < 4; ++k) zoomButtons_[k]->setText(TextOf(zoomTexts[k]));
+    smoothScaling_->setText(TextOf(kSettingsSmooth));
+    volumeGroup_->setTitle(TextOf(kSettingsVolume));
+    volumeDown_->setText(TextOf(kSettingsVolumeDown));
+    volumeUp_->setText(TextOf(kSettingsVolumeUp));
+    cancel_->setText(TextOf(kSettingsCancel));
+    defaults_->setText(TextOf(kSettingsDefaults));
+    apply_->setText(TextOf(kSettingsApply));
+    ok_->setText(TextOf(kSettingsOk));
 }
 
 SettingsDialogState SettingsDialog::Collect() const {
@@ -232,17 +270,17 @@ SettingsDialogState SettingsDialog::Collect() const {
     s.language = language_->checkedId();
     s.ramExtension = ram_->checkedId();
     s.romChoice = rom_->checkedId();
-    s.tapeAudible = button(636)->isChecked();
-    s.writeEnabled = button(637)->isChecked();
-    s.actualSpeed = button(638)->isChecked();
-    s.sdInterface = button(641)->isChecked();
+    s.tapeAudible = tapeAudible_->isChecked();
+    s.writeEnabled = writeEnabled_->isChecked();
+    s.actualSpeed = actualSpeed_->isChecked();
+    s.sdInterface = sdInterface_->isChecked();
     s.typeByCharacter = typing_->checkedId() == 1;
-    s.smoothScaling = button(696)->isChecked();
-    s.cpuKHz = ReadUnsignedField(edit(661)->text().toLatin1().constData());
-    s.zoomWidthPercent = ReadUnsignedField(edit(687)->text().toLatin1().constData());
-    s.zoomHeightPercent = ReadUnsignedField(edit(690)->text().toLatin1().constData());
+    s.smoothScaling = smoothScaling_->isChecked();
+    s.cpuKHz = ReadUnsignedField(frequency_->text().toLatin1().constData());
+    s.zoomWidthPercent = ReadUnsignedField(zoomWidth_->text().toLatin1().constData());
+    s.zoomHeightPercent = ReadUnsignedField(zoomHeight_->text().toLatin1().constData());
     s.pendingVolume = pendingVolume_;
-    s.rewindSeconds = ReadUnsignedField(edit(645)->text().toLatin1().constData());
+    s.rewindSeconds = ReadUnsignedField(rewindSeconds_->text().toLatin1().constData());
     return s;
 }
 
@@ -260,28 +298,28 @@ void SettingsDialog::Show(const SettingsDialogState& s) {
     check(language_, s.language == 1 ? 1 : 0);
     check(ram_, s.ramExtension);
     check(rom_, s.romChoice);
-    button(636)->setChecked(s.tapeAudible);
-    button(637)->setChecked(s.writeEnabled);
-    button(638)->setChecked(s.actualSpeed);
-    button(641)->setChecked(s.sdInterface);
+    tapeAudible_->setChecked(s.tapeAudible);
+    writeEnabled_->setChecked(s.writeEnabled);
+    actualSpeed_->setChecked(s.actualSpeed);
+    sdInterface_->setChecked(s.sdInterface);
     typing_->button(s.typeByCharacter ? 1 : 0)->setChecked(true);
-    button(696)->setChecked(s.smoothScaling);
-    edit(661)->setText(QString::number(s.cpuKHz));
-    edit(687)->setText(QString::number(s.zoomWidthPercent));
-    edit(690)->setText(QString::number(s.zoomHeightPercent));
-    edit(645)->setText(QString::number(s.rewindSeconds));
+    smoothScaling_->setChecked(s.smoothScaling);
+    frequency_->setText(QString::number(s.cpuKHz));
+    zoomWidth_->setText(QString::number(s.zoomWidthPercent));
+    zoomHeight_->setText(QString::number(s.zoomHeightPercent));
+    rewindSeconds_->setText(QString::number(s.rewindSeconds));
     pendingVolume_ = s.pendingVolume;
     ShowVolume();
 }
 
 void SettingsDialog::SetFrequency(FrequencyButton which) {
-    long long current = ReadUnsignedField(edit(661)->text().toLatin1().constData());
-    edit(661)->setText(QString::number(FrequencyButtonValue(which, current)));
+    long long current = ReadUnsignedField(frequency_->text().toLatin1().constData());
+    frequency_->setText(QString::number(FrequencyButtonValue(which, current)));
 }
 
 void SettingsDialog::SetZoom(int percent) {
-    edit(687)->setText(QString::number(percent));
-    edit(690)->setText(QString::number(percent));
+    zoomWidth_->setText(QString::number(percent));
+    zoomHeight_->setText(QString::number(percent));
 }
 
 void SettingsDialog::StepVolume(bool up) {
@@ -292,7 +330,7 @@ void SettingsDialog::StepVolume(bool up) {
 void SettingsDialog::ShowVolume() {
     char bar[80];
     VolumeBarText(pendingVolume_, bar);
-    edit(674)->setText(QString::fromLatin1(bar));
+    volumeBar_->setText(QString::fromLatin1(bar));
 }
 
 void SettingsDialog::ApplyFields() {

@@ -99,21 +99,54 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     fixed.setStyleHint(QFont::TypeWriter);
     listing_->setFont(fixed);
     listing_->setStyleSheet("QListWidget { background:#e8f0d8; color:#102010; border:1px solid #404040; }");
-    controls_[853] = counter_;
-    controls_[850] = name_;
-    controls_[851] = listing_;
-    for (int id : {860, 861, 863, 864, 880, 881}) {
-        auto* b = new QPushButton(this);
+    auto button = [this](TapeText text) {
+        auto* b = new QPushButton(QString::fromUtf8(Text(tapeTexts[text])), this);
         b->setAutoDefault(false);
         b->setFocusPolicy(Qt::NoFocus);
-        controls_[id] = b;
-        connect(b, &QPushButton::clicked, this, [this, id] { Command(id); });
-    }
-    for (int id : {852, 862}) {
-        auto* c = new QCheckBox(this);
-        controls_[id] = c;
-        connect(c, &QCheckBox::clicked, this, [this, id] { Command(id); });
-    }
+        return b;
+    };
+    toStart_ = button(kTapeToStart);
+    toEnd_ = button(kTapeToEnd);
+    stepBack_ = button(kTapeStepBack);
+    stepForward_ = button(kTapeStepForward);
+    load_ = button(kTapeLoad);
+    unload_ = button(kTapeUnload);
+    writeEnabled_ = new QCheckBox(QString::fromUtf8(Text(tapeTexts[kTapeWriteEnabled])), this);
+    actualSpeed_ = new QCheckBox(QString::fromUtf8(Text(tapeTexts[kTapeActualSpeed])), this);
+    Session& s = DesktopSession();
+    Vg5000& m = *s.machine;
+    connect(toStart_, &QPushButton::clicked, this, [this, &s, &m] {
+        TapeSeek(m, s.host, 0);
+        Refresh(false);
+    });
+    connect(toEnd_, &QPushButton::clicked, this, [this, &s, &m] {
+        TapeSeek(m, s.host, m.tapeDeck.length);
+        Refresh(false);
+    });
+    connect(stepBack_, &QPushButton::clicked, this, [this, &s, &m] {
+        TapeSeek(m, s.host, m.tapeDeck.position - kTapeCounterUnit);
+        Refresh(false);
+    });
+    connect(stepForward_, &QPushButton::clicked, this, [this, &s, &m] {
+        TapeSeek(m, s.host, m.tapeDeck.position + kTapeCounterUnit);
+        Refresh(false);
+    });
+    connect(actualSpeed_, &QCheckBox::clicked, this, [this, &m](bool on) {
+        m.config.tapeActualSpeed = on;
+        Refresh(false);
+    });
+    connect(writeEnabled_, &QCheckBox::clicked, this, [this, &m](bool on) {
+        m.config.tapeWriteProtect = !on;
+        Refresh(false);
+    });
+    connect(load_, &QPushButton::clicked, this, [this, &s, &m] {
+        TapeLoad(m, m.media, s.host, true);
+        Refresh(true);
+    });
+    connect(unload_, &QPushButton::clicked, this, [this, &s, &m] {
+        TapeUnload(m, m.media, s.host);
+        Refresh(true);
+    });
     // The picture, then counter and winding, the name and the listing,
     // loading, the write switch and the steps: each in its own row.
     auto* column = new QVBoxLayout(this);
@@ -121,29 +154,26 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* windRow = new QHBoxLayout;
     counter_->setMinimumWidth(QFontMetrics(counter_->font()).horizontalAdvance("00000") + 8);
     windRow->addWidget(counter_);
-    windRow->addWidget(controls_[860]);
-    windRow->addWidget(controls_[861]);
+    windRow->addWidget(toStart_);
+    windRow->addWidget(toEnd_);
     windRow->addStretch();
-    windRow->addWidget(controls_[862]);
+    windRow->addWidget(actualSpeed_);
     column->addLayout(windRow);
     column->addWidget(name_);
     listing_->setMinimumHeight(QFontMetrics(fixed).height() * 6);
     column->addWidget(listing_, 1);
     auto* loadRow = new QHBoxLayout;
-    loadRow->addWidget(controls_[880]);
+    loadRow->addWidget(load_);
     loadRow->addStretch();
-    loadRow->addWidget(controls_[881]);
+    loadRow->addWidget(unload_);
     column->addLayout(loadRow);
     auto* stepRow = new QHBoxLayout;
-    stepRow->addWidget(controls_[852]);
+    stepRow->addWidget(writeEnabled_);
     stepRow->addStretch();
-    stepRow->addWidget(controls_[863]);
-    stepRow->addWidget(controls_[864]);
+    stepRow->addWidget(stepBack_);
+    stepRow->addWidget(stepForward_);
     column->addLayout(stepRow);
-    for (auto it = controls_.begin(); it != controls_.end(); ++it) {
-        if (auto* b = qobject_cast<QAbstractButton*>(it.value())) b->setText(CaptionOf(tapeWindowCaptions, it.key()));
-    }
-    setWindowTitle(CaptionOf(tapeWindowCaptions, kCaptionTitle));
+    setWindowTitle(QString::fromUtf8(Text(tapeTexts[kTapeTitle])));
 
     DesktopSession().host.tapeWindowRefreshCounter = HookCounter;
     DesktopSession().host.storage.tapeWindowRefreshListing = HookListing;
@@ -169,7 +199,10 @@ QRect TapeWindow::pictureRect() const {
 
 TapeWindow::~TapeWindow() = default;
 
-QAbstractButton* TapeWindow::button(int id) const { return qobject_cast<QAbstractButton*>(control(id)); }
+QList<QWidget*> TapeWindow::controls() const {
+    return {counter_, name_, listing_, toStart_, toEnd_, stepBack_, stepForward_, load_, unload_, writeEnabled_,
+            actualSpeed_};
+}
 
 void TapeWindow::RefreshCounter() {
     char text[16];
@@ -192,8 +225,8 @@ void TapeWindow::RefreshListing() {
 }
 
 void TapeWindow::RefreshChecks() {
-    button(852)->setChecked(!DesktopMachine().config.tapeWriteProtect);
-    button(862)->setChecked(DesktopMachine().config.tapeActualSpeed);
+    writeEnabled_->setChecked(!DesktopMachine().config.tapeWriteProtect);
+    actualSpeed_->setChecked(DesktopMachine().config.tapeActualSpeed);
 }
 
 QString TapeWindow::counterText() const { return counter_->text(); }
@@ -205,27 +238,12 @@ QStringList TapeWindow::listingLines() const {
     return lines;
 }
 
-void TapeWindow::Command(int id) {
-    Session& s = DesktopSession();
-    Vg5000& m = *s.machine;
-    switch (id) {
-        case 860: TapeSeek(m, s.host, 0); break;
-        case 861: TapeSeek(m, s.host, m.tapeDeck.length); break;
-        case 863: TapeSeek(m, s.host, m.tapeDeck.position - kTapeCounterUnit); break;
-        case 864: TapeSeek(m, s.host, m.tapeDeck.position + kTapeCounterUnit); break;
-        case 862: m.config.tapeActualSpeed = button(862)->isChecked(); break;
-        case 852: m.config.tapeWriteProtect = !button(852)->isChecked(); break;
-        case 880: TapeLoad(m, m.media, s.host, true); break;
-        case 881: TapeUnload(m, m.media, s.host); break;
-        default: return;
-    }
+void TapeWindow::Refresh(bool mediumChanged) {
     RefreshCounter();
-    if (mainWindow) {
-        mainWindow->RefreshStatusBar();
-        if (id == 880 || id == 881) mainWindow->UpdateMenuState();
-    }
+    if (!mainWindow) return;
+    mainWindow->RefreshStatusBar();
+    if (mediumChanged) mainWindow->UpdateMenuState();
 }
-
 
 // --- The picture -----------------------------------------------------------
 

@@ -5,14 +5,15 @@
 #pragma once
 
 #include <QImage>
-#include <QMap>
+#include <QList>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
 
-class QAbstractButton;
+class QCheckBox;
 class QLabel;
 class QListWidget;
+class QPushButton;
 
 class TapeWindow : public QWidget {
     Q_OBJECT
@@ -24,8 +25,16 @@ public:
     void RefreshListing();
     void RefreshChecks();
 
-    QWidget* control(int id) const { return controls_.value(id, nullptr); }
-    QAbstractButton* button(int id) const;
+    QPushButton* toStartButton() const { return toStart_; }
+    QPushButton* toEndButton() const { return toEnd_; }
+    QPushButton* stepBackButton() const { return stepBack_; }
+    QPushButton* stepForwardButton() const { return stepForward_; }
+    QPushButton* loadButton() const { return load_; }
+    QPushButton* unloadButton() const { return unload_; }
+    QCheckBox* writeEnabledBox() const { return writeEnabled_; }
+    QCheckBox* actualSpeedBox() const { return actualSpeed_; }
+    // Every control under the picture: the buttons, boxes and displays.
+    QList<QWidget*> controls() const;
     QString counterText() const;
     QString nameText() const;
     // The listing's lines as the deck's listing gives them (tab included).
@@ -36,17 +45,25 @@ public:
     QRect pictureRect() const;
 
 private:
-    void Command(int id);
+    // After a command: the counter and the status bar, the menu after a load.
+    void Refresh(bool mediumChanged);
 
     QImage picture_;
     QWidget* view_;
     QTimer listingCheck_;
     int32_t listedLength_ = -1;
     int32_t listedPosition_ = -1;
-    QMap<int, QWidget*> controls_;
     QLabel* counter_;
     QLabel* name_;
     QListWidget* listing_;
+    QPushButton* toStart_;
+    QPushButton* toEnd_;
+    QPushButton* stepBack_;
+    QPushButton* stepForward_;
+    QPushButton* load_;
+    QPushButton* unload_;
+    QCheckBox* writeEnabled_;
+    QCheckBox* actualSpeed_;
 };
 
 // The cassette picture at the top of the window, 300 x 110; a null image

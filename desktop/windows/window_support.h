@@ -1,5 +1,5 @@
-// Small helpers shared by the dialogs and tool windows: captions, frames,
-// sizes that fit the screen.
+// Small helpers shared by the dialogs and tool windows: frames and sizes
+// that fit the screen.
 #pragma once
 
 #include <QString>
@@ -9,20 +9,6 @@
 #include <QWidget>
 
 #include "desktop/window_texts.h"
-
-// Caption of a control in the current language; empty when the table has none.
-inline QString CaptionOf(const CaptionTable& table, int id) {
-    const char* text = CaptionText(table, id);
-    return text ? QString::fromUtf8(text) : QString();
-}
-
-// What a tool window says when a part of it cannot be had.
-inline constexpr TextPair kTapePictureFailed = {"Magnétophone : son image n'a pas pu être chargée",
-                                                "Tape unit: its picture could not be loaded"};
-inline constexpr TextPair kKeyboardPictureFailed = {"Clavier graphique : l'image du clavier n'a pas pu être chargée",
-                                                    "Graphic keyboard: the keyboard's picture could not be loaded"};
-inline constexpr TextPair kClipboardFailed = {"Le presse-papiers n'est pas disponible",
-                                              "The clipboard is not available"};
 
 // A dialog's frame: a title and a close button, no minimise or maximise.
 inline void SetDialogFrame(QWidget* w) {

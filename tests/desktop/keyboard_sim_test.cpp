@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
 #include "core/ef9345/screen_text.h"
@@ -58,7 +60,7 @@ private slots:
         QVERIFY(!mainWindow->action(Command::Settings)->isEnabled());
         QVERIFY(!mainWindow->action(Command::KeyMap)->isEnabled());
         QVERIFY(mainWindow->action(Command::LoadTape)->isEnabled());
-        w->button(2)->click();  // Quit
+        w->quitButton()->click();  // Quit
         QTRY_VERIFY(!mainWindow->tools().keyboardSim());
         QVERIFY(mainWindow->action(Command::Settings)->isEnabled());
         QVERIFY(mainWindow->action(Command::KeyMap)->isEnabled());
@@ -67,8 +69,8 @@ private slots:
     void escapeIsQuit() {
         QGuiApplication::clipboard()->setText("REM A LONG LINE THAT IS STILL BEING TYPED\r");
         KeyboardSimWindow* w = OpenWindow();
-        w->button(754)->click();
-        w->button(4)->click();
+        w->perKeyRadio()->click();
+        w->clipboardButton()->click();
         QTest::keyClick(w, Qt::Key_Escape);
         QCOMPARE(DesktopMachine().typing.state, 0);
         QVERIFY(!DesktopMachine().typing.buffer);
@@ -80,10 +82,10 @@ private slots:
         DesktopMachine().typing.batch = 1;
         KeyboardSimWindow* w = OpenWindow();
         QCOMPARE(DesktopMachine().typing.batch, 256);  // each opening starts with a line per batch
-        QVERIFY(w->button(755)->isChecked());
-        w->button(754)->click();
+        QVERIFY(w->perLineRadio()->isChecked());
+        w->perKeyRadio()->click();
         QCOMPARE(DesktopMachine().typing.batch, 1);
-        w->button(755)->click();
+        w->perLineRadio()->click();
         QCOMPARE(DesktopMachine().typing.batch, 256);
     }
 
@@ -92,7 +94,7 @@ private slots:
         // Qt's clipboard is Unicode: the accented letter arrives as the
         // VG5000's own code and shows as itself.
         QGuiApplication::clipboard()->setText(QString::fromUtf8("PRINT \"café\" 17\r\n"));
-        w->button(4)->click();
+        w->clipboardButton()->click();
         QCOMPARE(DesktopMachine().typing.state, 1);
         QVERIFY(DesktopMachine().typing.buffer);
         QVERIFY2(ScreenShowsWithin(QString::fromUtf8("PRINT \"café\" 17"), 10000), ScreenText(DesktopMachine().ef9345).c_str());
@@ -108,8 +110,8 @@ private slots:
         f.close();
         KeyboardSimWindow* w = OpenWindow();
         w->fileField()->setText(path);
-        w->button(754)->click();  // one character per tick
-        w->button(1)->click();
+        w->perKeyRadio()->click();  // one character per tick
+        w->textFileButton()->click();
         QCOMPARE(QString::fromLocal8Bit(settings.keyboardTextPath), path);
         QVERIFY(ScreenShowsWithin("LIST 456", 15000));
         QVERIFY(ScreenShowsText(DesktopMachine().ef9345, "LIST 123"));
@@ -129,7 +131,7 @@ private slots:
                 static_cast<QDialog*>(files)->accept();
             }
         };
-        w->button(751)->click();
+        w->browseButton()->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(w->fileField()->text(), path);
         QCOMPARE(QString::fromLocal8Bit(settings.keyboardTextPath), path);
@@ -139,7 +141,7 @@ private slots:
     void emptyClipboardTypesNothing() {
         KeyboardSimWindow* w = OpenWindow();
         QGuiApplication::clipboard()->setText(QString());
-        w->button(4)->click();
+        w->clipboardButton()->click();
         QCOMPARE(DesktopMachine().typing.state, 1);
         QVERIFY(!DesktopMachine().typing.buffer);
         QTRY_COMPARE(DesktopMachine().typing.state, 0);
@@ -150,14 +152,14 @@ private slots:
         QString longText;
         for (int k = 0; k < 200; ++k) longText += QString("REM LINE %1\r\n").arg(k);
         QGuiApplication::clipboard()->setText(longText);
-        w->button(754)->click();
-        w->button(4)->click();
+        w->perKeyRadio()->click();
+        w->clipboardButton()->click();
         QTRY_VERIFY(DesktopMachine().typing.pos > 3);
         int typed = DesktopMachine().typing.pos;
         QVERIFY(typed < longText.size());
         w->RefreshProgress();
         QVERIFY(w->progressText().contains(QString::number(longText.size() - 200)));  // each CR LF one RET
-        w->button(2)->click();
+        w->quitButton()->click();
         QCOMPARE(DesktopMachine().typing.state, 0);
         QVERIFY(!DesktopMachine().typing.buffer);
         QTRY_VERIFY(!mainWindow->tools().keyboardSim());

@@ -2,9 +2,11 @@
 // core's rules, the restart confirmation, and the main window after a
 // language change.
 #include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QtTest>
 
@@ -30,8 +32,6 @@ QString MainTitle(Language language) {
     std::snprintf(version, sizeof version, TextIn(messageCatalogue[kMsgMainTitle], language), versionText);
     return QString::fromUtf8(version);
 }
-
-void Click(SettingsDialog& d, int id) { d.button(id)->click(); }
 
 // Qt's own texts at once in the language in force: a box's standard
 // buttons, a key's name, and the rewind command's shortcut in the menu.
@@ -63,25 +63,25 @@ private slots:
         QTest::addColumn<QString>("start");
         QTest::addColumn<int>("button");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("<< from 600 stops at the floor") << "600" << 663 << "400";
-        QTest::newRow("<< halves") << "4000" << 663 << "2000";
-        QTest::newRow(">> from 30000 stops at the ceiling") << "30000" << 667 << "40000";
-        QTest::newRow(">> doubles") << "1000" << 667 << "2000";
-        QTest::newRow("< at 400 stays") << "400" << 664 << "400";
-        QTest::newRow("< takes one") << "4000" << 664 << "3999";
-        QTest::newRow("> at 40000 stays") << "40000" << 666 << "40000";
-        QTest::newRow("> adds one") << "4000" << 666 << "4001";
-        QTest::newRow("100% whatever was typed") << "12345" << 665 << "4000";
-        QTest::newRow("> on an unreadable entry") << "abc" << 666 << "400";
+        QTest::newRow("<< from 600 stops at the floor") << "600" << int(kFreqHalve) << "400";
+        QTest::newRow("<< halves") << "4000" << int(kFreqHalve) << "2000";
+        QTest::newRow(">> from 30000 stops at the ceiling") << "30000" << int(kFreqDouble) << "40000";
+        QTest::newRow(">> doubles") << "1000" << int(kFreqDouble) << "2000";
+        QTest::newRow("< at 400 stays") << "400" << int(kFreqMinusOne) << "400";
+        QTest::newRow("< takes one") << "4000" << int(kFreqMinusOne) << "3999";
+        QTest::newRow("> at 40000 stays") << "40000" << int(kFreqPlusOne) << "40000";
+        QTest::newRow("> adds one") << "4000" << int(kFreqPlusOne) << "4001";
+        QTest::newRow("100% whatever was typed") << "12345" << int(kFreqDefault) << "4000";
+        QTest::newRow("> on an unreadable entry") << "abc" << int(kFreqPlusOne) << "400";
     }
     void frequencyButtons() {
         QFETCH(QString, start);
         QFETCH(int, button);
         QFETCH(QString, shown);
         SettingsDialog d(mainWindow);
-        d.edit(661)->setText(start);
-        Click(d, button);
-        QCOMPARE(d.edit(661)->text(), shown);
+        d.frequencyField()->setText(start);
+        d.frequencyButton(FrequencyButton(button))->click();
+        QCOMPARE(d.frequencyField()->text(), shown);
         QCOMPARE(DesktopMachine().config.cpuKHz, kDefaultCpuKHz);  // nothing applied yet
     }
 
@@ -102,35 +102,34 @@ private slots:
         QFETCH(int, volume);
         settings.volume = start;
         SettingsDialog d(mainWindow);
-        QCOMPARE(d.edit(674)->text(), QString(start * 8, '|'));
-        for (int k = 0; k < presses; ++k) Click(d, up ? 673 : 672);
+        QCOMPARE(d.volumeBar()->text(), QString(start * 8, '|'));
+        for (int k = 0; k < presses; ++k) (up ? d.volumeUpButton() : d.volumeDownButton())->click();
         QCOMPARE(d.pendingVolume(), volume);
-        QCOMPARE(d.edit(674)->text(), QString(volume * 8, '|'));
+        QCOMPARE(d.volumeBar()->text(), QString(volume * 8, '|'));
         QCOMPARE(settings.volume, start);
-        Click(d, 6);
+        d.applyButton()->click();
         QCOMPARE(settings.volume, volume);
     }
 
     void zoomButtons_data() {
-        QTest::addColumn<int>("button");
         QTest::addColumn<QString>("percent");
-        QTest::newRow("100%") << 692 << "100";
-        QTest::newRow("200%") << 693 << "200";
-        QTest::newRow("300%") << 694 << "300";
-        QTest::newRow("400%") << 695 << "400";
+        QTest::newRow("100%") << "100";
+        QTest::newRow("200%") << "200";
+        QTest::newRow("300%") << "300";
+        QTest::newRow("400%") << "400";
     }
     void zoomButtons() {
-        QFETCH(int, button);
         QFETCH(QString, percent);
         SettingsDialog d(mainWindow);
-        d.edit(687)->setText("17");
-        d.edit(690)->setText("999");
-        Click(d, button);
+        QPushButton* button = d.zoomButton(percent.toInt());
+        d.zoomWidthField()->setText("17");
+        d.zoomHeightField()->setText("999");
+        button->click();
         // A zoom the screen cannot hold is not offered (this screen is 800 x 600).
         bool fits = mainWindow->ZoomFits(percent.toInt(), percent.toInt());
-        QCOMPARE(d.button(button)->isEnabled(), fits);
-        QCOMPARE(d.edit(687)->text(), fits ? percent : QString("17"));
-        QCOMPARE(d.edit(690)->text(), fits ? percent : QString("999"));
+        QCOMPARE(button->isEnabled(), fits);
+        QCOMPARE(d.zoomWidthField()->text(), fits ? percent : QString("17"));
+        QCOMPARE(d.zoomHeightField()->text(), fits ? percent : QString("999"));
     }
 
     void openingShowsTheSettings() {
@@ -145,20 +144,20 @@ private slots:
         DesktopMachine().config.cpuKHz = 1234;
         settings.volume = 2;
         SettingsDialog d(mainWindow);
-        QVERIFY(d.button(612)->isChecked());
-        QVERIFY(d.button(618)->isChecked());
-        QVERIFY(d.button(621)->isChecked());
-        QVERIFY(!d.button(636)->isChecked());
-        QVERIFY(d.button(637)->isChecked());  // write enabled = not protected
-        QVERIFY(d.button(638)->isChecked());
-        QVERIFY(d.button(641)->isChecked());
-        QCOMPARE(d.edit(661)->text(), QString("1234"));
-        QCOMPARE(d.edit(674)->text(), QString(16, '|'));
+        QVERIFY(d.languageRadio(kEnglish)->isChecked());
+        QVERIFY(d.ramRadio(2)->isChecked());
+        QVERIFY(d.romRadio(0)->isChecked());
+        QVERIFY(!d.tapeAudibleBox()->isChecked());
+        QVERIFY(d.writeEnabledBox()->isChecked());  // write enabled = not protected
+        QVERIFY(d.actualSpeedBox()->isChecked());
+        QVERIFY(d.sdInterfaceBox()->isChecked());
+        QCOMPARE(d.frequencyField()->text(), QString("1234"));
+        QCOMPARE(d.volumeBar()->text(), QString(16, '|'));
         // Captions in the language in force: English here.
         QCOMPARE(d.windowTitle(), QString(" KORVEX - Settings"));
-        QCOMPARE(d.button(4)->text(), QString("Restore all default values"));
-        QCOMPARE(d.button(642)->text(), QString("Keyboard: by position"));
-        QCOMPARE(d.button(696)->text(), QString("Smooth scaling"));
+        QCOMPARE(d.defaultsButton()->text(), QString("Restore all default values"));
+        QCOMPARE(d.byPositionRadio()->text(), QString("Keyboard: by position"));
+        QCOMPARE(d.smoothScalingBox()->text(), QString("Smooth scaling"));
         // A dialog's frame: no minimise or maximise button.
         QVERIFY(!(d.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QVERIFY(d.windowFlags() & Qt::WindowCloseButtonHint);
@@ -177,13 +176,13 @@ private slots:
         settings.typeByCharacter = !byCharacter;
         settings.smoothScaling = !smooth;
         SettingsDialog d(mainWindow);
-        QCOMPARE(d.button(643)->isChecked(), !byCharacter);
-        QCOMPARE(d.button(642)->isChecked(), byCharacter);
-        QCOMPARE(d.button(696)->isChecked(), !smooth);
-        d.button(byCharacter ? 643 : 642)->click();
-        d.button(696)->setChecked(smooth);
+        QCOMPARE(d.byCharacterRadio()->isChecked(), !byCharacter);
+        QCOMPARE(d.byPositionRadio()->isChecked(), byCharacter);
+        QCOMPARE(d.smoothScalingBox()->isChecked(), !smooth);
+        (byCharacter ? d.byCharacterRadio() : d.byPositionRadio())->click();
+        d.smoothScalingBox()->setChecked(smooth);
         QCOMPARE(settings.typeByCharacter, !byCharacter);  // nothing before Apply
-        Click(d, 6);
+        d.applyButton()->click();
         QCOMPARE(settings.typeByCharacter, byCharacter);
         QCOMPARE(settings.smoothScaling, smooth);
         settings.typeByCharacter = false;
@@ -206,21 +205,21 @@ private slots:
         settings.zoomHeightPercent = 150;
         settings.volume = 7;
         SettingsDialog d(mainWindow);
-        Click(d, 4);
-        QVERIFY(d.button(611)->isChecked());
-        QVERIFY(d.button(616)->isChecked());
-        QVERIFY(d.button(622)->isChecked());
-        QVERIFY(d.button(636)->isChecked());
-        QVERIFY(!d.button(637)->isChecked());
-        QVERIFY(!d.button(638)->isChecked());
-        QVERIFY(!d.button(641)->isChecked());
-        QVERIFY(d.button(642)->isChecked());
-        QVERIFY(!d.button(696)->isChecked());
-        QCOMPARE(d.edit(661)->text(), QString("4000"));
-        QCOMPARE(d.edit(687)->text(), QString("200"));
-        QCOMPARE(d.edit(690)->text(), QString("200"));
+        d.defaultsButton()->click();
+        QVERIFY(d.languageRadio(kFrench)->isChecked());
+        QVERIFY(d.ramRadio(0)->isChecked());
+        QVERIFY(d.romRadio(1)->isChecked());
+        QVERIFY(d.tapeAudibleBox()->isChecked());
+        QVERIFY(!d.writeEnabledBox()->isChecked());
+        QVERIFY(!d.actualSpeedBox()->isChecked());
+        QVERIFY(!d.sdInterfaceBox()->isChecked());
+        QVERIFY(d.byPositionRadio()->isChecked());
+        QVERIFY(!d.smoothScalingBox()->isChecked());
+        QCOMPARE(d.frequencyField()->text(), QString("4000"));
+        QCOMPARE(d.zoomWidthField()->text(), QString("200"));
+        QCOMPARE(d.zoomHeightField()->text(), QString("200"));
         QCOMPARE(d.pendingVolume(), 4);
-        QCOMPARE(d.edit(674)->text(), QString(32, '|'));
+        QCOMPARE(d.volumeBar()->text(), QString(32, '|'));
         // Nothing reaches the settings before OK or Apply.
         QCOMPARE(settings.language, kEnglish);
         QCOMPARE(DesktopMachine().config.cpuKHz, 8000);
@@ -244,8 +243,8 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(int, applied);
         SettingsDialog d(mainWindow);
-        d.edit(661)->setText(typed);
-        Click(d, 6);
+        d.frequencyField()->setText(typed);
+        d.applyButton()->click();
         QCOMPARE(DesktopMachine().config.cpuKHz, applied);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  %1kHz").arg(applied));
     }
@@ -253,13 +252,13 @@ private slots:
     void rewindHistoryReachesTheRing() {
         settings.rewindSeconds = 77;
         SettingsDialog d(mainWindow);
-        QCOMPARE(d.edit(645)->text(), QString("77"));
-        d.edit(645)->setText("5");  // below the floor
-        Click(d, 6);
+        QCOMPARE(d.rewindSecondsField()->text(), QString("77"));
+        d.rewindSecondsField()->setText("5");  // below the floor
+        d.applyButton()->click();
         QCOMPARE(settings.rewindSeconds, kRewindMinSeconds);
         QTRY_COMPARE(mainWindow->rewindRing().seconds, kRewindMinSeconds);
-        d.edit(645)->setText("1800");
-        Click(d, 6);
+        d.rewindSecondsField()->setText("1800");
+        d.applyButton()->click();
         QTRY_COMPARE(mainWindow->rewindRing().seconds, 1800);
         settings.rewindSeconds = kRewindDefaultSeconds;
     }
@@ -276,23 +275,23 @@ private slots:
         SettingsDialog d(mainWindow);
         QCOMPARE(d.windowTitle(), QString(" KORVEX - Paramètres"));
         BoxAnswerer boxes;
-        d.button(612)->click();
-        Click(d, 6);
+        d.languageRadio(kEnglish)->click();
+        d.applyButton()->click();
         QCOMPARE(boxes.seen.size(), 0);  // a language change needs no restart
         QCOMPARE(settings.language, kEnglish);
         QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kEnglish));
         QCOMPARE(mainWindow->action(Command::Settings)->text(), Menu(Command::Settings, kEnglish));
         QCOMPARE(mainWindow->windowTitle(), MainTitle(kEnglish));
         QCOMPARE(d.windowTitle(), QString(" KORVEX - Settings"));  // Apply retitles the dialog
-        QCOMPARE(d.button(2)->text(), QString("Cancel"));
+        QCOMPARE(d.cancelButton()->text(), QString("Cancel"));
         QtTextsAre("Cancel", "Yes", "Esc", "Alt+Backspace");
         QVERIFY(!mainWindow->action(Command::KeyMap)->isEnabled());
         QVERIFY(!mainWindow->action(Command::Settings)->isEnabled());
         QVERIFY(!mainWindow->action(Command::UnloadTape)->isEnabled());
         QVERIFY(mainWindow->action(Command::LoadTape)->isEnabled());
 
-        d.button(611)->click();
-        Click(d, 1);
+        d.languageRadio(kFrench)->click();
+        d.okButton()->click();
         QCOMPARE(settings.language, kFrench);
         QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kFrench));
         QCOMPARE(mainWindow->windowTitle(), MainTitle(kFrench));
@@ -303,9 +302,9 @@ private slots:
 
     void cancelKeepsEverything() {
         SettingsDialog d(mainWindow);
-        d.button(612)->click();
-        d.edit(661)->setText("8000");
-        Click(d, 2);
+        d.languageRadio(kEnglish)->click();
+        d.frequencyField()->setText("8000");
+        d.cancelButton()->click();
         QCOMPARE(settings.language, kFrench);
         QCOMPARE(DesktopMachine().config.cpuKHz, kDefaultCpuKHz);
         QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kFrench));
@@ -328,11 +327,11 @@ private slots:
         SetPause(DesktopMachine(), DesktopSession().host, startPaused);
         DesktopMachine().ram[0x0100] = 0x5A;  // 0x4100: cleared only by a cold start
         SettingsDialog d(mainWindow);
-        d.button(617)->click();
-        d.edit(661)->setText("5000");
-        d.button(612)->click();
+        d.ramRadio(1)->click();
+        d.frequencyField()->setText("5000");
+        d.languageRadio(kEnglish)->click();
         BoxAnswerer boxes(static_cast<QMessageBox::StandardButton>(answer));
-        Click(d, 1);
+        d.okButton()->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].text, QString::fromUtf8(TextIn(messageCatalogue[kMsgRestartConfirm], kEnglish)));
         QCOMPARE(boxes.seen[0].title, QString::fromUtf8(TextIn(messageCatalogue[kMsgConfirmTitle], kEnglish)));
@@ -370,8 +369,8 @@ private slots:
             auto* d = qobject_cast<SettingsDialog*>(w);
             if (!d || dialog) return;
             dialog = d;
-            d->button(617)->click();
-            QTimer::singleShot(0, d, [d] { d->button(1)->click(); });
+            d->ramRadio(1)->click();
+            QTimer::singleShot(0, d, [d] { d->okButton()->click(); });
         };
         RunCommand(Command::Settings);
         QCOMPARE(boxes.seen.size(), 2);
@@ -382,9 +381,9 @@ private slots:
 
     void romChangeAsksToo() {
         SettingsDialog d(mainWindow);
-        d.button(621)->click();
+        d.romRadio(0)->click();
         BoxAnswerer boxes(QMessageBox::Ok);
-        Click(d, 6);
+        d.applyButton()->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(DesktopMachine().config.romChoice, 0);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.0  16K  4000kHz"));
@@ -392,13 +391,13 @@ private slots:
 
     void zoomResizesTheWindow() {
         SettingsDialog d(mainWindow);
-        d.button(692)->click();
-        d.button(6)->click();
+        d.zoomButton(100)->click();
+        d.applyButton()->click();
         QCOMPARE(settings.zoomWidthPercent, 100);
         QTRY_COMPARE(mainWindow->screen()->size(), QSize(336, 270));
-        d.edit(687)->setText("150");
-        d.edit(690)->setText("250");
-        d.button(6)->click();
+        d.zoomWidthField()->setText("150");
+        d.zoomHeightField()->setText("250");
+        d.applyButton()->click();
         QTRY_COMPARE(mainWindow->screen()->size(), QSize(504, 675));
     }
 
@@ -412,9 +411,9 @@ private slots:
         boxes.answer = [&](QWidget* w) {
             auto* d = qobject_cast<SettingsDialog*>(w);
             if (!d) return;
-            width = d->edit(687)->text();
-            height = d->edit(690)->text();
-            d->button(2)->click();
+            width = d->zoomWidthField()->text();
+            height = d->zoomHeightField()->text();
+            d->cancelButton()->click();
         };
         RunCommand(Command::Settings);
         QCOMPARE(width, QString("125"));
@@ -427,8 +426,8 @@ private slots:
         boxes.answer = [](QWidget* w) {
             auto* d = qobject_cast<SettingsDialog*>(w);
             if (!d) return;
-            d->button(612)->click();
-            d->button(1)->click();
+            d->languageRadio(kEnglish)->click();
+            d->okButton()->click();
         };
         RunCommand(Command::Settings);
         QCOMPARE(boxes.seen.size(), 1);

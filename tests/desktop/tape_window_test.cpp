@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include "core/settings/settings.h"
@@ -100,8 +102,8 @@ private slots:
         QCOMPARE(w->counterText(), QString("0000"));
         QCOMPARE(w->nameText(), name);
         QVERIFY(w->listingLines().isEmpty());
-        QVERIFY(!w->button(852)->isChecked());  // a fresh start protects the tape
-        QCOMPARE(w->button(862)->text(), language == kEnglish ? QString("Actual speed") : QString("Vitesse réelle"));
+        QVERIFY(!w->writeEnabledBox()->isChecked());  // a fresh start protects the tape
+        QCOMPARE(w->actualSpeedBox()->text(), language == kEnglish ? QString("Actual speed") : QString("Vitesse réelle"));
         QVERIFY(w->hasPicture());
     }
 
@@ -117,23 +119,27 @@ private slots:
 
     void windAndStepButtons_data() {
         QTest::addColumn<int>("start");
-        QTest::addColumn<int>("button");
+        QTest::addColumn<QString>("button");
         QTest::addColumn<int>("position");
-        QTest::newRow(">> steps 512") << 0 << 864 << 512;
-        QTest::newRow(">> near the end stops at the length") << 1100 << 864 << kTapeLength;
-        QTest::newRow("<< at 100 goes to 0") << 100 << 863 << 0;
-        QTest::newRow("<< steps back 512") << 1000 << 863 << 488;
-        QTest::newRow("|< rewinds") << 700 << 860 << 0;
-        QTest::newRow(">| winds to the end") << 0 << 861 << kTapeLength;
+        QTest::newRow(">> steps 512") << 0 << ">>" << 512;
+        QTest::newRow(">> near the end stops at the length") << 1100 << ">>" << kTapeLength;
+        QTest::newRow("<< at 100 goes to 0") << 100 << "<<" << 0;
+        QTest::newRow("<< steps back 512") << 1000 << "<<" << 488;
+        QTest::newRow("|< rewinds") << 700 << "|<" << 0;
+        QTest::newRow(">| winds to the end") << 0 << ">|" << kTapeLength;
     }
     void windAndStepButtons() {
         QFETCH(int, start);
-        QFETCH(int, button);
+        QFETCH(QString, button);
         QFETCH(int, position);
         LoadKnownTape();
         TapeWindow* w = OpenWindow();
         TapeSeek(DesktopMachine(), DesktopSession().host, start);
-        w->button(button)->click();
+        QPushButton* clicked = nullptr;
+        for (QPushButton* b : {w->toStartButton(), w->toEndButton(), w->stepBackButton(), w->stepForwardButton()})
+            if (b->text() == button) clicked = b;
+        QVERIFY(clicked);
+        clicked->click();
         QCOMPARE(int(DesktopMachine().tapeDeck.position), position);
         QString counter = QString("%1").arg(position / 512, 4, 10, QChar('0'));
         QCOMPARE(w->counterText(), counter);
@@ -145,24 +151,24 @@ private slots:
         LoadKnownTape();
         TapeWindow* w = OpenWindow();
         QVERIFY(DesktopMachine().config.tapeWriteProtect);
-        w->button(852)->click();
+        w->writeEnabledBox()->click();
         QVERIFY(!DesktopMachine().config.tapeWriteProtect);
         QCOMPARE(mainWindow->statusText(1), QString("0000/0002 (W) known.k7"));
-        w->button(852)->click();
+        w->writeEnabledBox()->click();
         QVERIFY(DesktopMachine().config.tapeWriteProtect);
         bool speed = DesktopMachine().config.tapeActualSpeed;
-        w->button(862)->click();
+        w->actualSpeedBox()->click();
         QCOMPARE(DesktopMachine().config.tapeActualSpeed, !speed);
-        w->button(862)->click();
+        w->actualSpeedBox()->click();
         QCOMPARE(DesktopMachine().config.tapeActualSpeed, speed);
 
         // The settings dialog's Apply refreshes the boxes.
         SettingsDialog d(mainWindow);
-        d.button(637)->setChecked(true);
-        d.button(638)->setChecked(true);
-        d.button(6)->click();
-        QVERIFY(w->button(852)->isChecked());
-        QVERIFY(w->button(862)->isChecked());
+        d.writeEnabledBox()->setChecked(true);
+        d.actualSpeedBox()->setChecked(true);
+        d.applyButton()->click();
+        QVERIFY(w->writeEnabledBox()->isChecked());
+        QVERIFY(w->actualSpeedBox()->isChecked());
         QVERIFY(!DesktopMachine().config.tapeWriteProtect);
         DesktopMachine().config.tapeActualSpeed = false;
     }
@@ -170,13 +176,13 @@ private slots:
     void unloadAndLoad() {
         LoadKnownTape();
         TapeWindow* w = OpenWindow();
-        w->button(881)->click();
+        w->unloadButton()->click();
         QVERIFY(!DesktopMachine().tapeDeck.loaded);
         QCOMPARE(w->nameText(), QString("Pas de cassette"));
         QVERIFY(w->listingLines().isEmpty());
         QCOMPARE(mainWindow->statusText(1), QString());
         QVERIFY(!mainWindow->action(Command::UnloadTape)->isEnabled());
-        w->button(880)->click();
+        w->loadButton()->click();
         QVERIFY(DesktopMachine().tapeDeck.loaded);
         QCOMPARE(w->nameText(), QString("known.k7"));
         QCOMPARE(w->listingLines().size(), 2);
@@ -218,7 +224,7 @@ private slots:
         QVERIFY(!w->hasPicture());
         QCOMPARE(w->listingLines().size(), 2);
         TapeSeek(DesktopMachine(), DesktopSession().host, 0);
-        w->button(864)->click();
+        w->stepForwardButton()->click();
         QCOMPARE(w->counterText(), QString("0001"));
     }
 
@@ -254,14 +260,14 @@ private slots:
         OpenDroppedFile(blank);
         QVERIFY(DesktopMachine().tapeDeck.loaded);
         TapeWindow* w = OpenWindow();
-        w->button(852)->click();  // REC
+        w->writeEnabledBox()->click();  // REC
         QVERIFY(!DesktopMachine().config.tapeWriteProtect);
         QVERIFY(w->listingLines().isEmpty());
         LoadTypingText(DesktopMachine(), "10 REM\rCSAVE \"NEW1\"\r");
         DesktopMachine().typing.state = 1;
         QTRY_VERIFY_WITH_TIMEOUT(w->listingLines().size() == 1, 20000);
         QCOMPARE(w->listingLines().first().section('\t', 0, 0), QString("0000 : NEW1"));
-        w->button(852)->click();
+        w->writeEnabledBox()->click();
         QVERIFY(DesktopMachine().config.tapeWriteProtect);
     }
 
@@ -290,12 +296,12 @@ private slots:
         QVERIFY(picture.width() % own.width() == 0 && picture.width() / own.width() >= 1);
         QCOMPARE(picture.height() * own.width(), picture.width() * own.height());
         QVERIFY(w->rect().contains(picture));
-        for (int id : {850, 851, 852, 853, 860, 861, 862, 863, 864, 880, 881}) {
-            QWidget* c = w->control(id);
+        QCOMPARE(w->controls().size(), 11);
+        for (QWidget* c : w->controls()) {
             QRect at(c->mapTo(w, QPoint(0, 0)), c->size());
-            QVERIFY2(!at.intersects(picture), qPrintable(QString("control %1 over the picture").arg(id)));
+            QVERIFY2(!at.intersects(picture), qPrintable(c->metaObject()->className() + QString(" over the picture")));
             if (auto* b = qobject_cast<QAbstractButton*>(c)) {
-                QVERIFY2(!b->text().isEmpty(), qPrintable(QString("control %1 has no caption").arg(id)));
+                QVERIFY2(!b->text().isEmpty(), qPrintable(QString("a %1 has no caption").arg(c->metaObject()->className())));
                 QVERIFY2(b->width() >= b->sizeHint().width(), qPrintable(b->text() + " is cut"));
             }
         }

@@ -50,7 +50,7 @@ TEST(Texts, FormatsTakeExactlyTheArgumentsTheirCallersPass) {
         {"warning hint", messageCatalogue[kMsgWarningHint], ""},
         {"restart question", messageCatalogue[kMsgRestartConfirm], ""},
         {"licence", messageCatalogue[kMsgAboutLicence], ""},
-        {"key already used", kKeyMapAlreadyUsed, "%02x%s"},
+        {"key already used", keyMapTexts[kKeyMapAlreadyUsed], "%02x%s"},
         {"screenshot maximum", kScreenshotMaxText, ""},
         {"snapshot maximum", kSnapshotMaxText, ""},
     };
@@ -204,12 +204,27 @@ TEST(Texts, MenuBarMnemonicsAreUniqueInEachLanguage) {
 }
 
 
+// Each window's texts, by the window.
+struct WindowTexts {
+    const char* window;
+    const TextPair* texts;
+    int count;
+};
+const WindowTexts kWindowTexts[] = {
+    {"settings", settingsTexts, kSettingsTextCount},
+    {"about", aboutTexts, kAboutTextCount},
+    {"tape", tapeTexts, kTapeTextCount},
+    {"key map", keyMapTexts, kKeyMapTextCount},
+    {"graphic keyboard", graphicKeyboardTexts, kGraphicKeyboardTextCount},
+    {"keyboard simulation", keyboardSimTexts, kKeyboardSimTextCount},
+};
+
 TEST(Texts, NoTextNamesAnOperatingSystem) {
     std::vector<const char*> texts;
     for (const TextPair& t : messageCatalogue) texts.insert(texts.end(), {t.french, t.english});
-    for (const CaptionTable* table : {&settingsDialogCaptions, &aboutCaptions, &tapeWindowCaptions,
-                                      &keyMapWindowCaptions, &graphicKeyboardCaptions, &keyboardSimCaptions,
-                                      &debuggerCaptions})
+    for (const WindowTexts& w : kWindowTexts)
+        for (int k = 0; k < w.count; ++k) texts.insert(texts.end(), {w.texts[k].french, w.texts[k].english});
+    for (const CaptionTable* table : {&debuggerCaptions, &debuggerFieldLabels})
         for (int k = 0; k < table->count; ++k)
             texts.insert(texts.end(), {table->entries[k].text.french, table->entries[k].text.english});
     for (const char* text : texts)
@@ -217,19 +232,29 @@ TEST(Texts, NoTextNamesAnOperatingSystem) {
             EXPECT_EQ(std::string(text).find(system), std::string::npos) << text;
 }
 
+TEST(Texts, EveryWindowTextIsThereInBothLanguages) {
+    for (const WindowTexts& w : kWindowTexts) {
+        SCOPED_TRACE(w.window);
+        for (int k = 0; k < w.count; ++k) {
+            ASSERT_NE(w.texts[k].french, nullptr) << k;
+            ASSERT_NE(w.texts[k].english, nullptr) << k;
+            EXPECT_NE(w.texts[k].french[0], 0) << k;
+            EXPECT_NE(w.texts[k].english[0], 0) << k;
+        }
+    }
+}
 
-TEST(Texts, EveryWindowHasATitleAndUniqueCompleteCaptions) {
+TEST(Texts, DebuggerCaptionsAreUniqueCompleteAndTitled) {
     struct Case {
         const char* name;
         const CaptionTable* table;
         bool hasTitle;
+        std::set<int> ids;  // the controls the window sets at run time
     };
     const Case cases[] = {
-        {"settings", &settingsDialogCaptions, true}, {"about", &aboutCaptions, true},
-        {"tape", &tapeWindowCaptions, true},         {"key map", &keyMapWindowCaptions, true},
-        {"graphic keyboard", &graphicKeyboardCaptions, true},
-        {"keyboard simulation", &keyboardSimCaptions, true},
-        {"debugger", &debuggerCaptions, true},       {"debugger labels", &debuggerFieldLabels, false},
+        {"debugger", &debuggerCaptions, true,
+         {910, 960, 970, 930, 931, 933, 934, 935, 936, 937, 938, 956, 940, 943, 945, 946, 948, 949, 951, 952, 954}},
+        {"debugger labels", &debuggerFieldLabels, false, {911, 912, 917, 921, 991, 992, 993, 980, 987, 900, 906}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -244,58 +269,31 @@ TEST(Texts, EveryWindowHasATitleAndUniqueCompleteCaptions) {
         }
         EXPECT_EQ(CaptionText(*c.table, kCaptionTitle) != nullptr, c.hasTitle);
         EXPECT_EQ(CaptionText(*c.table, 12345), nullptr);
-    }
-}
-
-
-TEST(Texts, DialogButtonsAndGroupsHaveTheirCaptions) {
-    // The controls each window sets at run time.
-    struct Case {
-        const CaptionTable* table;
-        std::set<int> ids;
-    };
-    const Case cases[] = {
-        {&settingsDialogCaptions, {610, 611, 612, 635, 636, 637, 638, 640, 660, 685, 686, 688, 689, 691, 670, 2, 4, 6}},
-        {&aboutCaptions, {700, 702, 703, 704, 705}},
-        {&tapeWindowCaptions, {862, 880, 881}},
-        {&keyMapWindowCaptions, {500, 510, 511, 520, 530, 540, 4, 2}},
-        {&keyboardSimCaptions, {750, 751, 753, 754, 755, 2, 4, 1}},
-        {&debuggerCaptions, {910, 960, 970, 930, 931, 933, 934, 935, 936, 937, 938, 956, 940, 943, 945, 946,
-                             948, 949, 951, 952, 954}},
-    };
-    for (const Case& c : cases) {
         for (int id : c.ids) EXPECT_NE(CaptionText(*c.table, id), nullptr) << id;
     }
 }
 
-
+// The graphic keyboard's title is short enough for its window's frame; the
+// hint is a text of its own.
 TEST(Texts, GraphicKeyboardTitleIsShortAndItsHintApart) {
-    LanguageGuard guard;
     for (Language language : {kFrench, kEnglish}) {
-        settings.language = language;
-        const char* title = CaptionText(graphicKeyboardCaptions, kCaptionTitle);
-        const char* hint = CaptionText(graphicKeyboardCaptions, 100);
-        ASSERT_NE(title, nullptr);
-        ASSERT_NE(hint, nullptr);
+        const char* title = TextIn(graphicKeyboardTexts[kGraphicKeyboardTitle], language);
+        const char* hint = TextIn(graphicKeyboardTexts[kGraphicKeyboardHint], language);
         EXPECT_LT(std::strlen(title), 40u) << title;
         EXPECT_EQ(std::strchr(title, '('), nullptr) << title;
         EXPECT_GT(std::strlen(hint), 20u);
     }
 }
 
-
-TEST(Texts, SettingsDialogCaptionsFollowTheLanguage) {
+TEST(Texts, SettingsDialogTextsFollowTheLanguage) {
     LanguageGuard guard;
     settings.language = kEnglish;
-    EXPECT_STREQ(CaptionText(settingsDialogCaptions, 4), "Restore all default values");
-    EXPECT_STREQ(CaptionText(settingsDialogCaptions, 686), " Width");
+    EXPECT_STREQ(Text(settingsTexts[kSettingsDefaults]), "Restore all default values");
+    EXPECT_STREQ(Text(settingsTexts[kSettingsZoomWidth]), " Width");
     settings.language = kFrench;
-    EXPECT_STREQ(CaptionText(settingsDialogCaptions, 4), "Rétablir les valeurs par défaut");
-    EXPECT_STREQ(CaptionText(settingsDialogCaptions, kCaptionTitle), " KORVEX - Paramètres");
-    // The about box shows the catalogue's texts.
-    EXPECT_STREQ(CaptionText(aboutCaptions, kCaptionTitle), MessageText(kMsgAboutTitle));
+    EXPECT_STREQ(Text(settingsTexts[kSettingsDefaults]), "Rétablir les valeurs par défaut");
+    EXPECT_STREQ(Text(settingsTexts[kSettingsTitle]), " KORVEX - Paramètres");
 }
-
 
 TEST(Texts, FileKindsEndTheirFilterListsAndNameTheirExtension) {
     for (const FileKindInfo& kind : fileKinds) {
@@ -321,19 +319,18 @@ std::vector<std::pair<std::string, TextPair>> EveryPair() {
     for (int n = 0; n < kMessageCount; ++n) out.push_back({"message " + std::to_string(n), messageCatalogue[n]});
     for (const TextPair& p : menuTitles) out.push_back({"menu bar", p});
     for (const MenuItem& m : menuItems) out.push_back({"menu " + std::to_string(int(m.command)), m.text});
-    const CaptionTable* tables[] = {&settingsDialogCaptions, &aboutCaptions,      &tapeWindowCaptions,
-                                    &keyMapWindowCaptions,   &graphicKeyboardCaptions, &keyboardSimCaptions,
-                                    &debuggerCaptions,       &debuggerFieldLabels};
-    for (const CaptionTable* t : tables)
+    for (const WindowTexts& w : kWindowTexts)
+        for (int k = 0; k < w.count; ++k) out.push_back({std::string(w.window) + " " + std::to_string(k), w.texts[k]});
+    for (const CaptionTable* t : {&debuggerCaptions, &debuggerFieldLabels})
         for (int k = 0; k < t->count; ++k) out.push_back({"caption " + std::to_string(t->entries[k].id), t->entries[k].text});
     for (const TextPair& p : debuggerRunModes) out.push_back({"run mode", p});
     for (const FileKindInfo& kind : fileKinds)
         for (const FileFilter& f : kind.filters)
             if (f.pattern) out.push_back({std::string("file kind ") + kind.defaultExtension, f.name});
-    const TextPair* loose[] = {&kKeyMapNotEmulated, &kKeyMapKeyTextUnknown, &kKeyMapAlreadyUsed,
-                               &kClipboardAccessError, &kScreenshotMaxText, &kScreenshotErrorTitle,
-                               &kScreenshotSavedTitle, &kSnapshotMaxText,   &kSnapshotErrorTitle,
-                               &kSnapshotSavedTitle,   &kSnapshotLoadedTitle, &kAllFiles};
+    const TextPair* loose[] = {&kScreenshotMaxText, &kScreenshotErrorTitle, &kScreenshotSavedTitle,
+                               &kSnapshotMaxText,   &kSnapshotErrorTitle,   &kSnapshotSavedTitle,
+                               &kSnapshotLoadedTitle, &kAllFiles,           &kTapePictureFailed,
+                               &kKeyboardPictureFailed, &kClipboardFailed};
     for (const TextPair* p : loose) out.push_back({"text", *p});
     return out;
 }

@@ -97,7 +97,7 @@ private slots:
                      qPrintable(w->windowTitle()));
             QLabel* hint = nullptr;
             for (QLabel* l : w->findChildren<QLabel*>())
-                if (l->text() == QString::fromUtf8(CaptionText(graphicKeyboardCaptions, 100))) hint = l;
+                if (l->text() == QString::fromUtf8(Text(graphicKeyboardTexts[kGraphicKeyboardHint]))) hint = l;
             QVERIFY(hint && hint->isVisible());
             QVERIFY(w->rect().contains(hint->geometry()));
             QVERIFY(hint->geometry().top() >= kKeyboardPictureHeight);

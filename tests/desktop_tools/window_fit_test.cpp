@@ -3,6 +3,7 @@
 // resized, their lists growing with them.
 #include <QDialog>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
@@ -113,8 +114,8 @@ private slots:
         }
         // The settings offer only the zooms that fit.
         SettingsDialog d(mainWindow);
-        for (auto [id, fits] : {std::pair{692, true}, {693, true}, {694, false}, {695, false}})
-            QCOMPARE(d.button(id)->isEnabled(), fits);
+        for (auto [percent, fits] : {std::pair{100, true}, {200, true}, {300, false}, {400, false}})
+            QCOMPARE(d.zoomButton(percent)->isEnabled(), fits);
         settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
         mainWindow->ResizeWindow();
     }
