@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/shell/help_text.h"
+#include "desktop/help_text.h"
 #include "core/settings/settings.h"
 #include "desktop/window_texts.h"
 #include "desktop/main_window.h"

@@ -1,5 +1,5 @@
-# The help texts, embedded into the core as zero-terminated UTF-8 arrays
-# (core/shell/help_text.h turns them into the help window's resource).
+# The help texts, embedded into the desktop shell as zero-terminated UTF-8 arrays
+# (desktop/help_text.h turns them into the help window's resource).
 set(HELP_OUT ${PROJECT_BINARY_DIR}/resources)
 file(MAKE_DIRECTORY ${HELP_OUT})
 foreach(pair IN ITEMS "fr|helpSourceFrench" "en|helpSourceEnglish")
@@ -13,5 +13,5 @@ foreach(pair IN ITEMS "fr|helpSourceFrench" "en|helpSourceEnglish")
     COMMAND ${CMAKE_COMMAND} -DINPUT=${src} -DOUTPUT=${out} -DSYMBOL=${symbol}
             -P ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake
     DEPENDS ${src} ${PROJECT_SOURCE_DIR}/cmake/embed_text.cmake)
-  target_sources(korvex_core PRIVATE ${out})
+  target_sources(korvex_desktop PRIVATE ${out})
 endforeach()

@@ -5,7 +5,7 @@
 #include <QListWidget>
 #include <QtTest>
 
-#include "core/shell/help_text.h"
+#include "desktop/help_text.h"
 #include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
 #include "desktop/window_texts.h"

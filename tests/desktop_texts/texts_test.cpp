@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/help_text.h"
+#include "desktop/help_text.h"
 #include "desktop/commands.h"
-#include "tests/support/help_sections.h"
+#include "tests/desktop_texts/help_sections.h"
 
 namespace {
 

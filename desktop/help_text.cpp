@@ -1,6 +1,6 @@
 // Help texts: from the embedded UTF-8 sources to the help window's resource
 // and list entries.
-#include "core/shell/help_text.h"
+#include "desktop/help_text.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/shell/help_text.h"
+#include "desktop/help_text.h"
 
 // The body lines of the section with this title (between its rule line and
 // the next title).

@@ -1,4 +1,4 @@
-#include "core/shell/help_text.h"
+#include "desktop/help_text.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/shell/texts.h"
-#include "tests/support/help_sections.h"
+#include "tests/desktop_texts/help_sections.h"
 
 extern const char helpSourceFrench[];
 extern const char helpSourceEnglish[];
