@@ -100,9 +100,24 @@ TEST(DesktopQuickRestore, F8WritesTheTapeBackFirst) {
     }
 }
 
+namespace {
+// Which of the pictures the window shows at the CSAVE's end; a warning box
+// (a write-protected tape) covers part of it and is closed first.
+int WaitForCsaveEnd(const DisplaySession& s, const std::string& main, const std::vector<const Picture*>& ends) {
+    for (long long deadline = NowMs() + 30000; NowMs() < deadline;) {
+        std::vector<std::string> boxes = s.Windows("KORVEX - ");
+        if (!boxes.empty()) PressKeys(s, boxes.front(), {"Return"});
+        int shown = s.WaitForOneOf(main, ends, 1000);
+        if (shown >= 0) return shown;
+    }
+    return -1;
+}
+}  // namespace
+
 // A snapshot naming a file of the user's as its writable tape: opening it
-// never makes that file the tape's, so quitting leaves it alone and
-// korvex.ini does not remember it as a writable tape for the next start.
+// never makes that file the tape's. A hard reset then a CSAVE leave it alone,
+// korvex.ini does not remember it as a writable tape, and a CSAVE at the
+// next start leaves it alone too.
 TEST(DesktopQuickRestore, ASnapshotsTapePathIsNeverWrittenNorRememberedAsWritable) {
     struct Case {
         const char* what;
@@ -112,8 +127,24 @@ TEST(DesktopQuickRestore, ASnapshotsTapePathIsNeverWrittenNorRememberedAsWritabl
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DisplaySession s;
-        std::string xvfb, openbox, out, snapshot;
+        std::string xvfb, openbox, out, snapshot, text;
         if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
+        // The CSAVE's end as it shows: refused (a write-protected tape or
+        // none) or done; either leaves the file alone.
+        Picture prompt, refused, saved;
+        ASSERT_TRUE(WriteFileBytes(s.dir + "/ro.k7", ""));
+        ASSERT_TRUE(WriteFileBytes(s.dir + "/rw.k7", ""));
+        ASSERT_TRUE(HeadlessPicture(s.dir, {"--frames", "150"}, "prompt.bmp", prompt, text));
+        ASSERT_TRUE(HeadlessPicture(s.dir, {"--tape", s.dir + "/ro.k7", "--type", "CSAVE\\r", "--settle", "50"},
+                                    "refused.bmp", refused, text));
+        ASSERT_NE(text.find("?IO ERROR"), std::string::npos) << text;
+        ASSERT_TRUE(HeadlessPicture(s.dir, {"--tape", s.dir + "/rw.k7", "--tape-writable", "--type", "CSAVE\\r",
+                                            "--settle", "50"},
+                                    "saved.bmp", saved, text));
+        ASSERT_EQ(text.find("?IO ERROR"), std::string::npos) << text;
+        const std::vector<const Picture*> csaveEnds = {&refused, &saved};
+        const std::vector<const char*> csave = {"C", "S", "A", "V", "E", "RET"};
+
         ASSERT_TRUE(WriteFileBytes(s.dir + "/any.k7", ""));
         ASSERT_TRUE(WriteFileBytes(s.dir + "/notes.txt", "my notes"));
         ASSERT_EQ(RunCapture({KORVEX_HEADLESS, "--no-settings", "--tape", s.dir + "/any.k7", "--tape-writable",
@@ -134,14 +165,37 @@ TEST(DesktopQuickRestore, ASnapshotsTapePathIsNeverWrittenNorRememberedAsWritabl
         ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
         ASSERT_TRUE(s.StartWindowManager(openbox)) << "openbox did not take the screen";
         ASSERT_TRUE(s.StartEmulator({"s.mrx"}));
-        ASSERT_FALSE(s.WaitForWindow("Sauvegarde restaur", 20000).empty()) << "the snapshot was not restored";
+        std::string main = s.WaitForWindow("VG5000");
+        ASSERT_FALSE(main.empty()) << "no korvex window within 20 s";
+        std::string box = s.WaitForWindow("Sauvegarde restaur", 20000);
+        ASSERT_FALSE(box.empty()) << "the snapshot was not restored";
+        PressKeys(s, box, {"Return"});
+        PressKeys(s, main, kHardResetKeys);
+        box = s.WaitForWindow("Confirmation", 15000);
+        ASSERT_FALSE(box.empty()) << "the hard reset asked nothing";
+        PressKeys(s, box, {"Return"});
+        ScaledMatch match;
+        ASSERT_TRUE(s.WaitForPicture(main, prompt, 30000, match)) << "no prompt after the hard reset";
+        ASSERT_TRUE(TypeVgKeys(s, main, csave));
+        EXPECT_GE(WaitForCsaveEnd(s, main, csaveEnds), 0) << "the CSAVE never ended";
         EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
         std::string after;
         ASSERT_TRUE(ReadFileBytes(notes, after));
-        EXPECT_EQ(after, "my notes");
+        EXPECT_EQ(after, "my notes") << "the snapshot's file was written at the CSAVE after a hard reset";
         Session settingsSession;
         Vg5000* machine = settingsSession.machine.get();
         SettingsRead(settingsSession, (s.dir + "/korvex.ini").c_str());
         EXPECT_TRUE(machine->config.tapeWriteProtect) << "korvex.ini remembers the snapshot's tape as writable";
+
+        // The next start, with the settings as they were left.
+        ASSERT_TRUE(s.StartEmulator());
+        main = s.WaitForWindow("VG5000");
+        ASSERT_FALSE(main.empty()) << "no korvex window at the next start";
+        ASSERT_TRUE(s.WaitForPicture(main, prompt, 30000, match)) << "no prompt at the next start";
+        ASSERT_TRUE(TypeVgKeys(s, main, csave));
+        EXPECT_GE(WaitForCsaveEnd(s, main, csaveEnds), 0) << "the CSAVE never ended at the next start";
+        EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
+        ASSERT_TRUE(ReadFileBytes(notes, after));
+        EXPECT_EQ(after, "my notes") << "the snapshot's file was written at the next start's CSAVE";
     }
 }

@@ -42,6 +42,8 @@ struct DisplaySession {
     pid_t manager = -1;  // a window manager, when the test needs one
     std::string xdotool, xwd, xprop;
     std::string screen = "1024x768x24";
+    std::vector<std::string> launcher;  // runs the emulator (prlimit and its options), when set
+    std::vector<std::string> environment;  // NAME=VALUE for the emulator
 
     ~DisplaySession() {
         StopChild(emulator, 3000);
@@ -106,11 +108,14 @@ struct DisplaySession {
         return false;
     }
 
-    // korvex on the server, from the scratch directory.
-    bool StartEmulator(const std::vector<std::string>& arguments = {}) {
+    // korvex on the server, from the scratch directory or the one given.
+    bool StartEmulator(const std::vector<std::string>& arguments = {}, const std::string& directory = {}) {
         ChildOptions options = X();
+        if (!directory.empty()) options.directory = directory;
         options.environment.push_back("QT_QPA_PLATFORM=xcb");
-        std::vector<std::string> argv = {KORVEX_DESKTOP};
+        options.environment.insert(options.environment.end(), environment.begin(), environment.end());
+        std::vector<std::string> argv = launcher;
+        argv.push_back(KORVEX_DESKTOP);
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         emulator = StartChild(argv, options);
         return emulator > 0;
@@ -162,6 +167,24 @@ struct DisplaySession {
             SleepMs(200);
         } while (NowMs() < deadline);
         return false;
+    }
+
+    // Polls the window until its picture area shows one of the pictures;
+    // which one, or -1 when none shows within the time.
+    int WaitForOneOf(const std::string& window, const std::vector<const Picture*>& pictures, int timeoutMs) const {
+        long long deadline = NowMs() + timeoutMs;
+        do {
+            Picture shown;
+            if (Capture(window, shown)) {
+                for (size_t i = 0; i < pictures.size(); ++i) {
+                    ScaledMatch match = FindScaled(shown, *pictures[i], kZoomScale);
+                    if (match.differingCells <= kCellsAllowed && match.exactMismatches <= kPixelsAllowed)
+                        return static_cast<int>(i);
+                }
+            }
+            SleepMs(200);
+        } while (NowMs() < deadline);
+        return -1;
     }
 };
 

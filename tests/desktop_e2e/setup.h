@@ -5,10 +5,12 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/keyboard/key_table.h"
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
 #include "core/shell/session.h"
@@ -52,6 +54,36 @@ inline void PressKeys(const DisplaySession& s, const std::string& window, const 
         SleepMs(150);
     }
 }
+
+// The X key code of the PC key that the default key map gives the VG5000
+// key of that name (X codes are evdev codes + 8); 0 when it has none.
+inline int X11KeyCodeOf(const char* name) {
+    for (const KeyRow& k : keyTable)
+        if (std::strcmp(k.name, name) == 0 && k.defaultPcKey > 0 && k.defaultPcKey < 0x100)
+            return k.defaultPcKey + 8;
+    return 0;
+}
+
+// The VG5000 keys named, each held long enough for the keyboard scan; false
+// when one has no PC key.
+inline bool TypeVgKeys(const DisplaySession& s, const std::string& window, const std::vector<const char*>& names) {
+    std::vector<std::string> typing = {s.xdotool};
+    for (const char* name : names) {
+        const int code = X11KeyCodeOf(name);
+        if (code == 0) return false;
+        for (const char* step : {"keydown", "sleep", "keyup", "sleep"}) {
+            typing.push_back(step);
+            typing.push_back(std::strcmp(step, "sleep") == 0 ? "0.1" : std::to_string(code));
+        }
+    }
+    s.Tool({s.xdotool, "windowfocus", "--sync", window});
+    s.Tool(typing, 20000);
+    return true;
+}
+
+// File > Hard reset from the keyboard: the menu opened from its end (Exit,
+// Rewind, Warp, Hard reset).
+inline const std::vector<std::string> kHardResetKeys = {"F10", "Up", "Up", "Up", "Up", "Return"};
 
 // The signal sent; the exit status, -1 when killed by a signal or still
 // running 20 s later.

@@ -27,6 +27,7 @@
 #include "pictures.h"
 #include "processes.h"
 #include "session.h"
+#include "setup.h"
 
 namespace {
 // X key codes are the evdev codes + 8; F12 is evdev 88.
@@ -35,13 +36,6 @@ constexpr int kX11KeyReturn = 36;
 
 // The keys of the VG5000 keyboard that type the line, by their names.
 const char* const kTypedKeys[] = {"P", "R", "I", "N", "T", "ESPACE", "2", "+", "2", "RET"};
-
-int X11KeyCodeOf(const char* name) {
-    for (const KeyRow& k : keyTable)
-        if (std::strcmp(k.name, name) == 0 && k.defaultPcKey > 0 && k.defaultPcKey < 0x100)
-            return k.defaultPcKey + 8;
-    return 0;
-}
 
 }  // namespace
 
@@ -101,18 +95,7 @@ TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
         << "the prompt never showed: " << match.differingCells << " cells, " << match.exactMismatches
         << " pixels differ at " << match.left << "," << match.top;
 
-    // Type the line key by key, each held long enough for the keyboard scan.
-    s.Tool({s.xdotool, "windowfocus", "--sync", window});
-    std::vector<std::string> typing = {s.xdotool};
-    for (const char* name : kTypedKeys) {
-        int code = X11KeyCodeOf(name);
-        ASSERT_NE(code, 0) << name;
-        for (const char* step : {"keydown", "sleep", "keyup", "sleep"}) {
-            typing.push_back(step);
-            typing.push_back(std::strcmp(step, "sleep") == 0 ? "0.1" : std::to_string(code));
-        }
-    }
-    s.Tool(typing, 20000);
+    ASSERT_TRUE(TypeVgKeys(s, window, {std::begin(kTypedKeys), std::end(kTypedKeys)}));
     ASSERT_TRUE(s.WaitForPicture(window, answered, 15000, match))
         << "the typed line and its answer did not show: " << match.differingCells << " cells, "
         << match.exactMismatches << " pixels differ";

@@ -40,9 +40,11 @@ protected:
 
     // The runner started in dir (or where), its output in dir's NAME.out and
     // NAME.err.
+    std::string limits;  // shell commands run before the runner, as `ulimit -f N; `
+
     pid_t Start(const std::string& arguments, const std::string& name = "run", const fs::path& where = {}) {
         const fs::path at = where.empty() ? dir : where;
-        std::string command = "cd '" + at.string() + "' && exec '" HEADLESS_BINARY "' --no-settings " + arguments +
+        std::string command = "cd '" + at.string() + "' && " + limits + "exec '" HEADLESS_BINARY "' --no-settings " + arguments +
                               " > '" + (dir / (name + ".out")).string() + "' 2> '" + (dir / (name + ".err")).string() +
                               "' < /dev/null";
         pid_t pid = fork();
@@ -274,6 +276,8 @@ TEST_F(HeadlessWriteBack, NonRegularPrinterFilesAreRefused) {
     fs::create_directory(dir / "folder");
     fs::create_directory(dir / "inner");
     ASSERT_EQ(mkfifo((dir / "inner" / "korvex-printer.txt").c_str(), 0600), 0);
+    fs::create_directory(dir / "linked");
+    fs::create_symlink("/dev/null", dir / "linked" / "korvex-printer.txt");
     struct Case {
         const char* arguments;
         const char* where;
@@ -283,10 +287,13 @@ TEST_F(HeadlessWriteBack, NonRegularPrinterFilesAreRefused) {
         {"--printer fifo", "", "--printer fifo: is a FIFO, not a regular file"},
         {"--printer folder", "", "--printer folder: is a directory, not a regular file"},
         {"--printer /dev/zero", "", "--printer /dev/zero: is a character device, not a regular file"},
-        {"", "inner", "korvex-printer.txt: is a FIFO, not a regular file"},  // the default file
+        {"--printer /dev/null", "", "--printer /dev/null: is a character device, not a regular file"},
+        // The default file.
+        {"", "inner", "korvex-printer.txt: is a FIFO, not a regular file"},
+        {"", "linked", "korvex-printer.txt: is a character device, not a regular file"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.arguments);
+        SCOPED_TRACE(std::string(c.arguments) + " in '" + c.where + "'");
         const fs::path where = dir / c.where;
         EXPECT_EQ(Run(std::string(c.arguments) + " --type 'LPRINT 1\\r' --settle 20", where), 2);
         EXPECT_NE(Err().find(c.said), std::string::npos) << Err();
@@ -319,4 +326,36 @@ TEST_F(HeadlessWriteBack, LongPathsAreWholeNeverCut) {
     // Nothing was written beside the directory under a cut name.
     for (const auto& entry : fs::directory_iterator(deep.parent_path()))
         EXPECT_TRUE(entry.is_directory()) << entry.path();
+}
+
+TEST_F(HeadlessWriteBack, AWriteKilledMidwayLeavesTheFileWholeAndIsCleanedUpNextTime) {
+    // A file size limit kills the run (SIGXFSZ) while it writes the tape
+    // back; a name over 200 bytes gets a temporary of another form.
+    for (const size_t length : {size_t(8), size_t(240)}) {
+        SCOPED_TRACE(length);
+        const fs::path tapes = dir / ("tapes" + std::to_string(length));
+        fs::create_directory(tapes);
+        const fs::path tape = tapes / (std::string(length, 't') + ".k7");
+        const std::string before(200000, 'T');
+        WriteFile(tape, before);
+        const std::string run =
+            "--tape " + tape.filename().string() + " --tape-writable --type '10 REM 1\\rCSAVE \"KEPT\"\\r' --settle 50";
+        limits = "ulimit -f 100; ";  // 51,200 bytes
+        ASSERT_EQ(Run(run, tapes), 128 + SIGXFSZ) << Err();
+        limits.clear();
+        EXPECT_EQ(ReadFile(tape), before);
+        std::vector<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(tapes))
+            if (entry.path() != tape) left.push_back(entry.path());
+        ASSERT_EQ(left.size(), 1u) << "no temporary of the killed write";
+        EXPECT_EQ(fs::file_size(left[0]), 51200u);
+        // Old enough not to be a write still going on.
+        fs::last_write_time(left[0], fs::last_write_time(left[0]) - std::chrono::hours(1));
+
+        ASSERT_EQ(Run(run, tapes), 0) << Err();
+        EXPECT_NE(ReadFile(tape).find("KEPT"), std::string::npos);
+        std::vector<fs::path> now;
+        for (const auto& entry : fs::directory_iterator(tapes)) now.push_back(entry.path());
+        EXPECT_EQ(now, std::vector<fs::path>{tape}) << "the killed write's temporary was not cleaned";
+    }
 }
