@@ -27,7 +27,6 @@ static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
     ColdStart(session);
     const std::unique_ptr<FrameBuffer> screen = std::make_unique<FrameBuffer>();
     const RunOptions run{state.range(0) != 0 ? nullptr : screen.get(), false};
-    InitSound();
     uint8_t buffer[kSoundBufferSamples];
     for (auto _ : state) {
         for (int filled = 0; filled < kSoundSampleRate; filled += kSoundBufferSamples) {

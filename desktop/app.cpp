@@ -277,8 +277,7 @@ void StartUp(const QString& file) {
         MakeDirectories(places.dataDirectory);
     }
     window->ApplyLanguage();
-    InitSound();
-    bool soundOk = SoundDeviceOpen();
+    bool soundOk = SoundDeviceOpen(DesktopSoundRing());
     InitJoysticks();
     window->ResizeWindow();
     window->show();

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "desktop/platform/sound_ring.h"
+
 Session& DesktopSession() {
     static Session session;
     return session;
@@ -15,6 +17,11 @@ FrameBuffer& DesktopScreen() {
 }
 
 RunOptions& DesktopRun() {
-    static RunOptions run{&DesktopScreen(), false, &DesktopSession().host};
+    static RunOptions run{&DesktopScreen(), false, &DesktopSession().host, &DesktopSession().pause};
     return run;
+}
+
+SoundRing& DesktopSoundRing() {
+    static SoundRing ring;
+    return ring;
 }

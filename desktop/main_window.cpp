@@ -31,6 +31,7 @@
 #include "desktop/platform/joysticks.h"
 #include "desktop/platform/message_boxes.h"
 #include "desktop/platform/sound_device.h"
+#include "desktop/platform/sound_ring.h"
 #include "desktop/screen_view.h"
 #include "desktop/windows/window_support.h"
 
@@ -334,7 +335,7 @@ void MainWindow::OnTick() {
         for (;;) {
             KeyHoldPump(keys_, DesktopMachine());
             RewindNoteInput(DesktopMachine(), rewind_);
-            if (!RunIntoSoundRing(DesktopMachine(), settings.volume, DesktopRun())) break;
+            if (!SoundRingFill(DesktopSoundRing(), DesktopMachine(), settings.volume, DesktopRun())) break;
             RewindNoteRun(rewind_, kSoundBufferSamples);
         }
     }

@@ -67,7 +67,6 @@ void Stop(StopReason reason) {
     if (run.stopped) return;
     run.stopped = true;
     run.reason = reason;
-    sound.stopRequested = true;
 }
 
 bool BeforeInstruction(void*) {
@@ -239,7 +238,9 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
         // due, and a sound buffer runs, the characters going in meanwhile.
         // Pictures nobody will look at are not drawn; everything else the
         // drawing does (busy time, row state) still happens.
-        const RunOptions drawn = DrawingInto(run.screen && MayStopSoon(o, limit, samples) ? run.screen : nullptr);
+        // The runs end early once a hook stops the loop.
+        RunOptions drawn = DrawingInto(run.screen && MayStopSoon(o, limit, samples) ? run.screen : nullptr);
+        drawn.stop = &run.stopped;
         long long count = kSoundBufferSamples;
         if (limit.samples >= 0) count = std::min(count, limit.samples - samples);
         if (count <= 0) {
@@ -279,7 +280,6 @@ bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& rin
     ProgressSet(at->second);
     samples = at->second.samples;
     run.stopped = false;
-    sound.stopRequested = false;
     const bool tracing = run.tracing;
     run.tracing = false;
     PrinterMute(*run.machine, true);  // printed once already
@@ -312,7 +312,6 @@ RunResult RunMachine(Session& session, const HeadlessOptions& o, const int* keyI
     std::stable_sort(run.keyEvents.begin(), run.keyEvents.end(),
                      [](const KeyChange& a, const KeyChange& b) { return a.frame < b.frame; });
 
-    InitSound();
     host.presentFrame = OnPresentFrame;
     if (run.tracing || run.untilPc >= 0) host.beforeInstruction = BeforeInstruction;
 

@@ -3,7 +3,7 @@ cmake_minimum_required(VERSION 3.25)
 # folders of lower layers, never one of its own layer or above, so no two
 # folders depend on each other:
 #   files, then z80 and settings (the front end's preferences), then host
-#   (frame buffer, sound ring), ef9345, machine, then storage, keyboard and
+#   (frame buffer, sound format), ef9345, machine, then storage, keyboard and
 #   debugger, then shell
 # (the front ends, desktop/, headless/ and web/, sit above them all).
 # Run with -DROOT=<source dir>. The includes listed in KNOWN still run up

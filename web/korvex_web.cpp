@@ -75,8 +75,9 @@ FrameBuffer& Screen() {
     return *page.screen;
 }
 
-// What each run of the page's machine is given: its presenter.
-RunOptions Run() { return RunOptions{&Screen(), false, &PageSession().host}; }
+// What each run of the page's machine is given: its presenter, the
+// session's host interface and its pause.
+RunOptions Run() { return RunOptions{&Screen(), false, &PageSession().host, &PageSession().pause}; }
 
 void OnPresentFrame(void*) { page.frameReady = true; }
 
@@ -221,7 +222,6 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     host.presentFrame = OnPresentFrame;
     host.postWarning = OnWarning;
     host.typingRefreshScreen = HostInterface::RefreshScreenHook;
-    InitSound();
     ColdStart(PageSession());
     KeyHoldReset(page.keys, Machine());
 }

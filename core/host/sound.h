@@ -1,5 +1,8 @@
-// Sound output and emulation pacing, the part both front ends share. The
-// filling is the machine's run loop (core/machine/run.h); here is the ring.
+// Sound output and emulation pacing, the part every front end shares: the
+// format of the samples. The filling is the machine's run loop
+// (core/machine/run.h), into a buffer the caller gives; what plays them (the
+// desktop's ring and device, the runner's file, the page's audio) is the
+// front end's.
 //
 // The machine runs one sample at a time: each sample is m.config.cpuKHz / 20
 // cycles of emulated time, so 20,000 samples are exactly one emulated
@@ -25,7 +28,6 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
 constexpr int kSoundSampleRate = 20000;
 constexpr int kSoundBufferSamples = 512;
@@ -36,28 +38,3 @@ constexpr int kSoundMaxVolume = 9;
 constexpr uint8_t kSoundPausedSample = kSoundSilence;
 // Paused buffers between two presentations of the still picture.
 constexpr int kSoundPausePresentInterval = 10;
-
-struct SoundOutput {
-    uint8_t waveBuffers[kSoundBufferCount][kSoundBufferSamples];
-    int freeBuffers;  // buffers the device has handed back; guarded by lock
-    int nextBuffer;   // 0-7, the next one to fill
-    int pausePresentCountdown;
-    // Set by a front end (from a core hook) to end the current fill early:
-    // SoundFillBuffer tests it before each sample and leaves it set.
-    bool stopRequested;
-    std::mutex lock;
-};
-
-extern SoundOutput sound;
-
-// Fields to their start values: all 8 buffers free, next 0, countdown 0.
-void InitSound();
-
-// The desktop ring, filled by RunIntoSoundRing (core/machine/run.h): the
-// next buffer when one is free (null otherwise), and once it is filled with
-// `written` samples, the rest made silence and the buffer counted as queued.
-uint8_t* SoundClaimBuffer();
-void SoundQueueClaimed(int written);
-// SoundBufferDone is the device's report of a played buffer and may come
-// from another thread.
-void SoundBufferDone();

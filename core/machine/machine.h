@@ -85,6 +85,13 @@ struct HostInterface {
 
 // What a front end asks of a run, held by it beside the machine and handed
 // to each run: never part of the machine's state.
+// The front end's pause, kept in its session and named in the options of
+// its runs.
+struct Pause {
+    // Paused buffers left until the still picture is presented again.
+    int presentCountdown = 0;
+};
+
 struct RunOptions {
     // The presenter the pictures go to, owned by the front end. Null for
     // pictures nobody will see (warp, headless runs without a screenshot):
@@ -95,7 +102,14 @@ struct RunOptions {
     // The front end's hooks for what happens during the run (pictures,
     // warnings, status, printer bytes, the instruction hook); null: none.
     const HostInterface* host = nullptr;
+    // The front end's pause; null for a runner that never pauses.
+    Pause* pause = nullptr;
+    // The caller's stop: once it holds true (a hook of the caller may set
+    // it), the run ends after the sample in progress. Null: runs to the end.
+    const bool* stop = nullptr;
 };
+
+inline bool RunStopAsked(const RunOptions& run) { return run.stop && *run.stop; }
 
 // Built-in patch addresses, the same for both built-in ROMs.
 constexpr RomPatches kBuiltinRomPatches = {0x3AA9, 0x3AF3, 0x3B48, 0x1E00, 0x3A81};

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/host/sound.h"
 #include "core/machine/tape_trap.h"
 #include "core/machine/typing_steps.h"
 
@@ -74,16 +73,19 @@ int SoundFillBuffer(Vg5000& m, uint8_t* samples, int count, int volume, const Ru
     if (count <= 0) return 0;
     if (m.paused) {
         std::memset(samples, kSoundSilence, static_cast<size_t>(count));
-        sound.pausePresentCountdown -= 1;
-        if (sound.pausePresentCountdown < 0) {
+        // Without a pause record of the front end's, every paused buffer
+        // presents the picture.
+        int countdown = run.pause ? run.pause->presentCountdown - 1 : -1;
+        if (countdown < 0) {
             HostPresentFrame(run);
-            sound.pausePresentCountdown = kSoundPausePresentInterval;
+            countdown = kSoundPausePresentInterval;
         }
+        if (run.pause) run.pause->presentCountdown = countdown;
         return count;
     }
     const int32_t cyclesPerSample = CyclesPerSample(m);
     int written = 0;
-    while (written < count && !sound.stopRequested) {
+    while (written < count && !RunStopAsked(run)) {
         if (MachineSliceFits(m, run))
             written += MachineRunSlice(m, samples + written, count - written, cyclesPerSample, volume, run);
         else
@@ -108,32 +110,4 @@ RunOutcome RunFor(Vg5000& m, int samples, const RunSink& sink, const RunOptions&
     }
     TypingTickEnd(m, run);
     return outcome;
-}
-
-namespace {
-struct RingFill {
-    uint8_t* area;
-    int written;
-};
-void IntoRing(void* context, const uint8_t* samples, int count) {
-    auto* fill = static_cast<RingFill*>(context);
-    std::copy(samples, samples + count, fill->area + fill->written);
-    fill->written += count;
-}
-}  // namespace
-
-uint8_t* RunIntoSoundRing(Vg5000& m, int volume, const RunOptions& run) {
-    uint8_t* area = SoundClaimBuffer();
-    if (!area) return nullptr;
-    RingFill fill{area, 0};
-    RunFor(m, kSoundBufferSamples, RunSink{&fill, IntoRing, volume}, run);
-    SoundQueueClaimed(fill.written);
-    return area;
-}
-
-uint8_t* SoundFillNextBuffer(Vg5000& m, int volume, const RunOptions& run) {
-    uint8_t* area = SoundClaimBuffer();
-    if (!area) return nullptr;
-    SoundQueueClaimed(SoundFillBuffer(m, area, kSoundBufferSamples, volume, run));
-    return area;
 }

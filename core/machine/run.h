@@ -17,8 +17,8 @@
 //      buffers.
 //   The pictures go to the presenter the run options name (none: no dot
 //   drawn), with the front end's F1 wish.
-// Setting sound.stopRequested (say from a hook) ends the call early; it
-// stays set until the caller clears it (InitSound).
+// A stop flag named in the run options, once true (say set by a hook),
+// ends the call early; it stays as the caller left it.
 #pragma once
 
 #include <cstdint>
@@ -40,12 +40,6 @@ struct RunOutcome {
 
 RunOutcome RunFor(Vg5000& m, int samples, const RunSink& sink, const RunOptions& run = {});
 
-// The window's beat: when the ring has a free buffer, fills the next one with
-// kSoundBufferSamples samples (the rest silence when a stop request cut the
-// run short), counts it as queued and returns it for the device. Null when
-// no buffer was filled.
-uint8_t* RunIntoSoundRing(Vg5000& m, int volume, const RunOptions& run = {});
-
 // The sample a RunCycles call gives, from its soundAccumulator, at the
 // frequency of the configuration and the given volume.
 uint8_t SoundSampleValue(Vg5000& m, int32_t accumulator, int volume);
@@ -55,7 +49,6 @@ uint8_t SoundSampleFrom(int32_t high, int32_t cycles, int volume);
 // Fills up to count samples, running the machine for each (or, paused, fills
 // the whole area with silence and presents the picture on the first paused
 // buffer and every eleventh after). Returns the number of samples written:
-// count, or fewer when stopRequested was set during the fill.
+// count, or fewer when the run's stop flag was set during the fill (none
+// when it was set already).
 int SoundFillBuffer(Vg5000& m, uint8_t* samples, int count, int volume, const RunOptions& run = {});
-// Claim, SoundFillBuffer and queue in one: the ring without typing.
-uint8_t* SoundFillNextBuffer(Vg5000& m, int volume, const RunOptions& run = {});

@@ -8,7 +8,6 @@
 #include <algorithm>
 
 #include "core/ef9345/ef9345.h"
-#include "core/host/sound.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
 #include "core/machine/tape_trap.h"
@@ -228,7 +227,7 @@ int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSam
         m.cycleDebt = -rest;
         since += c.ends[c.done - 1];
         n += c.done;
-        if (since > room || sound.stopRequested || !MachineSliceFits(m, run)) break;
+        if (since > room || RunStopAsked(run) || !MachineSliceFits(m, run)) break;
     }
     AdvanceEvents(m, since, run);
     m.run = outer;

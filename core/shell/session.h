@@ -14,4 +14,5 @@ struct Session {
     // The front end's hooks with their context; handed to each run as
     // RunOptions::host.
     HostInterface host;
+    Pause pause;                         // the front end's pause, named in its runs' options
 };

@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "core/host/sound.h"
+#include "desktop/platform/sound_ring.h"
 
 namespace {
 SDL_AudioDeviceID device = 0;
+SoundRing* played = nullptr;  // the ring the device plays
 int playBuffer = 0;  // device thread: the buffer being played
 int playOffset = 0;
 
@@ -16,35 +18,32 @@ using Clock = std::chrono::steady_clock;
 Clock::time_point clockStart;
 long long buffersReported = 0;
 
-int QueuedBuffers() {
-    std::lock_guard<std::mutex> hold(sound.lock);
-    return kSoundBufferCount - sound.freeBuffers;
-}
-
 // Device thread. Buffers are filled and played in index order; a missing
 // buffer plays as silence until the main thread catches up.
-void SDLCALL OnAudio(void*, Uint8* out, int length) {
+void SDLCALL OnAudio(void* context, Uint8* out, int length) {
+    SoundRing& ring = *static_cast<SoundRing*>(context);
     while (length > 0) {
-        if (QueuedBuffers() <= 0) {
+        if (SoundRingQueued(ring) <= 0) {
             std::memset(out, kSoundPausedSample, static_cast<size_t>(length));
             return;
         }
         int chunk = kSoundBufferSamples - playOffset;
         if (chunk > length) chunk = length;
-        std::memcpy(out, sound.waveBuffers[playBuffer] + playOffset, static_cast<size_t>(chunk));
+        std::memcpy(out, ring.waveBuffers[playBuffer] + playOffset, static_cast<size_t>(chunk));
         out += chunk;
         length -= chunk;
         playOffset += chunk;
         if (playOffset == kSoundBufferSamples) {
             playOffset = 0;
             playBuffer = (playBuffer + 1) % kSoundBufferCount;
-            SoundBufferDone();
+            SoundRingPlayed(ring);
         }
     }
 }
 }  // namespace
 
-bool SoundDeviceOpen() {
+bool SoundDeviceOpen(SoundRing& ring) {
+    played = &ring;
     SoundResyncClock();
     // SDL would turn SIGINT and SIGTERM into a quit event nobody reads, and
     // the program could then not be stopped that way.
@@ -56,6 +55,7 @@ bool SoundDeviceOpen() {
     want.channels = 1;
     want.samples = kSoundBufferSamples;
     want.callback = OnAudio;
+    want.userdata = &ring;
     SDL_AudioSpec have{};
     device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (device == 0) return false;
@@ -74,8 +74,8 @@ void SoundClockTick() {
         SoundResyncClock();
         return;
     }
-    while (buffersReported < due && QueuedBuffers() > 0) {
-        SoundBufferDone();
+    while (buffersReported < due && played && SoundRingQueued(*played) > 0) {
+        SoundRingPlayed(*played);
         ++buffersReported;
     }
     buffersReported = due;

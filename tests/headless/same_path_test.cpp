@@ -1,5 +1,6 @@
 // The runner's sound equals what the window's ring of buffers produces from
 // the same start: both drive the machine through the core's one run loop.
+// And the window's ring itself: buffers filled in order, only free ones.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -8,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/debugger/memory_tools.h"
 #include "core/host/sound.h"
@@ -16,6 +18,7 @@
 #include "core/machine/run.h"
 #include "core/shell/cold_start.h"
 #include "core/shell/settings_file.h"
+#include "desktop/platform/sound_ring.h"
 #include "tests/support/machine_record.h"
 
 namespace fs = std::filesystem;
@@ -47,7 +50,7 @@ std::string HeadlessSamples(const uint8_t* program, size_t size, const std::stri
 // The window: start-up settings, cold start, the debugger's load, then its
 // timer's beat through the run loop, the device handing back each buffer as
 // soon as it is queued.
-std::string WindowSamples(Session& session, const uint8_t* program, size_t size, const char* typed, int buffers) {
+void WindowStart(Session& session, const uint8_t* program, size_t size) {
     Vg5000& m = *session.machine;
     SettingsDefaults(m);
     ApplyLinePeriod(m);
@@ -55,7 +58,13 @@ std::string WindowSamples(Session& session, const uint8_t* program, size_t size,
     m.ramTop = RamTopFor(m.config.ramExtension);
     ColdStart(session);
     DebugLoadBytes(m, 0, program, size);
-    InitSound();
+}
+
+std::string WindowSamples(Session& session, const uint8_t* program, size_t size, const char* typed, int buffers) {
+    Vg5000& m = *session.machine;
+    WindowStart(session, program, size);
+    SoundRing sound;
+    const RunOptions run{nullptr, false, &session.host, &session.pause};
     if (typed) {
         LoadTypingText(m, typed);
         m.typing.batch = 256;
@@ -63,9 +72,9 @@ std::string WindowSamples(Session& session, const uint8_t* program, size_t size,
     }
     std::string ring;
     for (int ticks = 0; static_cast<int>(ring.size()) < buffers * kSoundBufferSamples && ticks < 10000; ++ticks) {
-        if (uint8_t* area = RunIntoSoundRing(m, settings.volume, RunOptions{nullptr, false, &session.host})) {
+        if (uint8_t* area = SoundRingFill(sound, m, settings.volume, run)) {
             ring.append(reinterpret_cast<const char*>(area), kSoundBufferSamples);
-            SoundBufferDone();
+            SoundRingPlayed(sound);
         }
     }
     TypingStop(m);
@@ -106,4 +115,61 @@ TEST(HeadlessSamePath, TypingFallsBetweenTheSameSamples) {
     ASSERT_GE(ring.size(), wav.size());
     EXPECT_NE(wav.find_first_not_of(wav[0]), std::string::npos);
     EXPECT_EQ(wav, ring.substr(0, wav.size()));
+}
+
+// DI; LD A,8; OUT (AFh),A; loop: JR loop: the sound output held high.
+const uint8_t kHighProgram[] = {0xF3, 0x3E, 0x08, 0xD3, 0xAF, 0x18, 0xFE};
+
+TEST(WindowRing, FillsOnlyFreeBuffersInOrder) {
+    Session session;
+    Vg5000& m = *session.machine;
+    WindowStart(session, kHighProgram, sizeof kHighProgram);
+    SoundRing ring;
+    const RunOptions run{nullptr, false, &session.host};
+    std::vector<uint8_t*> filled;
+    while (uint8_t* area = SoundRingFill(ring, m, 4, run)) filled.push_back(area);
+    ASSERT_EQ(filled.size(), static_cast<size_t>(kSoundBufferCount));
+    for (int i = 0; i < kSoundBufferCount; ++i) EXPECT_EQ(filled[i], ring.waveBuffers[i]);
+    EXPECT_EQ(ring.nextBuffer, 0);  // wrapped from 7
+    EXPECT_EQ(SoundRingQueued(ring), kSoundBufferCount);
+    EXPECT_EQ(ring.waveBuffers[3][100], kSoundSilence + 14 * 4);
+
+    // No buffer free: nothing runs.
+    uint16_t pc = m.cpu.pc;
+    int64_t cycles = m.elapsedCycles;
+    EXPECT_EQ(SoundRingFill(ring, m, 4, run), nullptr);
+    EXPECT_EQ(m.cpu.pc, pc);
+    EXPECT_EQ(m.elapsedCycles, cycles);
+
+    SoundRingPlayed(ring);
+    EXPECT_EQ(SoundRingFill(ring, m, 4, run), ring.waveBuffers[0]);
+    EXPECT_EQ(ring.nextBuffer, 1);
+    EXPECT_EQ(SoundRingQueued(ring), kSoundBufferCount);
+}
+
+TEST(WindowRing, ABufferCutByAStopEndsInSilence) {
+    // The output held high, a stop at the next picture: the device still
+    // gets a whole buffer, the samples that ran and then silence.
+    Session session;
+    Vg5000& m = *session.machine;
+    WindowStart(session, kHighProgram, sizeof kHighProgram);
+    SoundRing ring;
+    bool stop = false;
+    RunOptions run{nullptr, false, &session.host};
+    run.stop = &stop;
+    ASSERT_NE(SoundRingFill(ring, m, 4, run), nullptr);  // the output goes high
+    session.host.context = &stop;
+    session.host.presentFrame = [](void* context) { *static_cast<bool*>(context) = true; };
+    std::vector<uint8_t> cut;
+    for (int tries = 0; tries < 10 && !stop; ++tries) {
+        uint8_t* area = SoundRingFill(ring, m, 4, run);
+        ASSERT_NE(area, nullptr);
+        cut.assign(area, area + kSoundBufferSamples);
+    }
+    ASSERT_TRUE(stop);
+    size_t end = 0;
+    while (end < cut.size() && cut[end] == kSoundSilence + 14 * 4) ++end;
+    EXPECT_GT(end, 0u);
+    EXPECT_LT(end, cut.size());
+    for (size_t i = end; i < cut.size(); ++i) ASSERT_EQ(cut[i], kSoundSilence) << i;
 }

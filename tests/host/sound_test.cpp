@@ -1,4 +1,4 @@
-// The sound pacing's buffer fill: sample values, stalls, pause, the ring.
+// The sound pacing's buffer fill: sample values, stalls, pause, stops.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -41,7 +41,10 @@ protected:
         m.tapeStallCycles = 0;
         presentCount = 0;
         host = HostInterface{};
-        InitSound();
+        pause = Pause{};
+        stop = false;
+        runOptions.pause = &pause;
+        runOptions.stop = &stop;
     }
     void TearDown() override { host = HostInterface{}; }
 
@@ -52,6 +55,15 @@ protected:
     // DI; LD A,level; OUT (AFh),A; loop: JP loop. The JP takes 10 cycles, so
     // every sample after the first at 4,000 kHz is exactly 20 of them.
     void SoundLevelProgram(uint8_t level) { Program({0xF3, 0x3E, level, 0xD3, 0xAF, 0xC3, 0x05, 0x00}); }
+
+    // The front end's side of the runs: its pause and a stop flag a hook
+    // may set (through the host interface's context).
+    Pause pause;
+    bool stop = false;
+    void StopAtNextPicture() {
+        host.context = &stop;
+        host.presentFrame = [](void* context) { *static_cast<bool*>(context) = true; };
+    }
 };
 
 }  // namespace
@@ -246,9 +258,9 @@ TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
     EXPECT_EQ(presentedAt, (std::vector<int>{0, 11, 22}));
 }
 
-TEST_F(SoundFill, PauseResumeAndACutBufferStayAtTheQuietLevel) {
-    // A quiet machine, paused, resumed, and a ring buffer cut short by a stop
-    // request: every byte the device gets is the same, so nothing clicks.
+TEST_F(SoundFill, PauseAndResumeStayAtTheQuietLevel) {
+    // A quiet machine, paused and resumed: every byte the device gets is the
+    // same, so nothing clicks.
     SoundLevelProgram(0x00);
     uint8_t before[kSoundBufferSamples], paused[kSoundBufferSamples], after[kSoundBufferSamples];
     SoundFillBuffer(m, before, kSoundBufferSamples, settings.volume, runOptions);
@@ -256,48 +268,41 @@ TEST_F(SoundFill, PauseResumeAndACutBufferStayAtTheQuietLevel) {
     SoundFillBuffer(m, paused, kSoundBufferSamples, settings.volume, runOptions);
     m.paused = false;
     SoundFillBuffer(m, after, kSoundBufferSamples, settings.volume, runOptions);
-    host.presentFrame = [](void*) { sound.stopRequested = true; };
-    uint8_t* cut = SoundFillNextBuffer(m, settings.volume, runOptions);
-    ASSERT_NE(cut, nullptr);
     for (int i = 0; i < kSoundBufferSamples; ++i) {
         ASSERT_EQ(before[i], kSoundSilence) << i;
         ASSERT_EQ(paused[i], kSoundSilence) << i;
         ASSERT_EQ(after[i], kSoundSilence) << i;
-        ASSERT_EQ(cut[i], kSoundSilence) << i;
     }
     EXPECT_EQ(kSoundPausedSample, kSoundSilence);  // the device's underrun filler
 }
 
-TEST_F(SoundFill, StopRequestEndsTheFillAfterTheCurrentSample) {
-    SoundLevelProgram(0x00);
-    host.presentFrame = [](void*) { sound.stopRequested = true; };
-    uint8_t samples[kSoundBufferSamples * 2];
-    int written = SoundFillBuffer(m, samples, kSoundBufferSamples * 2, settings.volume, runOptions);
-    // The first picture ends after 31 row slots of 2,580 cycles: sample 400.
-    // The 31st row slot (the first picture) is due once the cycles pass
-    // 31 x 2,580 = 79,980: after sample 400 (202 + 399 x 200 = 80,002).
-    EXPECT_EQ(written, 400);
-    EXPECT_TRUE(sound.stopRequested);
-    EXPECT_EQ(SoundFillBuffer(m, samples, 10, settings.volume, runOptions), 0);
+TEST_F(SoundFill, StopFlagEndsTheFillAfterTheCurrentSample) {
+    // Sample by sample and as a slice: both stop at the same sample.
+    for (bool sliced : {true, false}) {
+        SetUp();
+        m.sliceRuns = sliced;
+        SoundLevelProgram(0x00);
+        StopAtNextPicture();
+        uint8_t samples[kSoundBufferSamples * 2];
+        int written = SoundFillBuffer(m, samples, kSoundBufferSamples * 2, settings.volume, runOptions);
+        // The 31st row slot (the first picture) is due once the cycles pass
+        // 31 x 2,580 = 79,980: after sample 400 (202 + 399 x 200 = 80,002).
+        SCOPED_TRACE(sliced);
+        EXPECT_EQ(written, 400);
+        EXPECT_TRUE(stop) << "the flag stays as the hook left it";
+        EXPECT_EQ(SoundFillBuffer(m, samples, 10, settings.volume, runOptions), 0);
+        stop = false;
+        EXPECT_EQ(SoundFillBuffer(m, samples, 10, settings.volume, runOptions), 10) << "cleared by the caller: runs again";
+    }
+    m.sliceRuns = true;
 }
 
-TEST_F(SoundFill, RingFillsOnlyFreeBuffersInOrder) {
-    SoundLevelProgram(0x08);
-    std::vector<uint8_t*> filled;
-    while (uint8_t* area = SoundFillNextBuffer(m, settings.volume, runOptions)) filled.push_back(area);
-    ASSERT_EQ(filled.size(), static_cast<size_t>(kSoundBufferCount));
-    for (int i = 0; i < kSoundBufferCount; ++i) EXPECT_EQ(filled[i], sound.waveBuffers[i]);
-    EXPECT_EQ(sound.nextBuffer, 0);  // wrapped from 7
-
-    // No buffer free: nothing runs.
-    uint16_t pc = m.cpu.pc;
-    int32_t frame = m.frameCounter;
-    EXPECT_EQ(SoundFillNextBuffer(m, settings.volume, runOptions), nullptr);
-    EXPECT_EQ(m.cpu.pc, pc);
-    EXPECT_EQ(m.frameCounter, frame);
-
-    SoundBufferDone();
-    EXPECT_EQ(SoundFillNextBuffer(m, settings.volume, runOptions), sound.waveBuffers[0]);
-    EXPECT_EQ(sound.nextBuffer, 1);
-    EXPECT_EQ(sound.freeBuffers, 0);
+TEST_F(SoundFill, RunForStopsWhereTheFlagIsSetAndSaysHowFar) {
+    SoundLevelProgram(0x00);
+    StopAtNextPicture();
+    int delivered = 0;
+    RunSink counted{&delivered, [](void* c, const uint8_t*, int n) { *static_cast<int*>(c) += n; }, 4};
+    RunOutcome outcome = RunFor(m, kSoundBufferSamples * 3, counted, runOptions);
+    EXPECT_EQ(outcome.samples, 400);
+    EXPECT_EQ(delivered, 400);
 }

@@ -65,7 +65,6 @@ Outputs RunProgram(Session& session, FrameBuffer& screen, const Program& p, bool
     if (p.tape) {
         EXPECT_TRUE(TapeRestore(m, nullptr, 0, 0, true, false));
     }
-    InitSound();
     m.paused = false;
     m.sliceRuns = fast;
     LoadTypingText(m, p.typed);

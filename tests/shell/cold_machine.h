@@ -1,5 +1,5 @@
 // A machine cold-started with the default settings, no tape or SD image
-// named, running, the sound ring fresh.
+// named, running.
 #pragma once
 
 #include "core/host/sound.h"
@@ -19,7 +19,6 @@ protected:
         m.ramTop = RamTopFor(0);
         m.paused = false;
         ColdStart(session);
-        InitSound();
     }
     void TearDown() override { TapeClear(m, m.media); }
 };
