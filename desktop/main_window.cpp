@@ -415,7 +415,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
         if (tapsHeld_.remove(e->nativeScanCode())) return true;  // its release is queued already
         if (HandleCharacterKey(e, false)) return true;
         int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
-        if (code) KeyHoldRelease(keys_, DesktopMachine(), KeyIndexForPcKey(code));
+        if (code) KeyHoldRelease(keys_, DesktopMachine(), KeyIndexForPcKey(DesktopSession().keyMap, code));
         DesktopRun().f1Held = false;
         return true;
     }
@@ -436,7 +436,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     if (HandleCharacterKey(e, true)) return true;
     int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
     if (!code) return true;
-    int index = KeyIndexForPcKey(code);
+    int index = KeyIndexForPcKey(DesktopSession().keyMap, code);
     if (warp_ && Tappable(index))
         StartTap(e->nativeScanCode(), KeyChord{index, false, false});
     else

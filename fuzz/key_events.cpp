@@ -19,14 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(moved);
     const size_t mapBytes = size < static_cast<size_t>(kKeyMapFileBytes) ? size : kKeyMapFileBytes;
     FuzzWriteFile(kKeyMapFile, data, mapBytes);
-    LoadKeyMap(m, m.media.keyMapFile, FuzzSession().host.files);
+    LoadKeyMap(m, FuzzSession().keyMap, m.media.keyMapFile, FuzzSession().host.files);
     for (int r = 0x80; r <= 0x87; ++r) FUZZ_CHECK(m.portLatch[r] == 0xFF);
 
     // Key traffic with codes taken from the input.
     uint8_t before[256];
     std::memcpy(before, m.portLatch, sizeof before);
     for (size_t k = mapBytes; k + 2 < size && k < mapBytes + 600; k += 3) {
-        PcKeyEvent(m, static_cast<uint32_t>(data[k] | data[k + 1] << 8), data[k + 2] & 1);
+        PcKeyEvent(m, FuzzSession().keyMap, static_cast<uint32_t>(data[k] | data[k + 1] << 8), data[k + 2] & 1);
         KeyEvent(m, static_cast<int8_t>(data[k + 2]), data[k] & 1);  // any index, negative ones too
     }
     for (int p = 0; p < 256; ++p) {

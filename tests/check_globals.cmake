@@ -7,13 +7,11 @@ cmake_minimum_required(VERSION 3.25)
 # listed here; a listed name the library no longer has fails too, so the
 # list stays true.
 
-# Host-side state still at namespace scope: the front end's preferences and its
-# key map. (The media's files, the places and the hooks are the record's:
-# m.media and m.host; the debugger and its labels are the front end's
-# session's.)
+# Host-side state still at namespace scope: the front end's preferences.
+# (The media's files and the places are the record's, m.media; the hooks,
+# the key map, the debugger and its labels are the front end's session's.)
 set(HOST
   settings              # the front end's preferences (korvex.ini)
-  keyMap                # host keys to VG5000 keys (the user's key map)
 )
 
 # Present in some builds only: constants computed at start-up, which an

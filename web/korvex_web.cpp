@@ -284,7 +284,7 @@ EMSCRIPTEN_KEEPALIVE const char* korvex_screen_text() { return Hand(ScreenText(M
 // A PC key by its set-1 scan code (0x100 added for the extended keys), to
 // the VG5000 key the key map puts there.
 EMSCRIPTEN_KEEPALIVE void korvex_pc_key(int code, int released) {
-    int index = KeyIndexForPcKey(static_cast<uint32_t>(code));
+    int index = KeyIndexForPcKey(PageSession().keyMap, static_cast<uint32_t>(code));
     if (released)
         KeyHoldRelease(page.keys, Machine(), index);
     else
@@ -292,7 +292,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_pc_key(int code, int released) {
 }
 // Whether the key map gives the PC key a VG5000 key.
 EMSCRIPTEN_KEEPALIVE int korvex_pc_key_mapped(int code) {
-    return KeyIndexForPcKey(static_cast<uint32_t>(code)) >= 0;
+    return KeyIndexForPcKey(PageSession().keyMap, static_cast<uint32_t>(code)) >= 0;
 }
 // An emulated key by its index in the key table.
 EMSCRIPTEN_KEEPALIVE void korvex_key(int index, int released) {

@@ -23,16 +23,16 @@ void KeyEvent(Vg5000& m, int index, int released) {
     }
 }
 
-int KeyIndexForPcKey(uint32_t keyData) {
+int KeyIndexForPcKey(const KeyMap& map, uint32_t keyData) {
     int32_t code = static_cast<int32_t>(keyData & 0x1FF);
     if (code == 0) return -1;
     for (int i = 0; i < kKeyCount; ++i)
-        if (keyMap[i] == code) return i;
+        if (map.pcKey[i] == code) return i;
     return -1;
 }
 
-void PcKeyEvent(Vg5000& m, uint32_t keyData, int released) {
-    int index = KeyIndexForPcKey(keyData);
+void PcKeyEvent(Vg5000& m, const KeyMap& map, uint32_t keyData, int released) {
+    int index = KeyIndexForPcKey(map, keyData);
     if (index >= 0) KeyEvent(m, index, released);
 }
 

@@ -7,14 +7,15 @@
 
 #include <cstdint>
 
+struct KeyMap;
 struct Vg5000;
 
 // keyData: scan code in bits 0-7, extended flag in bit 8, higher bits
-// ignored. released: 0 for a press. Acts on the lowest keyMap index holding
+// ignored. released: 0 for a press. Acts on the lowest index of map holding
 // the code; code 0 does nothing.
-void PcKeyEvent(Vg5000& m, uint32_t keyData, int released);
-// The lowest keyMap index holding the PC key (same keyData); -1 for none.
-int KeyIndexForPcKey(uint32_t keyData);
+void PcKeyEvent(Vg5000& m, const KeyMap& map, uint32_t keyData, int released);
+// The lowest index of map holding the PC key (same keyData); -1 for none.
+int KeyIndexForPcKey(const KeyMap& map, uint32_t keyData);
 // index 0-74 into keyTable. DELTA requests the NMI on a press.
 void KeyEvent(Vg5000& m, int index, int released);
 // Host joystick button: bit 4 of the joystick byte, whichever button it is.

@@ -17,20 +17,25 @@ constexpr int kKeyMapFileBytes = kKeyCount * 4;
 // A larger file is refused; up to this, its first kKeyMapFileBytes are read.
 constexpr int64_t kMaxKeyMapFileBytes = 65536;
 
-extern int32_t keyMap[kKeyCount];
+// The user's key map: the PC key (keyData, as key_events.h reads it; 0 for
+// none) that presses each emulated key, in keyTable's order. The front end's
+// session owns it.
+struct KeyMap {
+    int32_t pcKey[kKeyCount];
+};
 
 // Where korvex.key is read and written; null or empty: kKeyMapFile.
 void SetKeyMapPath(Media& media, const char* path);
 
-// Releases every key and joystick bit, then loads keyMap: the defaults, with
+// Releases every key and joystick bit, then loads map: the defaults, with
 // the key map file (empty: kKeyMapFile) read over them when it can be read.
 // One that is there but cannot be read (not a regular file, larger than
 // kMaxKeyMapFileBytes, unreadable) is said to reports.
-void LoadKeyMap(Vg5000& m, const std::filesystem::path& file, const FileReports& reports);
-void KeyMapSetDefaults();
-bool KeyMapIsDefault();
-// Writes the key map file (empty: kKeyMapFile) when keyMap differs from the
+void LoadKeyMap(Vg5000& m, KeyMap& map, const std::filesystem::path& file, const FileReports& reports);
+void KeyMapSetDefaults(KeyMap& map);
+bool KeyMapIsDefault(const KeyMap& map);
+// Writes the key map file (empty: kKeyMapFile) when map differs from the
 // defaults. Returns true when the file was written (atomically replaced); a
 // failure goes to reports.
-bool KeyMapWrite(const std::filesystem::path& file, const FileReports& reports);
+bool KeyMapWrite(const KeyMap& map, const std::filesystem::path& file, const FileReports& reports);
 void KeyMapDelete(const std::filesystem::path& file);

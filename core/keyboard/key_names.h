@@ -1,4 +1,4 @@
-// Readable names of PC keys as keyMap holds them (set-1 scan code, plus
+// Readable names of PC keys as the key map holds them (set-1 scan code, plus
 // 0x100 for an extended key), for the mapping window. Names follow the US
 // legends of the keys' positions.
 #pragma once

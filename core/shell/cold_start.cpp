@@ -12,7 +12,7 @@ ColdStartResult ColdStart(Session& s) {
     bool wasPaused = m.paused;
     SetPause(m, s.host, true);
     r.romNote = MachinePowerOn(m);
-    LoadKeyMap(m, m.media.keyMapFile, s.host.files);
+    LoadKeyMap(m, s.keyMap, m.media.keyMapFile, s.host.files);
     r.tapeError = TapeLoad(m, m.media, s.host, false);
     r.sdError = SdLoad(m, m.media, s.host, false);
     HostRefreshStatusBar(s.host);

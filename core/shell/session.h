@@ -5,12 +5,14 @@
 
 #include "core/debugger/debugger.h"
 #include "core/debugger/symbols.h"
+#include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
 
 struct Session {
     Vg5000Owner machine = MachineNew();  // the emulated machine, alone in its record
     Debugger debugger{};                 // the debugger window's state
     SymbolTable symbols;                 // the debugger's labels (empty: no symbol file)
+    KeyMap keyMap{};                     // the user's PC keys for the emulated keys (korvex.key)
     // The front end's hooks with their context; handed to each run as
     // RunOptions::host.
     HostInterface host;

@@ -110,7 +110,7 @@ KeyMapWindow::KeyMapWindow(QWidget* owner, int& selectedKey)
     connect(defaults_, &QPushButton::clicked, this, &KeyMapWindow::RestoreDefaults);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
     connect(ok_, &QPushButton::clicked, this, [this] {
-        KeyMapWrite(DesktopMachine().media.keyMapFile, DesktopSession().host.files);  // only a map that differs; a file that cannot be made is skipped
+        KeyMapWrite(DesktopSession().keyMap, DesktopMachine().media.keyMapFile, DesktopSession().host.files);  // only a map that differs; a file that cannot be made is skipped
         close();
     });
 }
@@ -156,7 +156,7 @@ void KeyMapWindow::ShowKeyInfo(int index) {
     char text[16];
     std::snprintf(text, sizeof text, "%02x", keyTable[index].matrixCode);
     code_->setText(text);
-    const int32_t pc = keyMap[index];
+    const int32_t pc = DesktopSession().keyMap.pcKey[index];
     std::snprintf(text, sizeof text, "%03x", static_cast<unsigned>(pc));
     pcKey_->setText(text);
     // A character key by what the host's layout types with it, the others by
@@ -181,7 +181,7 @@ void KeyMapWindow::Unselect() {
 }
 
 void KeyMapWindow::RestoreDefaults() {
-    KeyMapSetDefaults();
+    KeyMapSetDefaults(DesktopSession().keyMap);
     KeyMapDelete(DesktopMachine().media.keyMapFile);
     Unselect();
 }
@@ -190,16 +190,16 @@ void KeyMapWindow::AssignPcKey(int code) {
     if (code <= 0) return;  // a host key without a set-1 code cannot be stored
     int holder = -1;
     for (int j = 0; j < kKeyCount && holder < 0; ++j)
-        if (keyMap[j] == code) holder = j;
+        if (DesktopSession().keyMap.pcKey[j] == code) holder = j;
     if (holder >= 0) {
         char text[512];
         std::snprintf(text, sizeof text, Text(keyMapTexts[kKeyMapAlreadyUsed]), keyTable[holder].matrixCode, keyTable[holder].name);
         HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
                                                    QString::fromUtf8(text), QMessageBox::Ok | QMessageBox::Cancel));
         if (box.Exec() != QMessageBox::Ok) return;
-        keyMap[holder] = 0;
+        DesktopSession().keyMap.pcKey[holder] = 0;
     }
-    keyMap[selectedKey_] = code;
+    DesktopSession().keyMap.pcKey[selectedKey_] = code;
     ShowKeyInfo(selectedKey_);
 }
 

@@ -83,7 +83,7 @@ private slots:
     void init() {
         mainWindow->ReleaseKeys();
         settings.typeByCharacter = false;
-        KeyMapSetDefaults();
+        KeyMapSetDefaults(DesktopSession().keyMap);
         for (int r = 0; r < 8; ++r) DesktopMachine().portLatch[0x80 + r] = 0xFF;
         DesktopMachine().pauseLocked = false;
         SetPause(DesktopMachine(), DesktopSession().host, false);
@@ -510,7 +510,7 @@ private slots:
         // Pause has no set-1 code of its own here: nothing to map it to.
         int code = ScanCodeFromEvdev(evdev);
         QVERIFY(code != 0 || qtKey == Qt::Key_Pause);
-        if (code) keyMap[a] = code;
+        if (code) DesktopSession().keyMap.pcKey[a] = code;
         BoxAnswerer boxes;  // F11 and F12 report their files
         SendKey(qtKey, evdev, true);
         QCOMPARE(int(DesktopMachine().portLatch[0x81]), reaches ? 0x7F : 0xFF);

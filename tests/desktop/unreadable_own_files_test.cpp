@@ -34,7 +34,7 @@ private slots:
         StartUp(QString());
         QVERIFY(mainWindow);
         QCOMPARE(settings.language, kFrench);
-        for (int k = 0; k < kKeyCount; ++k) QCOMPARE(keyMap[k], keyTable[k].defaultPcKey);
+        for (int k = 0; k < kKeyCount; ++k) QCOMPARE(DesktopSession().keyMap.pcKey[k], keyTable[k].defaultPcKey);
         QTRY_VERIFY(boxes.seen.size() >= 3);
         QStringList warnings;
         int about = 0;

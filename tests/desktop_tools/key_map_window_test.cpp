@@ -1,5 +1,5 @@
 // The keyboard mapping window: assigning PC keys with the "already in use"
-// question, the default values button and OK against keyMap and korvex.key,
+// question, the default values button and OK against the key map and korvex.key,
 // the menu items it grays, and keys that no shortcut or focus move may take.
 #include <QAction>
 #include <QKeyEvent>
@@ -72,7 +72,7 @@ private slots:
         QVERIFY(seen->shown);
         QVERIFY2(seen->text.contains("17h (A)") && seen->text.contains(words), qPrintable(seen->text));
         QCOMPARE(seen->title, QString::fromUtf8(MessageText(kMsgWarningTitle)));
-        QCOMPARE(keyMap[kKeyA], 0x010);
+        QCOMPARE(DesktopSession().keyMap.pcKey[kKeyA], 0x010);
         QCOMPARE(Field(502), QString("010"));
     }
 
@@ -93,8 +93,8 @@ private slots:
         PressHostKey(w, 0x10);
         QVERIFY(seen->shown);
         QVERIFY2(seen->text.contains("17h (A)"), qPrintable(seen->text));
-        QCOMPARE(keyMap[kKeyA], mapA);
-        QCOMPARE(keyMap[kKeyQ], mapQ);
+        QCOMPARE(DesktopSession().keyMap.pcKey[kKeyA], mapA);
+        QCOMPARE(DesktopSession().keyMap.pcKey[kKeyQ], mapQ);
         QCOMPARE(Field(502), QString::asprintf("%03x", mapQ));
     }
 
@@ -103,7 +103,7 @@ private slots:
         Select(kKeyDelta);
         auto seen = AnswerNextBox(QMessageBox::Cancel);
         PressHostKey(w, 0x03F);  // F5, held by no key
-        QCOMPARE(keyMap[kKeyDelta], 0x03F);
+        QCOMPARE(DesktopSession().keyMap.pcKey[kKeyDelta], 0x03F);
         QCOMPARE(Field(501), QString("ff"));
         QCOMPARE(Field(502), QString("03f"));
         QCOMPARE(Field(503), QString::fromUtf8(KeyName(0x03F)));
@@ -123,7 +123,7 @@ private slots:
         QFETCH(int, key);
         QFETCH(int, pcKey);
         QFETCH(QString, name);
-        keyMap[key] = pcKey;
+        DesktopSession().keyMap.pcKey[key] = pcKey;
         Open();
         Select(key);
         QCOMPARE(Field(503), name);
@@ -137,16 +137,16 @@ private slots:
         QVERIFY(Field(501).isEmpty());
         QVERIFY(!w->button(kKeyQ)->ShowsPressed());
         PressHostKey(w, 0x03F);
-        QCOMPARE(keyMap[kKeyQ], 0x03F);  // the next key press still assigns to it
+        QCOMPARE(DesktopSession().keyMap.pcKey[kKeyQ], 0x03F);  // the next key press still assigns to it
     }
 
     void DefaultValuesDeleteFileEvenWhenCancelled() {
         TempDir::Write(kKeyMapFile, std::vector<uint8_t>(kKeyMapFileBytes, 0));
-        keyMap[kKeyA] = 0x03F;
+        DesktopSession().keyMap.pcKey[kKeyA] = 0x03F;
         Open();
         w->defaultButton()->click();
         QVERIFY(!TempDir::Exists(kKeyMapFile));
-        QVERIFY(KeyMapIsDefault());
+        QVERIFY(KeyMapIsDefault(DesktopSession().keyMap));
         QVERIFY(Field(501).isEmpty());
         w->cancelButton()->click();
         QVERIFY(!TempDir::Exists(kKeyMapFile));
@@ -182,7 +182,7 @@ private slots:
         Select(kKeyQ);
         PressHostKey(w, 0x03F);
         w->cancelButton()->click();
-        QCOMPARE(keyMap[kKeyQ], 0x03F);
+        QCOMPARE(DesktopSession().keyMap.pcKey[kKeyQ], 0x03F);
         QVERIFY(!TempDir::Exists(kKeyMapFile));
     }
 
@@ -214,7 +214,7 @@ private slots:
         Open();
         QVERIFY(Field(501).isEmpty());
         PressHostKey(w, 0x03F);
-        QCOMPARE(keyMap[kKeyQ], 0x03F);
+        QCOMPARE(DesktopSession().keyMap.pcKey[kKeyQ], 0x03F);
     }
 
     // The keys KORVEX keeps (the hint names them) map nothing, even while
@@ -233,15 +233,15 @@ private slots:
         QFETCH(int, evdev);
         Open();
         Select(kKeyA);
-        const int before = keyMap[kKeyA];
+        const int before = DesktopSession().keyMap.pcKey[kKeyA];
         QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier, static_cast<quint32>(evdev + 8), 0, 0);
         QApplication::sendEvent(w, &press);
-        QCOMPARE(keyMap[kKeyA], before);
+        QCOMPARE(DesktopSession().keyMap.pcKey[kKeyA], before);
         QVERIFY(mainWindow->tools().keyMap() && mainWindow->tools().keyMap()->isVisible());
         // An ordinary key still maps.
         QKeyEvent other(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, static_cast<quint32>(0x03F + 8), 0, 0);
         QApplication::sendEvent(w, &other);
-        QCOMPARE(keyMap[kKeyA], 0x03F);
+        QCOMPARE(DesktopSession().keyMap.pcKey[kKeyA], 0x03F);
     }
 
     // The fire buttons show their caption, large enough to read. The window

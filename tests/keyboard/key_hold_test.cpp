@@ -160,7 +160,7 @@ protected:
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
         host = HostInterface{};
-        KeyMapSetDefaults();
+        KeyMapSetDefaults(session.keyMap);
         ColdStart(session);
         for (int r = 0x80; r <= 0x87; ++r) m.portLatch[r] = 0xFF;
         KeyHoldReset(hold, m);

@@ -22,7 +22,7 @@ protected:
         // Released state without reading any key map file.
         m.portLatch[7] = m.portLatch[8] = 0xFF;
         for (int r = 0x80; r <= 0x87; ++r) m.portLatch[r] = 0xFF;
-        KeyMapSetDefaults();
+        KeyMapSetDefaults(session.keyMap);
     }
     // A reset CPU over 16 KB of RAM from 4000h.
     void MapRam() {
@@ -64,45 +64,45 @@ TEST_F(KeyMatrix, PressClearsOneBitOnItsPortAndReleaseRestoresIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        PcKeyEvent(m, c.keyData, 0);
+        PcKeyEvent(m, session.keyMap, c.keyData, 0);
         EXPECT_EQ(PortIn(m, c.port), c.pressed);
-        PcKeyEvent(m, c.keyData, 1);
+        PcKeyEvent(m, session.keyMap, c.keyData, 1);
         EXPECT_EQ(PortIn(m, c.port), 0xFF);
     }
 }
 
 TEST_F(KeyMatrix, ExtendedFlagSeparatesKeysWithTheSameScanCode) {
-    PcKeyEvent(m, 0x01C, 0);  // main Enter: RET
+    PcKeyEvent(m, session.keyMap, 0x01C, 0);  // main Enter: RET
     EXPECT_EQ(PortIn(m, 0x81), 0xDF);
     EXPECT_EQ(PortIn(m, 0x07), 0xFF);
-    PcKeyEvent(m, 0x01C, 1);
-    PcKeyEvent(m, 0x11C, 0);  // keypad Enter: fire
+    PcKeyEvent(m, session.keyMap, 0x01C, 1);
+    PcKeyEvent(m, session.keyMap, 0x11C, 0);  // keypad Enter: fire
     EXPECT_EQ(PortIn(m, 0x81), 0xFF);
     EXPECT_EQ(PortIn(m, 0x07), 0xEF);
 }
 
 TEST_F(KeyMatrix, SharedShiftPositionIsReleasedByEitherKey) {
-    PcKeyEvent(m, 0x02A, 0);
-    PcKeyEvent(m, 0x036, 0);
+    PcKeyEvent(m, session.keyMap, 0x02A, 0);
+    PcKeyEvent(m, session.keyMap, 0x036, 0);
     EXPECT_EQ(PortIn(m, 0x80), 0xFB);
-    PcKeyEvent(m, 0x036, 1);  // left Shift still held, but presses are not counted
+    PcKeyEvent(m, session.keyMap, 0x036, 1);  // left Shift still held, but presses are not counted
     EXPECT_EQ(PortIn(m, 0x80), 0xFF);
 }
 
 TEST_F(KeyMatrix, SeveralKeysDownAtOnceCombineOnARow) {
-    PcKeyEvent(m, 0x02A, 0);  // row 0 bit 2
-    PcKeyEvent(m, 0x01D, 0);  // row 0 bit 6
-    PcKeyEvent(m, 0x010, 0);  // row 1 bit 7
+    PcKeyEvent(m, session.keyMap, 0x02A, 0);  // row 0 bit 2
+    PcKeyEvent(m, session.keyMap, 0x01D, 0);  // row 0 bit 6
+    PcKeyEvent(m, session.keyMap, 0x010, 0);  // row 1 bit 7
     EXPECT_EQ(PortIn(m, 0x80), 0xBB);
     EXPECT_EQ(PortIn(m, 0x81), 0x7F);
-    PcKeyEvent(m, 0x02A, 1);
+    PcKeyEvent(m, session.keyMap, 0x02A, 1);
     EXPECT_EQ(PortIn(m, 0x80), 0xBF);
 }
 
 TEST_F(KeyMatrix, UnmappedCodesAndCodeZeroChangeNothing) {
     // Indexes 68 and 74 hold 0 by default: code 0 must not reach them.
     for (uint32_t code : {0x000u, 0x200u, 0x058u, 0x1FFu}) {
-        PcKeyEvent(m, code, 0);
+        PcKeyEvent(m, session.keyMap, code, 0);
         EXPECT_EQ(m.portLatch[7], 0xFF) << code;
         EXPECT_EQ(m.portLatch[8], 0xFF) << code;
         for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(m.portLatch[r], 0xFF) << code;
@@ -110,8 +110,8 @@ TEST_F(KeyMatrix, UnmappedCodesAndCodeZeroChangeNothing) {
 }
 
 TEST_F(KeyMatrix, LowestIndexWinsWhenAPcKeyIsMappedTwice) {
-    keyMap[22] = 0x02A;  // "A" also on left Shift; 22 < 58
-    PcKeyEvent(m, 0x02A, 0);
+    session.keyMap.pcKey[22] = 0x02A;  // "A" also on left Shift; 22 < 58
+    PcKeyEvent(m, session.keyMap, 0x02A, 0);
     EXPECT_EQ(PortIn(m, 0x81), 0x7F);
     EXPECT_EQ(PortIn(m, 0x80), 0xFF);
 }
@@ -144,16 +144,16 @@ TEST_F(KeyMatrix, DeltaRaisesOneNmiPerPressAndNothingOnRelease) {
     m.cpu.pc = 0x1234;
     m.cpu.sp = 0x5000;
     m.cpu.iff = 0;  // maskable interrupts off: an NMI is taken regardless
-    PcKeyEvent(m, 0x00E, 0);
+    PcKeyEvent(m, session.keyMap, 0x00E, 0);
     EXPECT_EQ(m.cpu.pc, 0x0066);
     EXPECT_EQ(m.cpu.sp, 0x4FFE);
     EXPECT_EQ(MemRead(m, 0x4FFE), 0x34);
     EXPECT_EQ(MemRead(m, 0x4FFF), 0x12);
-    PcKeyEvent(m, 0x00E, 1);
+    PcKeyEvent(m, session.keyMap, 0x00E, 1);
     EXPECT_EQ(m.cpu.pc, 0x0066);
     EXPECT_EQ(m.cpu.sp, 0x4FFE);
     for (int r = 0x80; r <= 0x87; ++r) EXPECT_EQ(m.portLatch[r], 0xFF);
-    PcKeyEvent(m, 0x00E, 0);
+    PcKeyEvent(m, session.keyMap, 0x00E, 0);
     EXPECT_EQ(m.cpu.sp, 0x4FFC);
 }
 
@@ -168,8 +168,8 @@ TEST_F(KeyMatrix, DeltaBetweenPrefixesIsTakenAtTheInstructionsEnd) {
     m.cpu.sp = 0x5000;
     EXPECT_EQ(RunCycles(m, 1), 4);
     ASSERT_EQ(m.cpu.pc, 0x4001);
-    PcKeyEvent(m, 0x00E, 0);
-    PcKeyEvent(m, 0x00E, 1);
+    PcKeyEvent(m, session.keyMap, 0x00E, 0);
+    PcKeyEvent(m, session.keyMap, 0x00E, 1);
     EXPECT_EQ(m.cpu.pc, 0x4001);
     EXPECT_EQ(m.cpu.sp, 0x5000);
     EXPECT_EQ(RunCycles(m, 1), 14 + 11);

@@ -130,19 +130,19 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     EXPECT_EQ(m.externalRom[0], 0x5E);
     EXPECT_EQ(m.externalRom[kRomSize - 1], 0x5E);
 
-    KeyMapSetDefaults();
-    keyMap[0] = 12345;
-    EXPECT_TRUE(KeyMapWrite(m.media.keyMapFile, session.host.files));
+    KeyMapSetDefaults(session.keyMap);
+    session.keyMap.pcKey[0] = 12345;
+    EXPECT_TRUE(KeyMapWrite(session.keyMap, m.media.keyMapFile, session.host.files));
     EXPECT_EQ(ReadBytes(places.keyMapFile).size(), size_t(kKeyMapFileBytes));
-    KeyMapSetDefaults();
-    LoadKeyMap(m, m.media.keyMapFile, session.host.files);
-    EXPECT_EQ(keyMap[0], 12345);
+    KeyMapSetDefaults(session.keyMap);
+    LoadKeyMap(m, session.keyMap, m.media.keyMapFile, session.host.files);
+    EXPECT_EQ(session.keyMap.pcKey[0], 12345);
     KeyMapDelete(m.media.keyMapFile);
     EXPECT_FALSE(FileExists(places.keyMapFile));
 
     UsePlaces(session, CurrentDirectoryPlaces());
     EXPECT_EQ(m.media.dataDirectory, "");
-    KeyMapSetDefaults();
+    KeyMapSetDefaults(session.keyMap);
     m.config.romChoice = 1;
 }
 

@@ -361,8 +361,8 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
             readReports.clear();
             SettingsDefaults(m);
             if (keyMapFile) {
-                LoadKeyMap(m, m.media.keyMapFile, host.files);
-                EXPECT_EQ(keyMap[0], keyTable[0].defaultPcKey);
+                LoadKeyMap(m, session.keyMap, m.media.keyMapFile, host.files);
+                EXPECT_EQ(session.keyMap.pcKey[0], keyTable[0].defaultPcKey);
             } else {
                 EXPECT_EQ(SettingsRead(session, path.c_str()), kSettingsFirstStart);
                 EXPECT_EQ(settings.language, kFrench);
