@@ -25,6 +25,8 @@ TEST(DesktopSignals, ABoxOpenAtSigtermOrSigintClosesAndTheProgramEndsCleanly) {
         {"F11's snapshot box, SIGINT", {"F11"}, "New snapshot saved", SIGINT},
         {"F11's snapshot box, SIGTERM", {"F11"}, "New snapshot saved", SIGTERM},
         {"the load tape file dialog, SIGTERM", {"F10", "Down", "Return"}, "Open", SIGTERM},
+        {"the save screenshot file dialog, SIGINT", {"F10", "Down", "Down", "Down", "Down", "Down", "Return"}, "Save",
+         SIGINT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
