@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,24 @@ TEST_F(Headless, HelpListsEveryOptionAndVersionAnswers) {
     RunOutput version = Run("--version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "korvex-headless " KORVEX_VERSION "\n");
+}
+
+TEST_F(Headless, HelpAndManPageNameEveryExitStatus) {
+    // 0 the stop, 1 an --until not met, 2 usage, files and locks, 3 the
+    // rewind check, 4 changes beside a changed file, 130 and 143 signals.
+    const std::string help = Run("--help").out;
+    const size_t helpStatuses = help.find("Exit status:");
+    ASSERT_NE(helpStatuses, std::string::npos) << help;
+    const std::string page = ReadFile(fs::path(KORVEX_SOURCE_DIR) / "resources/linux/korvex-headless.6");
+    const size_t pageStart = page.find(".SH EXIT STATUS"), pageEnd = page.find(".SH", pageStart + 1);
+    ASSERT_NE(pageStart, std::string::npos);
+    const std::string sections[] = {help.substr(helpStatuses), page.substr(pageStart, pageEnd - pageStart)};
+    for (const std::string& section : sections) {
+        for (int status : {0, 1, 2, 3, 4, 130, 143}) {
+            const std::regex named("(^|[^0-9.])" + std::to_string(status) + "([^0-9]|$)");
+            EXPECT_TRUE(std::regex_search(section, named)) << status << " not in:\n" << section;
+        }
+    }
 }
 
 TEST_F(Headless, TraceListsInstructionsWithDisassemblyAndRegisters) {
