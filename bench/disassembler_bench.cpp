@@ -6,7 +6,6 @@
 
 #include "core/debugger/listing.h"
 #include "core/machine/machine.h"
-#include "core/shell/session.h"
 #include "core/z80/disassembler.h"
 
 static void BM_Z80DisassembleEveryOpcode(benchmark::State& state) {
@@ -24,13 +23,14 @@ BENCHMARK(BM_Z80DisassembleEveryOpcode);
 
 // A 4 KB code listing over varied bytes.
 static void BM_CodeListing4K(benchmark::State& state) {
-    Session session;
-    Vg5000& m = *session.machine;
+    Vg5000Owner machine = MachineNew();
+    Vg5000& m = *machine;
+    static uint8_t rom[kRomSize];
     m.config.sdInterface = false;
-    m.rom = m.externalRom;
+    m.rom = rom;
     m.ramTop = 0xFFFF;
     MachineMapMemory(m);
-    for (int k = 0; k < kRomSize; ++k) m.externalRom[k] = static_cast<uint8_t>(k * 37 + (k >> 8));
+    for (int k = 0; k < kRomSize; ++k) rom[k] = static_cast<uint8_t>(k * 37 + (k >> 8));
     for (auto _ : state) benchmark::DoNotOptimize(CodeListing(m, 0x0000));
 }
 BENCHMARK(BM_CodeListing4K);

@@ -29,6 +29,7 @@
 #include "core/machine/machine.h"
 #include "core/shell/cold_start.h"
 #include "core/shell/file_places.h"
+#include "core/shell/printer.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
 #include "desktop/window_texts.h"
@@ -73,7 +74,7 @@ bool AskSd(void*, char path[kPathSize]) { return AskFileName(kFileSdImage, path,
 // neither the changes nor the file named are lost.
 bool AskTapeSave(void*, char path[kPathSize]) {
     if (!ClosingOnSignal()) return AskFileName(kFileTape, path, kDialogSave);
-    std::string proposed = path[0] ? std::string(path) : DesktopMachine().media.places.dataDirectory + "korvex.k7";
+    std::string proposed = path[0] ? std::string(path) : DesktopSession().media.places.dataDirectory + "korvex.k7";
     std::string beside = FreeSiblingName(proposed);
     if (beside.empty() || beside.size() >= kPathSize) return false;
     std::snprintf(path, kPathSize, "%s", beside.c_str());
@@ -264,6 +265,7 @@ void StartUp(const QString& file) {
     InstallCloseOnSignal();
     host.storage.messageBox = [](void*, const char* text, const char* title) { ShowPlainBox(text, title); };
     host.typingRefreshScreen = HostInterface::RefreshScreenHook;
+    ConnectPrinter(DesktopSession());
 
     // An installed copy keeps its files in the XDG directories, made now so
     // the first start leaves them ready and the files folder can be opened.
@@ -314,22 +316,22 @@ void ShutDown() {
     // The media first: a file chosen for a snapshot's tape is remembered.
     Session& s = DesktopSession();
     Vg5000& m = *s.machine;
-    StorageFlushAtExit(m, m.media, s.host);
-    PrinterClose(m);
+    StorageFlushAtExit(m, s.media, s.host);
+    PrinterClose(s.media);
     // A tape that has no file of the user's (a snapshot's) is never
     // remembered as writable: its name is only a suggestion.
-    if (m.media.tape.file.empty()) m.config.tapeWriteProtect = true;
+    if (s.media.tape.file.empty()) m.config.tapeWriteProtect = true;
     char path[kPathSize];
-    SettingsFilePath(m, path);
-    if (!m.media.places.portable) MakeDirectories(m.media.places.configDirectory);
+    SettingsFilePath(s, path);
+    if (!s.media.places.portable) MakeDirectories(s.media.places.configDirectory);
     SettingsWrite(s, path);
 }
 
 bool WriteBackBeforeRestore() {
     Session& s = DesktopSession();
     Vg5000& m = *s.machine;
-    TapeFlush(m, m.media, s.host);
-    SdWriteBack(m, m.media, s.host);
+    TapeFlush(m, s.media, s.host);
+    SdWriteBack(m, s.media, s.host);
     if (!m.tapeDeck.loaded || !m.tapeDeck.modified) return true;
     // No file chosen, a failed write or changes kept as asked: going back
     // would drop them.
@@ -350,10 +352,10 @@ void RunCommand(Command command) {
     Session& s = DesktopSession();
     Vg5000& m = *s.machine;
     switch (command) {
-        case Command::LoadTape: TapeLoad(m, m.media, s.host, true); AfterMediaChange(); break;
-        case Command::UnloadTape: TapeUnload(m, m.media, s.host); AfterMediaChange(); break;
-        case Command::LoadSd: SdLoad(m, m.media, s.host, true); AfterMediaChange(); break;
-        case Command::UnloadSd: SdUnload(m, m.media, s.host); AfterMediaChange(); break;
+        case Command::LoadTape: TapeLoad(m, s.media, s.host, true); AfterMediaChange(); break;
+        case Command::UnloadTape: TapeUnload(m, s.media, s.host); AfterMediaChange(); break;
+        case Command::LoadSd: SdLoad(m, s.media, s.host, true); AfterMediaChange(); break;
+        case Command::UnloadSd: SdUnload(m, s.media, s.host); AfterMediaChange(); break;
         case Command::SaveScreenshot: MenuScreenshot(); break;
         case Command::SaveSnapshot: MenuSnapshot(); break;
         case Command::RestoreSnapshot: MenuRestore(); break;
@@ -385,7 +387,7 @@ void RunCommand(Command command) {
 }
 
 void OpenFilesFolder() {
-    const std::string& data = DesktopMachine().media.places.dataDirectory;
+    const std::string& data = DesktopSession().media.places.dataDirectory;
     MakeDirectories(data);
     const QString folder = QFile::decodeName(data.c_str());
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
@@ -427,17 +429,17 @@ void OpenDroppedFile(const QString& path) {
         // The dropped tape replaces the current one, which is written back
         // and forgotten first, so its bytes never reach the new file.
         Session& s = DesktopSession();
-        if (s.machine->tapeDeck.loaded) TapeUnload(*s.machine, s.machine->media, s.host);
+        if (s.machine->tapeDeck.loaded) TapeUnload(*s.machine, s.media, s.host);
         CopyPath(settings.tapePath, path);
         s.machine->config.tapeWriteProtect = true;
-        std::string error = TapeLoad(*s.machine, s.machine->media, s.host, false);
+        std::string error = TapeLoad(*s.machine, s.media, s.host, false);
         AfterMediaChange();
         if (!DesktopMachine().tapeDeck.loaded) ShowCannotOpen(path, error);
     } else if (suffix == "sd") {
         Session& s = DesktopSession();
-        SdUnload(*s.machine, s.machine->media, s.host);
+        SdUnload(*s.machine, s.media, s.host);
         CopyPath(settings.sdPath, path);
-        std::string error = SdLoad(*s.machine, s.machine->media, s.host, false);
+        std::string error = SdLoad(*s.machine, s.media, s.host, false);
         AfterMediaChange();
         if (!DesktopMachine().sdCard.sdImage) ShowCannotOpen(path, error);
     } else if (suffix == "mrx") {

@@ -23,7 +23,7 @@ void QuickBox(const char* title, const char* text) { ShowPlainBox(text, title); 
 QuickShowBox QuickBoxFor() { return mainWindow && mainWindow->IsFullScreen() ? nullptr : QuickBox; }
 
 void ScratchStart(const char* name) {
-    const std::string& directory = DesktopMachine().media.dataDirectory;
+    const std::string& directory = DesktopSession().media.dataDirectory;
     size_t dir = directory.size(), length = std::strlen(name);
     scratchPath[0] = 0;
     if (dir + length >= sizeof scratchPath) return;  // the dialog then starts empty
@@ -35,7 +35,7 @@ void ScratchStart(const char* name) {
 void AfterRestore(const SnapshotReadResult& r) {
     // The snapshot's tape has no file of the user's: the name it stored is
     // a suggestion for Save As, never one a cold start may write to.
-    if (DesktopMachine().media.tape.file.empty()) DesktopMachine().config.tapeWriteProtect = true;
+    if (DesktopSession().media.tape.file.empty()) DesktopMachine().config.tapeWriteProtect = true;
     if (r.language == kFrench || r.language == kEnglish) settings.language = static_cast<Language>(r.language);
     if (r.zoomWidthPercent > 0) settings.zoomWidthPercent = r.zoomWidthPercent;
     if (r.zoomHeightPercent > 0) settings.zoomHeightPercent = r.zoomHeightPercent;
@@ -104,6 +104,6 @@ void QuickRestoreCommand() {
     // one restored from its memory only (its state block cut or damaged).
     const std::string& why = r.restored ? r.note : r.error;
     if (why.empty()) return;
-    std::string text = DesktopMachine().media.lastQuickSnapshot.string() + "\n" + why;
+    std::string text = DesktopSession().media.lastQuickSnapshot.string() + "\n" + why;
     if (QuickShowBox show = QuickBoxFor()) show(Text(r.restored ? kSnapshotLoadedTitle : kSnapshotErrorTitle), text.c_str());
 }

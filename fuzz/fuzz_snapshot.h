@@ -23,7 +23,7 @@ inline bool FuzzRestoreSnapshot(Session& s, const uint8_t* data, size_t size) {
     FUZZ_CHECK(moved);
     std::string path = FuzzWriteFile("state.mrx", data, size);
     // The previous input's tape path must not become this cold start's tape.
-    TapeClear(m, m.media);
+    TapeClear(m, s.media);
     settings.tapePath[0] = 0;
     settings.sdPath[0] = 0;
     SettingsDefaults(m);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(moved);
     const size_t mapBytes = size < static_cast<size_t>(kKeyMapFileBytes) ? size : kKeyMapFileBytes;
     FuzzWriteFile(kKeyMapFile, data, mapBytes);
-    LoadKeyMap(m, FuzzSession().keyMap, m.media.keyMapFile, FuzzSession().host.files);
+    LoadKeyMap(m, FuzzSession().keyMap, FuzzSession().media.keyMapFile, FuzzSession().host.files);
     for (int r = 0x80; r <= 0x87; ++r) FUZZ_CHECK(m.portLatch[r] == 0xFF);
 
     // Key traffic with codes taken from the input.

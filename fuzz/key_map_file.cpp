@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool moved = chdir(FuzzDirectory().c_str()) == 0;
     FUZZ_CHECK(moved);
     FuzzWriteFile(kKeyMapFile, data, size);
-    LoadKeyMap(m, FuzzSession().keyMap, m.media.keyMapFile, FuzzSession().host.files);
+    LoadKeyMap(m, FuzzSession().keyMap, FuzzSession().media.keyMapFile, FuzzSession().host.files);
     for (int i = 0; i < kKeyCount; ++i) {
         uint32_t v = static_cast<uint32_t>(FuzzSession().keyMap.pcKey[i]);
         uint32_t d = static_cast<uint32_t>(keyTable[i].defaultPcKey);

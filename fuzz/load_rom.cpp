@@ -5,18 +5,22 @@
 #include <cstring>
 
 #include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
 #include "fuzz/fuzz_file.h"
 #include "fuzz/fuzz_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Vg5000& m = FuzzMachine();
-    // LoadRom opens korvex.rom in the current directory.
+    Session& s = FuzzSession();
+    Vg5000& m = *s.machine;
+    // ReadExternalRom opens korvex.rom in the current directory.
     static const bool moved = chdir(FuzzDirectory().c_str()) == 0;
     FUZZ_CHECK(moved);
     FuzzWriteFile("korvex.rom", data, size);
-    std::memset(m.externalRom, 0, sizeof m.externalRom);
+    ExternalRom& external = s.media.externalRom;
+    std::memset(external.image, 0, sizeof external.image);
     m.config.romChoice = 2;
-    LoadRom(m);
+    ReadExternalRom(s.media);
+    LoadRom(m, external);
     FUZZ_CHECK(m.rom == m.romImage);
     const RomPatches& p = m.romPatches;
     if (size < static_cast<size_t>(kRomSize) + 2) FUZZ_CHECK(p.tapeReadTrap == 0);
@@ -31,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (covers(p.tapeWriteTrap, 2) || covers(p.tapeStartTrap, 2) || covers(p.tapeReadTrap, 2) ||
             covers(p.jumpPatch, 2) || covers(p.retPatch, 1))
             continue;
-        FUZZ_CHECK(m.romImage[a] == data[a] && m.externalRom[a] == data[a]);
+        FUZZ_CHECK(m.romImage[a] == data[a] && external.image[a] == data[a]);
     }
     return 0;
 }

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = FuzzWriteFile("card.sd", image, data[0] * 4u);
     std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
     m.sdCard.sdModified = false;
-    SdLoad(m, m.media, FuzzSession().host, false);
+    SdLoad(m, FuzzSession().media, FuzzSession().host, false);
     FUZZ_CHECK(m.sdCard.sdSize == 3072 + data[0] * 4);
     // Each input byte is one write; bit 0 asks for a read after it, so long
     // command streams come from few bytes when combined with repeats.

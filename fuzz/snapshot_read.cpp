@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "the restored machine's own state is refused: %s\n", why.c_str());
         FUZZ_CHECK(false);
     }
-    TapeClear(m, m.media);
+    TapeClear(m, FuzzSession().media);
     settings.tapePath[0] = 0;
     return 0;
 }

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(m.tapeDeck.position >= 0 && m.tapeDeck.position <= m.tapeDeck.length + 1);
     FUZZ_CHECK(m.tapeDeck.length <= m.tapeDeck.capacity || m.tapeDeck.data == nullptr);
     m.tapeDeck.modified = false;  // nothing goes to a file
-    TapeClear(m, m.media);
+    TapeClear(m, FuzzSession().media);
     settings.tapePath[0] = 0;
     return 0;
 }

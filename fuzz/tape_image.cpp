@@ -17,9 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vg5000& m = FuzzMachine();
     std::string path = FuzzWriteFile("tape.k7", data, size);
     m.tapeDeck.modified = false;
-    TapeUnload(m, m.media, FuzzSession().host);
+    TapeUnload(m, FuzzSession().media, FuzzSession().host);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-    TapeLoad(m, m.media, FuzzSession().host, false);
+    TapeLoad(m, FuzzSession().media, FuzzSession().host, false);
     FUZZ_CHECK(m.tapeDeck.loaded);
     FUZZ_CHECK(m.tapeDeck.length == static_cast<int32_t>(size));
 

@@ -37,13 +37,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t opCount = size - (size > 0) - tapeBytes;
 
     std::string path = FuzzWriteFile("tape.k7", tape, tapeBytes);
-    TapeClear(m, m.media);
+    TapeClear(m, FuzzSession().media);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
     m.config.tapeWriteProtect = false;
     m.config.tapeAudible = false;
     m.config.tapeActualSpeed = false;
     m.romPatches = kBuiltinRomPatches;
-    TapeLoad(m, m.media, FuzzSession().host, false);
+    TapeLoad(m, FuzzSession().media, FuzzSession().host, false);
     FUZZ_CHECK(m.tapeDeck.loaded && m.tapeDeck.length == static_cast<int32_t>(tapeBytes));
     CheckDeck(m);
 
@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t length = m.tapeDeck.length;
     const bool modified = m.tapeDeck.modified;
     std::vector<uint8_t> expected(m.tapeDeck.data, m.tapeDeck.data + length);
-    TapeFlush(m, m.media, FuzzSession().host);
+    TapeFlush(m, FuzzSession().media, FuzzSession().host);
     if (modified) {
         FILE* f = std::fopen(path.c_str(), "rb");
         FUZZ_CHECK(f != nullptr);
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(got == static_cast<size_t>(length));
         FUZZ_CHECK(std::memcmp(back.data(), expected.data(), got) == 0);
     }
-    TapeClear(m, m.media);
+    TapeClear(m, FuzzSession().media);
     settings.tapePath[0] = 0;
     return 0;
 }

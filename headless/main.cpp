@@ -23,6 +23,7 @@
 #include "core/shell/cold_start.h"
 #include "core/shell/file_places.h"
 #include "core/shell/screenshot.h"
+#include "core/shell/printer.h"
 #include "core/shell/session.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
@@ -81,7 +82,7 @@ bool ApplySettings(Session& s, const HeadlessOptions& o) {
     SettingsDefaults(m);
     if (!o.noSettings) {
         char path[kPathSize];
-        SettingsFilePath(m, path);
+        SettingsFilePath(s, path);
         SettingsRead(s, path);
     }
     if (o.romChoice >= 0) m.config.romChoice = o.romChoice;
@@ -103,12 +104,13 @@ bool ApplySettings(Session& s, const HeadlessOptions& o) {
     return true;
 }
 
-bool CheckInputs(Vg5000& m, const HeadlessOptions& o) {
+bool CheckInputs(Session& s, const HeadlessOptions& o) {
+    Vg5000& m = *s.machine;
     if (m.config.romChoice == 2) {
         // An external ROM chosen in korvex.ini but absent runs an all-zero
         // ROM in the window; here it is a file that cannot be read.
         // Named as the user chose it: the option, or the settings file.
-        std::string file = o.romFile.empty() ? m.media.places.romFile : o.romFile;
+        std::string file = o.romFile.empty() ? s.media.places.romFile : o.romFile;
         const char* option = o.romFile.empty() ? "the external ROM chosen in korvex.ini," : "--rom";
         if (!CheckInput(option, file, kMaxRomFile)) return false;
         std::string reason;
@@ -141,7 +143,7 @@ bool LoadSnapshot(Session& s, const HeadlessOptions& o) {
     // The snapshot's tape is written back only when asked for, and only to
     // the file the user made writable: never to the path the snapshot names.
     m.config.tapeWriteProtect = !o.tapeWritable;
-    if (o.tapeWritable && !o.tapePath.empty()) TapeChooseFile(m.media, o.tapePath.c_str());
+    if (o.tapeWritable && !o.tapePath.empty()) TapeChooseFile(s.media, o.tapePath.c_str());
     return true;
 }
 
@@ -163,8 +165,8 @@ bool LoadBinaries(Vg5000& m, const HeadlessOptions& o) {
 // does, to find a bad path before the run rather than lose the bytes
 // silently; the default file is only checked, and made at the first byte.
 // Neither may be a FIFO or a device: the run would block on it.
-bool CheckPrinter(Vg5000& m, HeadlessOptions& o) {
-    o.printerFile = o.printer.empty() ? m.media.places.dataDirectory + "korvex-printer.txt" : o.printer;
+bool CheckPrinter(Session& s, HeadlessOptions& o) {
+    o.printerFile = o.printer.empty() ? s.media.places.dataDirectory + "korvex-printer.txt" : o.printer;
     const char* option = o.printer.empty() ? "the printer file" : "--printer";
     std::string reason;
     struct stat st;
@@ -176,7 +178,7 @@ bool CheckPrinter(Vg5000& m, HeadlessOptions& o) {
         }
         CloseFile(fd);
     }
-    PrinterSetPath(m, o.printerFile.c_str());
+    PrinterSetPath(s, o.printerFile.c_str());
     return true;
 }
 
@@ -264,11 +266,11 @@ int main(int argc, char** argv) {
     Vg5000& m = *session.machine;
     if (!o.sdNewPath.empty() || !o.sdListPath.empty()) return RunDiskTools(o);
     CatchStopSignals();
-    if (!ApplySettings(session, o) || !CheckInputs(m, o)) return kExitFailure;
-    if (m.config.romChoice == 2 && !o.romFile.empty()) SetExternalRomPath(m, o.romFile.c_str());
-    if (o.tapeWritable && !o.tapePath.empty() && !LockMedium("--tape", o.tapePath, m.media.tape.lock))
+    if (!ApplySettings(session, o) || !CheckInputs(session, o)) return kExitFailure;
+    if (m.config.romChoice == 2 && !o.romFile.empty()) session.media.romFile = o.romFile;
+    if (o.tapeWritable && !o.tapePath.empty() && !LockMedium("--tape", o.tapePath, session.media.tape.lock))
         return kExitFailure;
-    if (o.sdWritable && !LockMedium("--sd", o.sdPath, m.media.sd.lock)) return kExitFailure;
+    if (o.sdWritable && !LockMedium("--sd", o.sdPath, session.media.sd.lock)) return kExitFailure;
 
     std::vector<int> keyIndexes;
     for (const KeyPress& key : o.keys) {
@@ -285,6 +287,7 @@ int main(int argc, char** argv) {
 
     session.host.postWarning = PrintWarning;
     session.host.files.write = ReportWrite;
+    ConnectPrinter(session);
     const ColdStartResult started = ColdStart(session);
     // A medium named on the command line that does not load is an error,
     // not a run without it.
@@ -309,7 +312,7 @@ int main(int argc, char** argv) {
 
     // The outputs are opened once every input was accepted, so a refused
     // input leaves them as they were (and makes no empty printer file).
-    if (!CheckPrinter(m, options)) return kExitFailure;
+    if (!CheckPrinter(session, options)) return kExitFailure;
     WavWriter wav;
     std::string reason;
     if (!o.audio.empty() && !WavOpen(wav, o.audio.c_str(), reason)) {
@@ -371,8 +374,8 @@ int main(int argc, char** argv) {
     // only when the command line made it writable. A file changed on disk
     // meanwhile is left alone: the changes go beside it and the status says so.
     WriteBackKind media = WriteBackKind::Nothing;
-    if (o.tapeWritable && TapeHasFile(m.media)) {
-        WriteBackResult tape = TapeFlush(m, m.media, session.host);
+    if (o.tapeWritable && TapeHasFile(session.media)) {
+        WriteBackResult tape = TapeFlush(m, session.media, session.host);
         media = tape.kind;
         if (tape.kind == WriteBackKind::Failed) {
             ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
@@ -383,7 +386,7 @@ int main(int argc, char** argv) {
                                 " (exit status 4)");
         }
     }
-    if (m.tapeDeck.loaded && m.tapeDeck.modified && !TapeHasFile(m.media)) {
+    if (m.tapeDeck.loaded && m.tapeDeck.modified && !TapeHasFile(session.media)) {
         if (!o.loadSnapshot.empty()) {
             if (!WriteSnapshotTape(m, o)) ok = false;
         } else {
@@ -392,7 +395,7 @@ int main(int argc, char** argv) {
         }
     }
     if (o.sdWritable) {
-        WriteBackResult sd = SdWriteBack(m, m.media, session.host);
+        WriteBackResult sd = SdWriteBack(m, session.media, session.host);
         media = WorseWriteBack(media, sd.kind);
         if (sd.kind == WriteBackKind::Failed || m.sdCard.sdModified) {
             ReportFileError("--sd", o.sdPath, "the changed image could not be written back");
@@ -403,10 +406,10 @@ int main(int argc, char** argv) {
                                 " (exit status 4)");
         }
     }
-    UnlockFile(m.media.tape.lock);
-    UnlockFile(m.media.sd.lock);
+    UnlockFile(session.media.tape.lock);
+    UnlockFile(session.media.sd.lock);
     if (media == WriteBackKind::Beside && status == kExitOk) status = kExitMediumChanged;
-    PrinterClose(m);
+    PrinterClose(session.media);
     if (writeFailed) ok = false;
     return ok ? status : kExitFailure;
 }

@@ -15,6 +15,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
+#include "core/shell/printer.h"
 #include "core/shell/session.h"
 #include "core/shell/rewind.h"
 #include "core/shell/save_state.h"
@@ -50,6 +51,7 @@ struct HeadlessRun {
     bool refreshing;  // a presentation outside the scheduler: not a picture
     Vg5000* machine;  // the record being run
     FrameBuffer* screen;  // the screenshot's presenter, null without one
+    Session* session;  // the session being run
     const HostInterface* host;  // the session's, with the run's hooks
 };
 
@@ -282,9 +284,9 @@ bool ReplayMatches(const HeadlessOptions& o, const Limit& limit, RewindRing& rin
     run.stopped = false;
     const bool tracing = run.tracing;
     run.tracing = false;
-    PrinterMute(*run.machine, true);  // printed once already
+    PrinterMute(*run.session, true);  // printed once already
     RunLoop(o, limit, nullptr, samples, nullptr, nullptr, true);
-    PrinterMute(*run.machine, false);
+    PrinterMute(*run.session, false);
     run.tracing = tracing;
     const EndState again = EndStateNow(samples);
     return again.machine == first.machine && again.tape == first.tape && again.sd == first.sd &&
@@ -299,6 +301,7 @@ RunResult RunMachine(Session& session, const HeadlessOptions& o, const int* keyI
     HostInterface& host = session.host;
     run = HeadlessRun{};
     run.machine = &m;
+    run.session = &session;
     run.host = &host;
     run.screen = screen;
     run.options = &o;

@@ -32,6 +32,7 @@
 #include "core/shell/rewind.h"
 #include "core/shell/save_state.h"
 #include "core/shell/screenshot.h"
+#include "core/shell/printer.h"
 #include "core/shell/session.h"
 #include "core/shell/settings_file.h"
 #include "core/shell/snapshot.h"
@@ -222,6 +223,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     host.presentFrame = OnPresentFrame;
     host.postWarning = OnWarning;
     host.typingRefreshScreen = HostInterface::RefreshScreenHook;
+    ConnectPrinter(PageSession());
     ColdStart(PageSession());
     KeyHoldReset(page.keys, Machine());
 }
@@ -349,14 +351,14 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
         CopyPath(previous, settings.tapePath);
         bool hadTape = m.tapeDeck.loaded;
         int32_t position = m.tapeDeck.position;
-        if (hadTape) TapeUnload(m, m.media, s.host);
+        if (hadTape) TapeUnload(m, s.media, s.host);
         CopyPath(settings.tapePath, path);
         m.config.tapeWriteProtect = false;
-        TapeLoad(m, m.media, s.host, false);
+        TapeLoad(m, s.media, s.host, false);
         if (m.tapeDeck.loaded) return 1;
         CopyPath(settings.tapePath, previous);
         if (hadTape) {
-            TapeLoad(m, m.media, s.host, false);
+            TapeLoad(m, s.media, s.host, false);
             TapeSeek(m, s.host, position);
         }
         return 0;
@@ -367,17 +369,17 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
         char previous[kPathSize];
         CopyPath(previous, settings.sdPath);
         bool hadImage = m.sdCard.sdImage != nullptr;
-        SdUnload(m, m.media, s.host);
+        SdUnload(m, s.media, s.host);
         CopyPath(settings.sdPath, path);
         if (!m.config.sdInterface) {
             m.config.sdInterface = true;
             ColdStart(s);
         } else {
-            SdLoad(m, m.media, s.host, false);
+            SdLoad(m, s.media, s.host, false);
         }
         if (m.sdCard.sdImage) return 1;
         CopyPath(settings.sdPath, previous);
-        if (hadImage) SdLoad(m, m.media, s.host, false);
+        if (hadImage) SdLoad(m, s.media, s.host, false);
         return 0;
     }
     if (EndsWith(path, ".mrx")) {
@@ -469,7 +471,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_tape_modified() { return Machine().tapeDeck.load
 EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return Machine().sdCard.sdImage ? settings.sdPath : ""; }
 EMSCRIPTEN_KEEPALIVE int korvex_sd_flush() {
     if (!Machine().sdCard.sdImage || !Machine().sdCard.sdModified) return 0;
-    SdWriteBack(Machine(), Machine().media, PageSession().host);
+    SdWriteBack(Machine(), PageSession().media, PageSession().host);
     return !Machine().sdCard.sdModified;
 }
 

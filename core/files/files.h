@@ -155,7 +155,7 @@ std::string SiblingName(const std::string& path, int n);
 std::string FreeSiblingName(const std::string& path);
 
 // Where the problems with the user's files are said: the front end's, with
-// a context of its own (part of the host interface, m.host.files). A null
+// a context of its own (part of the host interface, HostInterface::files). A null
 // hook: nobody is told.
 struct FileReports {
     void* context = nullptr;

@@ -14,7 +14,6 @@
 #include "core/files/files.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/devices.h"
-#include "core/machine/media.h"
 #include "core/z80/z80.h"
 
 constexpr int kRomSize = 16384;
@@ -28,6 +27,21 @@ struct RomPatches {
     uint16_t tapeReadTrap;   // ED FE
     uint16_t jumpPatch;      // AF 1F
     uint16_t retPatch;       // C9
+};
+
+// An external ROM (ROM choice 2) as the front end's session read it from its
+// file: the image before the patches, and the patch addresses that follow
+// the image in the file (0: none).
+struct ExternalRom {
+    uint8_t image[kRomSize];
+    RomPatches patches;
+};
+
+// Where the printer port's bytes go: the front end's session writes them to
+// its printer file (core/shell/printer.h). Null: nowhere.
+struct PrinterPort {
+    void* context = nullptr;
+    void (*byte)(void* context, uint8_t value) = nullptr;
 };
 
 // What the storage devices need of the front end: refreshes of the tape
@@ -81,6 +95,7 @@ struct HostInterface {
     static void RefreshScreenHook(void* context, Vg5000& m, const RunOptions& run);
     StorageHooks storage;
     FileReports files;
+    PrinterPort printer;
 };
 
 // What a front end asks of a run, held by it beside the machine and handed
@@ -107,6 +122,10 @@ struct RunOptions {
     // The caller's stop: once it holds true (a hook of the caller may set
     // it), the run ends after the sample in progress. Null: runs to the end.
     const bool* stop = nullptr;
+    // Reference switch of the tests: false makes RunCycles call the CPU one
+    // instruction at a time, as with a hook, and the sound pacing run one
+    // RunCycles per sample; the fast paths must give the same results.
+    bool sliceRuns = true;
 };
 
 inline bool RunStopAsked(const RunOptions& run) { return run.stop && *run.stop; }
@@ -147,14 +166,13 @@ struct Vg5000 {
 
     // Memory (see the map above).
     // The image in force: romImage (tests may point it at a ROM of their
-    // own). romImage is a copy of the chosen image (a built-in one or
-    // externalRom) with the patches applied, so neither the built-in arrays
-    // nor externalRom are ever written by the machine; MachineInit fills it
-    // with the built-in Basic 1.1 until LoadRom runs.
+    // own). romImage is a copy of the chosen image (a built-in one or the
+    // external ROM LoadRom is given) with the patches applied, so neither
+    // the built-in arrays nor the external image are ever written by the
+    // machine; MachineInit fills it with the built-in Basic 1.1 until LoadRom
+    // runs.
     uint8_t* rom = romImage;
     uint8_t romImage[kRomSize];
-    // The korvex.rom file as last read (ROM choice 2), before the patches.
-    uint8_t externalRom[kRomSize];
     uint8_t ram[kRamSize];
     int writeFloor = 0x4000;  // lowest address MemWrite accepts: 0x4000, 0 while the debugger patches
     int ramTop = 0x7FFF;
@@ -231,16 +249,10 @@ struct Vg5000 {
     SdCard sdCard;
     TypingState typing;
 
-    // Host-side: the files behind the media (core/machine/media.h).
-    Media media;
     // The options of the run in progress, for what the bus calls during it
     // (the ports, the tape trap); set by RunCycles and MachineRunSlice for
     // their duration only, null between runs. Never saved nor restored.
     const RunOptions* run = nullptr;
-    // Reference switch of the tests: false makes RunCycles call the CPU one
-    // instruction at a time, as with a hook, and the sound pacing run one
-    // RunCycles per sample; the fast paths must give the same results.
-    bool sliceRuns = true;
     // Where writes that nothing accepts go; never read.
     uint8_t sinkPage[kZ80PageSize];
 };
@@ -293,17 +305,13 @@ Vg5000Owner MachineNew();
 // The bus trap: the tape deck's dispatcher.
 void MachineTapeTrap(void* context, Z80State& s);
 
-// Returns what it has to say about an external ROM file that could not be
-// read or is shorter than 16 KB (it still loads); empty otherwise.
-std::string LoadRom(Vg5000& m);
-// File read for ROM choice 2 (m.media.romFile); null or empty: "korvex.rom"
-// in the current directory.
-void SetExternalRomPath(Vg5000& m, const char* path);
+// romImage from the chosen ROM (m.config.romChoice: a built-in one, or for
+// choice 2 `external`'s image and patch addresses), the patches applied.
+void LoadRom(Vg5000& m, const ExternalRom& external);
 void ClearRam(Vg5000& m);
 // The power-on part of a cold start (core/shell/cold_start.h): processor,
-// video processor, periods, palette, ROM, RAM and the tape trap.
-// Returns LoadRom's note.
-std::string MachinePowerOn(Vg5000& m);
+// video processor, periods, palette, ROM (LoadRom), RAM and the tape trap.
+void MachinePowerOn(Vg5000& m, const ExternalRom& external);
 void InitProgram(Vg5000& m);
 // Pause flag of the emulation (inert while pauseLocked); the front end is
 // told through host's pauseChanged.
@@ -315,13 +323,6 @@ int RamTopFor(int ramExtension);
 void PortOut(Vg5000& m, uint16_t port, uint8_t value);
 uint8_t PortIn(Vg5000& m, uint16_t port);
 void SetJoystickPosition(Vg5000& m, int joystick, int x, int y);
-void PrinterOutput(Vg5000& m, uint8_t value);
-// Closes the printer file if a line is still open (program exit).
-void PrinterClose(Vg5000& m);
-// Printer output file; null or empty: m.media.dataDirectory + "korvex-printer.txt".
-void PrinterSetPath(Vg5000& m, const char* path);
-// While muted the printer takes its bytes and writes nothing.
-void PrinterMute(Vg5000& m, bool muted);
 
 // Row slot 0-30 of the picture, put out to run.screen with the machine's
 // palette (what the scheduler runs at each slot).
@@ -390,7 +391,7 @@ void MachineTakeChunks(Vg5000& m);
 // runs them in one call, a chunk a sample (Z80ExecuteChunks); the frame,
 // row and blink counters move once, after the last sample. Returns the samples made (at least one). Only when
 // MachineSliceFits: no hook, stop address, typing batch, tape stall or tape
-// at actual speed, reference switch on, periods up to date.
+// at actual speed, the run's reference switch on, periods up to date.
 bool MachineSliceFits(Vg5000& m, const RunOptions& run);
 int MachineRunSlice(Vg5000& m, uint8_t* samples, int count, int32_t cyclesPerSample, int volume,
                     const RunOptions& run = {});

@@ -1,8 +1,8 @@
 // The host files behind the machine's media: the file each medium writes
-// back to and how it stood when read, and the printer's file. Host-side
-// state kept in the machine's record beside the emulated state, never
-// stored in a snapshot nor restored by one or by the rewind: neither can
-// choose which file is written.
+// back to and how it stood when read, the printer's file and the external
+// ROM as read. The front end's session keeps them (Session::media), apart
+// from the machine's record: never stored in a snapshot nor restored by one
+// or by the rewind, so neither can choose which file is written.
 #pragma once
 
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/files/files.h"
+#include "core/machine/machine.h"
 
 struct Medium {
     std::filesystem::path file;  // the user's file, links resolved; empty: none (in memory only)
@@ -44,6 +45,9 @@ struct Media {
     Medium sd;
     PrinterFile printer;
     std::filesystem::path romFile;  // the external ROM; empty: korvex.rom in the current directory
+    // romFile as last read (ReadExternalRom, core/shell/cold_start.h), which
+    // a power-on with ROM choice 2 copies.
+    ExternalRom externalRom{};
     std::filesystem::path lastQuickSnapshot;  // the last F11 file of this run, which F8 restores
     // The data directory in force (UsePlaces), with a trailing separator:
     // home of the printer output and the numbered quick files; empty: the

@@ -1,13 +1,8 @@
 // ROM selection and patching, RAM clearing, the two resets.
-#include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "core/ef9345/ef9345.h"
-#include "core/files/files.h"
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/machine/tape_trap.h"
@@ -54,9 +49,6 @@ void MachineInit(Vg5000& m) {
 
 void MachineRelease(Vg5000& m) {
     TypingRelease(m);
-    PrinterClose(m);
-    UnlockFile(m.media.tape.lock);
-    UnlockFile(m.media.sd.lock);
     std::free(m.tapeDeck.data);
     m.tapeDeck = TapeDeck{};
     std::free(m.sdCard.sdImage);
@@ -88,44 +80,15 @@ static void WriteRomByte(Vg5000& m, int address, uint8_t value) {
     if (address < kRomSize) m.rom[address] = value;
 }
 
-void SetExternalRomPath(Vg5000& m, const char* path) { m.media.romFile = path ? path : ""; }
-
-std::string LoadRom(Vg5000& m) {
-    std::string note;
+void LoadRom(Vg5000& m, const ExternalRom& external) {
     RomPatches& p = m.romPatches;
     m.rom = m.romImage;
     if (m.config.romChoice == 0 || m.config.romChoice == 1) {
         std::memcpy(m.romImage, m.config.romChoice == 0 ? basicRom10 : basicRom11, kRomSize);
         p = kBuiltinRomPatches;
     } else {
-        p = RomPatches{0, 0, 0, 0, 0};
-        // At most the ROM and its five patch addresses, from a regular file
-        // (a FIFO or a device named korvex.rom is not read).
-        std::vector<uint8_t> file;
-        std::string reason;
-        const std::string path = m.media.romFile.empty() ? "korvex.rom" : m.media.romFile.string();
-        if (!ReadFileStart(path.c_str(), kRomSize + 10, file, reason)) {
-            note = path + ": " + reason;
-        } else {
-            size_t got = std::min(file.size(), static_cast<size_t>(kRomSize));
-            if (got > 0) std::memcpy(m.externalRom, file.data(), got);  // an empty file has no data()
-            if (got < static_cast<size_t>(kRomSize))
-                note = path + ": " + std::to_string(got) + " bytes, less than the " + std::to_string(kRomSize) +
-                       " of a ROM";
-            if (got == static_cast<size_t>(kRomSize)) {
-                // Trailing addresses, high byte first; a missing one stays 0
-                // and so does every later one.
-                uint16_t* order[5] = {&p.tapeReadTrap, &p.tapeWriteTrap, &p.tapeStartTrap,
-                                      &p.jumpPatch, &p.retPatch};
-                size_t at = kRomSize;
-                for (uint16_t* field : order) {
-                    if (at + 2 > file.size()) break;
-                    *field = static_cast<uint16_t>(file[at] << 8 | file[at + 1]);
-                    at += 2;
-                }
-            }
-        }
-        std::memcpy(m.romImage, m.externalRom, kRomSize);
+        std::memcpy(m.romImage, external.image, kRomSize);
+        p = external.patches;
     }
     // A patch at the top of the address range would spill past the ROM; a
     // byte beyond 0x3FFF is dropped (addresses are not wrapped, so a patch
@@ -143,7 +106,6 @@ std::string LoadRom(Vg5000& m) {
     }
     if (p.retPatch > 0) WriteRomByte(m, p.retPatch, 0xC9);
     MachineMapMemory(m);
-    return note;
 }
 
 void ClearRam(Vg5000& m) {
@@ -151,17 +113,16 @@ void ClearRam(Vg5000& m) {
     if (m.config.sdInterface) std::memcpy(m.ram + (0xE000 - 0x4000), sdDosRom, kDosRomSize);
 }
 
-std::string MachinePowerOn(Vg5000& m) {
+void MachinePowerOn(Vg5000& m, const ExternalRom& external) {
     Z80Reset(m.cpu);
     Ef9345Reset(m.ef9345);
     m.ef9345.busyCycles = 0;
     MachineSetPeriods(m);
     StandardPalette(m.palette);
-    std::string note = LoadRom(m);
+    LoadRom(m, external);
     ClearRam(m);
     m.bus.context = &m;
     m.bus.trap = MachineTapeTrap;
-    return note;
 }
 
 void InitProgram(Vg5000& m) {

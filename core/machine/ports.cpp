@@ -4,78 +4,23 @@
 //   IN 0x00/0x08 joystick 1, 0x01/0x07 joystick 0, 0x80-0x87 keyboard rows,
 //   0xCF EF9345 data, 0xF0 SD card; every other port reads 0.
 // Every OUT first stores its byte in portLatch.
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <string>
-
-#include "core/files/files.h"
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
 #include "core/machine/sd_spi.h"
 
-void PrinterSetPath(Vg5000& m, const char* path) {
-    PrinterClose(m);
-    PrinterFile& p = m.media.printer;
-    p.path = path ? path : "";
-    p.failureSaid = false;
-    p.afterCr = false;
-}
-
-void PrinterMute(Vg5000& m, bool muted) { m.media.printer.muted = muted; }
-
-static void PrinterFailed(Vg5000& m, PrinterFile& p, const std::string& path, const std::string& reason) {
-    if (p.failureSaid) return;
-    p.failureSaid = true;
-    WriteOutcome outcome = {false, false, path, "cannot append to it: " + reason};
-    if (m.run && m.run->host) ReportOutcome(m.run->host->files, outcome);
-}
-
-void PrinterClose(Vg5000& m) {
-    PrinterFile& p = m.media.printer;
-    if (p.open) std::fclose(p.open);
-    p.open = nullptr;
-}
-
-// The machine ends its lines with CR or CR LF; the file gets one LF, so it
-// reads as text.
-void PrinterOutput(Vg5000& m, uint8_t value) {
-    PrinterFile& p = m.media.printer;
-    bool afterCr = p.afterCr;
-    p.afterCr = value == 0x0D;
-    if (value == 0x0A && afterCr) return;
-    if (value == 0x0D) value = 0x0A;
-    if (p.muted) return;
-    std::string path = p.path.empty() ? m.media.dataDirectory + "korvex-printer.txt" : p.path.string();
-    if (!p.open) {
-        std::string reason;
-        int fd = OpenForAppending(path.c_str(), reason);
-        p.open = fd >= 0 ? fdopen(fd, "ab") : nullptr;
-        if (fd >= 0 && !p.open) {
-            reason = ErrnoText(errno);
-            close(fd);
-        }
-        if (!p.open) {
-            PrinterFailed(m, p, path, reason);  // byte lost; the next one tries again
-            return;
-        }
-    }
-    bool ok = std::fputc(value, p.open) != EOF;
-    if (value == 0x0A || !ok) {
-        // Each line reaches the disk at once.
-        ok = std::fflush(p.open) == 0 && ok;
-        int error = errno;
-        PrinterClose(m);
-        if (!ok) PrinterFailed(m, p, path, ErrnoText(error));
-    }
+// The printer's bytes go to the host of the run in progress, which keeps
+// the printer's file; outside a run they go nowhere.
+static void PrinterByte(Vg5000& m, uint8_t value) {
+    if (!m.run || !m.run->host) return;
+    const PrinterPort& printer = m.run->host->printer;
+    if (printer.byte) printer.byte(printer.context, value);
 }
 
 void PortOut(Vg5000& m, uint16_t port, uint8_t value) {
     uint8_t p = static_cast<uint8_t>(port);
     m.portLatch[p] = value;
     switch (p) {
-        case 0x11: PrinterOutput(m, value); break;
+        case 0x11: PrinterByte(m, value); break;
         case 0xAF: MachineSetSoundLevel(m, (value & 0x09) ? 1 : 0); break;
         case 0xCF:
             if (m.chunked) MachineTakeChunks(m);

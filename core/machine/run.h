@@ -11,7 +11,7 @@
 //   2. Then `samples` sound samples of m.config.cpuKHz / 20 cycles each, so
 //      20,000 samples are one emulated second, typing or not. They reach
 //      the sink in pieces of at most kSoundBufferSamples. Pictures reach
-//      the front end through m.host.presentFrame as the scheduler
+//      the front end through run.host's presentFrame as the scheduler
 //      completes them. While the machine is paused the samples are
 //      kSoundPausedSample and the still picture is presented every few
 //      buffers.

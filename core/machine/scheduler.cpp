@@ -112,7 +112,7 @@ static int32_t RunCpu(Vg5000& m, int32_t budget, const RunOptions& run) {
     // At actual tape speed a stall must start at the byte's cycle: the call
     // ends after the instruction that began it.
     const bool stallStops = m.config.tapeActualSpeed && m.tapeDeck.loaded;
-    if (hook || stallStops || m.stopPc >= 0 || !m.sliceRuns) {
+    if (hook || stallStops || m.stopPc >= 0 || !run.sliceRuns) {
         while (elapsed < budget && m.cpu.pc != m.stopPc && !(hook && hook(context))) {
             elapsed += Slice(m, elapsed, 1);
             if (stallStops && m.tapeStallCycles > 0) break;
@@ -156,7 +156,7 @@ int RunCycles(Vg5000& m, int budget, const RunOptions& run) {
 }
 
 bool MachineSliceFits(Vg5000& m, const RunOptions& run) {
-    return m.sliceRuns && !(run.host && run.host->beforeInstruction) && m.stopPc < 0 && m.typing.state != 2 &&
+    return run.sliceRuns && !(run.host && run.host->beforeInstruction) && m.stopPc < 0 && m.typing.state != 2 &&
            !(m.config.tapeActualSpeed && m.tapeDeck.loaded) && m.tapeStallCycles == 0 &&
            m.periodsKHz == m.config.cpuKHz;
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+struct Media;
 struct Session;
 
 // What a cold start has to say, for the front end to show; empty when all
@@ -14,3 +15,12 @@ struct ColdStartResult {
     std::string sdError;    // why the SD image named did not load
 };
 ColdStartResult ColdStart(Session& s);
+
+// Reads the external ROM file (media.romFile; empty: korvex.rom in the
+// current directory) into media.externalRom: at most the image and its five
+// patch addresses, from a regular file (a FIFO or a device is not read).
+// The image takes the bytes the file has, the rest staying as they were; a
+// missing address is 0 and so is every later one. Returns what it has to
+// say about a file that could not be read or is shorter than 16 KB (it
+// still loads); empty otherwise.
+std::string ReadExternalRom(Media& media);

@@ -81,11 +81,10 @@ FilePlaces RunnerPlaces(const PlaceEnvironment& env) {
 }
 
 void UsePlaces(Session& s, const FilePlaces& places) {
-    Vg5000& m = *s.machine;
-    m.media.places = places;
-    m.media.dataDirectory = places.dataDirectory;
-    SetKeyMapPath(m.media, places.keyMapFile.c_str());
-    SetExternalRomPath(m, places.romFile.c_str());
+    s.media.places = places;
+    s.media.dataDirectory = places.dataDirectory;
+    SetKeyMapPath(s.media, places.keyMapFile.c_str());
+    s.media.romFile = places.romFile;
 }
 
 bool MakeDirectories(const std::string& path) {

@@ -29,8 +29,8 @@ struct PlaceEnvironment {
 // two XDG variables.
 PlaceEnvironment ProcessEnvironment();
 
-// FilePlaces: core/machine/media.h (the places in force are the machine
-// record's, m.media.places).
+// FilePlaces: core/machine/media.h (the places in force are the session's,
+// Session::media.places).
 
 // The window's places: portable when the start directory holds korvex.ini
 // or when there is no home directory to put the files in; XDG otherwise. A

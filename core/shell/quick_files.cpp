@@ -63,7 +63,7 @@ QuickOutcome QuickSave(Session& s, const QuickSaveKind& kind, QuickShowBox show,
     bool named = false;
     // Created exclusively: a name taken since the search moves on to the next.
     for (int attempt = 0; attempt < 99 && !ok; ++attempt) {
-        named = NextNumberedName(m.media.dataDirectory, kind.extension, path);
+        named = NextNumberedName(s.media.dataDirectory, kind.extension, path);
         if (!named) break;
         ok = kind.write(s, screen, path, &written, WriteMode::Exclusive);
         if (!ok && written.reason.find(std::strerror(EEXIST)) == std::string::npos) break;
@@ -99,7 +99,7 @@ QuickOutcome QuickScreenshot(Session& s, const FrameBuffer& screen, QuickShowBox
 static bool WriteQuickSnapshot(Session& s, const FrameBuffer*, const char* path, WriteOutcome* outcome,
                                WriteMode mode) {
     if (!SnapshotWrite(s, path, outcome, mode)) return false;
-    s.machine->media.lastQuickSnapshot = path;
+    s.media.lastQuickSnapshot = path;
     return true;
 }
 
@@ -119,14 +119,14 @@ SnapshotReadResult RestoreSnapshotFile(Session& s, const char* path, const RunOp
 
 SnapshotReadResult QuickRestore(Session& s, const RunOptions& run) {
     Vg5000& m = *s.machine;
-    if (m.media.lastQuickSnapshot.empty()) {
+    if (s.media.lastQuickSnapshot.empty()) {
         char highest[kPathSize];
-        if (!HighestNumberedName(m.media.dataDirectory, ".mrx", highest)) return SnapshotReadResult();
-        m.media.lastQuickSnapshot = highest;
+        if (!HighestNumberedName(s.media.dataDirectory, ".mrx", highest)) return SnapshotReadResult();
+        s.media.lastQuickSnapshot = highest;
     }
     bool wasPaused = m.paused;
     SetPause(m, s.host, true);
-    SnapshotReadResult r = RestoreSnapshotFile(s, m.media.lastQuickSnapshot.c_str(), run);
+    SnapshotReadResult r = RestoreSnapshotFile(s, s.media.lastQuickSnapshot.c_str(), run);
     SetPause(m, s.host, wasPaused);
     return r;
 }

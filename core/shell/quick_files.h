@@ -11,7 +11,7 @@ struct Session;
 struct FrameBuffer;
 struct RunOptions;
 
-// directory (the data directory, m.media.dataDirectory) + "korvex" + two
+// directory (the data directory, s.media.dataDirectory) + "korvex" + two
 // digits + extension; false when n is not 1 .. 99 or the name does not fit.
 bool NumberedName(const std::string& directory, int n, const char* extension, char out[kPathSize]);
 // The first of korvex01 .. korvex99 whose name is not taken by anything
@@ -50,10 +50,10 @@ extern const TextPair kQuickWriteFailed;
 
 // F12: korvexNN.bmp of the picture in screen.
 QuickOutcome QuickScreenshot(Session& s, const FrameBuffer& screen, QuickShowBox show);
-// F11: korvexNN.mrx; on success m.media.lastQuickSnapshot is its path.
+// F11: korvexNN.mrx; on success s.media.lastQuickSnapshot is its path.
 QuickOutcome QuickSnapshot(Session& s, QuickShowBox show);
-// F8: restores m.media.lastQuickSnapshot, or when none was made in this run the
-// highest-numbered korvexNN.mrx (which then becomes m.media.lastQuickSnapshot); with
+// F8: restores s.media.lastQuickSnapshot, or when none was made in this run the
+// highest-numbered korvexNN.mrx (which then becomes s.media.lastQuickSnapshot); with
 // neither, nothing happens. Paused for the duration; afterwards the screen
 // is redrawn into run.screen and the status bar refreshed. No box: the result says what
 // happened (not restored, no error: there was no quick snapshot).

@@ -7,6 +7,7 @@
 #include "core/debugger/symbols.h"
 #include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
+#include "core/machine/media.h"
 
 struct Session {
     Vg5000Owner machine = MachineNew();  // the emulated machine, alone in its record
@@ -17,4 +18,13 @@ struct Session {
     // RunOptions::host.
     HostInterface host;
     Pause pause;                         // the front end's pause, named in its runs' options
+    // The host files behind the machine's media, the places in force, the
+    // external ROM as read.
+    Media media;
+
+    Session() = default;
+    Session(const Session&) = delete;  // the printer port and the hooks may point at it
+    Session& operator=(const Session&) = delete;
+    // Closes the printer's file and gives the media's locks back.
+    ~Session();
 };

@@ -131,15 +131,15 @@ bool SettingsWrite(Session& s, const char* path, WriteOutcome* outcome) {
     // A tape restored from a snapshot (loaded or not) names a file the user
     // never chose: it is not remembered, so the next start cannot take it
     // for theirs.
-    const bool tapeWithoutFile = (m.tapeDeck.loaded || m.tapeDeck.data) && !TapeHasFile(m.media);
+    const bool tapeWithoutFile = (m.tapeDeck.loaded || m.tapeDeck.data) && !TapeHasFile(s.media);
     WritePath(bytes, tapeWithoutFile ? "" : settings.tapePath);
     WritePath(bytes, settings.sdPath);
     WritePath(bytes, settings.keyboardTextPath);
     return ReportOutcome(s.host.files, WriteWholeFile(path, bytes.data(), bytes.size()), outcome);
 }
 
-void SettingsFilePath(const Vg5000& m, char out[kPathSize]) {
-    std::snprintf(out, kPathSize, "%s", m.media.places.settingsFile.c_str());
+void SettingsFilePath(const Session& s, char out[kPathSize]) {
+    std::snprintf(out, kPathSize, "%s", s.media.places.settingsFile.c_str());
 }
 
 void ApplyLinePeriod(Vg5000& m) { MachineSetPeriods(m); }
@@ -149,7 +149,7 @@ SettingsReadOutcome SettingsInit(Session& s, const FilePlaces& places) {
     UsePlaces(s, places);
     SettingsDefaults(m);
     char path[kPathSize];
-    SettingsFilePath(m, path);
+    SettingsFilePath(s, path);
     SettingsReadOutcome outcome = SettingsRead(s, path);
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;

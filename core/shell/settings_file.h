@@ -48,7 +48,7 @@ SettingsReadOutcome SettingsRead(Session& s, const char* path);
 bool SettingsWrite(Session& s, const char* path, WriteOutcome* outcome = nullptr);
 
 // The settings file of the places in force, cut to the path buffer.
-void SettingsFilePath(const Vg5000& m, char out[kPathSize]);
+void SettingsFilePath(const Session& s, char out[kPathSize]);
 
 // Start-up: the places put in force (UsePlaces), defaults, the file, the line
 // period, writeFloor and ramTop. The caller sets the window title and menus

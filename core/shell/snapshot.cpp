@@ -169,10 +169,10 @@ static bool ReadSnapshot(Session& s, const char* path, bool useBlock, SnapshotRe
         const bool modified = Get32(&b[kSnapTapeModified]) != 0;
         // Never more than the file holds: a length beyond its end is wrong.
         bool restored = tapeFits && TapeRestore(m, rest.data(), tapeLength, position, loaded, modified);
-        if (!restored) TapeClear(m, m.media);
+        if (!restored) TapeClear(m, s.media);
         // Its bytes are the snapshot's, not the file's: the stored path is a
         // name to show and to offer, never a file to write to.
-        TapeDetachFile(m.media);
+        TapeDetachFile(s.media);
     }
     if (exact) {
         std::string why;

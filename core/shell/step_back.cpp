@@ -103,14 +103,15 @@ bool Replay(Vg5000& m, RewindRing& ring, int k, Watch& w) {
     w.count = 0;
     w.lastHit = -1;
     w.stopped = false;
-    const bool paused = m.paused, muted = m.media.printer.muted;
+    // A host of the replay's own, without a printer: what was printed is
+    // not printed again.
+    const bool paused = m.paused;
     HostInterface host;
     host.context = &w;
     host.beforeInstruction = BeforeReplayed;
     host.typingRefreshScreen = nullptr;
     RunOptions run;
     run.host = &host;
-    PrinterMute(m, true);
     for (const RewindRun& r : ring.entries[static_cast<size_t>(k)].runs) {
         if (w.stopped) break;
         for (const auto& [port, value] : r.latches) m.portLatch[port] = value;
@@ -119,7 +120,6 @@ bool Replay(Vg5000& m, RewindRing& ring, int k, Watch& w) {
         RunFor(m, r.samples, RunSink{nullptr, nullptr, 0}, run);
     }
     m.paused = paused;
-    PrinterMute(m, muted);
     return true;
 }
 

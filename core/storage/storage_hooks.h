@@ -7,6 +7,7 @@
 
 #include "core/files/files.h"
 #include "core/machine/machine.h"
+#include "core/machine/media.h"
 #include "core/settings/settings.h"
 
 

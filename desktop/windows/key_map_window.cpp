@@ -110,7 +110,7 @@ KeyMapWindow::KeyMapWindow(QWidget* owner, int& selectedKey)
     connect(defaults_, &QPushButton::clicked, this, &KeyMapWindow::RestoreDefaults);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
     connect(ok_, &QPushButton::clicked, this, [this] {
-        KeyMapWrite(DesktopSession().keyMap, DesktopMachine().media.keyMapFile, DesktopSession().host.files);  // only a map that differs; a file that cannot be made is skipped
+        KeyMapWrite(DesktopSession().keyMap, DesktopSession().media.keyMapFile, DesktopSession().host.files);  // only a map that differs; a file that cannot be made is skipped
         close();
     });
 }
@@ -182,7 +182,7 @@ void KeyMapWindow::Unselect() {
 
 void KeyMapWindow::RestoreDefaults() {
     KeyMapSetDefaults(DesktopSession().keyMap);
-    KeyMapDelete(DesktopMachine().media.keyMapFile);
+    KeyMapDelete(DesktopSession().media.keyMapFile);
     Unselect();
 }
 

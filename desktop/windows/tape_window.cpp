@@ -140,11 +140,11 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         Refresh(false);
     });
     connect(load_, &QPushButton::clicked, this, [this, &s, &m] {
-        TapeLoad(m, m.media, s.host, true);
+        TapeLoad(m, s.media, s.host, true);
         Refresh(true);
     });
     connect(unload_, &QPushButton::clicked, this, [this, &s, &m] {
-        TapeUnload(m, m.media, s.host);
+        TapeUnload(m, s.media, s.host);
         Refresh(true);
     });
     // The picture, then counter and winding, the name and the listing,

@@ -1,7 +1,7 @@
 // The tape unit window (Tools > Tape unit): a cassette picture, and under it the
 // counter, the tape's name, the programs on the tape and the deck's
 // commands. One at a time; the deck refreshes it through
-// m.host.storage while it is open.
+// the session's host interface while it is open.
 #pragma once
 
 #include <QImage>

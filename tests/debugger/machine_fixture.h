@@ -19,6 +19,7 @@ class DebuggerMachine : public MachineTest {
 protected:
     Debugger debugger{};  // the debugger's state and its labels, the test's own
     SymbolTable symbols;
+    uint8_t rom[kRomSize];  // the test's ROM, which the debugger may patch
 
     void SetUp() override {
         m.config.sdInterface = false;
@@ -27,11 +28,11 @@ protected:
         settings.debugLoadAddress = 0x4000;
         settings.debugFillByte = 0xFF;
         settings.debugBreakpoint = 0;
-        m.rom = m.externalRom;
+        m.rom = rom;
         m.ramTop = 0xFFFF;
         m.writeFloor = 0x4000;
         MachineMapMemory(m);
-        std::memset(m.externalRom, 0, sizeof m.externalRom);
+        std::memset(rom, 0, sizeof rom);
         std::memset(m.ram, 0, sizeof m.ram);
         std::memset(m.portLatch, 0, sizeof m.portLatch);
         ClearSymbols(symbols);
@@ -46,14 +47,14 @@ protected:
     void Poke(uint16_t address, const std::vector<uint8_t>& bytes) {
         for (uint8_t b : bytes) {
             if (address < 0x4000)
-                m.externalRom[address] = b;
+                rom[address] = b;
             else
                 m.ram[address - 0x4000] = b;
             address = static_cast<uint16_t>(address + 1);
         }
     }
     void FillAll(uint8_t value) {
-        std::memset(m.externalRom, value, sizeof m.externalRom);
+        std::memset(rom, value, sizeof rom);
         std::memset(m.ram, value, sizeof m.ram);
     }
 };

@@ -15,11 +15,11 @@ class MemoryTools : public DebuggerMachine {};
 
 TEST_F(MemoryTools, PatchReachesTheRomAndRestoresTheFloor) {
     EXPECT_EQ(DebugPatch(m, 0x0000, 0xC9), 0x0001);
-    EXPECT_EQ(m.externalRom[0], 0xC9);
+    EXPECT_EQ(rom[0], 0xC9);
     EXPECT_EQ(m.writeFloor, 0x4000);
     // The normal path still refuses the ROM afterwards.
     MemWrite(m, 0x0001, 0x77);
-    EXPECT_EQ(m.externalRom[1], 0x00);
+    EXPECT_EQ(rom[1], 0x00);
 }
 
 TEST_F(MemoryTools, PatchAtFfffWrapsToZero) {
@@ -32,8 +32,8 @@ TEST_F(MemoryTools, PatchAtFfffWrapsToZero) {
     // Repeated Modify patches consecutive bytes from there.
     DebugModify(m, "0", "c9");
     DebugModify(m, "1", "12X");
-    EXPECT_EQ(m.externalRom[0], 0xC9);
-    EXPECT_EQ(m.externalRom[1], 0x12);
+    EXPECT_EQ(rom[0], 0xC9);
+    EXPECT_EQ(rom[1], 0x12);
     EXPECT_EQ(settings.debugMemoryAddress, 0x0002);
     EXPECT_EQ(m.writeFloor, 0x4000);
 }

@@ -79,9 +79,9 @@ private slots:
     void cleanup() {
         CancelBoxAnswers();
         // Changes left in memory are dropped, not asked about again.
-        TapeClear(DesktopMachine(), DesktopMachine().media);
+        TapeClear(DesktopMachine(), DesktopSession().media);
         DesktopMachine().sdCard.sdModified = false;
-        SdUnload(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
+        SdUnload(DesktopMachine(), DesktopSession().media, DesktopSession().host);
     }
 
     void changedFileAnswer_data() {
@@ -127,9 +127,9 @@ private slots:
         if (answer == kSaveAs) dialog = AnswerNextFileDialog(other);
         FileDialogBoxes dialogBoxes;
         if (tape)
-            TapeFlush(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
+            TapeFlush(DesktopMachine(), DesktopSession().media, DesktopSession().host);
         else
-            SdWriteBack(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
+            SdWriteBack(DesktopMachine(), DesktopSession().media, DesktopSession().host);
         QVERIFY2(asked->contains(file), qPrintable(*asked));
         if (dialog) QVERIFY(*dialog);
         const bool modified = tape ? DesktopMachine().tapeDeck.modified : DesktopMachine().sdCard.sdModified;
@@ -177,27 +177,27 @@ private slots:
         DesktopMachine().tapeDeck.data[0] = 0x33;
         DesktopMachine().tapeDeck.modified = true;
         QVERIFY(SnapshotWrite(DesktopSession(), QFile::encodeName(snapshot).constData()));
-        TapeClear(DesktopMachine(), DesktopMachine().media);  // the changes are only in the snapshot
+        TapeClear(DesktopMachine(), DesktopSession().media);  // the changes are only in the snapshot
         QVERIFY(RestoreSnapshotFrom(QFile::encodeName(snapshot).constData(), false));
         QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified);
-        QVERIFY(!TapeHasFile(DesktopMachine().media));
+        QVERIFY(!TapeHasFile(DesktopSession().media));
         QByteArray changed = kOriginal;
         changed[0] = '\x33';
 
         std::shared_ptr<bool> dialog = AnswerNextFileDialog(confirm ? chosen : QString());
         FileDialogBoxes dialogBoxes;
-        TapeFlush(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
+        TapeFlush(DesktopMachine(), DesktopSession().media, DesktopSession().host);
         QVERIFY(*dialog);
         // The remembered file is never written without the user's word.
         QCOMPARE(ReadAll(remembered), kOriginal);
         if (confirm) {
             QCOMPARE(ReadAll(chosen), changed);
             QVERIFY(!DesktopMachine().tapeDeck.modified);
-            QVERIFY(TapeHasFile(DesktopMachine().media));
+            QVERIFY(TapeHasFile(DesktopSession().media));
             QCOMPARE(QFile::decodeName(settings.tapePath), chosen);
         } else {
             QVERIFY(!QFile::exists(chosen));
-            QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified && !TapeHasFile(DesktopMachine().media));
+            QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified && !TapeHasFile(DesktopSession().media));
             QCOMPARE(QByteArray(reinterpret_cast<const char*>(DesktopMachine().tapeDeck.data), DesktopMachine().tapeDeck.length), changed);
         }
     }

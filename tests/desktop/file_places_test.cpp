@@ -43,7 +43,7 @@ void QuickFilesAndExit(const QString& config, const QString& data) {
     RunCommand(Command::QuickSnapshot);
     QVERIFY(QFileInfo(data + "korvex01.bmp").size() > 0);
     QVERIFY(QFileInfo(data + "korvex01.mrx").size() > 0);
-    QCOMPARE(QString::fromUtf8(DesktopMachine().media.dataDirectory.c_str()), data);  // also the printer file's
+    QCOMPARE(QString::fromUtf8(DesktopSession().media.dataDirectory.c_str()), data);  // also the printer file's
 
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
@@ -70,7 +70,7 @@ private slots:
         StartUp(QString());
         QCOMPARE(boxes.seen.size(), 1);  // no settings anywhere: the About box
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
-        QVERIFY(!DesktopMachine().media.places.portable);
+        QVERIFY(!DesktopSession().media.places.portable);
         QVERIFY(QFileInfo(ConfigDirectory()).isDir());
         QVERIFY(QFileInfo(DataDirectory()).isDir());
 
@@ -86,7 +86,7 @@ class PortableTest : public QObject {
     Q_OBJECT
 private slots:
     void aSettingsFileInTheStartDirectoryKeepsEverythingThere() {
-        QVERIFY(DesktopMachine().media.places.portable);
+        QVERIFY(DesktopSession().media.places.portable);
         QuickFilesAndExit(TestDirectory(), TestDirectory());
         QVERIFY(!QFileInfo::exists(ConfigDirectory()));
         QVERIFY(!QFileInfo::exists(DataDirectory()));

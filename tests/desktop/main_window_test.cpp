@@ -207,7 +207,7 @@ private slots:
         WriteTape(path, QByteArray(600, '\x55'));
         OpenDroppedFile(path);
         QTRY_VERIFY(mainWindow->width() > narrow);
-        TapeUnload(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
+        TapeUnload(DesktopMachine(), DesktopSession().media, DesktopSession().host);
         mainWindow->RefreshStatusBar();
         QTRY_COMPARE(mainWindow->width(), narrow);
         settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
@@ -222,12 +222,12 @@ private slots:
         RunCommand(Command::OpenFilesFolder);
         qputenv("PATH", path);
         QCOMPARE(boxes.seen.size(), 1);
-        QVERIFY2(boxes.seen[0].text.endsWith(QFile::decodeName(DesktopMachine().media.places.dataDirectory.c_str())),
+        QVERIFY2(boxes.seen[0].text.endsWith(QFile::decodeName(DesktopSession().media.places.dataDirectory.c_str())),
                  qPrintable(boxes.seen[0].text));
     }
 
     void statusBarWithoutTape() {
-        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
+        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine(), DesktopSession().media, DesktopSession().host);
         mainWindow->RefreshStatusBar();
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  4000kHz"));
         QCOMPARE(mainWindow->statusText(1), QString());
@@ -592,7 +592,7 @@ private slots:
             if (k > 0) QVERIFY2(parts[k - 1]->geometry().right() < l->x(), qPrintable(l->text()));
         }
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
-        TapeUnload(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
+        TapeUnload(DesktopMachine(), DesktopSession().media, DesktopSession().host);
         SetPause(DesktopMachine(), DesktopSession().host, false);
         settings.language = kFrench;
         settings.zoomWidthPercent = settings.zoomHeightPercent = 200;

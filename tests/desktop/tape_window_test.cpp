@@ -94,7 +94,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, name);
         QFETCH(QString, title);
-        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine(), DesktopMachine().media, DesktopSession().host);
+        if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine(), DesktopSession().media, DesktopSession().host);
         settings.language = static_cast<Language>(language);
         TapeWindow* w = OpenWindow();
         QVERIFY(w);

@@ -51,7 +51,7 @@ protected:
 
     void TearDown() override {
         callLimit = kCycleLimit;
-        SdUnload(m, m.media, host);
+        SdUnload(m, session.media, host);
         m.config.sdInterface = false;
         MachineMapMemory(m);
     }
@@ -237,7 +237,7 @@ TEST_F(Dos, DirOnEmptyDisks) {
         {"new disk", -1, "0 files, 127 sectors free"},
     };
     for (const Case& c : cases) {
-        SdUnload(m, m.media, host);
+        SdUnload(m, session.media, host);
         std::remove(image.c_str());
         if (c.zeroBytes >= 0) {
             WriteFile(image, std::string(static_cast<size_t>(c.zeroBytes), '\0'));
@@ -289,7 +289,7 @@ TEST_F(Dos, SaveFindLoadRoundTripReachesTheFile) {
     EXPECT_EQ(c.files[0].type, 1);
     EXPECT_EQ(c.files[0].loadAddress, 0x8000);
     ASSERT_TRUE(m.sdCard.sdModified);
-    SdWriteBack(m, m.media, host);
+    SdWriteBack(m, session.media, host);
     std::string file = ReadFile(image);
     ASSERT_EQ(file.size(), 65536u);
     EXPECT_EQ(std::memcmp(file.data() + 512, data.data(), data.size()), 0);
@@ -360,7 +360,7 @@ TEST_F(Dos, FullDisks) {
     // Four sectors: the catalogue and three of data, with the size in the
     // catalogue (host tool) or not known (zero image: found by reading back).
     for (bool sized : {true, false}) {
-        SdUnload(m, m.media, host);  // the changed image of the last round stays in its file
+        SdUnload(m, session.media, host);  // the changed image of the last round stays in its file
         std::remove(image.c_str());
         if (sized) {
             std::string error;

@@ -235,7 +235,7 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
         SCOPED_TRACE(kHz);
         double perByte = 10.0 + 50.0 / kHz;  // ms, the first byte at once
         EXPECT_NEAR(m.tapeDeck.position, 1.0 + 1000.0 / perByte, 1.0);
-        TapeClear(m, m.media);
+        TapeClear(m, session.media);
         m.config.tapeActualSpeed = false;
     }
 }
@@ -280,7 +280,7 @@ TEST_F(SoundFill, StopFlagEndsTheFillAfterTheCurrentSample) {
     // Sample by sample and as a slice: both stop at the same sample.
     for (bool sliced : {true, false}) {
         SetUp();
-        m.sliceRuns = sliced;
+        runOptions.sliceRuns = sliced;
         SoundLevelProgram(0x00);
         StopAtNextPicture();
         uint8_t samples[kSoundBufferSamples * 2];
@@ -294,7 +294,7 @@ TEST_F(SoundFill, StopFlagEndsTheFillAfterTheCurrentSample) {
         stop = false;
         EXPECT_EQ(SoundFillBuffer(m, samples, 10, settings.volume, runOptions), 10) << "cleared by the caller: runs again";
     }
-    m.sliceRuns = true;
+    runOptions.sliceRuns = true;
 }
 
 TEST_F(SoundFill, RunForStopsWhereTheFlagIsSetAndSaysHowFar) {

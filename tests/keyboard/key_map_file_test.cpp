@@ -32,7 +32,7 @@ protected:
 TEST_F(KeyMapFile, MissingFileGivesDefaultsAndReleasesEverything) {
     std::memset(m.portLatch, 0, sizeof m.portLatch);
     session.keyMap.pcKey[5] = 0x123;
-    LoadKeyMap(m, session.keyMap, m.media.keyMapFile, host.files);
+    LoadKeyMap(m, session.keyMap, session.media.keyMapFile, host.files);
     ExpectDefaultsFrom(0);
     for (int p : {7, 8, 0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87}) EXPECT_EQ(m.portLatch[p], 0xFF) << p;
     EXPECT_EQ(m.portLatch[9], 0);
@@ -54,7 +54,7 @@ TEST_F(KeyMapFile, FileIsReadOverTheDefaultsBytewise) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir::Write(kKeyMapFile, c.bytes);
-        LoadKeyMap(m, session.keyMap, m.media.keyMapFile, host.files);
+        LoadKeyMap(m, session.keyMap, session.media.keyMapFile, host.files);
         for (size_t i = 0; i < c.leading.size(); ++i) EXPECT_EQ(session.keyMap.pcKey[i], c.leading[i]) << i;
         ExpectDefaultsFrom(static_cast<int>(c.leading.size()));
     }
@@ -67,18 +67,18 @@ TEST_F(KeyMapFile, OnlyTheFirst300BytesAreRead) {
         bytes.insert(bytes.end(), one.begin(), one.end());
     }
     TempDir::Write(kKeyMapFile, bytes);
-    LoadKeyMap(m, session.keyMap, m.media.keyMapFile, host.files);
+    LoadKeyMap(m, session.keyMap, session.media.keyMapFile, host.files);
     for (int i = 0; i < kKeyCount; ++i) EXPECT_EQ(session.keyMap.pcKey[i], 0x100 + i);
 }
 
 TEST_F(KeyMapFile, DefaultMapIsNotWrittenAndAChangedOneRoundTrips) {
     KeyMapSetDefaults(session.keyMap);
-    EXPECT_FALSE(KeyMapWrite(session.keyMap, m.media.keyMapFile, host.files));
+    EXPECT_FALSE(KeyMapWrite(session.keyMap, session.media.keyMapFile, host.files));
     EXPECT_FALSE(TempDir::Exists(kKeyMapFile));
 
     session.keyMap.pcKey[11] = 0x03F;  // DELTA on F5
     session.keyMap.pcKey[68] = 0x11D;
-    ASSERT_TRUE(KeyMapWrite(session.keyMap, m.media.keyMapFile, host.files));
+    ASSERT_TRUE(KeyMapWrite(session.keyMap, session.media.keyMapFile, host.files));
     std::vector<uint8_t> bytes = TempDir::Read(kKeyMapFile);
     ASSERT_EQ(bytes.size(), 300u);
     EXPECT_EQ(bytes[44], 0x3F);
@@ -87,14 +87,14 @@ TEST_F(KeyMapFile, DefaultMapIsNotWrittenAndAChangedOneRoundTrips) {
     EXPECT_EQ(bytes[273], 0x01);
 
     KeyMapSetDefaults(session.keyMap);
-    LoadKeyMap(m, session.keyMap, m.media.keyMapFile, host.files);
+    LoadKeyMap(m, session.keyMap, session.media.keyMapFile, host.files);
     EXPECT_EQ(session.keyMap.pcKey[11], 0x03F);
     EXPECT_EQ(session.keyMap.pcKey[68], 0x11D);
     EXPECT_EQ(session.keyMap.pcKey[10], keyTable[10].defaultPcKey);
 
-    KeyMapDelete(m.media.keyMapFile);
+    KeyMapDelete(session.media.keyMapFile);
     EXPECT_FALSE(TempDir::Exists(kKeyMapFile));
-    LoadKeyMap(m, session.keyMap, m.media.keyMapFile, host.files);
+    LoadKeyMap(m, session.keyMap, session.media.keyMapFile, host.files);
     ExpectDefaultsFrom(0);
 }
 

@@ -61,12 +61,11 @@ Outputs RunProgram(Session& session, FrameBuffer& screen, const Program& p, bool
     TapeStallClear(m);
     m.elapsedCycles = 0;
     m.frameInterrupts = 0;
-    TapeClear(m, m.media);
+    TapeClear(m, session.media);
     if (p.tape) {
         EXPECT_TRUE(TapeRestore(m, nullptr, 0, 0, true, false));
     }
     m.paused = false;
-    m.sliceRuns = fast;
     LoadTypingText(m, p.typed);
     m.typing.batch = 256;
     m.typing.state = 1;
@@ -76,9 +75,10 @@ Outputs RunProgram(Session& session, FrameBuffer& screen, const Program& p, bool
         // The fast run skips the pictures but the last; the reference draws
         // them all.
         const bool skipped = fast && p.skipPixels && b < p.buffers - 2;
-        RunFor(m, kSoundBufferSamples, sink, RunOptions{skipped ? nullptr : &screen, false, &session.host});
+        RunOptions run{skipped ? nullptr : &screen, false, &session.host};
+        run.sliceRuns = fast;
+        RunFor(m, kSoundBufferSamples, sink, run);
     }
-    m.sliceRuns = true;
     out.ram = Bytes(m.ram, sizeof m.ram);
     out.video = Bytes(m.ef9345.memory, sizeof m.ef9345.memory);
     out.pixels = Bytes(screen.pixels, sizeof screen.pixels);
@@ -90,7 +90,7 @@ Outputs RunProgram(Session& session, FrameBuffer& screen, const Program& p, bool
     out.snapshot = s.str();
     if (m.tapeDeck.data) out.tape = Bytes(m.tapeDeck.data, static_cast<size_t>(m.tapeDeck.length));
     TypingStop(m);
-    TapeClear(m, m.media);
+    TapeClear(m, session.media);
     m.config.tapeActualSpeed = false;
     return out;
 }

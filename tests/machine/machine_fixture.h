@@ -10,6 +10,7 @@
 
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
+#include "core/shell/printer.h"
 #include "core/settings/settings.h"
 #include "core/z80/z80.h"
 #include "tests/support/machine_record.h"
@@ -22,8 +23,8 @@ protected:
     void SetUp() override {
         dir.Enter();
         std::string start = dir.path + "/";
-        m.media.dataDirectory = start;
-        PrinterSetPath(m, nullptr);
+        session.media.dataDirectory = start;
+        PrinterSetPath(session, nullptr);
         m.config.romChoice = 1;
         m.config.ramExtension = 0;
         m.config.sdInterface = false;
@@ -39,7 +40,7 @@ protected:
     }
 
     void TearDown() override {
-        PrinterClose(m);
+        PrinterClose(session.media);
         host = HostInterface{};
     }
 

@@ -67,7 +67,7 @@ TEST_F(MachineMemory, DosRomWindowWithTheSdInterface) {
 }
 
 TEST_F(MachineMemory, WriteFloorGuardsTheRom) {
-    LoadRom(m);
+    LoadRom(m, session.media.externalRom);
     uint8_t original = m.rom[0x1000];
     uint8_t top = m.rom[0x3FFF];
     MemWrite(m, 0x1000, static_cast<uint8_t>(original ^ 0x5A));
@@ -99,7 +99,7 @@ TEST_F(MachineMemory, BuiltinRomsCarryThePatches) {
     for (int choice : {0, 1}) {
         SCOPED_TRACE(choice);
         m.config.romChoice = choice;
-        LoadRom(m);
+        LoadRom(m, session.media.externalRom);
         EXPECT_TRUE(RomIsCopyOf(m, choice == 0 ? basicRom10 : basicRom11));
         const RomPatches& p = m.romPatches;
         EXPECT_EQ(p.tapeWriteTrap, 0x3AA9);
@@ -136,11 +136,12 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
     for (size_t length : {size_t{0}, size_t{1}, size_t{16383}, size_t{16384}, size_t{16385}, size_t{16386},
                           size_t{16394}, size_t{20000}}) {
         SCOPED_TRACE(testing::Message() << "length " << length);
-        std::memset(m.externalRom, 0xA5, sizeof m.externalRom);
+        std::memset(session.media.externalRom.image, 0xA5, sizeof session.media.externalRom.image);
         std::vector<uint8_t> file = RomFile(length, addresses);
         TempDir::Write(dir.File("korvex.rom"), file);
         m.config.romChoice = 2;
-        const std::string note = LoadRom(m);
+        const std::string note = ReadExternalRom(session.media);
+        LoadRom(m, session.media.externalRom);
         ASSERT_EQ(m.rom, m.romImage);
         if (length < static_cast<size_t>(kRomSize))
             EXPECT_EQ(note, "korvex.rom: " + std::to_string(length) + " bytes, less than the 16384 of a ROM");
@@ -165,9 +166,10 @@ TEST_F(MachineMemory, ExternalRomOfAnyLength) {
 }
 
 TEST_F(MachineMemory, MissingRomFileKeepsThePreviousImage) {
-    std::memset(m.externalRom, 0x3C, sizeof m.externalRom);
+    std::memset(session.media.externalRom.image, 0x3C, sizeof session.media.externalRom.image);
     m.config.romChoice = 2;
-    LoadRom(m);
+    EXPECT_NE(ReadExternalRom(session.media), "") << "no korvex.rom here: said";
+    LoadRom(m, session.media.externalRom);
     EXPECT_EQ(m.rom, m.romImage);
     EXPECT_EQ(m.romPatches.tapeReadTrap, 0);
     for (int a = 0; a < kRomSize; ++a) ASSERT_EQ(m.romImage[a], 0x3C) << a;
@@ -180,7 +182,8 @@ TEST_F(MachineMemory, PatchAddressesAtTheTopStayInsideTheImage) {
     TempDir::Write(dir.File("korvex.rom"), RomFile(16394, addresses));
     std::memset(m.ram, 0, sizeof m.ram);
     m.config.romChoice = 2;
-    LoadRom(m);
+    ReadExternalRom(session.media);
+    LoadRom(m, session.media.externalRom);
     EXPECT_EQ(m.romImage[0x3FFF], 0xED);
     for (int k = 0; k < kRamSize; ++k) ASSERT_EQ(m.ram[k], 0) << "RAM byte " << k;
 }

@@ -94,24 +94,28 @@ TEST_F(MachinePorts, Ef9345ThroughTheAddressLatch) {
 TEST_F(MachinePorts, PrinterAppendsAndClosesAfterEachLine) {
     const std::string file = dir.File("korvex-printer.txt");
     TempDir::Write(file, {'o', 'l', 'd'});
+    // The port's bytes reach the session's printer file through the run's host.
+    ConnectPrinter(session);
+    m.run = &runOptions;
     PortOut(m, 0x11, 'A');
-    PrinterOutput(m, 'B');
+    PrinterOutput(session, 'B');
     PortOut(m, 0x0311, 0x0D);
+    m.run = nullptr;
     EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'o', 'l', 'd', 'A', 'B', 0x0A}));
     // Closed after the line end: a removed file is created anew.
     std::remove(file.c_str());
-    PrinterOutput(m, 'C');
-    PrinterOutput(m, 0x0D);
+    PrinterOutput(session, 'C');
+    PrinterOutput(session, 0x0D);
     EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'C', 0x0A}));
     // CR LF is one line end too; an LF alone stays one.
     std::remove(file.c_str());
-    for (uint8_t v : std::vector<uint8_t>{'D', 0x0D, 0x0A, 'E', 0x0A, 0x0D, 0x0D, 0x0A}) PrinterOutput(m, v);
+    for (uint8_t v : std::vector<uint8_t>{'D', 0x0D, 0x0A, 'E', 0x0A, 0x0D, 0x0D, 0x0A}) PrinterOutput(session, v);
     EXPECT_EQ(TempDir::Read(file), (std::vector<uint8_t>{'D', 0x0A, 'E', 0x0A, 0x0A, 0x0A}));
     // Every other byte value passes unchanged.
     std::remove(file.c_str());
     for (int v = 0; v < 256; ++v)
-        if (v != 0x0D) PrinterOutput(m, static_cast<uint8_t>(v));
-    PrinterOutput(m, 0x0D);
+        if (v != 0x0D) PrinterOutput(session, static_cast<uint8_t>(v));
+    PrinterOutput(session, 0x0D);
     std::vector<uint8_t> got = TempDir::Read(file);
     ASSERT_EQ(got.size(), 256u);
     for (int v = 0, k = 0; v < 256; ++v) {
@@ -124,28 +128,28 @@ TEST_F(MachinePorts, PrinterDropsBytesWhileTheFileCannotOpenAndSaysSoOnce) {
     static std::vector<std::string> reports;
     reports.clear();
     host.files.write = [](void*, const WriteOutcome& o) { reports.push_back(OutcomeText(o)); };
-    PrinterSetPath(m, nullptr);
-    m.media.dataDirectory = dir.path + "/missing/";
+    PrinterSetPath(session, nullptr);
+    session.media.dataDirectory = dir.path + "/missing/";
     m.run = &runOptions;  // as within a run, which tells its host
-    PrinterOutput(m, 'X');
-    PrinterOutput(m, 0x0D);
-    PrinterOutput(m, 'Z');
+    PrinterOutput(session, 'X');
+    PrinterOutput(session, 0x0D);
+    PrinterOutput(session, 'Z');
     m.run = nullptr;
     host.files.write = nullptr;
     ASSERT_EQ(reports.size(), 1u);
     EXPECT_EQ(reports[0], "could not write " + dir.path + "/missing/korvex-printer.txt: cannot append to it: No such "
                           "file or directory");
-    m.media.dataDirectory = dir.path + "/";
-    PrinterOutput(m, 'Y');
-    PrinterOutput(m, 0x0D);
+    session.media.dataDirectory = dir.path + "/";
+    PrinterOutput(session, 'Y');
+    PrinterOutput(session, 0x0D);
     EXPECT_EQ(TempDir::Read(dir.File("korvex-printer.txt")), (std::vector<uint8_t>{'Y', 0x0A}));
     EXPECT_FALSE(TempDir::Exists(dir.File("missing")));
 }
 
 TEST_F(MachinePorts, PrinterLineWithoutReturnStaysOpen) {
     const std::string file = dir.File("korvex-printer.txt");
-    PrinterOutput(m, 'Q');
+    PrinterOutput(session, 'Q');
     std::remove(file.c_str());  // the open stream keeps writing to the unlinked file
-    PrinterOutput(m, 0x0D);
+    PrinterOutput(session, 0x0D);
     EXPECT_FALSE(TempDir::Exists(file));
 }

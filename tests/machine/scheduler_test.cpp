@@ -156,9 +156,9 @@ TEST_F(MachineScheduler, SoundLevelChangesCountFromTheirCycleInOneCallOrPerInstr
             m.cpu.pc = 0x4000;
             Poke(0x4000, c.program);
             Poke(0x4100, {0x08, 0x00, 0x08});
-            m.sliceRuns = slices;
-            int ran = RunCycles(m, c.budget, runOptions);
-            m.sliceRuns = true;
+            RunOptions run = runOptions;
+            run.sliceRuns = slices;
+            int ran = RunCycles(m, c.budget, run);
             EXPECT_EQ(ran, c.ran);
             EXPECT_EQ(m.soundAccumulator, c.accumulator);
         }

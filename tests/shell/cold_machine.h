@@ -15,10 +15,10 @@ protected:
         SettingsDefaults(m);
         settings.tapePath[0] = 0;
         settings.sdPath[0] = 0;
-        TapeClear(m, m.media);
+        TapeClear(m, session.media);
         m.ramTop = RamTopFor(0);
         m.paused = false;
         ColdStart(session);
     }
-    void TearDown() override { TapeClear(m, m.media); }
+    void TearDown() override { TapeClear(m, session.media); }
 };

@@ -10,6 +10,7 @@
 
 #include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
+#include "core/shell/cold_start.h"
 #include "tests/shell/temp_dir.h"
 #include "tests/support/machine_record.h"
 
@@ -124,24 +125,25 @@ TEST(FilePlaces, UsePlacesPointsTheLoadersAtTheirFiles) {
     WriteBytes(places.romFile, rom);
 
     UsePlaces(session, places);
-    EXPECT_EQ(m.media.dataDirectory, places.dataDirectory);
+    EXPECT_EQ(session.media.dataDirectory, places.dataDirectory);
     m.config.romChoice = 2;
-    LoadRom(m);
-    EXPECT_EQ(m.externalRom[0], 0x5E);
-    EXPECT_EQ(m.externalRom[kRomSize - 1], 0x5E);
+    EXPECT_EQ(ReadExternalRom(session.media), "");
+    LoadRom(m, session.media.externalRom);
+    EXPECT_EQ(m.romImage[0], 0x5E);
+    EXPECT_EQ(m.romImage[kRomSize - 1], 0x5E);
 
     KeyMapSetDefaults(session.keyMap);
     session.keyMap.pcKey[0] = 12345;
-    EXPECT_TRUE(KeyMapWrite(session.keyMap, m.media.keyMapFile, session.host.files));
+    EXPECT_TRUE(KeyMapWrite(session.keyMap, session.media.keyMapFile, session.host.files));
     EXPECT_EQ(ReadBytes(places.keyMapFile).size(), size_t(kKeyMapFileBytes));
     KeyMapSetDefaults(session.keyMap);
-    LoadKeyMap(m, session.keyMap, m.media.keyMapFile, session.host.files);
+    LoadKeyMap(m, session.keyMap, session.media.keyMapFile, session.host.files);
     EXPECT_EQ(session.keyMap.pcKey[0], 12345);
-    KeyMapDelete(m.media.keyMapFile);
+    KeyMapDelete(session.media.keyMapFile);
     EXPECT_FALSE(FileExists(places.keyMapFile));
 
     UsePlaces(session, CurrentDirectoryPlaces());
-    EXPECT_EQ(m.media.dataDirectory, "");
+    EXPECT_EQ(session.media.dataDirectory, "");
     KeyMapSetDefaults(session.keyMap);
     m.config.romChoice = 1;
 }

@@ -22,35 +22,35 @@ class QuickFiles : public MachineTest {
 protected:
     void SetUp() override {
         boxMachine = &m;
-        m.media.dataDirectory = dir.path;
+        session.media.dataDirectory = dir.path;
         settings.language = kEnglish;
         m.paused = false;
     }
     void TearDown() override { settings.language = kFrench; }
     void Touch(int n, const char* extension) {
         char name[kPathSize];
-        ASSERT_TRUE(NumberedName(m.media.dataDirectory, n, extension, name));
+        ASSERT_TRUE(NumberedName(session.media.dataDirectory, n, extension, name));
         WriteBytes(name, {1});
     }
     std::string Numbered(int n, const char* extension) {
         char name[kPathSize];
-        return NumberedName(m.media.dataDirectory, n, extension, name) ? name : "";
+        return NumberedName(session.media.dataDirectory, n, extension, name) ? name : "";
     }
     TempDir dir;
 };
 
 TEST_F(QuickFiles, NamesHaveTwoDigitsInTheStartDirectory) {
     char name[kPathSize];
-    ASSERT_TRUE(NumberedName(m.media.dataDirectory, 7, ".mrx", name));
+    ASSERT_TRUE(NumberedName(session.media.dataDirectory, 7, ".mrx", name));
     EXPECT_EQ(std::string(name), dir.path + "korvex07.mrx");
-    ASSERT_TRUE(NumberedName(m.media.dataDirectory, 99, ".bmp", name));
+    ASSERT_TRUE(NumberedName(session.media.dataDirectory, 99, ".bmp", name));
     EXPECT_EQ(std::string(name), dir.path + "korvex99.bmp");
-    EXPECT_FALSE(NumberedName(m.media.dataDirectory, 0, ".bmp", name));
-    EXPECT_FALSE(NumberedName(m.media.dataDirectory, 100, ".bmp", name));
+    EXPECT_FALSE(NumberedName(session.media.dataDirectory, 0, ".bmp", name));
+    EXPECT_FALSE(NumberedName(session.media.dataDirectory, 100, ".bmp", name));
     // A start directory that leaves no room for the name.
-    m.media.dataDirectory = std::string(kPathSize - 5, 'd');
-    EXPECT_FALSE(NumberedName(m.media.dataDirectory, 1, ".bmp", name));
-    EXPECT_FALSE(NextNumberedName(m.media.dataDirectory, ".bmp", name));
+    session.media.dataDirectory = std::string(kPathSize - 5, 'd');
+    EXPECT_FALSE(NumberedName(session.media.dataDirectory, 1, ".bmp", name));
+    EXPECT_FALSE(NextNumberedName(session.media.dataDirectory, ".bmp", name));
 }
 
 TEST_F(QuickFiles, NextNameFillsGapsFirst) {
@@ -61,7 +61,7 @@ TEST_F(QuickFiles, NextNameFillsGapsFirst) {
     const Case cases[] = {{{}, 1}, {{1, 3}, 2}, {{1, 2, 3}, 4}, {{2, 50}, 1}, {{}, 0}};
     for (const Case& c : cases) {
         TempDir fresh;
-        m.media.dataDirectory = fresh.path;
+        session.media.dataDirectory = fresh.path;
         std::vector<int> present = c.present;
         if (c.next == 0) {
             for (int n = 1; n <= 99; ++n) present.push_back(n);
@@ -69,7 +69,7 @@ TEST_F(QuickFiles, NextNameFillsGapsFirst) {
         for (int n : present) Touch(n, ".bmp");
         Touch(5, ".mrx");  // other extension: no effect
         char name[kPathSize];
-        EXPECT_EQ(NextNumberedName(m.media.dataDirectory, ".bmp", name), c.next != 0);
+        EXPECT_EQ(NextNumberedName(session.media.dataDirectory, ".bmp", name), c.next != 0);
         if (c.next != 0) {
             EXPECT_EQ(std::string(name), Numbered(c.next, ".bmp"));
         }
@@ -78,12 +78,12 @@ TEST_F(QuickFiles, NextNameFillsGapsFirst) {
 
 TEST_F(QuickFiles, HighestExistingNameIsFoundFrom99Down) {
     char name[kPathSize];
-    EXPECT_FALSE(HighestNumberedName(m.media.dataDirectory, ".mrx", name));
+    EXPECT_FALSE(HighestNumberedName(session.media.dataDirectory, ".mrx", name));
     EXPECT_STREQ(name, "");
     Touch(5, ".mrx");
     Touch(42, ".mrx");
     Touch(77, ".bmp");
-    ASSERT_TRUE(HighestNumberedName(m.media.dataDirectory, ".mrx", name));
+    ASSERT_TRUE(HighestNumberedName(session.media.dataDirectory, ".mrx", name));
     EXPECT_EQ(std::string(name), Numbered(42, ".mrx"));
 }
 
@@ -174,7 +174,7 @@ TEST_F(QuickFiles, ADirectoryThatCannotHoldFilesGivesTheRealCause) {
     };
     for (const auto& p : places) {
         SCOPED_TRACE(p.directory);
-        m.media.dataDirectory = p.directory;
+        session.media.dataDirectory = p.directory;
         boxes.clear();
         QuickOutcome o = QuickSnapshot(session, Show);
         EXPECT_FALSE(o.written);

@@ -322,7 +322,7 @@ void CollectReadReport(void*, const std::string& text) { readReports.push_back(t
 // reader says why, once, and keeps the defaults; a missing one is silent.
 TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
     const std::string keyPath = dir.File("korvex.key");
-    SetKeyMapPath(m.media, keyPath.c_str());
+    SetKeyMapPath(session.media, keyPath.c_str());
     host.files.read = CollectReadReport;
     // Contents that would show if read: English, and a changed first key.
     std::vector<uint8_t> ini = WithPaths(ValidHeader(), "a.k7", "", "");
@@ -361,7 +361,7 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
             readReports.clear();
             SettingsDefaults(m);
             if (keyMapFile) {
-                LoadKeyMap(m, session.keyMap, m.media.keyMapFile, host.files);
+                LoadKeyMap(m, session.keyMap, session.media.keyMapFile, host.files);
                 EXPECT_EQ(session.keyMap.pcKey[0], keyTable[0].defaultPcKey);
             } else {
                 EXPECT_EQ(SettingsRead(session, path.c_str()), kSettingsFirstStart);
@@ -380,7 +380,7 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
         std::filesystem::remove_all(file);
     }
     host.files.read = nullptr;
-    SetKeyMapPath(m.media, nullptr);
+    SetKeyMapPath(session.media, nullptr);
 }
 
 TEST_F(SettingsFile, AFileThatCannotBeCreatedIsReported) {
@@ -391,7 +391,7 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     FilePlaces places = WindowPlaces({dir.path, dir.File("home"), "", ""});
     ASSERT_FALSE(places.portable);
     EXPECT_EQ(SettingsInit(session, places), kSettingsFirstStart);
-    EXPECT_EQ(m.media.dataDirectory, dir.File("home/.local/share/korvex/"));
+    EXPECT_EQ(session.media.dataDirectory, dir.File("home/.local/share/korvex/"));
     EXPECT_EQ(m.ramTop, 0x7FFF);
     EXPECT_EQ(m.writeFloor, 0x4000);
     EXPECT_EQ(m.linePeriod, 4000 * 20 / 31);
@@ -405,7 +405,7 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     EXPECT_EQ(m.ramTop, 0xBFFF);
     EXPECT_EQ(m.linePeriod, 20000 * 20 / 31);
     char iniPath[kPathSize];
-    SettingsFilePath(m, iniPath);
+    SettingsFilePath(session, iniPath);
     EXPECT_EQ(std::string(iniPath), dir.File("home/.config/korvex/korvex.ini"));
 
     UsePlaces(session, CurrentDirectoryPlaces());

@@ -49,17 +49,17 @@ protected:
         m.config.sdInterface = false;
         MachineMapMemory(m);
         SettingsDefaults(m);
-        TapeClear(m, m.media);
+        TapeClear(m, session.media);
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
         m.paused = false;
         ColdStart(session);
         settings.fullScreen = false;
-        m.media.dataDirectory = dir.path;
-        m.media.lastQuickSnapshot.clear();
+        session.media.dataDirectory = dir.path;
+        session.media.lastQuickSnapshot.clear();
     }
     void TearDown() override {
-        TapeClear(m, m.media);
+        TapeClear(m, session.media);
         settings.tapePath[0] = 0;
         SettingsDefaults(m);
     }
@@ -161,7 +161,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     std::vector<uint32_t> colours(m.palette, m.palette + 16);
 
     // Another machine in between: defaults, a cold start, no tape.
-    TapeClear(m, m.media);
+    TapeClear(m, session.media);
     settings.tapePath[0] = 0;
     SettingsDefaults(m);
     m.ramTop = RamTopFor(0);
@@ -211,7 +211,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     // The restored tape has no file of the user's: without one it stays in
     // memory, and it goes only where the user confirms, the remembered name
     // proposed.
-    TapeFlush(m, m.media, host);
+    TapeFlush(m, session.media, host);
     EXPECT_TRUE(m.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3}));
     static std::string proposed;
@@ -219,7 +219,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
         proposed = path;
         return true;
     };
-    TapeFlush(m, m.media, host);
+    TapeFlush(m, session.media, host);
     host.storage.askTapeSaveFile = nullptr;
     EXPECT_EQ(proposed, dir.File("jeu.k7"));
     EXPECT_FALSE(m.tapeDeck.modified);
@@ -230,7 +230,7 @@ TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
     MakeBusyMachine();
     ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
     WriteBytes(file, WithoutBlock(ReadBytes(file)));
-    TapeClear(m, m.media);
+    TapeClear(m, session.media);
     settings.tapePath[0] = 0;
     SettingsDefaults(m);
     ColdStart(session);
@@ -267,7 +267,7 @@ protected:
         EXPECT_TRUE(TapeRestore(m, t.data(), tapeLength, 0, true, false));
         EXPECT_TRUE(SnapshotWrite(session, file.c_str()));
         std::vector<uint8_t> b = WithoutBlock(ReadBytes(file));  // the damage is done to the fixed part
-        TapeClear(m, m.media);
+        TapeClear(m, session.media);
         settings.tapePath[0] = 0;
         SettingsDefaults(m);
         m.ramTop = RamTopFor(0);
@@ -427,7 +427,7 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         WriteBytes(file, b);
         ASSERT_TRUE(SnapshotRead(session, file.c_str()).restored);
         ASSERT_TRUE(m.tapeDeck.modified);
-        TapeFlush(m, m.media, host);
+        TapeFlush(m, session.media, host);
         EXPECT_TRUE(m.tapeDeck.modified) << "kept in memory";
         // A CSAVE after the restore.
         m.config.tapeWriteProtect = false;
@@ -437,25 +437,25 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         s.pc = static_cast<uint16_t>(kBuiltinRomPatches.tapeWriteTrap + 2);
         TapeTrap(m, s);
         ASSERT_EQ(m.tapeDeck.data[0], 0x55);
-        TapeFlush(m, m.media, host);
-        TapeUnload(m, m.media, host);
+        TapeFlush(m, session.media, host);
+        TapeUnload(m, session.media, host);
         EXPECT_EQ(ReadBytes(victim), (std::vector<uint8_t>{9, 9}));
-        TapeClear(m, m.media);
+        TapeClear(m, session.media);
     }
     ASSERT_EQ(chdir(cwd), 0);
 }
 
 TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     MakeBusyMachine();
-    TapeClear(m, m.media);
+    TapeClear(m, session.media);
     settings.tapePath[0] = 0;
     // A higher-numbered quick snapshot from an earlier run.
-    m.media.lastQuickSnapshot.clear();
+    session.media.lastQuickSnapshot.clear();
     ASSERT_TRUE(SnapshotWrite(session, dir.File("korvex50.mrx").c_str()));
     MemWrite(m, 0x4000, 0x77);
     QuickOutcome o = QuickSnapshot(session, nullptr);
     ASSERT_TRUE(o.written);
-    EXPECT_EQ(m.media.lastQuickSnapshot.string(), dir.File("korvex01.mrx"));
+    EXPECT_EQ(session.media.lastQuickSnapshot.string(), dir.File("korvex01.mrx"));
     EXPECT_STREQ(o.title, "New snapshot saved");
     MemWrite(m, 0x4000, 0x00);
     ASSERT_TRUE(QuickRestore(session, runOptions).restored);
@@ -464,7 +464,7 @@ TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
 }
 
 TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
-    m.media.lastQuickSnapshot.clear();
+    session.media.lastQuickSnapshot.clear();
     SnapshotReadResult none = QuickRestore(session, runOptions);
     EXPECT_FALSE(none.restored) << "nothing to restore";
     EXPECT_EQ(none.error, "") << "which is not an error";
@@ -475,7 +475,7 @@ TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {
     MemWrite(m, 0x4000, 0x00);
     ASSERT_TRUE(QuickRestore(session, runOptions).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x22);
-    EXPECT_EQ(m.media.lastQuickSnapshot.string(), dir.File("korvex12.mrx"));
+    EXPECT_EQ(session.media.lastQuickSnapshot.string(), dir.File("korvex12.mrx"));
     // A quick file cut short (a write that was killed) is refused, and the
     // result says why, for the front end to show.
     WriteBytes(dir.File("korvex12.mrx"), std::vector<uint8_t>(1000, 0));
@@ -552,7 +552,7 @@ protected:
     }
     // Another machine in between, so nothing carries over by chance.
     void Scramble() {
-        TapeClear(m, m.media);
+        TapeClear(m, session.media);
         SettingsDefaults(m);
         m.ramTop = RamTopFor(0);
         ColdStart(session);

@@ -77,12 +77,12 @@ protected:
         session.host = HostInterface{};
         session.host.storage = StorageHooks{};
         settings.sdPath[0] = 0;
-        SdUnload(m, m.media, session.host);
+        SdUnload(m, session.media, session.host);
         m.portLatch[0xF0] = 0;
     }
     void TearDown() override {
         m.sdCard.sdModified = false;
-        SdUnload(m, m.media, session.host);
+        SdUnload(m, session.media, session.host);
         session.host.storage = StorageHooks{};
     }
     void LoadImage(size_t n) {
@@ -90,7 +90,7 @@ protected:
         imagePath = dir.File("disk.sd");
         TempDir::Write(imagePath, image);
         std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-        SdLoad(m, m.media, session.host, false);
+        SdLoad(m, session.media, session.host, false);
         ASSERT_EQ(m.sdCard.sdSize, static_cast<int32_t>(n) + 3072);
         host.Idle(10);  // the usual power-up clocks
     }
@@ -249,7 +249,7 @@ TEST_F(SdCardTest, BlockWriteRoundTrip) {
         Bytes back = host.Command(17, c.address, 517);
         EXPECT_EQ(Bytes(back.begin() + 3, back.end() - 2), data);
     }
-    SdWriteBack(m, m.media, session.host);
+    SdWriteBack(m, session.media, session.host);
     EXPECT_FALSE(m.sdCard.sdModified);
     Bytes file = TempDir::Read(imagePath);
     ASSERT_EQ(file.size(), 2048u);
@@ -264,7 +264,7 @@ TEST_F(SdCardTest, BlockWriteAtTheEndStoresOnlyInsideTheImage) {
     host.Send(Concat({{0xFE}, Bytes(512, 0x99), {0, 0}}));
     EXPECT_EQ(host.Idle(2), (Bytes{0x05, 0xFF}));
     EXPECT_EQ(m.sdCard.sdAddress, size);
-    SdWriteBack(m, m.media, session.host);
+    SdWriteBack(m, session.media, session.host);
     Bytes file = TempDir::Read(imagePath);
     ASSERT_EQ(file.size(), 100u);
     EXPECT_EQ(Bytes(file.begin(), file.begin() + 96), Bytes(image.begin(), image.begin() + 96));
@@ -325,7 +325,7 @@ TEST_F(SdCardTest, MissingImageFileOrADirectoryEmptiesThePath) {
     for (const std::string& path : {dir.File("absent.sd"), folder}) {
         LoadImage(512);
         std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
-        SdLoad(m, m.media, session.host, false);
+        SdLoad(m, session.media, session.host, false);
         EXPECT_STREQ(settings.sdPath, "") << path;
         EXPECT_EQ(m.sdCard.sdSize, 0);
         EXPECT_EQ(SdStatusText(m), "");
@@ -346,7 +346,7 @@ TEST_F(SdCardTest, LoadingAnotherImageWritesBackTheFirst) {
         std::snprintf(path, kPathSize, "%s", choice.c_str());
         return true;
     };
-    SdLoad(m, m.media, session.host, true);
+    SdLoad(m, session.media, session.host, true);
     Bytes first = TempDir::Read(imagePath);
     EXPECT_EQ(Bytes(first.begin(), first.begin() + 512), Bytes(512, 0x3C));
     EXPECT_EQ(std::string(settings.sdPath), second);
@@ -361,12 +361,12 @@ TEST_F(SdCardTest, InteractiveLoadCreatesAMissingImage) {
         std::snprintf(path, kPathSize, "%s", choice.c_str());
         return true;
     };
-    SdLoad(m, m.media, session.host, true);
+    SdLoad(m, session.media, session.host, true);
     EXPECT_TRUE(TempDir::Exists(choice));
     EXPECT_EQ(m.sdCard.sdSize, 3072);
     EXPECT_EQ(host.Command(41, 0, 2), (Bytes{0xFF, 0x00}));
     session.host.storage.askSdFile = [](void*, char*) { return false; };
-    SdLoad(m, m.media, session.host, true);  // cancelled: the image stays
+    SdLoad(m, session.media, session.host, true);  // cancelled: the image stays
     EXPECT_EQ(std::string(settings.sdPath), choice);
 }
 
@@ -375,7 +375,7 @@ TEST_F(SdCardTest, UnloadWritesBackAndEmpties) {
     host.Command(24, 3072, 2);
     host.Send(Concat({{0xFE}, Bytes(512, 0x77), {0, 0}}));
     host.Idle(2);
-    SdUnload(m, m.media, session.host);
+    SdUnload(m, session.media, session.host);
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x77));
     EXPECT_STREQ(settings.sdPath, "");
     EXPECT_EQ(m.sdCard.sdSize, 0);
@@ -407,13 +407,13 @@ TEST_F(SdCardTest, ColdStartKeepsWrittenSectorsThatCouldNotBeSaved) {
     imagePath = sub + "/disk.sd";
     TempDir::Write(imagePath, image);
     std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-    SdLoad(m, m.media, session.host, false);
+    SdLoad(m, session.media, session.host, false);
     host.Idle(4);
     host.Command(24, 3072, 2);
     host.Send(Concat({{0xFE}, Bytes(512, 0x5D), {0, 0}}));
     host.Idle(2);
     std::filesystem::remove_all(sub);  // nowhere to write back to
-    SdLoad(m, m.media, session.host, false);
+    SdLoad(m, session.media, session.host, false);
     EXPECT_EQ(std::string(settings.sdPath), imagePath);
     EXPECT_TRUE(m.sdCard.sdModified);
     EXPECT_EQ(Bytes(m.sdCard.sdImage + 3072, m.sdCard.sdImage + 3584), Bytes(512, 0x5D));
@@ -440,7 +440,7 @@ TEST_F(SdCardTest, WriteBackNeverOverwritesAChangedOrRelinkedFile) {
             std::filesystem::remove(imagePath);
             std::filesystem::create_symlink(elsewhere, imagePath);
         }
-        SdWriteBack(m, m.media, session.host);
+        SdWriteBack(m, session.media, session.host);
         EXPECT_FALSE(m.sdCard.sdModified);
         EXPECT_EQ(TempDir::Read(elsewhere), (Bytes{1, 2})) << "a link put in its place is not followed";
         Bytes written = change == kNone ? TempDir::Read(imagePath) : TempDir::Read(dir.File("disk-korvex.sd"));
@@ -448,7 +448,7 @@ TEST_F(SdCardTest, WriteBackNeverOverwritesAChangedOrRelinkedFile) {
         EXPECT_EQ(written[0], 0x77);
         if (change == kRewritten) { EXPECT_EQ(TempDir::Read(imagePath), Bytes{9}); }
         m.sdCard.sdModified = false;
-        SdUnload(m, m.media, session.host);
+        SdUnload(m, session.media, session.host);
         std::filesystem::remove(imagePath);
     }
 }
@@ -460,7 +460,7 @@ TEST_F(SdCardTest, AKilledWriteBackLeavesTheOldOrTheNewImageWhole) {
     imagePath = dir.File("big.sd");
     TempDir::Write(imagePath, Bytes(size, 'o'));
     std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-    SdLoad(m, m.media, session.host, false);
+    SdLoad(m, session.media, session.host, false);
     ASSERT_EQ(m.sdCard.sdSize, static_cast<int32_t>(size) + 3072);
     for (int delayUs : {0, 3000, 10000, 40000, 150000}) {
         pid_t pid = fork();
@@ -468,7 +468,7 @@ TEST_F(SdCardTest, AKilledWriteBackLeavesTheOldOrTheNewImageWhole) {
             std::memset(m.sdCard.sdImage + 3072, 'n', size);
             for (;;) {
                 m.sdCard.sdModified = true;
-                SdWriteBack(m, m.media, session.host);
+                SdWriteBack(m, session.media, session.host);
             }
         }
         usleep(static_cast<useconds_t>(delayUs));

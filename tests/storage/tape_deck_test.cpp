@@ -28,7 +28,7 @@ TEST_F(TapeDeckFiles, LoadReadsTheWholeFileAndRewinds) {
 
 TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
     std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("gone.k7").c_str());
-    TapeLoad(m, m.media, host, false);
+    TapeLoad(m, session.media, host, false);
     EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_STREQ(settings.tapePath, "");
     EXPECT_TRUE(tapeRecorder.warnings.empty());
@@ -37,7 +37,7 @@ TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
 
 TEST_F(TapeDeckFiles, InteractiveLoadOfAnUnopenablePathWarns) {
     tapeRecorder.dialogChoice = dir.File("no/such/dir/x.k7");
-    TapeLoad(m, m.media, host, true);
+    TapeLoad(m, session.media, host, true);
     EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_STREQ(settings.tapePath, "");
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
@@ -47,11 +47,11 @@ TEST_F(TapeDeckFiles, ADirectoryIsNotATape) {
     std::string path = dir.File("folder.k7");
     ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
     std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-    TapeLoad(m, m.media, host, false);
+    TapeLoad(m, session.media, host, false);
     EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_TRUE(tapeRecorder.warnings.empty());
     tapeRecorder.dialogChoice = path;
-    TapeLoad(m, m.media, host, true);
+    TapeLoad(m, session.media, host, true);
     EXPECT_FALSE(m.tapeDeck.loaded);
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
 }
@@ -62,7 +62,7 @@ TEST_F(TapeDeckFiles, InteractiveLoadProtectsAndSlowsNothing) {
     m.config.tapeWriteProtect = false;
     m.config.tapeActualSpeed = true;
     tapeRecorder.dialogChoice = path;
-    TapeLoad(m, m.media, host, true);
+    TapeLoad(m, session.media, host, true);
     ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(std::string(settings.tapePath), path);
     EXPECT_TRUE(m.config.tapeWriteProtect);
@@ -74,7 +74,7 @@ TEST_F(TapeDeckFiles, CancellingTheDialogFlushesAndKeepsTheTape) {
     std::string path = Load({1, 2, 3});
     Write(0x44);
     tapeRecorder.dialogChoice.clear();
-    TapeLoad(m, m.media, host, true);
+    TapeLoad(m, session.media, host, true);
     EXPECT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(std::string(settings.tapePath), path);
     EXPECT_EQ(m.tapeDeck.position, 1);
@@ -93,7 +93,7 @@ TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
     for (const Case& c : cases) {
         std::string path = Load({1, 2, 3});
         if (c.write) Write(0x10);
-        TapeUnload(m, m.media, host);
+        TapeUnload(m, session.media, host);
         EXPECT_EQ(TempDir::Read(path), c.fileAfter) << c.write;
         EXPECT_FALSE(m.tapeDeck.loaded);
         EXPECT_EQ(m.tapeDeck.length, 0);
@@ -113,15 +113,15 @@ TEST_F(TapeDeckFiles, FlushWritesTheFileTheUserChose) {
         std::string real = dir.File(std::string("real-") + name);
         bool link = std::string(name) == "link.k7";
         m.tapeDeck.modified = false;
-        TapeUnload(m, m.media, host);
+        TapeUnload(m, session.media, host);
         TempDir::Write(link ? real : path, {7, 7, 7});
         if (link) { ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0); }
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-        TapeLoad(m, m.media, host, false);
+        TapeLoad(m, session.media, host, false);
         ASSERT_TRUE(m.tapeDeck.loaded);
         m.config.tapeWriteProtect = false;
         Write(0x42);
-        TapeFlush(m, m.media, host);
+        TapeFlush(m, session.media, host);
         EXPECT_FALSE(m.tapeDeck.modified);
         EXPECT_TRUE(tapeRecorder.warnings.empty());
         EXPECT_EQ(TempDir::Read(link ? real : path), (std::vector<uint8_t>{0x42, 7, 7}));
@@ -137,12 +137,12 @@ TEST_F(TapeDeckFiles, AFileChangedOnDiskIsNeverOverwritten) {
     TempDir::Write(path, std::vector<uint8_t>(100, 0xFF));
     TempDir::Write(dir.File("game-korvex2.k7"), {5});  // some name already taken
     Write(9);
-    TapeFlush(m, m.media, host);
+    TapeFlush(m, session.media, host);
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex.k7")), (std::vector<uint8_t>{9, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(m.tapeDeck.modified);
     Write(8);
-    TapeFlush(m, m.media, host);
+    TapeFlush(m, session.media, host);
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex2.k7")), std::vector<uint8_t>{5});
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex3.k7")), (std::vector<uint8_t>{9, 8, 3, 4, 5, 6}));
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
@@ -177,7 +177,7 @@ TEST_F(TapeDeckFiles, TheUserDecidesAboutAFileChangedOnDisk) {
             if (answer == kChangedSaveAs) std::snprintf(newPath, kPathSize, "%s", chosen.c_str());
             return answer;
         };
-        TapeFlush(m, m.media, host);
+        TapeFlush(m, session.media, host);
         host.storage.askChangedFile = nullptr;
         EXPECT_EQ(asked, path);
         EXPECT_EQ(TempDir::Read(path), c.fileAfter);
@@ -245,7 +245,7 @@ TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
     Write(0x66);
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(rmdir(dir.File("sub").c_str()), 0);  // its directory is gone: nowhere to write
-    TapeLoad(m, m.media, host, false);
+    TapeLoad(m, session.media, host, false);
     ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{1, 0x66, 3}));
     EXPECT_TRUE(m.tapeDeck.modified);
@@ -253,7 +253,7 @@ TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
     EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeWriteError});
     // Once the directory is back the next flush saves them.
     ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
-    TapeFlush(m, m.media, host);
+    TapeFlush(m, session.media, host);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 0x66, 3}));
 }
 

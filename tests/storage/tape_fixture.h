@@ -28,7 +28,7 @@ protected:
     TempDir dir;
 
     void SetUp() override {
-        TapeUnload(m, m.media, host);
+        TapeUnload(m, session.media, host);
         tapeRecorder = TapeRecorder{};
         m.romPatches = kBuiltinRomPatches;
         m.config.tapeWriteProtect = false;
@@ -50,7 +50,7 @@ protected:
     void TearDown() override {
         // Leave nothing for the next test to flush into a removed directory.
         m.tapeDeck.modified = false;
-        TapeUnload(m, m.media, host);
+        TapeUnload(m, session.media, host);
         host = HostInterface{};
         host.storage = StorageHooks{};
     }
@@ -58,11 +58,11 @@ protected:
     // Loads a tape file with these bytes, as a cold start would, writable.
     std::string Load(const std::vector<uint8_t>& bytes, const std::string& name = "tape.k7") {
         m.tapeDeck.modified = false;  // a fresh file: the previous tape is not flushed into it
-        TapeUnload(m, m.media, host);
+        TapeUnload(m, session.media, host);
         std::string path = dir.File(name);
         TempDir::Write(path, bytes);
         std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-        TapeLoad(m, m.media, host, false);
+        TapeLoad(m, session.media, host, false);
         m.config.tapeWriteProtect = false;
         return path;
     }

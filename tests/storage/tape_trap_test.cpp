@@ -33,7 +33,7 @@ TEST_F(TapeTraps, RegistersAfterEachTrapWithAndWithoutATape) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TapeUnload(m, m.media, host);
+        TapeUnload(m, session.media, host);
         if (c.tape) Load({0x91, 0x92});
         m.config.tapeWriteProtect = false;
         m.config.tapeAudible = c.audible;
@@ -85,7 +85,7 @@ TEST_F(TapeTraps, ReadingPastTheEndWarnsOnceUntilWoundBack) {
 
 TEST_F(TapeTraps, BlankTapeWarnsAtTheFirstRead) {
     tapeRecorder.dialogChoice = dir.File("new.k7");
-    TapeLoad(m, m.media, host, true);
+    TapeLoad(m, session.media, host, true);
     ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(m.tapeDeck.length, 0);
     EXPECT_TRUE(TempDir::Exists(dir.File("new.k7")));
