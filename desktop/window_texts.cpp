@@ -29,9 +29,6 @@ void WarningBoxText(int n, char* out, size_t size) {
     std::snprintf(out, size, "%s\n\n%s", MessageText(n), MessageText(kMsgWarningHint));
 }
 
-void FatalBoxText(int n, int errorCode, char* out, size_t size) {
-    std::snprintf(out, size, "%s\nError #%i", MessageText(n), errorCode);
-}
 
 const char* CaptionText(const CaptionTable& table, int id) {
     for (int k = 0; k < table.count; ++k) {

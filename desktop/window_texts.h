@@ -21,14 +21,12 @@ const char* MessageText(int n);
 // English for any other, and English when none is set. Null stands for unset.
 Language LanguageOfLocale(const char* lcAll, const char* lcMessages, const char* lang);
 
-// The texts of the three kinds of message box, formatted into out (always
-// terminated, cut to size).
+// The window title, the About box's version line and the warning box's text,
+// formatted into out (always terminated, cut to size).
 void MainWindowTitle(char* out, size_t size);
 void AboutVersionLine(char* out, size_t size);
 // Message n, two line feeds, then the hint of message 16.
 void WarningBoxText(int n, char* out, size_t size);
-// "%s\nError #%i" with message n and the host's error code.
-void FatalBoxText(int n, int errorCode, char* out, size_t size);
 
 // A window caption: control id (kCaptionTitle for the window's title).
 constexpr int kCaptionTitle = -1;

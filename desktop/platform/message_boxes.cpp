@@ -50,14 +50,6 @@ void ShowWarning(int messageNumber) {
            QMessageBox::Ok);
 }
 
-void ShowFatal(int messageNumber, int errorCode) {
-    char text[1024];
-    FatalBoxText(messageNumber, errorCode, text, sizeof text);
-    RunBox(QMessageBox::Critical, QString::fromUtf8(MessageText(kMsgFatalTitle)), QString::fromUtf8(text),
-           QMessageBox::Ok);
-    if (mainWindow) mainWindow->close();
-}
-
 bool AskConfirmation(int messageNumber) {
     bool wasPaused = DesktopMachine().paused;
     SetPause(DesktopMachine(), DesktopSession().host, true);

@@ -1,4 +1,4 @@
-// The three kinds of message box, on top of every window, texts from the
+// The message boxes, on top of every window, texts from the
 // message catalogue.
 #pragma once
 
@@ -7,9 +7,6 @@
 class QWidget;
 
 void ShowWarning(int messageNumber);
-// Shows the fatal box for message n (with the host's last error code) and
-// asks the main window to close.
-void ShowFatal(int messageNumber, int errorCode);
 // Pauses while the box is open; true when OK was chosen.
 bool AskConfirmation(int messageNumber);
 // A plain box (no icon) with a text and a title, as the quick commands use.

@@ -68,8 +68,6 @@ TEST(Texts, BoxTextsAreComposedFromTheCatalogue) {
     settings.language = kEnglish;
     WarningBoxText(kMsgTapeWriteProtected, out, sizeof out);
     EXPECT_EQ(std::string(out), std::string("K7 is write protected\n\n") + messageCatalogue[16].english);
-    FatalBoxText(kMsgWindowRegistration, 1407, out, sizeof out);
-    EXPECT_STREQ(out, "Window registration failed\nError #1407");
     MainWindowTitle(out, sizeof out);
     EXPECT_EQ(std::string(out), std::string("KORVEX ") + KORVEX_VERSION + " - Philips/Radiola/Schneider VG5000µ emulator");
     settings.language = kFrench;

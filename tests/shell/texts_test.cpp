@@ -11,7 +11,7 @@
 namespace {
 
 TEST(Texts, CatalogueHasTextsExactlyForTheNumbersInUse) {
-    const std::set<int> inUse = {0, 1, 2, 3, 4, 5, 6, 8, 10, 11, 12, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25};
+    const std::set<int> inUse = {0, 1, 2, 3, 4, 5, 6, 8, 10, 12, 15, 16, 20, 21, 22, 23, 24, 25};
     for (int n = 0; n < kMessageCount; ++n) {
         SCOPED_TRACE(n);
         const TextPair& p = messageCatalogue[n];
