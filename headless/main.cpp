@@ -374,6 +374,8 @@ int main(int argc, char** argv) {
     // only when the command line made it writable. A file changed on disk
     // meanwhile is left alone: the changes go beside it and the status says so.
     WriteBackKind media = WriteBackKind::Nothing;
+    // Status 4 replaces only a plain end; another status is not said to be 4.
+    const std::string besideStatus = ok && status == kExitOk ? " (exit status 4)" : "";
     if (o.tapeWritable && TapeHasFile(session.media)) {
         WriteBackResult tape = TapeFlush(m, session.media, session.host);
         media = tape.kind;
@@ -383,7 +385,7 @@ int main(int argc, char** argv) {
         } else if (tape.kind == WriteBackKind::Beside) {
             ReportFileError("--tape", o.tapePath,
                             "changed on disk during the run, so the changed tape went to " + tape.target +
-                                " (exit status 4)");
+                                besideStatus);
         }
     }
     if (m.tapeDeck.loaded && m.tapeDeck.modified && !TapeHasFile(session.media)) {
@@ -403,7 +405,7 @@ int main(int argc, char** argv) {
         } else if (sd.kind == WriteBackKind::Beside) {
             ReportFileError("--sd", o.sdPath,
                             "changed on disk during the run, so the changed image went to " + sd.target +
-                                " (exit status 4)");
+                                besideStatus);
         }
     }
     UnlockFile(session.media.tape.lock);

@@ -61,8 +61,9 @@ TEST(DesktopQuickFiles, AnF11KilledMidwayTakesNoNumberAndIsCleanedUpNextTime) {
     EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
     EXPECT_FALSE(fs::exists(partial[0])) << "the killed write's temporary was not cleaned";
     // The snapshot is whole: the runner restores it exactly, without a word.
-    EXPECT_EQ(RunCapture({KORVEX_HEADLESS, "--no-settings", "--load-snapshot", s.dir + "/korvex01.mrx", "--frames", "1"},
-                         30000, out, ChildOptions{{}, {}, -1, -1, true}),
+    const std::string snapshot = s.dir + "/korvex01.mrx";
+    EXPECT_EQ(RunCapture({KORVEX_HEADLESS, "--no-settings", "--load-snapshot", snapshot, "--frames", "1"}, 30000, out,
+                         ChildOptions{{}, {}, -1, -1, true}),
               0)
         << out;
     EXPECT_EQ(out, "");

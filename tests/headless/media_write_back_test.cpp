@@ -44,7 +44,8 @@ protected:
 
     pid_t Start(const std::string& arguments, const std::string& name = "run", const fs::path& where = {}) {
         const fs::path at = where.empty() ? dir : where;
-        std::string command = "cd '" + at.string() + "' && " + limits + "exec '" HEADLESS_BINARY "' --no-settings " + arguments +
+        std::string command = "cd '" + at.string() + "' && " + limits + "exec '" HEADLESS_BINARY "' --no-settings " +
+                              arguments +
                               " > '" + (dir / (name + ".out")).string() + "' 2> '" + (dir / (name + ".err")).string() +
                               "' < /dev/null";
         pid_t pid = fork();
@@ -171,20 +172,25 @@ TEST_F(HeadlessWriteBack, AFileChangedDuringTheRunIsLeftAndTheChangesGoBeside) {
         const char* typed;
         const char* beside;
         bool inPlace;  // same size, its mtime put back: only the ctime tells
+        const char* until;  // a stop condition besides the settle
+        int status;         // 4 replaces only a plain end
     };
     const Case cases[] = {
-        {"r.sd", kDisk, "10 REM 1\\rDSAVE \"MINE\"\\r", "r-korvex.sd", true},
-        {"r.sd", kDisk, "10 REM 1\\rDSAVE \"MINE\"\\r", "r-korvex.sd", false},
-        {"t.k7", "--tape t.k7 --tape-writable ", "10 REM 1\\rCSAVE \"MINE\"\\r", "t-korvex.k7", true},
+        {"r.sd", kDisk, "10 REM 1\\rDSAVE \"MINE\"\\r", "r-korvex.sd", true, "", 4},
+        {"r.sd", kDisk, "10 REM 1\\rDSAVE \"MINE\"\\r", "r-korvex.sd", false, "", 4},
+        {"t.k7", "--tape t.k7 --tape-writable ", "10 REM 1\\rCSAVE \"MINE\"\\r", "t-korvex.k7", true, "", 4},
+        {"t.k7", "--tape t.k7 --tape-writable ", "10 REM 1\\rCSAVE \"MINE\"\\r", "t-korvex.k7", false,
+         " --until-text NEVERSHOWN", 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + (c.inPlace ? " edited in place" : " replaced"));
+        SCOPED_TRACE(std::string(c.name) + (c.inPlace ? " edited in place" : " replaced") + c.until);
         for (const char* file : {"r.sd", "t.k7", "p.txt", "r-korvex.sd", "t-korvex.k7"}) fs::remove(dir / file);
         NewDisk("r.sd");
         WriteFile(dir / "t.k7", std::string(600, 'T'));
         const fs::path file = dir / c.name;
         const std::string before = ReadFile(file);
-        pid_t runner = Start(std::string(c.medium) + Typed(c.typed) + "--printer p.txt --realtime --settle 150");
+        pid_t runner =
+            Start(std::string(c.medium) + Typed(c.typed) + "--printer p.txt --realtime --settle 150" + c.until);
         ASSERT_TRUE(AppearsNotEmpty(dir / "p.txt"));
         kill(runner, SIGSTOP);
         std::string theirs = before;
@@ -200,11 +206,11 @@ TEST_F(HeadlessWriteBack, AFileChangedDuringTheRunIsLeftAndTheChangesGoBeside) {
             fs::rename(dir / "new", file);
         }
         kill(runner, SIGCONT);
-        EXPECT_EQ(Wait(runner), 4) << Err();
+        EXPECT_EQ(Wait(runner), c.status) << Err();
         EXPECT_EQ(ReadFile(file), theirs);
         const std::string mine = ReadFile(dir / c.beside);
         EXPECT_NE(mine.find("MINE"), std::string::npos);
-        EXPECT_NE(Err().find("exit status 4"), std::string::npos) << Err();
+        EXPECT_EQ(Err().find("exit status 4") != std::string::npos, c.status == 4) << Err();
         EXPECT_NE(Err().find(c.beside), std::string::npos) << Err();
     }
 }
