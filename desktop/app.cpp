@@ -38,6 +38,7 @@
 #include "core/storage/tape_deck.h"
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"
+#include "desktop/media_commands.h"
 #include "desktop/platform/joysticks.h"
 #include "desktop/platform/message_boxes.h"
 #include "desktop/platform/modal.h"
@@ -64,54 +65,6 @@ public:
         return QProxyStyle::styleHint(hint, option, widget, data);
     }
 };
-
-// A tape or disk named here may be a new one, made on confirmation.
-bool AskTape(void*, char path[kPathSize]) { return AskFileName(kFileTape, path, kDialogOpenOrCreate); }
-bool AskSd(void*, char path[kPathSize]) { return AskFileName(kFileSdImage, path, kDialogOpenOrCreate); }
-// Where a changed tape restored from a snapshot goes: only a file the user
-// confirms, the remembered name proposed. Closing on a signal, nobody can
-// answer: a new file beside the proposed name (or in the files folder), so
-// neither the changes nor the file named are lost.
-bool AskTapeSave(void*, char path[kPathSize]) {
-    if (!ClosingOnSignal()) return AskFileName(kFileTape, path, kDialogSave);
-    std::string proposed = path[0] ? std::string(path) : DesktopSession().media.places.dataDirectory + "korvex.k7";
-    std::string beside = FreeSiblingName(proposed);
-    if (beside.empty() || beside.size() >= kPathSize) return false;
-    std::snprintf(path, kPathSize, "%s", beside.c_str());
-    std::fprintf(stderr, "korvex: the tape's changes go to %s\n", path);
-    return true;
-}
-
-// Another program changed the tape or SD file: overwrite it, save under a
-// new name, or drop the changes. Closing the box keeps them in memory;
-// closing on a signal they go beside the file, unasked.
-int AskChangedFile(void*, const char* path, char newPath[kPathSize]) {
-    if (ClosingOnSignal()) return kChangedSaveBeside;
-    HeapModal<QMessageBox> box(
-        new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
-                        QString::fromUtf8(Text({"Le fichier a été modifié par un autre programme depuis sa lecture :",
-                                                "The file was changed by another program since it was read:"})) +
-                            "\n" + QString::fromLocal8Bit(path),
-                        QMessageBox::NoButton, mainWindow));
-    QPushButton* overwrite = box->addButton(QString::fromUtf8(Text({"Écraser", "Overwrite"})), QMessageBox::AcceptRole);
-    QPushButton* saveAs = box->addButton(QString::fromUtf8(Text({"Enregistrer sous…", "Save under a new name…"})),
-                                         QMessageBox::ActionRole);
-    QPushButton* discard = box->addButton(
-        QString::fromUtf8(Text({"Abandonner les changements", "Discard the changes"})), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
-    box.Exec();
-    if (!box.get()) return ClosingOnSignal() ? kChangedSaveBeside : kChangedKeep;
-    QAbstractButton* clicked = box->clickedButton();
-    if (clicked == overwrite) return kChangedOverwrite;
-    if (clicked == discard) return kChangedDiscard;
-    if (ClosingOnSignal()) return kChangedSaveBeside;  // closed by the signal
-    if (clicked == saveAs) {
-        std::snprintf(newPath, kPathSize, "%s", path);
-        bool sd = ResolveLinks(settings.sdPath) == path;
-        if (AskFileName(sd ? kFileSdImage : kFileTape, newPath, kDialogSave)) return kChangedSaveAs;
-    }
-    return kChangedKeep;
-}
 
 bool shuttingDown = false;
 
@@ -204,6 +157,13 @@ void ApplyQtTranslations() {
 }
 
 bool AskFileName(FileKind kind, char* path, FileDialogMode mode) {
+    std::filesystem::path chosen = path;
+    if (!AskFileName(kind, chosen, mode)) return false;
+    std::snprintf(path, kPathSize, "%s", chosen.c_str());
+    return true;
+}
+
+bool AskFileName(FileKind kind, std::filesystem::path& path, FileDialogMode mode) {
     const FileKindInfo& info = fileKinds[kind];
     QStringList filters;
     for (const FileFilter& f : info.filters) {
@@ -212,7 +172,8 @@ bool AskFileName(FileKind kind, char* path, FileDialogMode mode) {
         QString pattern = QString::fromLatin1(f.pattern) == "*.*" ? "*" : QString::fromLatin1(f.pattern);
         filters << QString::fromUtf8(Text(f.name)).section(" (", 0, 0) + " (" + pattern + ")";
     }
-    HeapModal<QFileDialog> dialog(new QFileDialog(BoxOwner(), QString(), QFile::decodeName(path), filters.join(";;")));
+    HeapModal<QFileDialog> dialog(
+        new QFileDialog(BoxOwner(), QString(), QFile::decodeName(path.c_str()), filters.join(";;")));
     dialog->setAcceptMode(mode == kDialogSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // Any name may be typed: the command reports a file it cannot read.
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -227,7 +188,7 @@ bool AskFileName(FileKind kind, char* path, FileDialogMode mode) {
                                .arg(chosen);
         if (!AskYesNo(question)) return false;
     }
-    CopyPath(path, chosen);
+    path = QFile::encodeName(chosen).toStdString();
     return true;
 }
 
@@ -256,14 +217,9 @@ void StartUp(const QString& file) {
     host.storage.updateMenuState = [](void*) {
         if (mainWindow) mainWindow->UpdateMenuState();
     };
-    host.storage.askTapeFile = AskTape;
-    host.storage.askSdFile = AskSd;
-    host.storage.askTapeSaveFile = AskTapeSave;
-    host.storage.askChangedFile = AskChangedFile;
     host.files.write = ReportWrite;
     host.files.read = ReportRead;
     InstallCloseOnSignal();
-    host.storage.messageBox = [](void*, const char* text, const char* title) { ShowPlainBox(text, title); };
     host.typingRefreshScreen = HostInterface::RefreshScreenHook;
     ConnectPrinter(DesktopSession());
 
@@ -292,6 +248,8 @@ void StartUp(const QString& file) {
         return;
     }
     const ColdStartResult started = ColdStart(DesktopSession());
+    LockWritableMedia(DesktopSession());
+    if (started.sdOutOfMemory) SaySdOutOfMemory();
     window->UpdateMenuState();
     window->Start();
     if (!soundOk)
@@ -316,46 +274,27 @@ void ShutDown() {
     // The media first: a file chosen for a snapshot's tape is remembered.
     Session& s = DesktopSession();
     Vg5000& m = *s.machine;
-    StorageFlushAtExit(m, s.media, s.host);
+    WriteTapeBack(s);
+    WriteSdBack(s);
+    UnlockFile(s.media.tape.lock);
+    UnlockFile(s.media.sd.lock);
     PrinterClose(s.media);
     // A tape that has no file of the user's (a snapshot's) is never
     // remembered as writable: its name is only a suggestion.
     if (s.media.tape.file.empty()) m.config.tapeWriteProtect = true;
-    char path[kPathSize];
-    SettingsFilePath(s, path);
     if (!s.media.places.portable) MakeDirectories(s.media.places.configDirectory);
-    SettingsWrite(s, path);
+    SettingsWrite(s, SettingsFilePath(s).c_str());
 }
 
-bool WriteBackBeforeRestore() {
-    Session& s = DesktopSession();
-    Vg5000& m = *s.machine;
-    TapeFlush(m, s.media, s.host);
-    SdWriteBack(m, s.media, s.host);
-    if (!m.tapeDeck.loaded || !m.tapeDeck.modified) return true;
-    // No file chosen, a failed write or changes kept as asked: going back
-    // would drop them.
-    return AskYesNo(QString::fromUtf8(Text({"Les changements de la cassette ne sont pas enregistrés et seront perdus.\n"
-                                            "Continuer ?",
-                                            "The tape's changes are not saved and will be lost.\nGo on?"})));
-}
-
-namespace {
-void AfterMediaChange() {
-    if (!mainWindow) return;
-    mainWindow->RefreshStatusBar();
-    mainWindow->UpdateMenuState();
-}
-}  // namespace
+bool WriteBackBeforeRestore() { return WriteMediaBackOrAgree(DesktopSession()); }
 
 void RunCommand(Command command) {
     Session& s = DesktopSession();
-    Vg5000& m = *s.machine;
     switch (command) {
-        case Command::LoadTape: TapeLoad(m, s.media, s.host, true); AfterMediaChange(); break;
-        case Command::UnloadTape: TapeUnload(m, s.media, s.host); AfterMediaChange(); break;
-        case Command::LoadSd: SdLoad(m, s.media, s.host, true); AfterMediaChange(); break;
-        case Command::UnloadSd: SdUnload(m, s.media, s.host); AfterMediaChange(); break;
+        case Command::LoadTape: LoadTapeCommand(); break;
+        case Command::UnloadTape: EjectTapeCommand(); break;
+        case Command::LoadSd: LoadSdCommand(); break;
+        case Command::UnloadSd: EjectSdCommand(); break;
         case Command::SaveScreenshot: MenuScreenshot(); break;
         case Command::SaveSnapshot: MenuSnapshot(); break;
         case Command::RestoreSnapshot: MenuRestore(); break;
@@ -366,7 +305,14 @@ void RunCommand(Command command) {
         case Command::Pause: if (mainWindow) mainWindow->SetUserPause(!DesktopMachine().paused); break;
         case Command::InitProgram: InitProgram(DesktopMachine()); break;
         case Command::ColdStart:
-            if (AskColdStart()) ColdStart(s);
+            if (AskColdStart()) {
+                // The media are written back as the user says before the
+                // cold start reads them again.
+                WriteTapeBack(s);
+                WriteSdBack(s);
+                ColdStart(s);
+                LockWritableMedia(s);
+            }
             break;
         case Command::MaximumSpeed:
             if (mainWindow) mainWindow->action(Command::MaximumSpeed)->toggle();
@@ -399,15 +345,6 @@ void OpenFilesFolder() {
 }
 
 namespace {
-const TextPair kCannotOpenTitle = {" KORVEX - Fichier illisible", " KORVEX - File cannot be read"};
-
-// The file named on the command line or dropped cannot be used: the box
-// names it and says why.
-void ShowCannotOpen(const QString& path, const std::string& reason) {
-    std::string text = std::string(QFile::encodeName(path).constData()) + "\n" + reason;
-    ShowPlainBox(text.c_str(), Text(kCannotOpenTitle));
-}
-
 // Whether the file can be read at all, the reason when it cannot.
 bool Readable(const QString& path, std::string& reason) {
     ReadableFile f = OpenForReading(QFile::encodeName(path).constData(), INT64_MAX, reason);
@@ -426,28 +363,15 @@ void OpenDroppedFile(const QString& path) {
         return;
     }
     if (suffix == "k7") {
-        // The dropped tape replaces the current one, which is written back
-        // and forgotten first, so its bytes never reach the new file.
-        Session& s = DesktopSession();
-        if (s.machine->tapeDeck.loaded) TapeUnload(*s.machine, s.media, s.host);
-        CopyPath(settings.tapePath, path);
-        s.machine->config.tapeWriteProtect = true;
-        std::string error = TapeLoad(*s.machine, s.media, s.host, false);
-        AfterMediaChange();
-        if (!DesktopMachine().tapeDeck.loaded) ShowCannotOpen(path, error);
+        OpenTapeFile(path);
     } else if (suffix == "sd") {
-        Session& s = DesktopSession();
-        SdUnload(*s.machine, s.media, s.host);
-        CopyPath(settings.sdPath, path);
-        std::string error = SdLoad(*s.machine, s.media, s.host, false);
-        AfterMediaChange();
-        if (!DesktopMachine().sdCard.sdImage) ShowCannotOpen(path, error);
+        OpenSdFile(path);
     } else if (suffix == "mrx") {
         char name[kPathSize];
         CopyPath(name, path);
         RestoreSnapshotFrom(name, true);
     } else if (suffix == "txt") {
-        CopyPath(settings.keyboardTextPath, path);
+        settings.keyboardTextPath = QFile::encodeName(path).toStdString();
         LoadTextFile(DesktopMachine());
         DesktopMachine().typing.state = 1;
     } else {

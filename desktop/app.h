@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <filesystem>
 
 #include "desktop/commands.h"
 #include "desktop/window_texts.h"
@@ -29,6 +30,7 @@ void OpenDroppedFile(const QString& path);
 // before replacing a file; open-or-create asks before creating one.
 enum FileDialogMode : int { kDialogOpenExisting, kDialogOpenOrCreate, kDialogSave };
 bool AskFileName(FileKind kind, char* path, FileDialogMode mode);
+bool AskFileName(FileKind kind, std::filesystem::path& path, FileDialogMode mode);
 // Installs Qt's own French texts when the language is French, removes them
 // otherwise.
 void ApplyQtTranslations();

@@ -143,7 +143,7 @@ void MainWindow::RefreshStatusBar() {
     std::snprintf(text, sizeof text, "VG5000 v1.%i  %iK  %ikHz", DesktopMachine().config.romChoice,
                   (DesktopMachine().config.ramExtension + 1) * 16, DesktopMachine().config.cpuKHz);
     statusParts_[0]->setText(QString::fromLocal8Bit(text));
-    statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText(DesktopMachine()).c_str()));
+    statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText(DesktopMachine(), DesktopSession().media).c_str()));
     statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText(DesktopMachine()).c_str()));
     RefreshSpeedSign();
 }

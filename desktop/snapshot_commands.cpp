@@ -36,6 +36,8 @@ void AfterRestore(const SnapshotReadResult& r) {
     // The snapshot's tape has no file of the user's: the name it stored is
     // a suggestion for Save As, never one a cold start may write to.
     if (DesktopSession().media.tape.file.empty()) DesktopMachine().config.tapeWriteProtect = true;
+    // The typed text file it names is the keyboard simulator's proposal.
+    settings.keyboardTextPath = r.keyboardTextPath;
     if (r.language == kFrench || r.language == kEnglish) settings.language = static_cast<Language>(r.language);
     if (r.zoomWidthPercent > 0) settings.zoomWidthPercent = r.zoomWidthPercent;
     if (r.zoomHeightPercent > 0) settings.zoomHeightPercent = r.zoomHeightPercent;

@@ -28,9 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     m.config.sdInterface = true;
     m.config.ramExtension = 2;
     m.config.romChoice = 1;
-    settings.tapePath[0] = 0;
+    settings.tapePath.clear();
     m.ramTop = RamTopFor(2);
-    std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
+    settings.sdPath = path.c_str();
     ColdStart(FuzzSession());
     FUZZ_CHECK(m.sdCard.sdImage != nullptr && m.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
     LoadTypingText(m, "DIR\rDLOAD \"A\"\r");

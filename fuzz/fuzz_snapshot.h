@@ -24,8 +24,8 @@ inline bool FuzzRestoreSnapshot(Session& s, const uint8_t* data, size_t size) {
     std::string path = FuzzWriteFile("state.mrx", data, size);
     // The previous input's tape path must not become this cold start's tape.
     TapeClear(m, s.media);
-    settings.tapePath[0] = 0;
-    settings.sdPath[0] = 0;
+    settings.tapePath.clear();
+    settings.sdPath.clear();
     SettingsDefaults(m);
     m.ramTop = RamTopFor(m.config.ramExtension);
     MachineMapMemory(m);

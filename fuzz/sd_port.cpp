@@ -13,9 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static uint8_t image[1024];
     for (size_t i = 0; i < sizeof image; ++i) image[i] = static_cast<uint8_t>(i);
     std::string path = FuzzWriteFile("card.sd", image, data[0] * 4u);
-    std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
+    settings.sdPath = path.c_str();
     m.sdCard.sdModified = false;
-    SdLoad(m, FuzzSession().media, FuzzSession().host, false);
+    SdReload(m, FuzzSession().media, FuzzSession().host);
     FUZZ_CHECK(m.sdCard.sdSize == 3072 + data[0] * 4);
     // Each input byte is one write; bit 0 asks for a read after it, so long
     // command streams come from few bytes when combined with repeats.

@@ -19,9 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(settings.zoomWidthPercent >= 1 && settings.zoomWidthPercent <= 999);
     FUZZ_CHECK(settings.zoomHeightPercent >= 1 && settings.zoomHeightPercent <= 999);
     FUZZ_CHECK(settings.volume >= 0 && settings.volume <= 9);
-    FUZZ_CHECK(strnlen(settings.tapePath, kPathSize) < kPathSize);
-    FUZZ_CHECK(strnlen(settings.sdPath, kPathSize) < kPathSize);
-    FUZZ_CHECK(strnlen(settings.keyboardTextPath, kPathSize) < kPathSize);
+    for (const std::filesystem::path* p : {&settings.tapePath, &settings.sdPath, &settings.keyboardTextPath})
+        FUZZ_CHECK(p->native().size() < static_cast<size_t>(kPathSize));
     // What was read writes back and reads back the same.
     if (outcome == kSettingsLoaded) {
         Settings before = settings;
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::string again = FuzzDirectory() + "again.ini";
         FUZZ_CHECK(SettingsWrite(FuzzSession(), again.c_str()));
         FUZZ_CHECK(SettingsRead(FuzzSession(), again.c_str()) == kSettingsLoaded);
-        FUZZ_CHECK(std::memcmp(&before, &settings, sizeof settings) == 0);
+        FUZZ_CHECK(before == settings);
         FUZZ_CHECK(std::memcmp(&config, &m.config, sizeof config) == 0);
     }
     return 0;

@@ -25,8 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(m.config.cpuKHz >= kMinCpuKHz && m.config.cpuKHz <= kMaxCpuKHz);
     FUZZ_CHECK(settings.zoomWidthPercent >= 1 && settings.zoomWidthPercent <= 999);
     FUZZ_CHECK(settings.zoomHeightPercent >= 1 && settings.zoomHeightPercent <= 999);
-    FUZZ_CHECK(strnlen(settings.tapePath, kPathSize) < kPathSize);
-    FUZZ_CHECK(strnlen(settings.keyboardTextPath, kPathSize) < kPathSize);
+    // The tape's stored name is the field's, never more; the settings' own
+    // tape is not the snapshot's.
+    FUZZ_CHECK(FuzzSession().media.tape.name.native().size() < static_cast<size_t>(kPathSize));
+    FUZZ_CHECK(settings.tapePath.empty());
     const size_t room = size > static_cast<size_t>(kSnapshotFixedSize) ? size - kSnapshotFixedSize : 0;
     FUZZ_CHECK(m.tapeDeck.length >= 0 && static_cast<size_t>(m.tapeDeck.length) <= room);
     FUZZ_CHECK(m.tapeDeck.position >= 0 && m.tapeDeck.position <= m.tapeDeck.length + 1);
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(false);
     }
     TapeClear(m, FuzzSession().media);
-    settings.tapePath[0] = 0;
+    settings.tapePath.clear();
     return 0;
 }
 

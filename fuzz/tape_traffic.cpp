@@ -38,12 +38,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string path = FuzzWriteFile("tape.k7", tape, tapeBytes);
     TapeClear(m, FuzzSession().media);
-    std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
+    settings.tapePath = path.c_str();
     m.config.tapeWriteProtect = false;
     m.config.tapeAudible = false;
     m.config.tapeActualSpeed = false;
     m.romPatches = kBuiltinRomPatches;
-    TapeLoad(m, FuzzSession().media, FuzzSession().host, false);
+    TapeReload(m, FuzzSession().media, FuzzSession().host);
     FUZZ_CHECK(m.tapeDeck.loaded && m.tapeDeck.length == static_cast<int32_t>(tapeBytes));
     CheckDeck(m);
 
@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(std::memcmp(back.data(), expected.data(), got) == 0);
     }
     TapeClear(m, FuzzSession().media);
-    settings.tapePath[0] = 0;
+    settings.tapePath.clear();
     return 0;
 }

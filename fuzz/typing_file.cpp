@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vg5000& m = FuzzMachine();
     std::string path = FuzzWriteFile("text.txt", data, size);
-    std::snprintf(settings.keyboardTextPath, kPathSize, "%s", path.c_str());
+    settings.keyboardTextPath = path.c_str();
     LoadTextFile(m);
     if (m.typing.buffer) FUZZ_CHECK(std::strlen(reinterpret_cast<const char*>(m.typing.buffer)) <= size);
     TypingRelease(m);

@@ -47,15 +47,6 @@ void PrintWarning(void*, int messageNumber) {
         std::fprintf(stderr, "korvex-headless: warning %d\n", messageNumber);
 }
 
-bool CopyPath(char out[kPathSize], const std::string& path, const char* option) {
-    if (path.size() >= static_cast<size_t>(kPathSize)) {
-        ReportFileError(option, path, "path longer than 259 characters");
-        return false;
-    }
-    std::memcpy(out, path.c_str(), path.size() + 1);
-    return true;
-}
-
 bool CheckInput(const char* option, const std::string& path, int64_t maxBytes) {
     std::string reason;
     if (CheckReadable(path.c_str(), maxBytes, reason)) return true;
@@ -80,11 +71,7 @@ bool ApplySettings(Session& s, const HeadlessOptions& o) {
     s.host.files.read = ReportRead;
     UsePlaces(s, RunnerPlaces(ProcessEnvironment()));
     SettingsDefaults(m);
-    if (!o.noSettings) {
-        char path[kPathSize];
-        SettingsFilePath(s, path);
-        SettingsRead(s, path);
-    }
+    if (!o.noSettings) SettingsRead(s, SettingsFilePath(s).c_str());
     if (o.romChoice >= 0) m.config.romChoice = o.romChoice;
     if (o.ramExtension >= 0) m.config.ramExtension = o.ramExtension;
     if (o.sdInterface) m.config.sdInterface = true;
@@ -92,10 +79,8 @@ bool ApplySettings(Session& s, const HeadlessOptions& o) {
     // Media named on the command line replace the remembered ones; without
     // them the remembered paths are not loaded, so a run depends only on
     // its arguments and the settings file's machine fields.
-    settings.tapePath[0] = 0;
-    settings.sdPath[0] = 0;
-    if (!o.tapePath.empty() && !CopyPath(settings.tapePath, o.tapePath, "--tape")) return false;
-    if (!o.sdPath.empty() && !CopyPath(settings.sdPath, o.sdPath, "--sd")) return false;
+    settings.tapePath = o.tapePath;
+    settings.sdPath = o.sdPath;
     m.config.tapeWriteProtect = !o.tapeWritable;
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
@@ -143,7 +128,7 @@ bool LoadSnapshot(Session& s, const HeadlessOptions& o) {
     // The snapshot's tape is written back only when asked for, and only to
     // the file the user made writable: never to the path the snapshot names.
     m.config.tapeWriteProtect = !o.tapeWritable;
-    if (o.tapeWritable && !o.tapePath.empty()) TapeChooseFile(s.media, o.tapePath.c_str());
+    if (o.tapeWritable && !o.tapePath.empty()) TapeChooseFile(s.media, o.tapePath);
     return true;
 }
 
@@ -206,8 +191,8 @@ void CatchStopSignals() {
 // A changed tape that came from a snapshot has no file of the user's: it is
 // written beside the snapshot as NAME-korvex.k7, NAME the file it had,
 // never over anything.
-bool WriteSnapshotTape(Vg5000& m, const HeadlessOptions& o) {
-    std::string name = PathFileName(settings.tapePath);
+bool WriteSnapshotTape(Vg5000& m, const Media& media, const HeadlessOptions& o) {
+    std::string name = PathFileName(media.tape.name.c_str());
     if (name.empty()) name = "tape.k7";
     std::string directory = o.loadSnapshot.substr(0, o.loadSnapshot.find_last_of('/') + 1);
     std::string target = FreeSiblingName(directory + name);
@@ -377,34 +362,34 @@ int main(int argc, char** argv) {
     // Status 4 replaces only a plain end; another status is not said to be 4.
     const std::string besideStatus = ok && status == kExitOk ? " (exit status 4)" : "";
     if (o.tapeWritable && TapeHasFile(session.media)) {
-        WriteBackResult tape = TapeFlush(m, session.media, session.host);
+        WriteBackResult tape = TapeFlush(m, session.media, session.host, WriteBackAnswer{WriteBackChoice::Beside, {}});
         media = tape.kind;
         if (tape.kind == WriteBackKind::Failed) {
             ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
             ok = false;
         } else if (tape.kind == WriteBackKind::Beside) {
             ReportFileError("--tape", o.tapePath,
-                            "changed on disk during the run, so the changed tape went to " + tape.target +
+                            "changed on disk during the run, so the changed tape went to " + tape.target.string() +
                                 besideStatus);
         }
     }
     if (m.tapeDeck.loaded && m.tapeDeck.modified && !TapeHasFile(session.media)) {
         if (!o.loadSnapshot.empty()) {
-            if (!WriteSnapshotTape(m, o)) ok = false;
+            if (!WriteSnapshotTape(m, session.media, o)) ok = false;
         } else {
             std::fprintf(stderr, "korvex-headless: the changed tape stays in memory and is lost at exit (no "
                                  "writable --tape file to write it to)\n");
         }
     }
     if (o.sdWritable) {
-        WriteBackResult sd = SdWriteBack(m, session.media, session.host);
+        WriteBackResult sd = SdWriteBack(m, session.media, session.host, WriteBackAnswer{WriteBackChoice::Beside, {}});
         media = WorseWriteBack(media, sd.kind);
         if (sd.kind == WriteBackKind::Failed || m.sdCard.sdModified) {
             ReportFileError("--sd", o.sdPath, "the changed image could not be written back");
             ok = false;
         } else if (sd.kind == WriteBackKind::Beside) {
             ReportFileError("--sd", o.sdPath,
-                            "changed on disk during the run, so the changed image went to " + sd.target +
+                            "changed on disk during the run, so the changed image went to " + sd.target.string() +
                                 besideStatus);
         }
     }

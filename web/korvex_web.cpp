@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,11 +107,6 @@ void OnWarning(void*, int messageNumber) { page.pendingWarning = messageNumber; 
 bool EndsWith(const char* path, const char* suffix) {
     size_t n = std::strlen(path), m = std::strlen(suffix);
     return n >= m && strcasecmp(path + n - m, suffix) == 0;
-}
-
-void CopyPath(char out[kPathSize], const char* path) {
-    std::strncpy(out, path, kPathSize - 1);
-    out[kPathSize - 1] = 0;
 }
 
 const char* Hand(std::string text) {
@@ -347,18 +343,15 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
         // A tape the deck cannot take leaves the one in it where it was.
         Session& s = PageSession();
         Vg5000& m = *s.machine;
-        char previous[kPathSize];
-        CopyPath(previous, settings.tapePath);
+        const std::filesystem::path previous = settings.tapePath;
         bool hadTape = m.tapeDeck.loaded;
         int32_t position = m.tapeDeck.position;
-        if (hadTape) TapeUnload(m, s.media, s.host);
-        CopyPath(settings.tapePath, path);
+        TapeLoadFile(m, s.media, s.host, path, false);
         m.config.tapeWriteProtect = false;
-        TapeLoad(m, s.media, s.host, false);
         if (m.tapeDeck.loaded) return 1;
-        CopyPath(settings.tapePath, previous);
         if (hadTape) {
-            TapeLoad(m, s.media, s.host, false);
+            TapeLoadFile(m, s.media, s.host, previous, false);
+            m.config.tapeWriteProtect = false;
             TapeSeek(m, s.host, position);
         }
         return 0;
@@ -366,20 +359,21 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     if (EndsWith(path, ".sd")) {
         Session& s = PageSession();
         Vg5000& m = *s.machine;
-        char previous[kPathSize];
-        CopyPath(previous, settings.sdPath);
+        const std::filesystem::path previous = settings.sdPath;
         bool hadImage = m.sdCard.sdImage != nullptr;
-        SdUnload(m, s.media, s.host);
-        CopyPath(settings.sdPath, path);
         if (!m.config.sdInterface) {
+            SdUnload(m, s.media, s.host);
+            settings.sdPath = path;
             m.config.sdInterface = true;
             ColdStart(s);
         } else {
-            SdLoad(m, s.media, s.host, false);
+            SdLoadFile(m, s.media, s.host, path, false);
         }
         if (m.sdCard.sdImage) return 1;
-        CopyPath(settings.sdPath, previous);
-        if (hadImage) SdLoad(m, s.media, s.host, false);
+        if (hadImage)
+            SdLoadFile(m, s.media, s.host, previous, false);
+        else
+            settings.sdPath = previous;
         return 0;
     }
     if (EndsWith(path, ".mrx")) {
@@ -390,7 +384,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     }
     if (EndsWith(path, ".txt")) {
         // Typed after what is still being typed.
-        CopyPath(settings.keyboardTextPath, path);
+        settings.keyboardTextPath = path;
         bool read = false;
         AppendTyping([&read] {
             TypingRelease(Machine());
@@ -461,17 +455,19 @@ EMSCRIPTEN_KEEPALIVE int korvex_save_snapshot(const char* path) { return Snapsho
 // The tape as the machine left it; length -1 when no tape is loaded.
 EMSCRIPTEN_KEEPALIVE const uint8_t* korvex_tape_data() { return Machine().tapeDeck.data; }
 EMSCRIPTEN_KEEPALIVE int korvex_tape_length() { return Machine().tapeDeck.loaded ? Machine().tapeDeck.length : -1; }
-EMSCRIPTEN_KEEPALIVE const char* korvex_tape_path() { return settings.tapePath; }
+EMSCRIPTEN_KEEPALIVE const char* korvex_tape_path() { return PageSession().media.tape.name.c_str(); }
 EMSCRIPTEN_KEEPALIVE int korvex_tape_position() { return Machine().tapeDeck.position; }
 // Whether the machine wrote to the tape since it was opened.
 EMSCRIPTEN_KEEPALIVE int korvex_tape_modified() { return Machine().tapeDeck.loaded && Machine().tapeDeck.modified; }
 
 // The SD image in use ("" for none), and its written sectors put back into
 // its file: returns 1 when the file changed.
-EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return Machine().sdCard.sdImage ? settings.sdPath : ""; }
+EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return Machine().sdCard.sdImage ? settings.sdPath.c_str() : ""; }
 EMSCRIPTEN_KEEPALIVE int korvex_sd_flush() {
     if (!Machine().sdCard.sdImage || !Machine().sdCard.sdModified) return 0;
-    SdWriteBack(Machine(), PageSession().media, PageSession().host);
+    // The page's files change only through it: one changed all the same
+    // keeps its contents, the image goes beside it.
+    SdWriteBack(Machine(), PageSession().media, PageSession().host, WriteBackAnswer{WriteBackChoice::Beside, {}});
     return !Machine().sdCard.sdModified;
 }
 
@@ -510,7 +506,7 @@ EMSCRIPTEN_KEEPALIVE const char* korvex_take_warning() {
 
 // The status line: the tape counter and name, the SD image.
 EMSCRIPTEN_KEEPALIVE const char* korvex_status() {
-    std::string tape = TapeStatusText(Machine()), sd = SdStatusText(Machine());
+    std::string tape = TapeStatusText(Machine(), PageSession().media), sd = SdStatusText(Machine());
     return Hand(tape + (tape.empty() || sd.empty() ? "" : "  ") + sd);
 }
 

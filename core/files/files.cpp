@@ -636,3 +636,9 @@ bool ReportOutcome(const FileReports& to, const WriteOutcome& outcome, WriteOutc
     }
     return outcome.ok;
 }
+
+WriteOutcome WithNote(WriteOutcome outcome, const std::string& note) {
+    if (!outcome.ok || note.empty()) return outcome;
+    outcome.reason = outcome.reason.empty() ? note : outcome.reason + "; " + note;
+    return outcome;
+}

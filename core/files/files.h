@@ -176,3 +176,7 @@ void ReportReadProblem(const FileReports& to, const char* path, const std::strin
 // Hands such an outcome to to.write, or stores any outcome in *into when
 // into is given (the caller reports it itself). Returns outcome.ok.
 bool ReportOutcome(const FileReports& to, const WriteOutcome& outcome, WriteOutcome* into = nullptr);
+
+// The outcome of a write that went well, with a note to say beside it (so
+// that it is reported); a failed one, or an empty note, as it is.
+WriteOutcome WithNote(WriteOutcome outcome, const std::string& note);

@@ -128,7 +128,7 @@ void LoadTextFile(Vg5000& m) {
     TypingRelease(m);
     // Never a FIFO or a device, never more than a text anyone types.
     std::string bytes, reason;
-    if (!ReadWholeFile(settings.keyboardTextPath, kMaxTypingFileBytes, bytes, reason)) return;
+    if (!ReadWholeFile(settings.keyboardTextPath.c_str(), kMaxTypingFileBytes, bytes, reason)) return;
     try {
         for (char& c : bytes)
             if (c == 0) c = 0x20;

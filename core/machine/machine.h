@@ -44,29 +44,14 @@ struct PrinterPort {
     void (*byte)(void* context, uint8_t value) = nullptr;
 };
 
-// What the storage devices need of the front end: refreshes of the tape
-// window and the menu, the file dialogs and a message box. Each is given
-// the host interface's context. Any hook may be null; a null dialog counts
-// as cancelled.
+// What the storage devices tell the front end: refreshes of the tape
+// window and the menu, each given the host interface's context. Any hook
+// may be null. Nothing is asked through them: a write-back that needs the
+// user's word returns it (core/storage/storage_hooks.h).
 struct StorageHooks {
     void (*tapeWindowRefreshListing)(void* context) = nullptr;
     void (*tapeWindowRefreshChecks)(void* context) = nullptr;
     void (*updateMenuState)(void* context) = nullptr;
-    // File dialogs: path holds the initial name and receives the choice.
-    // Return false when the user cancels.
-    bool (*askTapeFile)(void* context, char path[kPathSize]) = nullptr;
-    bool (*askSdFile)(void* context, char path[kPathSize]) = nullptr;
-    // A save dialog for a changed tape that has no file of the user's yet
-    // (restored from a snapshot); path proposes the remembered name. False:
-    // the tape stays in memory.
-    bool (*askTapeSaveFile)(void* context, char path[kPathSize]) = nullptr;
-    // Immediate message box with an OK button (not a deferred warning).
-    void (*messageBox)(void* context, const char* text, const char* title) = nullptr;
-    // The tape or SD file `path` changed on disk since it was read: what to
-    // do with the changes in memory (ChangedFileChoice, core/storage/
-    // storage_hooks.h); for kChangedSaveAs newPath receives the file chosen.
-    // Null: they go beside it (kChangedSaveBeside).
-    int (*askChangedFile)(void* context, const char* path, char newPath[kPathSize]) = nullptr;
 };
 
 struct Vg5000;

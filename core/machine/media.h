@@ -14,8 +14,11 @@
 
 struct Medium {
     std::filesystem::path file;  // the user's file, links resolved; empty: none (in memory only)
+    // The name shown and proposed for it: the path as the user gave it, or
+    // the one a snapshot's tape had (a suggestion, never written to).
+    std::filesystem::path name;
     FileStamp identity;          // as it stood when read or last written
-    FileLock lock;               // held while it may be written (the headless runner)
+    FileLock lock;               // held while it may be written
 };
 
 struct PrinterFile {

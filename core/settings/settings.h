@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 
 #include "core/files/files.h"
 
@@ -23,9 +24,15 @@ struct Settings {
     uint16_t debugMemoryAddress;
     uint16_t debugLoadAddress;
     uint8_t debugFillByte;
-    char tapePath[kPathSize];
-    char sdPath[kPathSize];
-    char keyboardTextPath[kPathSize];
+    // The media of the last run and the typed text file, as the user chose
+    // them (the tape reloaded at start, the SD image, the keyboard
+    // simulator's file). Of any length here; korvex.ini holds up to 259
+    // bytes each, and one that does not fit is stored empty.
+    std::filesystem::path tapePath;
+    std::filesystem::path sdPath;
+    std::filesystem::path keyboardTextPath;
+
+    friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 extern Settings settings;

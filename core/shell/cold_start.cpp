@@ -45,8 +45,10 @@ ColdStartResult ColdStart(Session& s) {
     if (m.config.romChoice == 2) r.romNote = ReadExternalRom(s.media);
     MachinePowerOn(m, s.media.externalRom);
     LoadKeyMap(m, s.keyMap, s.media.keyMapFile, s.host.files);
-    r.tapeError = TapeLoad(m, s.media, s.host, false);
-    r.sdError = SdLoad(m, s.media, s.host, false);
+    r.tapeError = TapeReload(m, s.media, s.host);
+    const MediumLoad sd = SdReload(m, s.media, s.host);
+    r.sdError = sd.error;
+    r.sdOutOfMemory = sd.outOfMemory;
     HostRefreshStatusBar(s.host);
     InitProgram(m);
     m.cpu.pc = 0x0000;

@@ -1,5 +1,7 @@
 // The cold start: the machine powered on with the configuration in force,
 // the key map and both media read again from their files, the program reset.
+// The media are written back unasked first (TapeReload, SdReload): a front
+// end that asks the user writes them back before.
 #pragma once
 
 #include <string>
@@ -13,6 +15,7 @@ struct ColdStartResult {
     std::string romNote;    // an external ROM that could not be read or is short
     std::string tapeError;  // why the tape named in the settings did not load
     std::string sdError;    // why the SD image named did not load
+    bool sdOutOfMemory = false;  // the SD image is too large for the memory left
 };
 ColdStartResult ColdStart(Session& s);
 

@@ -80,10 +80,10 @@ void KeepUndo(std::vector<RewindUndo>& list, RewindUndo undo, size_t nowLength) 
 }
 
 std::string TapeIdentity(Vg5000& m) {
-    return std::string(m.tapeDeck.loaded ? "1" : "0") + settings.tapePath;
+    return std::string(m.tapeDeck.loaded ? "1" : "0") + settings.tapePath.string();
 }
 std::string SdIdentity(Vg5000& m) {
-    return std::to_string(m.sdCard.sdImage ? m.sdCard.sdSize : -1) + "|" + settings.sdPath;
+    return std::to_string(m.sdCard.sdImage ? m.sdCard.sdSize : -1) + "|" + settings.sdPath.string();
 }
 int32_t TapeBytes(Vg5000& m) { return m.tapeDeck.data ? m.tapeDeck.length : 0; }
 int32_t SdBytes(Vg5000& m) { return m.sdCard.sdImage ? m.sdCard.sdSize : 0; }

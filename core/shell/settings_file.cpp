@@ -35,27 +35,29 @@ void SettingsDefaults(Vg5000& m) {
     settings.debugMemoryAddress = 0;
     settings.debugLoadAddress = 0x4000;
     settings.debugFillByte = 0xFF;
-    settings.tapePath[0] = 0;
-    settings.sdPath[0] = 0;
-    settings.keyboardTextPath[0] = 0;
+    settings.tapePath.clear();
+    settings.sdPath.clear();
+    settings.keyboardTextPath.clear();
 }
 
 static int Big16(const uint8_t* p) { return p[0] << 8 | p[1]; }
 
 static bool InRange(int value, int low, int high) { return value >= low && value <= high; }
 
-// One stored path: up to a 0 byte, the end of the file or 259 characters.
-// A longer path is cut and the rest of it, up to its 0 byte, skipped: so a
-// path of exactly 259 characters reads back whole and the tail of a longer
-// one does not become the next path.
-static void ReadPath(const std::vector<uint8_t>& file, size_t& at, char* out) {
-    int n = 0;
-    while (at < file.size() && file[at] != 0) {
-        if (n < kPathSize - 1) out[n++] = static_cast<char>(file[at]);
-        ++at;
-    }
+// One stored path: up to a 0 byte or the end of the file. The file holds
+// at most 259 bytes a path; a longer one was not written by us and is not
+// used (never cut into another file's name): false then, the path empty.
+static bool ReadPath(const std::vector<uint8_t>& file, size_t& at, std::filesystem::path& out) {
+    const size_t from = at;
+    while (at < file.size() && file[at] != 0) ++at;
+    const size_t length = at - from;
     if (at < file.size()) ++at;  // the 0 byte
-    out[n] = 0;
+    if (length > static_cast<size_t>(kPathSize - 1)) {
+        out.clear();
+        return false;
+    }
+    out = std::string(file.begin() + static_cast<std::ptrdiff_t>(from), file.begin() + static_cast<std::ptrdiff_t>(from + length));
+    return true;
 }
 
 SettingsReadOutcome SettingsRead(Session& s, const char* path) {
@@ -91,9 +93,12 @@ SettingsReadOutcome SettingsRead(Session& s, const char* path) {
     settings.debugLoadAddress = static_cast<uint16_t>(Big16(h + 20));
     settings.debugFillByte = h[22];
     size_t at = kSettingsHeaderSize;
-    ReadPath(file, at, settings.tapePath);
-    ReadPath(file, at, settings.sdPath);
-    ReadPath(file, at, settings.keyboardTextPath);
+    bool fit = ReadPath(file, at, settings.tapePath);
+    fit = ReadPath(file, at, settings.sdPath) && fit;
+    fit = ReadPath(file, at, settings.keyboardTextPath) && fit;
+    if (!fit && s.host.files.read)
+        s.host.files.read(s.host.files.context, std::string(path) + ": a path in it is longer than " +
+                                                    std::to_string(kPathSize - 1) + " bytes, so it is not used");
     return kSettingsLoaded;
 }
 
@@ -102,8 +107,17 @@ static void PutBig16(uint8_t* p, int value) {
     p[1] = static_cast<uint8_t>(value);
 }
 
-static void WritePath(std::vector<uint8_t>& out, const char* path) {
-    out.insert(out.end(), path, path + strnlen(path, kPathSize - 1));
+// A path that does not fit the file's 259 bytes is stored empty, never
+// cut; `what` names it in the note said after the write.
+static void WritePath(std::vector<uint8_t>& out, const std::filesystem::path& path, const char* what,
+                      std::string& note) {
+    const std::string& bytes = path.native();
+    if (bytes.size() <= static_cast<size_t>(kPathSize - 1)) {
+        out.insert(out.end(), bytes.begin(), bytes.end());
+    } else {
+        note += std::string(note.empty() ? "" : "; ") + what + " " + bytes + " is longer than " +
+                std::to_string(kPathSize - 1) + " bytes, so it is not remembered";
+    }
     out.push_back(0);
 }
 
@@ -132,15 +146,14 @@ bool SettingsWrite(Session& s, const char* path, WriteOutcome* outcome) {
     // never chose: it is not remembered, so the next start cannot take it
     // for theirs.
     const bool tapeWithoutFile = (m.tapeDeck.loaded || m.tapeDeck.data) && !TapeHasFile(s.media);
-    WritePath(bytes, tapeWithoutFile ? "" : settings.tapePath);
-    WritePath(bytes, settings.sdPath);
-    WritePath(bytes, settings.keyboardTextPath);
-    return ReportOutcome(s.host.files, WriteWholeFile(path, bytes.data(), bytes.size()), outcome);
+    std::string note;
+    WritePath(bytes, tapeWithoutFile ? std::filesystem::path() : settings.tapePath, "the tape", note);
+    WritePath(bytes, settings.sdPath, "the SD image", note);
+    WritePath(bytes, settings.keyboardTextPath, "the text file", note);
+    return ReportOutcome(s.host.files, WithNote(WriteWholeFile(path, bytes.data(), bytes.size()), note), outcome);
 }
 
-void SettingsFilePath(const Session& s, char out[kPathSize]) {
-    std::snprintf(out, kPathSize, "%s", s.media.places.settingsFile.c_str());
-}
+std::filesystem::path SettingsFilePath(const Session& s) { return s.media.places.settingsFile; }
 
 void ApplyLinePeriod(Vg5000& m) { MachineSetPeriods(m); }
 
@@ -148,9 +161,7 @@ SettingsReadOutcome SettingsInit(Session& s, const FilePlaces& places) {
     Vg5000& m = *s.machine;
     UsePlaces(s, places);
     SettingsDefaults(m);
-    char path[kPathSize];
-    SettingsFilePath(s, path);
-    SettingsReadOutcome outcome = SettingsRead(s, path);
+    SettingsReadOutcome outcome = SettingsRead(s, SettingsFilePath(s).c_str());
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);

@@ -10,13 +10,16 @@
 //   the default)                 14-15 zero
 //   16 breakpoint  18 memory address  20 load address (all big-endian)
 //   22 fill byte                 23-31 zero
-//   32 tape path, SD path, keyboard text path: bytes then one 0 byte each.
+//   32 tape path, SD path, keyboard text path: bytes then one 0 byte each,
+//      at most 259 bytes (a longer path is stored empty and said, never cut;
+//      one read longer is not used).
 // A header field out of range keeps its default; the others still load.
 #pragma once
 
 #include "core/files/files.h"
 
 #include <cstdint>
+#include <filesystem>
 
 #include "core/shell/file_places.h"
 #include "core/settings/settings.h"
@@ -47,8 +50,8 @@ SettingsReadOutcome SettingsRead(Session& s, const char* path);
 // to s.host.files.
 bool SettingsWrite(Session& s, const char* path, WriteOutcome* outcome = nullptr);
 
-// The settings file of the places in force, cut to the path buffer.
-void SettingsFilePath(const Session& s, char out[kPathSize]);
+// The settings file of the places in force, of any length.
+std::filesystem::path SettingsFilePath(const Session& s);
 
 // Start-up: the places put in force (UsePlaces), defaults, the file, the line
 // period, writeFloor and ramTop. The caller sets the window title and menus

@@ -30,14 +30,24 @@ static uint32_t Get32(const uint8_t* p) {
 
 static int32_t GetInt(const uint8_t* p) { return static_cast<int32_t>(Get32(p)); }
 
-static void PutPath(uint8_t* p, const char* path) {
+// A path that does not fit its 260-byte field (terminator included) is
+// stored empty, never cut; `what` names it in the note said after the write.
+static void PutPath(uint8_t* p, const std::filesystem::path& path, const char* what, std::string& note) {
     std::memset(p, 0, kPathSize);
-    std::memcpy(p, path, strnlen(path, kPathSize - 1));
+    const std::string& bytes = path.native();
+    if (bytes.size() <= static_cast<size_t>(kPathSize - 1)) {
+        std::memcpy(p, bytes.data(), bytes.size());
+        return;
+    }
+    note += std::string(note.empty() ? "" : "; ") + what + " " + bytes + " is longer than " +
+            std::to_string(kPathSize - 1) + " bytes, so the snapshot does not name it";
 }
 
-static void GetPath(const uint8_t* p, char* path) {
-    std::memcpy(path, p, kPathSize);
-    path[kPathSize - 1] = 0;  // a stored path without its terminator is cut
+// A field without its terminator holds no path of ours: none is taken.
+static std::filesystem::path GetPath(const uint8_t* p) {
+    const void* end = std::memchr(p, 0, kPathSize);
+    if (!end) return std::filesystem::path();
+    return std::string(reinterpret_cast<const char*>(p), static_cast<const uint8_t*>(end) - p);
 }
 
 bool SnapshotWrite(Session& s, const char* path, WriteOutcome* outcome, WriteMode mode) {
@@ -65,13 +75,14 @@ bool SnapshotWrite(Session& s, const char* path, WriteOutcome* outcome, WriteMod
     Put32(&b[kSnapTapeLength], static_cast<uint32_t>(length));
     Put32(&b[kSnapTapeLoaded], m.tapeDeck.loaded ? 1 : 0);
     Put32(&b[kSnapTapeModified], m.tapeDeck.modified ? 1 : 0);
-    PutPath(&b[kSnapTapePath], settings.tapePath);
-    PutPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath);
+    std::string note;
+    PutPath(&b[kSnapTapePath], s.media.tape.name, "the tape", note);
+    PutPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath, "the text file", note);
 
     const std::vector<uint8_t> block = SaveStateBlock(m);
     if (length > 0) b.insert(b.end(), m.tapeDeck.data, m.tapeDeck.data + length);
     b.insert(b.end(), block.begin(), block.end());
-    return ReportOutcome(s.host.files, WriteWholeFile(path, b.data(), b.size(), mode), outcome);
+    return ReportOutcome(s.host.files, WithNote(WriteWholeFile(path, b.data(), b.size(), mode), note), outcome);
 }
 
 // useBlock false: as if the file had no block of ours.
@@ -158,8 +169,8 @@ static bool ReadSnapshot(Session& s, const char* path, bool useBlock, SnapshotRe
     // The stored full-screen flag is not applied: the window keeps its mode.
     if (has(kSnapTapeWriteProtect, 4)) m.config.tapeWriteProtect = Get32(&b[kSnapTapeWriteProtect]) != 0;
     if (has(kSnapTapeAudible, 4)) m.config.tapeAudible = Get32(&b[kSnapTapeAudible]) != 0;
-    if (has(kSnapTapePath, kPathSize)) GetPath(&b[kSnapTapePath], settings.tapePath);
-    if (has(kSnapKeyboardTextPath, kPathSize)) GetPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath);
+    if (has(kSnapTapePath, kPathSize)) r.tapeName = GetPath(&b[kSnapTapePath]);
+    if (has(kSnapKeyboardTextPath, kPathSize)) r.keyboardTextPath = GetPath(&b[kSnapKeyboardTextPath]);
 
     Ef9345SelectMode(m.ef9345);
 
@@ -173,6 +184,7 @@ static bool ReadSnapshot(Session& s, const char* path, bool useBlock, SnapshotRe
         // Its bytes are the snapshot's, not the file's: the stored path is a
         // name to show and to offer, never a file to write to.
         TapeDetachFile(s.media);
+        if (restored) s.media.tape.name = r.tapeName;
     }
     if (exact) {
         std::string why;

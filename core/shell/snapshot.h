@@ -21,6 +21,7 @@
 //          readers that do not know it stop before it
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "core/files/files.h"
@@ -92,6 +93,12 @@ struct SnapshotReadResult {
     int language = -1;      // kFrench or kEnglish as stored; -1: none or out of range
     int zoomWidthPercent = 0;   // 1 .. 999 as stored; 0: none or out of range
     int zoomHeightPercent = 0;
+    // The paths it names, as suggestions only: the tape's name (shown with
+    // the restored tape, proposed when it is saved; never its file, never
+    // the settings') and the keyboard simulator's text file. Empty for a
+    // field without its terminator.
+    std::filesystem::path tapeName;
+    std::filesystem::path keyboardTextPath;
 };
 SnapshotReadResult SnapshotRead(Session& s, const char* path);
 // The largest snapshot read: the fixed part, the largest tape and room for

@@ -54,60 +54,50 @@ static void ReleaseImage(Vg5000& m) {
     m.sdCard.sdSize = 0;
 }
 
-static std::string LoadImage(Vg5000& m, Media& media, const HostInterface& host, bool interactive) {
-    SdWriteBack(m, media, host);
-    if (!interactive && m.sdCard.sdModified && m.sdCard.sdImage) {
-        // Written sectors that could not be saved: re-reading the file would
-        // lose them, so the cold start only resets the card.
-        SdResetCard(m);
-        Notify(host);
-        return std::string();
-    }
-    if (interactive) {
-        if (!host.storage.askSdFile || !host.storage.askSdFile(host.context, settings.sdPath)) return std::string();
-        settings.sdPath[kPathSize - 1] = 0;
-        // A new empty image, never a truncated existing one.
-        struct stat st;
-        if (stat(settings.sdPath, &st) != 0 && errno == ENOENT) {
-            int fd = open(settings.sdPath, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-            if (fd >= 0) close(fd);
-        }
-    }
+// What the core does unasked: never over another program's changes.
+static WriteBackAnswer Unasked() { return WriteBackAnswer{WriteBackChoice::Beside, {}}; }
+
+// The card takes settings.sdPath's image; the written sectors of the one in
+// it were written back (or given up) by the caller.
+static MediumLoad ReadImage(Vg5000& m, Media& media, const HostInterface& host) {
     constexpr int64_t kMaxImage = 0x7FFFFFFF - kSdVolumeBytes;
-    std::string error;
+    MediumLoad load;
     ReadableFile f = {-1, 0};
-    if (settings.sdPath[0])
-        f = OpenForReading(settings.sdPath, kMaxImage, error);
+    const std::filesystem::path& path = settings.sdPath;
+    if (!path.empty())
+        f = OpenForReading(path.c_str(), kMaxImage, load.error);
     else
-        error = "no file name";
+        load.error = "no file name";
     if (f.fd < 0) {
         ReleaseImage(m);
-        settings.sdPath[0] = 0;
+        settings.sdPath.clear();
         media.sd.file.clear();
+        media.sd.name.clear();
         Notify(host);
-        return error;
+        return load;
     }
     ReleaseImage(m);
     uint8_t* image = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(f.size) + kSdVolumeBytes));
     if (!image) {
         CloseFile(f.fd);
-        error = "not enough memory";
-        if (host.storage.messageBox)
-            host.storage.messageBox(host.context, "Défaut d'allocation mémoire pour la carte SD", "Erreur");
-        return error;  // path kept: an empty card until unloaded
+        load.error = "not enough memory";
+        load.outOfMemory = true;
+        return load;  // path kept: an empty card until unloaded
     }
-    bool read = ReadExactly(f.fd, image + kSdVolumeBytes, static_cast<size_t>(f.size), error);
+    bool read = ReadExactly(f.fd, image + kSdVolumeBytes, static_cast<size_t>(f.size), load.error);
     CloseFile(f.fd);
     if (!read) {
         std::free(image);
-        settings.sdPath[0] = 0;
+        settings.sdPath.clear();
         media.sd.file.clear();
+        media.sd.name.clear();
         Notify(host);
-        return error;
+        return load;
     }
     // The file as chosen, links followed now and never again: one replaced
     // by a link during the run is not followed.
-    media.sd.file = ResolveLinks(settings.sdPath);
+    media.sd.file = ResolveLinks(path.c_str());
+    media.sd.name = path;
     media.sd.identity = StampFile(media.sd.file.c_str());
     SdBuildVolume(image);
     m.sdCard.sdImage = image;
@@ -116,41 +106,84 @@ static std::string LoadImage(Vg5000& m, Media& media, const HostInterface& host,
     SdResetCard(m);
     m.sdCard.sdModified = false;
     Notify(host);
-    return std::string();
+    return load;
 }
 
 // The slot holds a card while a file is named for it.
-static void SayInserted(Vg5000& m) { m.sdCard.inserted = settings.sdPath[0] != 0; }
+static void SayInserted(Vg5000& m) { m.sdCard.inserted = !settings.sdPath.empty(); }
 
-std::string SdLoad(Vg5000& m, Media& media, const HostInterface& host, bool interactive) {
-    std::string error = LoadImage(m, media, host, interactive);
+MediumLoad SdReload(Vg5000& m, Media& media, const HostInterface& host) {
+    SdWriteBack(m, media, host, Unasked());
+    MediumLoad load;
+    if (m.sdCard.sdModified && m.sdCard.sdImage) {
+        // Written sectors that could not be saved: re-reading the file would
+        // lose them, so the cold start only resets the card.
+        SdResetCard(m);
+        Notify(host);
+    } else {
+        load = ReadImage(m, media, host);
+    }
     SayInserted(m);
-    return error;
+    return load;
+}
+
+MediumLoad SdLoadFile(Vg5000& m, Media& media, const HostInterface& host, std::filesystem::path path, bool create) {
+    SdUnload(m, media, host);
+    settings.sdPath = path;
+    if (create && !path.empty()) {
+        // A new empty image, never a truncated existing one.
+        struct stat st;
+        if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+            int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+            if (fd >= 0) close(fd);
+        }
+    }
+    MediumLoad load = ReadImage(m, media, host);
+    SayInserted(m);
+    return load;
 }
 
 void SdUnload(Vg5000& m, Media& media, const HostInterface& host) {
-    if (m.sdCard.sdSize > 0) SdWriteBack(m, media, host);
+    if (m.sdCard.sdSize > 0) SdWriteBack(m, media, host, Unasked());
     ReleaseImage(m);
-    settings.sdPath[0] = 0;
+    settings.sdPath.clear();
+    media.sd.file.clear();
+    media.sd.name.clear();
     m.sdCard.sdAddress = 0;
     Notify(host);
     SayInserted(m);
 }
 
-static WriteBackResult WriteBack(Vg5000& m, Media& media, const HostInterface& host) {
+static WriteBackResult WriteBack(Vg5000& m, Media& media, const HostInterface& host, const WriteBackAnswer& answer) {
     SdCard& c = m.sdCard;
     WriteBackResult result;
-    if (!settings.sdPath[0] || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return result;
+    if (settings.sdPath.empty() || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return result;
     result.kind = WriteBackKind::Kept;
     Medium& sd = media.sd;
-    if (sd.file.empty()) return result;
+    if (sd.file.empty()) {
+        // No file of its own (opened read-only): written only where the user says.
+        if (answer.choice == WriteBackChoice::Ask || answer.choice == WriteBackChoice::Overwrite) {
+            result.kind = WriteBackKind::NoFile;
+            result.file = settings.sdPath;
+            return result;
+        }
+        if (answer.choice == WriteBackChoice::Discard) {
+            c.sdModified = false;
+            result.kind = WriteBackKind::Nothing;
+            return result;
+        }
+        if (answer.choice != WriteBackChoice::SaveAs || answer.path.empty()) return result;
+    }
     // Changed or replaced (by a link too) since it was read: never over it
     // unless the user says so.
-    WriteBackPlan plan = PlanWriteBack(host, sd.file, sd.identity);
+    WriteBackPlan plan = PlanWriteBack(sd.file, sd.identity, answer);
     if (!plan.write) {
         if (plan.discard) {
             c.sdModified = false;
             result.kind = WriteBackKind::Nothing;
+        } else if (plan.ask) {
+            result.kind = WriteBackKind::Changed;
+            result.file = sd.file;
         }
         return result;
     }
@@ -158,7 +191,7 @@ static WriteBackResult WriteBack(Vg5000& m, Media& media, const HostInterface& h
     WriteOutcome outcome = WriteWholeFile(plan.target.c_str(), c.sdImage + kSdVolumeBytes, n, plan.mode);
     if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
     ReportOutcome(host.files, outcome);
-    result.target = outcome.target.empty() ? plan.target : outcome.target;
+    result.target = outcome.target.empty() ? plan.target : std::filesystem::path(outcome.target);
     if (!outcome.ok) {
         result.kind = WriteBackKind::Failed;
         return result;
@@ -167,21 +200,22 @@ static WriteBackResult WriteBack(Vg5000& m, Media& media, const HostInterface& h
     c.sdModified = false;
     if (plan.adopt) {
         sd.file = plan.target;
-        std::snprintf(settings.sdPath, kPathSize, "%s", plan.target.c_str());
+        sd.name = answer.path;
+        settings.sdPath = answer.path;
     }
     if (plan.note.empty()) sd.identity = StampFile(sd.file.c_str());
     return result;
 }
 
-WriteBackResult SdWriteBack(Vg5000& m, Media& media, const HostInterface& host) {
-    WriteBackResult result = WriteBack(m, media, host);
+WriteBackResult SdWriteBack(Vg5000& m, Media& media, const HostInterface& host, const WriteBackAnswer& answer) {
+    WriteBackResult result = WriteBack(m, media, host, answer);
     SayInserted(m);
     return result;
 }
 
 std::string SdStatusText(Vg5000& m) {
-    if (!settings.sdPath[0]) return std::string();
+    if (settings.sdPath.empty()) return std::string();
     char head[32];
     std::snprintf(head, sizeof head, "%04d/%04d ", m.sdCard.sdAddress / 1024, m.sdCard.sdSize / 1024);
-    return std::string(head) + PathFileName(settings.sdPath);
+    return std::string(head) + PathFileName(settings.sdPath.c_str());
 }

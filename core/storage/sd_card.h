@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "core/machine/devices.h"
@@ -18,19 +19,32 @@ struct Vg5000;
 // The synthesised first 3,072 bytes of the card.
 void SdBuildVolume(uint8_t out[kSdVolumeBytes]);
 
-// interactive: the load command (asks for a file, creates a missing one);
-// otherwise a cold start reloading settings.sdPath, or only resetting the
-// card when written sectors could not be saved. Returns why no image was
-// loaded ("is a FIFO, not a regular file"); empty after one that worked or
-// did nothing.
-std::string SdLoad(Vg5000& m, Media& media, const HostInterface& host, bool interactive);
+// What loading an image gave: why it was not loaded (empty when it was);
+// outOfMemory when the image could not be held (the slot keeps its name,
+// with an empty card, until unloaded).
+struct MediumLoad {
+    std::string error;
+    bool outOfMemory = false;
+};
+// A cold start: the image in the slot is written back unasked (a file
+// changed on disk keeps its contents, the image goes beside it), then
+// settings.sdPath is read again, or only the card reset when written
+// sectors could not be saved.
+MediumLoad SdReload(Vg5000& m, Media& media, const HostInterface& host);
+// The file the front end chose (the load command, a drop): the image in
+// the slot is unloaded first (SdUnload). With create, a missing file is
+// made as an empty image.
+MediumLoad SdLoadFile(Vg5000& m, Media& media, const HostInterface& host, std::filesystem::path path,
+                      bool create);
+// Writes back unasked (as SdReload), then empties the slot.
 void SdUnload(Vg5000& m, Media& media, const HostInterface& host);
 // Writes the image part (bytes 3072 on) back when modified, atomically, to
-// the file loaded (links were followed at load, never again). A file changed
-// on disk since (or replaced by a link) is left alone: the image goes to a
-// new STEM-korvex.EXT beside it. The outcome goes to host.files; a
-// failure keeps sdModified set. Says what it did.
-WriteBackResult SdWriteBack(Vg5000& m, Media& media, const HostInterface& host);
+// the file loaded (links were followed at load, never again). A file
+// changed on disk since (or replaced by a link) is left alone: the result
+// says Changed and the front end calls again with the user's answer
+// (Beside: a new STEM-korvex.EXT beside it). The outcome goes to
+// host.files; a failure keeps sdModified set. Says what it did.
+WriteBackResult SdWriteBack(Vg5000& m, Media& media, const HostInterface& host, const WriteBackAnswer& answer = {});
 
 // Status bar text: "%04d/%04d name" in KB, empty with no image.
 std::string SdStatusText(Vg5000& m);

@@ -18,33 +18,39 @@ const char* PathFileName(const char* path) {
     return name;
 }
 
-WriteBackPlan PlanWriteBack(const HostInterface& host, const std::filesystem::path& path, const FileStamp& stamp) {
-    const std::string file = path.string();
-    WriteBackPlan plan = {true, false, false, file, WriteMode::Replace, std::string()};
-    FileStamp now = StampFile(file.c_str());
+WriteBackPlan PlanWriteBack(const std::filesystem::path& path, const FileStamp& stamp, const WriteBackAnswer& answer) {
+    WriteBackPlan plan = {true, false, false, path, WriteMode::Replace, std::string(), false};
+    if (answer.choice == WriteBackChoice::SaveAs) {
+        if (answer.path.empty()) {
+            plan.write = false;
+            return plan;
+        }
+        plan.target = ResolveLinks(answer.path.c_str());
+        plan.adopt = true;
+        return plan;
+    }
+    if (answer.choice == WriteBackChoice::Discard) {
+        plan.write = false;
+        plan.discard = true;
+        return plan;
+    }
+    if (answer.choice == WriteBackChoice::Keep) {
+        plan.write = false;
+        return plan;
+    }
+    FileStamp now = StampFile(path.c_str());
     if (!now.exists || SameStamp(stamp, now)) return plan;  // a removed file is made again
-    char newPath[kPathSize] = "";
-    const StorageHooks& ask = host.storage;
-    int choice = ask.askChangedFile ? ask.askChangedFile(host.context, file.c_str(), newPath)
-                                             : kChangedSaveBeside;
-    newPath[kPathSize - 1] = 0;
-    switch (choice) {
-        case kChangedOverwrite: break;
-        case kChangedSaveAs:
-            if (!newPath[0]) {
-                plan.write = false;
-                break;
-            }
-            plan.target = ResolveLinks(newPath);
-            plan.adopt = true;
-            break;
-        case kChangedDiscard: plan.write = false; plan.discard = true; break;
-        case kChangedKeep: plan.write = false; break;
-        default:
+    switch (answer.choice) {
+        case WriteBackChoice::Overwrite: break;
+        case WriteBackChoice::Beside:
             // Never over another program's changes: beside them.
-            plan.target = FreeSiblingName(file);
+            plan.target = FreeSiblingName(path.string());
             plan.mode = WriteMode::Exclusive;
-            plan.note = file + " changed on disk since it was read, so it was left as it is";
+            plan.note = path.string() + " changed on disk since it was read, so it was left as it is";
+            break;
+        default:
+            plan.write = false;
+            plan.ask = true;
             break;
     }
     return plan;
@@ -53,7 +59,9 @@ WriteBackPlan PlanWriteBack(const HostInterface& host, const std::filesystem::pa
 WriteBackKind WorseWriteBack(WriteBackKind a, WriteBackKind b) {
     auto rank = [](WriteBackKind k) {
         switch (k) {
-            case WriteBackKind::Failed: return 4;
+            case WriteBackKind::Failed: return 6;
+            case WriteBackKind::Changed: return 5;
+            case WriteBackKind::NoFile: return 4;
             case WriteBackKind::Beside: return 3;
             case WriteBackKind::Kept: return 2;
             case WriteBackKind::Written: return 1;
@@ -62,9 +70,4 @@ WriteBackKind WorseWriteBack(WriteBackKind a, WriteBackKind b) {
         return 0;
     };
     return rank(a) >= rank(b) ? a : b;
-}
-
-WriteBackKind StorageFlushAtExit(Vg5000& m, Media& media, const HostInterface& host) {
-    WriteBackKind tape = TapeFlush(m, media, host).kind;
-    return WorseWriteBack(tape, SdWriteBack(m, media, host).kind);
 }

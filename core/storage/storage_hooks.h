@@ -1,8 +1,10 @@
-// The storage devices' side of the front end (HostInterface::storage,
-// in core/machine/machine.h): the answers of its changed-file question, and
-// the write-back that every way out goes through.
+// The write-back every way out goes through (quit, eject, another medium,
+// restore, rewind): what it did, or what it needs the front end to ask the
+// user before it is called again with the answer. Nothing is asked from
+// inside the core.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "core/files/files.h"
@@ -11,28 +13,6 @@
 #include "core/settings/settings.h"
 
 
-// Answers of askChangedFile.
-enum ChangedFileChoice : int {
-    kChangedSaveBeside = 0,  // a new STEM-korvex.EXT, STEM-korvex2.EXT, ...
-    kChangedOverwrite = 1,   // the user's choice: replace the other program's changes
-    kChangedSaveAs = 2,      // to newPath, which becomes the medium's file
-    kChangedDiscard = 3,     // the changes are dropped
-    kChangedKeep = 4,        // nothing written; the changes stay in memory
-};
-
-// Where a write-back goes: the file as read, or what askChangedFile says
-// when another program changed it since (stamp taken when read or last
-// written).
-struct WriteBackPlan {
-    bool write;          // false: nothing to write (discard or keep)
-    bool discard;
-    bool adopt;          // target becomes the medium's file
-    std::string target;
-    WriteMode mode;
-    std::string note;    // said after a write beside the file
-};
-WriteBackPlan PlanWriteBack(const HostInterface& host, const std::filesystem::path& file, const FileStamp& stamp);
-
 // What a write-back of a medium did, for the front end to act on.
 enum class WriteBackKind {
     Nothing,  // nothing changed, or the changes were dropped as asked
@@ -40,13 +20,43 @@ enum class WriteBackKind {
     Beside,   // the file changed on disk since it was read: to a new file beside it
     Failed,   // the write failed; the changes stay in memory
     Kept,     // the changes stay in memory: no file to write them to, or the user said so
+    // Nothing written, an answer needed (WriteBackAnswer) for the next call:
+    Changed,  // the medium's file (`file`) changed on disk since it was read
+    NoFile,   // the changes have no file of the user's (a snapshot's tape); `file` is its name, a suggestion
 };
 struct WriteBackResult {
     WriteBackKind kind = WriteBackKind::Nothing;
-    std::string target;  // the file written (Written, Beside) or tried (Failed)
+    std::filesystem::path target;  // the file written (Written, Beside) or tried (Failed)
+    std::filesystem::path file;    // the file in question (Changed) or the name to propose (NoFile)
 };
 
+// What to do when a write-back cannot simply replace the medium's file.
+enum class WriteBackChoice {
+    Ask,        // say Changed or NoFile and write nothing
+    Beside,     // changed on disk: a new STEM-korvex.EXT (STEM-korvex2.EXT, ...); no file: kept
+    Overwrite,  // changed on disk: replace the other program's changes; no file: as Ask
+    SaveAs,     // to `path`, which becomes the medium's file (the user chose to replace what is there)
+    Discard,    // the changes are dropped
+    Keep,       // nothing written; the changes stay in memory
+};
+struct WriteBackAnswer {
+    WriteBackChoice choice = WriteBackChoice::Ask;
+    std::filesystem::path path;  // SaveAs
+};
 
+// Where a write-back goes: the file as read, or what the answer says when
+// another program changed it since (stamp taken when read or last
+// written). `kind` is Changed when the answer is Ask.
+struct WriteBackPlan {
+    bool write;          // false: nothing to write (discard, keep or ask)
+    bool discard;
+    bool adopt;          // target becomes the medium's file
+    std::filesystem::path target;
+    WriteMode mode;
+    std::string note;    // said after a write beside the file
+    bool ask;            // the file changed and the answer was Ask
+};
+WriteBackPlan PlanWriteBack(const std::filesystem::path& file, const FileStamp& stamp, const WriteBackAnswer& answer);
 
 // True for a path naming a regular file (symbolic links followed). Image
 // loaders refuse anything else: a directory opens but reads nothing, and a
@@ -56,10 +66,6 @@ bool PathIsRegularFile(const char* path);
 // The part of a path after its last separator ('/' or '\\').
 const char* PathFileName(const char* path);
 
-// Program exit, after the settings file is written: the tape buffer and the
-// SD image reach their files.
-// Returns the worse of the two write-backs' kinds (Failed, Beside, Kept,
-// Written, Nothing).
-WriteBackKind StorageFlushAtExit(Vg5000& m, Media& media, const HostInterface& host);
-// The worse of two outcomes, in that order.
+// The worse of two outcomes: Failed, Changed, NoFile, Beside, Kept,
+// Written, Nothing.
 WriteBackKind WorseWriteBack(WriteBackKind a, WriteBackKind b);

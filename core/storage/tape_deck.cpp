@@ -58,44 +58,27 @@ static bool ReadTapeFile(const char* path, uint8_t** out, int32_t* length, std::
     return true;
 }
 
-static WriteBackResult Flush(Vg5000& m, Media& media, const HostInterface& host, bool mayAsk);
+// Makes the file when it does not exist (a new blank tape), never
+// truncating one that exists and merely cannot be read.
+static void CreateIfMissing(const std::filesystem::path& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 && errno == ENOENT) {
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd >= 0) close(fd);
+    }
+}
 
-std::string TapeLoad(Vg5000& m, Media& media, const HostInterface& host, bool interactive) {
-    // A cold start keeps a restored tape that has no file yet without
-    // asking for one; the load command asks.
-    Flush(m, media, host, interactive);
-    if (!interactive && m.tapeDeck.loaded && m.tapeDeck.modified) {
-        // The changes could not be written: re-reading the file would lose
-        // them, so the cold start only rewinds the tape.
-        m.tapeDeck.position = 0;
-        HostTapeCounterMoved(host);
-        HostRefreshStatusBar(host);
-        return std::string();
-    }
-    if (interactive) {
-        // Cancelled: the tape in the deck stays.
-        char chosen[kPathSize];
-        std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
-        if (!host.storage.askTapeFile || !host.storage.askTapeFile(host.context, chosen)) return std::string();
-        chosen[kPathSize - 1] = 0;
-        if (m.tapeDeck.loaded) TapeUnload(m, media, host);
-        std::snprintf(settings.tapePath, kPathSize, "%s", chosen);
-        m.config.tapeWriteProtect = true;
-        m.config.tapeActualSpeed = false;
-        // A blank tape: create the file, but never truncate one that exists
-        // and merely cannot be read.
-        struct stat st;
-        if (stat(settings.tapePath, &st) != 0 && errno == ENOENT) {
-            int fd = open(settings.tapePath, O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
-            if (fd >= 0) close(fd);
-        }
-    }
+// The deck takes settings.tapePath's file; an empty deck when it cannot be
+// read. The tape in it was written back (or given up) by the caller.
+static std::string ReadIntoDeck(Vg5000& m, Media& media, const HostInterface& host) {
     uint8_t* buffer = nullptr;
     int32_t length = 0;
     std::string error;
-    if (settings.tapePath[0] && ReadTapeFile(settings.tapePath, &buffer, &length, error)) {
-        Medium& tape = media.tape;
-        tape.file = ResolveLinks(settings.tapePath);
+    const std::filesystem::path& path = settings.tapePath;
+    Medium& tape = media.tape;
+    if (!path.empty() && ReadTapeFile(path.c_str(), &buffer, &length, error)) {
+        tape.file = ResolveLinks(path.c_str());
+        tape.name = path;
         tape.identity = StampFile(tape.file.c_str());
         ReleaseBuffer(m);
         m.tapeDeck.data = buffer;
@@ -105,61 +88,95 @@ std::string TapeLoad(Vg5000& m, Media& media, const HostInterface& host, bool in
         m.tapeDeck.position = 0;
         m.tapeDeck.modified = false;
         m.tapeDeck.loaded = true;
-        RefreshWindow(host);
-        Call(host, host.storage.updateMenuState);
     } else {
-        // The old buffer was flushed above; the deck empties.
-        if (!settings.tapePath[0]) error = "no file name";
+        if (path.empty()) error = "no file name";
         ReleaseBuffer(m);
-        media.tape.file.clear();
+        tape.file.clear();
+        tape.name.clear();
         m.tapeDeck.loaded = false;
         m.tapeDeck.modified = false;
         m.tapeDeck.length = m.tapeDeck.capacity = m.tapeDeck.position = 0;
-        settings.tapePath[0] = 0;
-        RefreshWindow(host);  // the window and the menu show the empty deck
-        Call(host, host.storage.updateMenuState);
-        if (interactive) HostPostWarning(host, kWarnTapeOpenError);
+        settings.tapePath.clear();
     }
+    RefreshWindow(host);  // the window and the menu show the deck as it is now
+    Call(host, host.storage.updateMenuState);
     HostRefreshStatusBar(host);
     return error;
 }
 
+// What the core does unasked: never over another program's changes.
+static WriteBackAnswer Unasked() { return WriteBackAnswer{WriteBackChoice::Beside, {}}; }
+
+std::string TapeReload(Vg5000& m, Media& media, const HostInterface& host) {
+    TapeFlush(m, media, host, Unasked());
+    if (m.tapeDeck.loaded && m.tapeDeck.modified) {
+        // The changes could not be written: re-reading the file would lose
+        // them, so the cold start only rewinds the tape.
+        m.tapeDeck.position = 0;
+        HostTapeCounterMoved(host);
+        HostRefreshStatusBar(host);
+        return std::string();
+    }
+    return ReadIntoDeck(m, media, host);
+}
+
+std::string TapeLoadFile(Vg5000& m, Media& media, const HostInterface& host, std::filesystem::path path, bool create) {
+    if (m.tapeDeck.loaded || m.tapeDeck.data) TapeUnload(m, media, host);
+    settings.tapePath = path;
+    m.config.tapeWriteProtect = true;
+    m.config.tapeActualSpeed = false;
+    if (create && !path.empty()) CreateIfMissing(path);
+    return ReadIntoDeck(m, media, host);
+}
+
 void TapeUnload(Vg5000& m, Media& media, const HostInterface& host) {
-    TapeFlush(m, media, host);
+    TapeFlush(m, media, host, Unasked());
     m.tapeDeck.loaded = false;
     m.config.tapeWriteProtect = true;
     m.config.tapeActualSpeed = false;
     m.tapeDeck.modified = false;
     ReleaseBuffer(m);
     m.tapeDeck.position = m.tapeDeck.length = m.tapeDeck.capacity = 0;
-    settings.tapePath[0] = 0;
+    settings.tapePath.clear();
     media.tape.file.clear();
+    media.tape.name.clear();
     RefreshWindow(host);
     HostRefreshStatusBar(host);
     Call(host, host.storage.updateMenuState);
 }
 
-WriteBackResult TapeFlush(Vg5000& m, Media& media, const HostInterface& host) { return Flush(m, media, host, true); }
-
-static WriteBackResult Flush(Vg5000& m, Media& media, const HostInterface& host, bool mayAsk) {
+WriteBackResult TapeFlush(Vg5000& m, Media& media, const HostInterface& host, const WriteBackAnswer& answer) {
     WriteBackResult result;
     if (!m.tapeDeck.loaded || !m.tapeDeck.modified) return result;
     result.kind = WriteBackKind::Kept;
     Medium& tape = media.tape;
     if (tape.file.empty()) {
         // Restored from a snapshot: written only to a file the user names.
-        if (!mayAsk) return result;
-        char chosen[kPathSize];
-        std::snprintf(chosen, sizeof chosen, "%s", settings.tapePath);
-        if (!host.storage.askTapeSaveFile || !host.storage.askTapeSaveFile(host.context, chosen)) return result;  // kept in memory
-        chosen[kPathSize - 1] = 0;
-        TapeChooseFile(media, chosen);  // the user chose to replace what is there
+        switch (answer.choice) {
+            case WriteBackChoice::SaveAs:
+                if (answer.path.empty()) return result;
+                TapeChooseFile(media, answer.path);  // the user chose to replace what is there
+                break;
+            case WriteBackChoice::Discard:
+                m.tapeDeck.modified = false;
+                result.kind = WriteBackKind::Nothing;
+                return result;
+            case WriteBackChoice::Ask:
+            case WriteBackChoice::Overwrite:
+                result.kind = WriteBackKind::NoFile;
+                result.file = tape.name;
+                return result;
+            default: return result;  // kept in memory
+        }
     }
-    WriteBackPlan plan = PlanWriteBack(host, tape.file, tape.identity);
+    WriteBackPlan plan = PlanWriteBack(tape.file, tape.identity, answer);
     if (!plan.write) {
         if (plan.discard) {
             m.tapeDeck.modified = false;
             result.kind = WriteBackKind::Nothing;
+        } else if (plan.ask) {
+            result.kind = WriteBackKind::Changed;
+            result.file = tape.file;
         }
         return result;
     }
@@ -167,11 +184,11 @@ static WriteBackResult Flush(Vg5000& m, Media& media, const HostInterface& host,
         WriteWholeFile(plan.target.c_str(), m.tapeDeck.data, static_cast<size_t>(m.tapeDeck.length), plan.mode);
     if (outcome.ok && outcome.atomic && !plan.note.empty()) outcome.reason = plan.note;
     ReportOutcome(host.files, outcome);
-    result.target = outcome.target.empty() ? plan.target : outcome.target;
+    result.target = outcome.target.empty() ? plan.target : std::filesystem::path(outcome.target);
     if (outcome.ok) {
         m.tapeDeck.modified = false;
         result.kind = plan.note.empty() ? WriteBackKind::Written : WriteBackKind::Beside;
-        if (plan.adopt) TapeChooseFile(media, plan.target.c_str());
+        if (plan.adopt) TapeChooseFile(media, plan.target);
         if (plan.note.empty()) tape.identity = StampFile(tape.file.c_str());
     } else {
         result.kind = WriteBackKind::Failed;
@@ -181,9 +198,10 @@ static WriteBackResult Flush(Vg5000& m, Media& media, const HostInterface& host,
     return result;
 }
 
-void TapeChooseFile(Media& media, const char* path) {
-    std::snprintf(settings.tapePath, kPathSize, "%s", path);
-    media.tape.file = ResolveLinks(path);
+void TapeChooseFile(Media& media, const std::filesystem::path& path) {
+    settings.tapePath = path;
+    media.tape.name = path;
+    media.tape.file = ResolveLinks(path.c_str());
     media.tape.identity = StampFile(media.tape.file.c_str());
 }
 
@@ -225,15 +243,16 @@ bool TapeRestore(Vg5000& m, const uint8_t* bytes, int32_t length, int32_t positi
 void TapeClear(Vg5000& m, Media& media) {
     ReleaseBuffer(m);
     media.tape.file.clear();
+    media.tape.name.clear();
     m.tapeDeck.loaded = false;
     m.tapeDeck.modified = false;
     m.tapeDeck.position = m.tapeDeck.length = m.tapeDeck.capacity = 0;
 }
 
-std::string TapeStatusText(Vg5000& m) {
+std::string TapeStatusText(Vg5000& m, const Media& media) {
     if (!m.tapeDeck.loaded) return std::string();
     char head[48];
     std::snprintf(head, sizeof head, "%04d/%04d %s", m.tapeDeck.position / kTapeCounterUnit,
                   m.tapeDeck.length / kTapeCounterUnit, m.config.tapeWriteProtect ? "(R) " : "(W) ");
-    return std::string(head) + PathFileName(settings.tapePath);
+    return std::string(head) + PathFileName(media.tape.name.c_str());
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "core/machine/devices.h"
@@ -17,25 +18,38 @@
 
 struct Vg5000;
 
-// interactive: the load command (asks for a file, creates a missing one);
-// otherwise a cold start reloading settings.tapePath from its file, or only
-// rewinding when unsaved changes could not be written back. Returns why no
-// tape was found ("No such file or directory", "is a FIFO, not a regular
-// file", "no file name"); empty after a load that worked or did nothing.
-std::string TapeLoad(Vg5000& m, Media& media, const HostInterface& host, bool interactive);
+// A cold start: the tape in the deck is written back unasked (a file
+// changed on disk keeps its contents, the tape goes beside it), then
+// settings.tapePath is read again; changes that could not be written stay,
+// and the tape is only rewound. Returns why no tape was found ("No such
+// file or directory", "is a FIFO, not a regular file", "no file name");
+// empty after a load that worked or did nothing.
+std::string TapeReload(Vg5000& m, Media& media, const HostInterface& host);
+// The file the front end chose (the load command, a drop): the tape in the
+// deck is unloaded first (TapeUnload), the new one write-protected. With
+// create, a missing file is made as a blank tape. Returns why it could not
+// be read; the deck is empty then.
+std::string TapeLoadFile(Vg5000& m, Media& media, const HostInterface& host, std::filesystem::path path,
+                         bool create);
+// Writes back unasked (as TapeReload), then empties the deck and forgets
+// the tape's file. A front end that asks the user writes back first.
 void TapeUnload(Vg5000& m, Media& media, const HostInterface& host);
 // Writes the buffer back when loaded and modified, atomically, to the file
 // the user chose for it (a symbolic link is followed to its target; any
-// extension). A path read from a snapshot is never written: a restored tape
-// goes to the file host.storage.askTapeSaveFile names, and without one stays
-// in memory. A file changed on disk since it was read is left alone and the
-// tape goes to a new STEM-korvex.EXT beside it. A failed write keeps
-// modified set, reports the reason through host.files and posts
-// kWarnTapeWriteError. Says what it did, for the front end to act on.
-WriteBackResult TapeFlush(Vg5000& m, Media& media, const HostInterface& host);
+// extension). Nothing is asked here: where the write needs the user's
+// word the result says so and nothing is written, and the front end calls
+// again with the answer:
+//   - Changed: the file changed on disk since it was read (answers:
+//     Overwrite, SaveAs, Beside, Discard, Keep);
+//   - NoFile: the tape came from a snapshot and has no file of the user's;
+//     result.file is the name it had, to propose (answers: SaveAs, Discard,
+//     Keep). A path read from a snapshot is never written unless chosen.
+// A failed write keeps modified set, reports the reason through
+// host.files and posts kWarnTapeWriteError.
+WriteBackResult TapeFlush(Vg5000& m, Media& media, const HostInterface& host, const WriteBackAnswer& answer = {});
 // Makes path (named by the user) the file the tape in the deck is written
-// to, and settings.tapePath.
-void TapeChooseFile(Media& media, const char* path);
+// to, its name and settings.tapePath.
+void TapeChooseFile(Media& media, const std::filesystem::path& path);
 // Whether the tape in the deck has a file of the user's to go back to.
 bool TapeHasFile(const Media& media);
 // The tape in the deck has no file any more (its bytes came from a
@@ -54,4 +68,4 @@ bool TapeRestore(Vg5000& m, const uint8_t* bytes, int32_t length, int32_t positi
 void TapeClear(Vg5000& m, Media& media);
 
 // Status bar text: "%04d/%04d (R) name", empty with no tape.
-std::string TapeStatusText(Vg5000& m);
+std::string TapeStatusText(Vg5000& m, const Media& media);

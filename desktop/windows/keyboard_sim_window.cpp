@@ -47,7 +47,7 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
     auto* fileRow = new QHBoxLayout(fileBox);
     browse_ = new QPushButton(text(kKeyboardSimBrowse));
     browse_->setAutoDefault(false);
-    file_ = new QLineEdit(QFile::decodeName(settings.keyboardTextPath));
+    file_ = new QLineEdit(QFile::decodeName(settings.keyboardTextPath.c_str()));
     fileRow->addWidget(browse_);
     fileRow->addWidget(file_, 1);
     column->addWidget(fileBox);
@@ -110,13 +110,11 @@ KeyboardSimWindow::~KeyboardSimWindow() {
 
 void KeyboardSimWindow::Browse() {
     if (AskFileName(kFileText, settings.keyboardTextPath, kDialogOpenExisting))
-        fileField()->setText(QFile::decodeName(settings.keyboardTextPath));
+        fileField()->setText(QFile::decodeName(settings.keyboardTextPath.c_str()));
 }
 
 void KeyboardSimWindow::TypeFile() {
-    QByteArray path = QFile::encodeName(fileField()->text());
-    std::strncpy(settings.keyboardTextPath, path.constData(), kPathSize - 1);
-    settings.keyboardTextPath[kPathSize - 1] = 0;
+    settings.keyboardTextPath = QFile::encodeName(fileField()->text()).toStdString();
     LoadTextFile(DesktopMachine());
     Started();
 }

@@ -17,6 +17,7 @@
 #include "core/storage/storage_hooks.h"
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"
+#include "desktop/media_commands.h"
 #include "desktop/platform/message_boxes.h"
 #include "desktop/platform/modal.h"
 #include "desktop/screen_view.h"
@@ -42,7 +43,14 @@ QPushButton* SmallButton() {
     return b;
 }
 
-bool ConfirmRestart() { return AskConfirmation(kMsgRestartConfirm); }
+// The cold start reads the media again: they are written back first, as
+// the user says.
+bool ConfirmRestart() {
+    if (!AskConfirmation(kMsgRestartConfirm)) return false;
+    WriteTapeBack(DesktopSession());
+    WriteSdBack(DesktopSession());
+    return true;
+}
 
 void Retranslate() {
     if (mainWindow) mainWindow->ApplyLanguage();
@@ -51,6 +59,7 @@ void Resize() {
     if (mainWindow) mainWindow->ResizeWindow();
 }
 void AfterApply() {
+    LockWritableMedia(DesktopSession());
     if (mainWindow) mainWindow->UpdateMenuState();
     const HostInterface& host = DesktopSession().host;
     if (host.storage.tapeWindowRefreshChecks) host.storage.tapeWindowRefreshChecks(host.context);

@@ -16,6 +16,7 @@
 #include "core/storage/tape_listing.h"
 #include "desktop/machine_record.h"
 #include "desktop/main_window.h"
+#include "desktop/media_commands.h"
 #include "desktop/platform/message_boxes.h"
 #include "desktop/windows/window_support.h"
 
@@ -135,16 +136,17 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         m.config.tapeActualSpeed = on;
         Refresh(false);
     });
-    connect(writeEnabled_, &QCheckBox::clicked, this, [this, &m](bool on) {
+    connect(writeEnabled_, &QCheckBox::clicked, this, [this, &s, &m](bool on) {
         m.config.tapeWriteProtect = !on;
+        LockWritableMedia(s);
         Refresh(false);
     });
-    connect(load_, &QPushButton::clicked, this, [this, &s, &m] {
-        TapeLoad(m, s.media, s.host, true);
+    connect(load_, &QPushButton::clicked, this, [this] {
+        LoadTapeCommand();
         Refresh(true);
     });
-    connect(unload_, &QPushButton::clicked, this, [this, &s, &m] {
-        TapeUnload(m, s.media, s.host);
+    connect(unload_, &QPushButton::clicked, this, [this] {
+        EjectTapeCommand();
         Refresh(true);
     });
     // The picture, then counter and winding, the name and the listing,
@@ -213,7 +215,7 @@ void TapeWindow::RefreshCounter() {
 void TapeWindow::RefreshListing() {
     listedLength_ = DesktopMachine().tapeDeck.length;
     listedPosition_ = DesktopMachine().tapeDeck.position;
-    name_->setText(DesktopMachine().tapeDeck.loaded ? QString::fromLocal8Bit(PathFileName(settings.tapePath))
+    name_->setText(DesktopMachine().tapeDeck.loaded ? QString::fromLocal8Bit(PathFileName(DesktopSession().media.tape.name.c_str()))
                                    : QString::fromUtf8(MessageText(kMsgTapeEmpty)));
     listing_->clear();
     if (!DesktopMachine().tapeDeck.loaded || !DesktopMachine().tapeDeck.data) return;

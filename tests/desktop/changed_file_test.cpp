@@ -13,6 +13,7 @@
 #include "core/storage/tape_deck.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
+#include "desktop/media_commands.h"
 #include "desktop/snapshot_commands.h"
 #include "desktop_test.h"
 #include "tests/desktop_tools/tool_test_support.h"
@@ -127,13 +128,13 @@ private slots:
         if (answer == kSaveAs) dialog = AnswerNextFileDialog(other);
         FileDialogBoxes dialogBoxes;
         if (tape)
-            TapeFlush(DesktopMachine(), DesktopSession().media, DesktopSession().host);
+            WriteTapeBack(DesktopSession());
         else
-            SdWriteBack(DesktopMachine(), DesktopSession().media, DesktopSession().host);
+            WriteSdBack(DesktopSession());
         QVERIFY2(asked->contains(file), qPrintable(*asked));
         if (dialog) QVERIFY(*dialog);
         const bool modified = tape ? DesktopMachine().tapeDeck.modified : DesktopMachine().sdCard.sdModified;
-        const char* path = tape ? settings.tapePath : settings.sdPath;
+        const QString path = QFile::decodeName((tape ? settings.tapePath : settings.sdPath).c_str());
         switch (answer) {
             case kOverwrite:
                 QCOMPARE(ReadAll(file), changed);
@@ -144,7 +145,7 @@ private slots:
                 QCOMPARE(ReadAll(file), kOthers);
                 QVERIFY(!modified);
                 // The new file is the medium's from now on.
-                QCOMPARE(QFile::decodeName(path), other);
+                QCOMPARE(path, other);
                 break;
             case kDiscard:
                 QCOMPARE(ReadAll(file), kOthers);
@@ -154,7 +155,7 @@ private slots:
                 // Nothing written; the changes stay in memory.
                 QCOMPARE(ReadAll(file), kOthers);
                 QVERIFY(modified);
-                QCOMPARE(QFile::decodeName(path), file);
+                QCOMPARE(path, file);
                 break;
         }
         QVERIFY(!QFile::exists(TestDirectory() + (tape ? "changed-korvex.k7" : "changed-korvex.sd")));
@@ -186,7 +187,7 @@ private slots:
 
         std::shared_ptr<bool> dialog = AnswerNextFileDialog(confirm ? chosen : QString());
         FileDialogBoxes dialogBoxes;
-        TapeFlush(DesktopMachine(), DesktopSession().media, DesktopSession().host);
+        WriteTapeBack(DesktopSession());
         QVERIFY(*dialog);
         // The remembered file is never written without the user's word.
         QCOMPARE(ReadAll(remembered), kOriginal);
@@ -194,7 +195,7 @@ private slots:
             QCOMPARE(ReadAll(chosen), changed);
             QVERIFY(!DesktopMachine().tapeDeck.modified);
             QVERIFY(TapeHasFile(DesktopSession().media));
-            QCOMPARE(QFile::decodeName(settings.tapePath), chosen);
+            QCOMPARE(QFile::decodeName(settings.tapePath.c_str()), chosen);
         } else {
             QVERIFY(!QFile::exists(chosen));
             QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified && !TapeHasFile(DesktopSession().media));

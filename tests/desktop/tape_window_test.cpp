@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,11 +47,6 @@ QByteArray KnownTape() {
 }
 
 QString knownPath;
-bool AskKnownTape(void*, char path[kPathSize]) {
-    QByteArray name = QFile::encodeName(knownPath);
-    std::strncpy(path, name.constData(), kPathSize - 1);
-    return true;
-}
 
 QImage NoPicture() { return QImage(); }
 
@@ -76,7 +72,6 @@ private slots:
     void init() {
         settings.language = kFrench;
         tapePictureSource = DrawTapePicture;
-        DesktopSession().host.storage.askTapeFile = AskKnownTape;
     }
     void cleanup() {
         if (TapeWindow* tape = mainWindow->tools().tape()) tape->close();
@@ -182,7 +177,16 @@ private slots:
         QVERIFY(w->listingLines().isEmpty());
         QCOMPARE(mainWindow->statusText(1), QString());
         QVERIFY(!mainWindow->action(Command::UnloadTape)->isEnabled());
+        // Load asks for the file, after which the deck takes it.
+        BoxAnswerer boxes;
+        boxes.answer = [](QWidget* d) {
+            if (auto* files = qobject_cast<QFileDialog*>(d)) {
+                files->selectFile(knownPath);
+                static_cast<QDialog*>(files)->accept();
+            }
+        };
         w->loadButton()->click();
+        QCOMPARE(boxes.seen.size(), 1);
         QVERIFY(DesktopMachine().tapeDeck.loaded);
         QCOMPARE(w->nameText(), QString("known.k7"));
         QCOMPARE(w->listingLines().size(), 2);

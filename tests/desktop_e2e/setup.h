@@ -39,7 +39,7 @@ inline bool WriteSettings(const std::string& dir, const std::string& writableTap
     SettingsDefaults(*machine);
     settings.language = kEnglish;
     if (!writableTape.empty()) {
-        std::snprintf(settings.tapePath, sizeof settings.tapePath, "%s", writableTape.c_str());
+        settings.tapePath = writableTape.c_str();
         machine->config.tapeWriteProtect = false;
     }
     return SettingsWrite(settingsSession, (dir + "/korvex.ini").c_str());

@@ -75,8 +75,8 @@ protected:
         m.config.ramExtension = 2;
         m.config.sdInterface = true;
         MachineMapMemory(m);
-        settings.tapePath[0] = 0;
-        std::snprintf(settings.sdPath, kPathSize, "%s", withImage ? image.c_str() : "");
+        settings.tapePath.clear();
+        settings.sdPath = withImage ? image.c_str() : "";
         m.ramTop = RamTopFor(m.config.ramExtension);
         m.writeFloor = 0x4000;
         ColdStart(session);

@@ -46,8 +46,8 @@ protected:
         m.config.ramExtension = 0;
         m.config.sdInterface = false;
         MachineMapMemory(m);
-        settings.tapePath[0] = 0;
-        settings.sdPath[0] = 0;
+        settings.tapePath.clear();
+        settings.sdPath.clear();
         m.ramTop = RamTopFor(m.config.ramExtension);
         m.writeFloor = 0x4000;
         ColdStart(session);

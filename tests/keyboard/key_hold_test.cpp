@@ -156,7 +156,8 @@ protected:
         m.config.ramExtension = 0;
         m.config.cpuKHz = 4000;
         m.config.sdInterface = false;
-        settings.tapePath[0] = settings.sdPath[0] = 0;
+        settings.tapePath.clear();
+        settings.sdPath.clear();
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
         host = HostInterface{};

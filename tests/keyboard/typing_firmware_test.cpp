@@ -25,8 +25,8 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
     m.config.cpuKHz = 4000;
     m.config.sdInterface = false;
     MachineMapMemory(m);
-    settings.tapePath[0] = 0;
-    settings.sdPath[0] = 0;
+    settings.tapePath.clear();
+    settings.sdPath.clear();
     m.ramTop = RamTopFor(0);
     MachineMapMemory(m);
     session.host = HostInterface{};

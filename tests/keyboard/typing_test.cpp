@@ -289,12 +289,12 @@ TEST_F(Typing, FileZeroBytesBecomeSpacesAndMissingFilesTypeNothing) {
     TempDir dir;
     std::string path = dir.File("text.txt");
     TempDir::Write(path, {'A', 0, 'B', 0xE9, '\r'});
-    std::snprintf(settings.keyboardTextPath, kPathSize, "%s", path.c_str());
+    settings.keyboardTextPath = path.c_str();
     LoadTextFile(m);
     ASSERT_NE(m.typing.buffer, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(m.typing.buffer), "A B\x12\r");
 
-    std::snprintf(settings.keyboardTextPath, kPathSize, "%s", dir.File("missing.txt").c_str());
+    settings.keyboardTextPath = dir.File("missing.txt").c_str();
     LoadTextFile(m);
     EXPECT_EQ(m.typing.buffer, nullptr);
 }

@@ -30,8 +30,8 @@ protected:
         m.config.sdInterface = false;
         MachineMapMemory(m);
         m.config.cpuKHz = 4000;
-        settings.tapePath[0] = 0;
-        settings.sdPath[0] = 0;
+        settings.tapePath.clear();
+        settings.sdPath.clear();
         m.ramTop = RamTopFor(m.config.ramExtension);
         m.writeFloor = 0x4000;
         MachineMapMemory(m);

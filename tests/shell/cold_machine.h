@@ -13,8 +13,8 @@ class ColdMachine : public MachineTest {
 protected:
     void SetUp() override {
         SettingsDefaults(m);
-        settings.tapePath[0] = 0;
-        settings.sdPath[0] = 0;
+        settings.tapePath.clear();
+        settings.sdPath.clear();
         TapeClear(m, session.media);
         m.ramTop = RamTopFor(0);
         m.paused = false;

@@ -75,7 +75,7 @@ TEST_F(SettingsFile, DefaultsAreTheFirstStartValues) {
     EXPECT_EQ(settings.debugLoadAddress, 0x4000);
     EXPECT_EQ(settings.debugFillByte, 0xFF);
     EXPECT_EQ(settings.debugBreakpoint, 0);
-    EXPECT_STREQ(settings.tapePath, "");
+    EXPECT_EQ(settings.tapePath, "");
 }
 
 TEST_F(SettingsFile, FilesThatAreNotOursAreAFirstStartWithTheDefaults) {
@@ -104,14 +104,14 @@ TEST_F(SettingsFile, FilesThatAreNotOursAreAFirstStartWithTheDefaults) {
         EXPECT_EQ(m.config.romChoice, 1);
         EXPECT_EQ(m.config.cpuKHz, 4000);
         EXPECT_EQ(settings.zoomWidthPercent, 200);
-        EXPECT_STREQ(settings.tapePath, "");
+        EXPECT_EQ(settings.tapePath, "");
     }
 }
 
 TEST_F(SettingsFile, ExactlyThirtyTwoBytesLoadTheHeaderAndThreeEmptyPaths) {
-    std::strcpy(settings.tapePath, "old");
-    std::strcpy(settings.sdPath, "old");
-    std::strcpy(settings.keyboardTextPath, "old");
+    settings.tapePath = "old";
+    settings.sdPath = "old";
+    settings.keyboardTextPath = "old";
     WriteBytes(path, ValidHeader());
     ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
     EXPECT_EQ(settings.language, kEnglish);
@@ -129,9 +129,9 @@ TEST_F(SettingsFile, ExactlyThirtyTwoBytesLoadTheHeaderAndThreeEmptyPaths) {
     EXPECT_EQ(settings.debugMemoryAddress, 0xABCD);
     EXPECT_EQ(settings.debugLoadAddress, 0x8000);
     EXPECT_EQ(settings.debugFillByte, 0x5A);
-    EXPECT_STREQ(settings.tapePath, "");
-    EXPECT_STREQ(settings.sdPath, "");
-    EXPECT_STREQ(settings.keyboardTextPath, "");
+    EXPECT_EQ(settings.tapePath, "");
+    EXPECT_EQ(settings.sdPath, "");
+    EXPECT_EQ(settings.keyboardTextPath, "");
 }
 
 TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
@@ -191,7 +191,7 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
             EXPECT_EQ(m.config.cpuKHz, 20000);
         }
         EXPECT_EQ(settings.debugMemoryAddress, 0xABCD);
-        EXPECT_STREQ(settings.keyboardTextPath, "k.txt");
+        EXPECT_EQ(settings.keyboardTextPath, "k.txt");
     }
 }
 
@@ -230,36 +230,70 @@ TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
     }
 }
 
-TEST_F(SettingsFile, PathsEndAtZeroEndOfFileOrAfter259Characters) {
+// A path is read up to its 0 byte or the end of the file. One longer than
+// the 259 bytes the file holds was not written by us: it is not used (never
+// cut into another file's name), the rest skipped, and that is said.
+TEST_F(SettingsFile, PathsEndAtZeroOrEndOfFileAndALongerOneIsNotUsed) {
     const std::string long300(300, 'p');
     struct Case {
         const char* name;
         std::vector<uint8_t> tail;
         std::string tape, sd, text;
+        bool said;
     };
     std::vector<uint8_t> unterminated(long300.begin(), long300.end());
     std::vector<uint8_t> longThenShort(long300.begin(), long300.end());
     longThenShort.insert(longThenShort.end(), {0, 'b', 0});
+    const std::string long259(259, 'q');
+    std::vector<uint8_t> whole259(long259.begin(), long259.end());
+    whole259.insert(whole259.end(), {0, 'b', 0});
     std::vector<uint8_t> missingThird = {'a', 0, 'b', 0};
     std::vector<uint8_t> cutLast = {'a', 0, 'b', 0, 'c', 'd'};
     const Case cases[] = {
-        // The rest of a cut path is skipped, not read as the next path.
-        {"300 characters without terminator", unterminated, std::string(259, 'p'), "", ""},
-        {"300 characters then a short path", longThenShort, std::string(259, 'p'), "b", ""},
-        {"third path missing", missingThird, "a", "b", ""},
-        {"last path without terminator", cutLast, "a", "b", "cd"},
+        {"300 characters without terminator", unterminated, "", "", "", true},
+        {"300 characters then a short path", longThenShort, "", "b", "", true},
+        {"259 characters then a short path", whole259, long259, "b", "", false},
+        {"third path missing", missingThird, "a", "b", "", false},
+        {"last path without terminator", cutLast, "a", "b", "cd", false},
     };
+    static std::vector<std::string> said;
+    host.files.read = [](void*, const std::string& text) { said.push_back(text); };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        said.clear();
         std::vector<uint8_t> bytes = ValidHeader();
         bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
         WriteBytes(path, bytes);
-        std::strcpy(settings.keyboardTextPath, "old");
+        settings.keyboardTextPath = "old";
         ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
         EXPECT_EQ(settings.tapePath, c.tape);
         EXPECT_EQ(settings.sdPath, c.sd);
         EXPECT_EQ(settings.keyboardTextPath, c.text);
+        ASSERT_EQ(said.size(), c.said ? 1u : 0u);
+        if (c.said) { EXPECT_NE(said[0].find("longer than 259 bytes"), std::string::npos) << said[0]; }
     }
+    host.files.read = nullptr;
+}
+
+// A path of any length in memory; one that does not fit the file's 259
+// bytes is stored empty, never cut, and the write says so.
+TEST_F(SettingsFile, APathThatDoesNotFitIsStoredEmptyAndSaid) {
+    settings.tapePath = std::string(200, 'a') + "/" + std::string(100, 'b') + ".k7";
+    settings.sdPath = "carte.sd";
+    settings.keyboardTextPath = std::string(260, 't');
+    WriteOutcome outcome;
+    ASSERT_TRUE(SettingsWrite(session, path.c_str(), &outcome));
+    EXPECT_NE(outcome.reason.find("the tape " + settings.tapePath.string() + " is longer than 259 bytes"),
+              std::string::npos)
+        << outcome.reason;
+    EXPECT_NE(outcome.reason.find("the text file"), std::string::npos) << outcome.reason;
+    std::vector<uint8_t> bytes = ReadBytes(path);
+    ASSERT_GE(bytes.size(), static_cast<size_t>(kSettingsHeaderSize));
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + kSettingsHeaderSize, bytes.end()),
+              (std::vector<uint8_t>{0, 'c', 'a', 'r', 't', 'e', '.', 's', 'd', 0, 0}));
+    ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
+    EXPECT_EQ(settings.tapePath, "");
+    EXPECT_EQ(settings.sdPath, "carte.sd");
 }
 
 TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
@@ -282,9 +316,9 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     settings.debugMemoryAddress = 0x0102;
     settings.debugLoadAddress = 0xC000;
     settings.debugFillByte = 0x00;
-    std::strcpy(settings.tapePath, "/home/u/jeu.k7");
-    std::strcpy(settings.sdPath, "");
-    std::strcpy(settings.keyboardTextPath, "liste.txt");
+    settings.tapePath = "/home/u/jeu.k7";
+    settings.sdPath = "";
+    settings.keyboardTextPath = "liste.txt";
     ASSERT_TRUE(SettingsWrite(session, path.c_str()));
 
     std::vector<uint8_t> expected = {5,    1, 0, 1, 0x0F, 0xA0, 0x1D, 0x03, 0xE7, 0x00, 0x01, 9, 0x04, 0xB0, 0, 0,
@@ -300,8 +334,8 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     settings.debugFillByte = 0x77;
     settings.rewindSeconds = 90;
     std::string longPath(kPathSize - 1, 'x');
-    std::strcpy(settings.tapePath, longPath.c_str());
-    std::strcpy(settings.sdPath, "carte.sd");
+    settings.tapePath = longPath.c_str();
+    settings.sdPath = "carte.sd";
     ASSERT_TRUE(SettingsWrite(session, path.c_str()));
     SettingsDefaults(m);
     ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
@@ -311,8 +345,8 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(settings.debugFillByte, 0x77);
     EXPECT_EQ(settings.rewindSeconds, 90);
     EXPECT_EQ(settings.tapePath, longPath);
-    EXPECT_STREQ(settings.sdPath, "carte.sd");
-    EXPECT_STREQ(settings.keyboardTextPath, "");
+    EXPECT_EQ(settings.sdPath, "carte.sd");
+    EXPECT_EQ(settings.keyboardTextPath, "");
 }
 
 std::vector<std::string> readReports;
@@ -366,7 +400,7 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
             } else {
                 EXPECT_EQ(SettingsRead(session, path.c_str()), kSettingsFirstStart);
                 EXPECT_EQ(settings.language, kFrench);
-                EXPECT_STREQ(settings.tapePath, "");
+                EXPECT_EQ(settings.tapePath, "");
             }
             if (!c.reason) {
                 EXPECT_TRUE(readReports.empty());
@@ -404,9 +438,7 @@ TEST_F(SettingsFile, InitReadsTheSettingsFileOfThePlaces) {
     EXPECT_EQ(SettingsInit(session, places), kSettingsLoaded);
     EXPECT_EQ(m.ramTop, 0xBFFF);
     EXPECT_EQ(m.linePeriod, 20000 * 20 / 31);
-    char iniPath[kPathSize];
-    SettingsFilePath(session, iniPath);
-    EXPECT_EQ(std::string(iniPath), dir.File("home/.config/korvex/korvex.ini"));
+    EXPECT_EQ(SettingsFilePath(session), dir.File("home/.config/korvex/korvex.ini"));
 
     UsePlaces(session, CurrentDirectoryPlaces());
     m.config.sdInterface = false;

@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override {
         TapeClear(m, session.media);
-        settings.tapePath[0] = 0;
+        settings.tapePath.clear();
         SettingsDefaults(m);
     }
 
@@ -95,8 +95,8 @@ protected:
         ASSERT_TRUE(TapeRestore(m, tape.data(), 3000, 1234, true, true));
         m.config.tapeWriteProtect = false;
         m.config.tapeAudible = false;
-        std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("jeu.k7").c_str());
-        std::snprintf(settings.keyboardTextPath, kPathSize, "listing.txt");
+        session.media.tape.name = dir.File("jeu.k7");
+        settings.keyboardTextPath = "listing.txt";
         settings.fullScreen = true;
     }
 
@@ -162,7 +162,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
 
     // Another machine in between: defaults, a cold start, no tape.
     TapeClear(m, session.media);
-    settings.tapePath[0] = 0;
+    settings.tapePath.clear();
     SettingsDefaults(m);
     m.ramTop = RamTopFor(0);
     ColdStart(session);
@@ -198,8 +198,13 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     EXPECT_EQ(std::vector<uint32_t>(m.palette, m.palette + 16), colours);
     EXPECT_FALSE(m.config.tapeWriteProtect);
     EXPECT_FALSE(m.config.tapeAudible);
-    EXPECT_EQ(std::string(settings.tapePath), dir.File("jeu.k7"));
-    EXPECT_STREQ(settings.keyboardTextPath, "listing.txt");
+    // Its paths are suggestions handed back: the tape's is the name shown
+    // with it, never the settings' tape.
+    EXPECT_EQ(r.tapeName, dir.File("jeu.k7"));
+    EXPECT_EQ(session.media.tape.name, dir.File("jeu.k7"));
+    EXPECT_EQ(settings.tapePath, "");
+    EXPECT_EQ(r.keyboardTextPath, "listing.txt");
+    EXPECT_EQ(settings.keyboardTextPath, "");
     EXPECT_TRUE(m.tapeDeck.loaded);
     EXPECT_TRUE(m.tapeDeck.modified);
     EXPECT_EQ(m.tapeDeck.position, 1234);
@@ -211,17 +216,13 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     // The restored tape has no file of the user's: without one it stays in
     // memory, and it goes only where the user confirms, the remembered name
     // proposed.
-    TapeFlush(m, session.media, host);
+    WriteBackResult asked = TapeFlush(m, session.media, host);
+    EXPECT_EQ(asked.kind, WriteBackKind::NoFile);
+    EXPECT_EQ(asked.file, dir.File("jeu.k7"));
     EXPECT_TRUE(m.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3}));
-    static std::string proposed;
-    host.storage.askTapeSaveFile = [](void*, char path[kPathSize]) {
-        proposed = path;
-        return true;
-    };
-    TapeFlush(m, session.media, host);
-    host.storage.askTapeSaveFile = nullptr;
-    EXPECT_EQ(proposed, dir.File("jeu.k7"));
+    EXPECT_EQ(TapeFlush(m, session.media, host, WriteBackAnswer{WriteBackChoice::Overwrite, {}}).kind, WriteBackKind::NoFile);
+    EXPECT_EQ(TapeFlush(m, session.media, host, WriteBackAnswer{WriteBackChoice::SaveAs, asked.file}).kind, WriteBackKind::Written);
     EXPECT_FALSE(m.tapeDeck.modified);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), tape);
 }
@@ -231,7 +232,7 @@ TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
     ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
     WriteBytes(file, WithoutBlock(ReadBytes(file)));
     TapeClear(m, session.media);
-    settings.tapePath[0] = 0;
+    settings.tapePath.clear();
     SettingsDefaults(m);
     ColdStart(session);
     SnapshotReadResult r = SnapshotRead(session, file.c_str());
@@ -268,7 +269,7 @@ protected:
         EXPECT_TRUE(SnapshotWrite(session, file.c_str()));
         std::vector<uint8_t> b = WithoutBlock(ReadBytes(file));  // the damage is done to the fixed part
         TapeClear(m, session.media);
-        settings.tapePath[0] = 0;
+        settings.tapePath.clear();
         SettingsDefaults(m);
         m.ramTop = RamTopFor(0);
         ColdStart(session);
@@ -393,16 +394,46 @@ TEST_F(HostileSnapshot, OutOfRangeSettingsAreRefused) {
     }
 }
 
-TEST_F(HostileSnapshot, PathsWithoutTerminatorAndUnknownTagsAreTakenAsTheyCome) {
+// A path field without its terminator names no file: nothing of it is
+// taken (never a cut name); an unknown tag restores all the same.
+TEST_F(HostileSnapshot, PathsWithoutTerminatorAreNotTakenAndUnknownTagsRestore) {
     std::vector<uint8_t> b = Valid(5);
     std::memset(&b[kSnapTapePath], 'x', 260);
     std::memset(&b[kSnapKeyboardTextPath], 'y', 260);
     Put32(b, kSnapTag, 0xDEADBEEF);
     WriteBytes(file, b);
-    ASSERT_TRUE(SnapshotRead(session, file.c_str()).restored);
-    EXPECT_EQ(std::string(settings.tapePath), std::string(259, 'x'));
-    EXPECT_EQ(std::string(settings.keyboardTextPath), std::string(259, 'y'));
+    SnapshotReadResult r = SnapshotRead(session, file.c_str());
+    ASSERT_TRUE(r.restored);
+    EXPECT_EQ(r.tapeName, "");
+    EXPECT_EQ(r.keyboardTextPath, "");
+    EXPECT_EQ(session.media.tape.name, "");
     EXPECT_EQ(m.tapeDeck.length, 5);
+}
+
+// A tape name or text file too long for its 260-byte field is stored
+// empty, never cut, and the write says so.
+TEST_F(Snapshot, APathTooLongForItsFieldIsStoredEmptyAndSaid) {
+    const std::string longName = std::string(150, 'd') + "/" + std::string(150, 'n') + ".k7";
+    const std::string fits(259, 'k');
+    struct Case {
+        std::string tape, text, storedTape, storedText;
+        bool said;
+    } cases[] = {
+        {longName, "notes.txt", "", "notes.txt", true},
+        {"jeu.k7", longName, "jeu.k7", "", true},
+        {fits, "notes.txt", fits, "notes.txt", false},
+    };
+    for (const Case& c : cases) {
+        session.media.tape.name = c.tape;
+        settings.keyboardTextPath = c.text;
+        WriteOutcome outcome;
+        ASSERT_TRUE(SnapshotWrite(session, file.c_str(), &outcome));
+        EXPECT_EQ(outcome.reason.find("longer than 259 bytes") != std::string::npos, c.said) << outcome.reason;
+        std::vector<uint8_t> b = ReadBytes(file);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[kSnapTapePath])), c.storedTape);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&b[kSnapKeyboardTextPath])), c.storedText);
+        EXPECT_EQ(b[kSnapTapePath + kPathSize - 1], 0);
+    }
 }
 
 // A snapshot names its tape's file; that name is never written, however it
@@ -427,7 +458,7 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
         WriteBytes(file, b);
         ASSERT_TRUE(SnapshotRead(session, file.c_str()).restored);
         ASSERT_TRUE(m.tapeDeck.modified);
-        TapeFlush(m, session.media, host);
+        EXPECT_EQ(TapeFlush(m, session.media, host).kind, WriteBackKind::NoFile);
         EXPECT_TRUE(m.tapeDeck.modified) << "kept in memory";
         // A CSAVE after the restore.
         m.config.tapeWriteProtect = false;
@@ -448,7 +479,7 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
 TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     MakeBusyMachine();
     TapeClear(m, session.media);
-    settings.tapePath[0] = 0;
+    settings.tapePath.clear();
     // A higher-numbered quick snapshot from an earlier run.
     session.media.lastQuickSnapshot.clear();
     ASSERT_TRUE(SnapshotWrite(session, dir.File("korvex50.mrx").c_str()));

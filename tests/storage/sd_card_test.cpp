@@ -76,7 +76,7 @@ protected:
     void SetUp() override {
         session.host = HostInterface{};
         session.host.storage = StorageHooks{};
-        settings.sdPath[0] = 0;
+        settings.sdPath.clear();
         SdUnload(m, session.media, session.host);
         m.portLatch[0xF0] = 0;
     }
@@ -89,8 +89,8 @@ protected:
         image = ImageBytes(n);
         imagePath = dir.File("disk.sd");
         TempDir::Write(imagePath, image);
-        std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-        SdLoad(m, session.media, session.host, false);
+        settings.sdPath = imagePath;
+        SdReload(m, session.media, session.host);
         ASSERT_EQ(m.sdCard.sdSize, static_cast<int32_t>(n) + 3072);
         host.Idle(10);  // the usual power-up clocks
     }
@@ -281,7 +281,7 @@ TEST_F(SdCardTest, WriteWithoutADataBlockReturnsToCommands) {
 }
 
 TEST_F(SdCardTest, WithoutAnImageReadsEchoTheLatch) {
-    ASSERT_STREQ(settings.sdPath, "");
+    ASSERT_EQ(settings.sdPath, "");
     for (uint8_t v : {0x00, 0x81, 0x82, 0xFF, 0x5A}) {
         PortOut(m, 0xF0, v);
         EXPECT_EQ(PortIn(m, 0xF0), v);
@@ -324,9 +324,9 @@ TEST_F(SdCardTest, MissingImageFileOrADirectoryEmptiesThePath) {
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     for (const std::string& path : {dir.File("absent.sd"), folder}) {
         LoadImage(512);
-        std::snprintf(settings.sdPath, kPathSize, "%s", path.c_str());
-        SdLoad(m, session.media, session.host, false);
-        EXPECT_STREQ(settings.sdPath, "") << path;
+        settings.sdPath = path;
+        SdReload(m, session.media, session.host);
+        EXPECT_EQ(settings.sdPath, "") << path;
         EXPECT_EQ(m.sdCard.sdSize, 0);
         EXPECT_EQ(SdStatusText(m), "");
         EXPECT_EQ(PortIn(m, 0xF0), m.portLatch[0xF0]);
@@ -340,34 +340,25 @@ TEST_F(SdCardTest, LoadingAnotherImageWritesBackTheFirst) {
     host.Idle(2);
     std::string second = dir.File("second.sd");
     TempDir::Write(second, Bytes(300, 0x11));
-    static std::string choice;
-    choice = second;
-    session.host.storage.askSdFile = [](void*, char path[kPathSize]) {
-        std::snprintf(path, kPathSize, "%s", choice.c_str());
-        return true;
-    };
-    SdLoad(m, session.media, session.host, true);
+    SdLoadFile(m, session.media, session.host, second, false);
     Bytes first = TempDir::Read(imagePath);
     EXPECT_EQ(Bytes(first.begin(), first.begin() + 512), Bytes(512, 0x3C));
-    EXPECT_EQ(std::string(settings.sdPath), second);
+    EXPECT_EQ(settings.sdPath.string(), second);
     EXPECT_EQ(m.sdCard.sdSize, 3372);
     EXPECT_EQ(m.sdCard.sdImage[3072], 0x11);
 }
 
-TEST_F(SdCardTest, InteractiveLoadCreatesAMissingImage) {
-    static std::string choice;
-    choice = dir.File("fresh.sd");
-    session.host.storage.askSdFile = [](void*, char path[kPathSize]) {
-        std::snprintf(path, kPathSize, "%s", choice.c_str());
-        return true;
-    };
-    SdLoad(m, session.media, session.host, true);
+TEST_F(SdCardTest, TheLoadCommandCreatesAMissingImageOnlyWhenAsked) {
+    const std::string absent = dir.File("absent.sd");
+    EXPECT_FALSE(SdLoadFile(m, session.media, session.host, absent, false).error.empty());
+    EXPECT_FALSE(TempDir::Exists(absent));
+    EXPECT_EQ(m.sdCard.sdImage, nullptr);
+    const std::string choice = dir.File("fresh.sd");
+    EXPECT_EQ(SdLoadFile(m, session.media, session.host, choice, true).error, "");
     EXPECT_TRUE(TempDir::Exists(choice));
     EXPECT_EQ(m.sdCard.sdSize, 3072);
     EXPECT_EQ(host.Command(41, 0, 2), (Bytes{0xFF, 0x00}));
-    session.host.storage.askSdFile = [](void*, char*) { return false; };
-    SdLoad(m, session.media, session.host, true);  // cancelled: the image stays
-    EXPECT_EQ(std::string(settings.sdPath), choice);
+    EXPECT_EQ(settings.sdPath.string(), choice);
 }
 
 TEST_F(SdCardTest, UnloadWritesBackAndEmpties) {
@@ -377,7 +368,7 @@ TEST_F(SdCardTest, UnloadWritesBackAndEmpties) {
     host.Idle(2);
     SdUnload(m, session.media, session.host);
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x77));
-    EXPECT_STREQ(settings.sdPath, "");
+    EXPECT_EQ(settings.sdPath, "");
     EXPECT_EQ(m.sdCard.sdSize, 0);
     EXPECT_EQ(m.sdCard.sdAddress, 0);
 }
@@ -390,7 +381,7 @@ TEST_F(SdCardTest, ColdStartWritesBackReloadsAndResetsTheCard) {
     host.Send({0x51, 0x00});  // leave the card in the middle of a command
     m.config.romChoice = 0;
     m.config.cpuKHz = 4000;
-    settings.tapePath[0] = 0;
+    settings.tapePath.clear();
     ColdStart(session);
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x42));
     EXPECT_FALSE(m.sdCard.sdModified);
@@ -406,15 +397,15 @@ TEST_F(SdCardTest, ColdStartKeepsWrittenSectorsThatCouldNotBeSaved) {
     image = ImageBytes(512);
     imagePath = sub + "/disk.sd";
     TempDir::Write(imagePath, image);
-    std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-    SdLoad(m, session.media, session.host, false);
+    settings.sdPath = imagePath;
+    SdReload(m, session.media, session.host);
     host.Idle(4);
     host.Command(24, 3072, 2);
     host.Send(Concat({{0xFE}, Bytes(512, 0x5D), {0, 0}}));
     host.Idle(2);
     std::filesystem::remove_all(sub);  // nowhere to write back to
-    SdLoad(m, session.media, session.host, false);
-    EXPECT_EQ(std::string(settings.sdPath), imagePath);
+    SdReload(m, session.media, session.host);
+    EXPECT_EQ(settings.sdPath.string(), imagePath);
     EXPECT_TRUE(m.sdCard.sdModified);
     EXPECT_EQ(Bytes(m.sdCard.sdImage + 3072, m.sdCard.sdImage + 3584), Bytes(512, 0x5D));
     EXPECT_TRUE(m.sdCard.waitingForCommand);
@@ -440,7 +431,10 @@ TEST_F(SdCardTest, WriteBackNeverOverwritesAChangedOrRelinkedFile) {
             std::filesystem::remove(imagePath);
             std::filesystem::create_symlink(elsewhere, imagePath);
         }
-        SdWriteBack(m, session.media, session.host);
+        // Asked first: changed or replaced, nothing is written until the
+        // front end answers; unasked, it goes beside.
+        EXPECT_EQ(SdWriteBack(m, session.media, session.host).kind, change == kNone ? WriteBackKind::Written : WriteBackKind::Changed);
+        SdWriteBack(m, session.media, session.host, WriteBackAnswer{WriteBackChoice::Beside, {}});
         EXPECT_FALSE(m.sdCard.sdModified);
         EXPECT_EQ(TempDir::Read(elsewhere), (Bytes{1, 2})) << "a link put in its place is not followed";
         Bytes written = change == kNone ? TempDir::Read(imagePath) : TempDir::Read(dir.File("disk-korvex.sd"));
@@ -459,8 +453,8 @@ TEST_F(SdCardTest, AKilledWriteBackLeavesTheOldOrTheNewImageWhole) {
     const size_t size = 32u << 20;
     imagePath = dir.File("big.sd");
     TempDir::Write(imagePath, Bytes(size, 'o'));
-    std::snprintf(settings.sdPath, kPathSize, "%s", imagePath.c_str());
-    SdLoad(m, session.media, session.host, false);
+    settings.sdPath = imagePath;
+    SdReload(m, session.media, session.host);
     ASSERT_EQ(m.sdCard.sdSize, static_cast<int32_t>(size) + 3072);
     for (int delayUs : {0, 3000, 10000, 40000, 150000}) {
         pid_t pid = fork();

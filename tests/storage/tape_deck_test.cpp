@@ -26,60 +26,64 @@ TEST_F(TapeDeckFiles, LoadReadsTheWholeFileAndRewinds) {
     EXPECT_GE(tapeRecorder.listingRefreshes, 1);
 }
 
-TEST_F(TapeDeckFiles, NonInteractiveLoadOfAMissingFileIsSilent) {
-    std::snprintf(settings.tapePath, kPathSize, "%s", dir.File("gone.k7").c_str());
-    TapeLoad(m, session.media, host, false);
+TEST_F(TapeDeckFiles, AColdStartsLoadOfAMissingFileIsSilent) {
+    settings.tapePath = dir.File("gone.k7");
+    EXPECT_EQ(TapeReload(m, session.media, host), "No such file or directory");
     EXPECT_FALSE(m.tapeDeck.loaded);
-    EXPECT_STREQ(settings.tapePath, "");
+    EXPECT_EQ(settings.tapePath, "");
     EXPECT_TRUE(tapeRecorder.warnings.empty());
     EXPECT_FALSE(TempDir::Exists(dir.File("gone.k7")));
 }
 
-TEST_F(TapeDeckFiles, InteractiveLoadOfAnUnopenablePathWarns) {
-    tapeRecorder.dialogChoice = dir.File("no/such/dir/x.k7");
-    TapeLoad(m, session.media, host, true);
-    EXPECT_FALSE(m.tapeDeck.loaded);
-    EXPECT_STREQ(settings.tapePath, "");
-    EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
+// The file the front end chose: loaded write-protected at normal speed, a
+// missing one made as a blank tape only when asked, a path that cannot be
+// a tape refused with its reason and nothing made.
+TEST_F(TapeDeckFiles, TheLoadCommandTakesTheFileChosen) {
+    ASSERT_EQ(mkdir(dir.File("folder.k7").c_str(), 0700), 0);
+    TempDir::Write(dir.File("chosen.k7"), {1, 2, 3});
+    struct Case {
+        const char* name;
+        bool create;
+        bool loaded;
+        int32_t length;
+        bool fileAfter;
+    } cases[] = {
+        {"chosen.k7", false, true, 3, true},
+        {"new.k7", true, true, 0, true},
+        {"absent.k7", false, false, 0, false},
+        {"no/such/dir/x.k7", true, false, 0, false},
+        {"folder.k7", true, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m.config.tapeWriteProtect = false;
+        m.config.tapeActualSpeed = true;
+        const std::string path = dir.File(c.name);
+        const std::string error = TapeLoadFile(m, session.media, host, path, c.create);
+        EXPECT_EQ(m.tapeDeck.loaded, c.loaded);
+        EXPECT_EQ(error.empty(), c.loaded) << error;
+        EXPECT_EQ(m.tapeDeck.length, c.length);
+        EXPECT_EQ(settings.tapePath, c.loaded ? path : std::string());
+        EXPECT_EQ(session.media.tape.file, c.loaded ? path : std::string());
+        EXPECT_TRUE(m.config.tapeWriteProtect);
+        EXPECT_FALSE(m.config.tapeActualSpeed);
+        EXPECT_EQ(std::filesystem::exists(path), c.fileAfter);
+    }
+    EXPECT_TRUE(tapeRecorder.warnings.empty()) << "the front end says it, not the deck";
 }
 
-TEST_F(TapeDeckFiles, ADirectoryIsNotATape) {
-    std::string path = dir.File("folder.k7");
-    ASSERT_EQ(mkdir(path.c_str(), 0700), 0);
-    std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-    TapeLoad(m, session.media, host, false);
-    EXPECT_FALSE(m.tapeDeck.loaded);
-    EXPECT_TRUE(tapeRecorder.warnings.empty());
-    tapeRecorder.dialogChoice = path;
-    TapeLoad(m, session.media, host, true);
-    EXPECT_FALSE(m.tapeDeck.loaded);
-    EXPECT_EQ(tapeRecorder.warnings, std::vector<int>{kWarnTapeOpenError});
-}
-
-TEST_F(TapeDeckFiles, InteractiveLoadProtectsAndSlowsNothing) {
-    std::string path = dir.File("chosen.k7");
-    TempDir::Write(path, {1, 2, 3});
-    m.config.tapeWriteProtect = false;
-    m.config.tapeActualSpeed = true;
-    tapeRecorder.dialogChoice = path;
-    TapeLoad(m, session.media, host, true);
-    ASSERT_TRUE(m.tapeDeck.loaded);
-    EXPECT_EQ(std::string(settings.tapePath), path);
-    EXPECT_TRUE(m.config.tapeWriteProtect);
-    EXPECT_FALSE(m.config.tapeActualSpeed);
-    EXPECT_EQ(m.tapeDeck.length, 3);
-}
-
-TEST_F(TapeDeckFiles, CancellingTheDialogFlushesAndKeepsTheTape) {
+// A new tape replaces the one in the deck only after its changes reached
+// its file, so they never go to the new one.
+TEST_F(TapeDeckFiles, LoadingAnotherFileWritesTheTapeInTheDeckBackFirst) {
     std::string path = Load({1, 2, 3});
     Write(0x44);
-    tapeRecorder.dialogChoice.clear();
-    TapeLoad(m, session.media, host, true);
-    EXPECT_TRUE(m.tapeDeck.loaded);
-    EXPECT_EQ(std::string(settings.tapePath), path);
-    EXPECT_EQ(m.tapeDeck.position, 1);
-    EXPECT_EQ(m.tapeDeck.length, 3);
+    const std::string other = dir.File("other.k7");
+    TempDir::Write(other, {9});
+    TapeLoadFile(m, session.media, host, other, false);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{0x44, 2, 3}));
+    EXPECT_EQ(TempDir::Read(other), std::vector<uint8_t>{9});
+    EXPECT_EQ(Contents(), std::vector<uint8_t>{9});
+    EXPECT_FALSE(m.tapeDeck.modified);
 }
 
 TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
@@ -99,7 +103,7 @@ TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
         EXPECT_EQ(m.tapeDeck.length, 0);
         EXPECT_EQ(m.tapeDeck.position, 0);
         EXPECT_TRUE(m.config.tapeWriteProtect);
-        EXPECT_STREQ(settings.tapePath, "");
+        EXPECT_EQ(settings.tapePath, "");
     }
 }
 
@@ -116,8 +120,8 @@ TEST_F(TapeDeckFiles, FlushWritesTheFileTheUserChose) {
         TapeUnload(m, session.media, host);
         TempDir::Write(link ? real : path, {7, 7, 7});
         if (link) { ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0); }
-        std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-        TapeLoad(m, session.media, host, false);
+        settings.tapePath = path;
+        TapeReload(m, session.media, host);
         ASSERT_TRUE(m.tapeDeck.loaded);
         m.config.tapeWriteProtect = false;
         Write(0x42);
@@ -130,62 +134,64 @@ TEST_F(TapeDeckFiles, FlushWritesTheFileTheUserChose) {
     }
 }
 
-// Another program changed the tape file: it is left alone and the tape goes
-// beside it, each time under a new name.
+// Another program changed the tape file: unasked, it is left alone and the
+// tape goes beside it, each time under a new name.
 TEST_F(TapeDeckFiles, AFileChangedOnDiskIsNeverOverwritten) {
     std::string path = Load({1, 2, 3, 4, 5, 6}, "game.k7");
     TempDir::Write(path, std::vector<uint8_t>(100, 0xFF));
     TempDir::Write(dir.File("game-korvex2.k7"), {5});  // some name already taken
     Write(9);
-    TapeFlush(m, session.media, host);
+    TapeFlush(m, session.media, host, WriteBackAnswer{WriteBackChoice::Beside, {}});
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex.k7")), (std::vector<uint8_t>{9, 2, 3, 4, 5, 6}));
     EXPECT_FALSE(m.tapeDeck.modified);
     Write(8);
-    TapeFlush(m, session.media, host);
+    TapeFlush(m, session.media, host, WriteBackAnswer{WriteBackChoice::Beside, {}});
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex2.k7")), std::vector<uint8_t>{5});
     EXPECT_EQ(TempDir::Read(dir.File("game-korvex3.k7")), (std::vector<uint8_t>{9, 8, 3, 4, 5, 6}));
     EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>(100, 0xFF));
 }
 
-// With a front end to ask, the user decides what happens to the changes.
+// A write-back asked for without an answer writes nothing over a file
+// another program changed: it says so, and the answer the front end got
+// from the user decides.
 TEST_F(TapeDeckFiles, TheUserDecidesAboutAFileChangedOnDisk) {
     struct Case {
-        int choice;
+        WriteBackChoice choice;
         std::vector<uint8_t> fileAfter;
         bool modifiedAfter;
         bool savedAs;
+        bool beside;
+        WriteBackKind kind;
     } cases[] = {
-        {kChangedOverwrite, {9, 2, 3}, false, false},
-        {kChangedSaveAs, {0xEE}, false, true},
-        {kChangedDiscard, {0xEE}, false, false},
-        {kChangedKeep, {0xEE}, true, false},
+        {WriteBackChoice::Overwrite, {9, 2, 3}, false, false, false, WriteBackKind::Written},
+        {WriteBackChoice::SaveAs, {0xEE}, false, true, false, WriteBackKind::Written},
+        {WriteBackChoice::Beside, {0xEE}, false, false, true, WriteBackKind::Beside},
+        {WriteBackChoice::Discard, {0xEE}, false, false, false, WriteBackKind::Nothing},
+        {WriteBackChoice::Keep, {0xEE}, true, false, false, WriteBackKind::Kept},
     };
-    static int answer;
-    static std::string asked;
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.choice);
+        SCOPED_TRACE(static_cast<int>(c.choice));
         std::string path = Load({1, 2, 3}, "game.k7");
         std::string other = dir.File("other.k7");
         std::filesystem::remove(other);
+        std::filesystem::remove(dir.File("game-korvex.k7"));
         TempDir::Write(path, {0xEE});  // another program wrote it
         Write(9);
-        answer = c.choice;
-        host.storage.askChangedFile = [](void*, const char* file, char newPath[kPathSize]) {
-            asked = file;
-            std::string chosen = asked.substr(0, asked.rfind('/')) + "/other.k7";
-            if (answer == kChangedSaveAs) std::snprintf(newPath, kPathSize, "%s", chosen.c_str());
-            return answer;
-        };
-        TapeFlush(m, session.media, host);
-        host.storage.askChangedFile = nullptr;
-        EXPECT_EQ(asked, path);
+        WriteBackResult asked = TapeFlush(m, session.media, host);
+        EXPECT_EQ(asked.kind, WriteBackKind::Changed);
+        EXPECT_EQ(asked.file, path);
+        EXPECT_EQ(TempDir::Read(path), std::vector<uint8_t>{0xEE}) << "written before the answer";
+        EXPECT_TRUE(m.tapeDeck.modified);
+        WriteBackResult done = TapeFlush(m, session.media, host, WriteBackAnswer{c.choice, other});
+        EXPECT_EQ(done.kind, c.kind);
         EXPECT_EQ(TempDir::Read(path), c.fileAfter);
         EXPECT_EQ(m.tapeDeck.modified, c.modifiedAfter);
-        EXPECT_FALSE(TempDir::Exists(dir.File("game-korvex.k7")));
+        EXPECT_EQ(TempDir::Exists(dir.File("game-korvex.k7")), c.beside);
         if (c.savedAs) {
             EXPECT_EQ(TempDir::Read(other), (std::vector<uint8_t>{9, 2, 3}));
-            EXPECT_EQ(std::string(settings.tapePath), other) << "the tape's file from now on";
+            EXPECT_EQ(settings.tapePath.string(), other) << "the tape's file from now on";
+            EXPECT_EQ(session.media.tape.file, other);
         }
         m.tapeDeck.modified = false;
     }
@@ -210,14 +216,14 @@ TEST_F(TapeDeckFiles, SeekClampsToTheTape) {
 }
 
 TEST_F(TapeDeckFiles, StatusTextShowsCounterLengthProtectionAndName) {
-    EXPECT_EQ(TapeStatusText(m), "");
+    EXPECT_EQ(TapeStatusText(m, session.media), "");
     Load(std::vector<uint8_t>(2600, 0), "games.k7");
     TapeSeek(m, host, 1100);
     m.config.tapeWriteProtect = true;
-    EXPECT_EQ(TapeStatusText(m), "0002/0005 (R) games.k7");
+    EXPECT_EQ(TapeStatusText(m, session.media), "0002/0005 (R) games.k7");
     m.config.tapeWriteProtect = false;
     TapeSeek(m, host, 511);
-    EXPECT_EQ(TapeStatusText(m), "0000/0005 (W) games.k7");
+    EXPECT_EQ(TapeStatusText(m, session.media), "0000/0005 (W) games.k7");
 }
 
 TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
@@ -227,7 +233,7 @@ TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
     m.config.tapeActualSpeed = true;
     m.config.romChoice = 0;
     m.config.cpuKHz = 4000;
-    settings.sdPath[0] = 0;
+    settings.sdPath.clear();
     ColdStart(session);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 0x55, 4}));
     ASSERT_TRUE(m.tapeDeck.loaded);
@@ -245,7 +251,7 @@ TEST_F(TapeDeckFiles, ColdStartKeepsChangesThatCouldNotBeWritten) {
     Write(0x66);
     ASSERT_EQ(unlink(path.c_str()), 0);
     ASSERT_EQ(rmdir(dir.File("sub").c_str()), 0);  // its directory is gone: nowhere to write
-    TapeLoad(m, session.media, host, false);
+    TapeReload(m, session.media, host);
     ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(Contents(), (std::vector<uint8_t>{1, 0x66, 3}));
     EXPECT_TRUE(m.tapeDeck.modified);

@@ -19,7 +19,6 @@ struct TapeRecorder {
     int statusRefreshes = 0;
     int counterRefreshes = 0;
     int listingRefreshes = 0;
-    std::string dialogChoice;  // empty: the dialog is cancelled
 };
 inline TapeRecorder tapeRecorder;
 
@@ -41,11 +40,6 @@ protected:
         host.storage = StorageHooks{};
         host.tapeWindowRefreshCounter = [](void*) { ++tapeRecorder.counterRefreshes; };
         host.storage.tapeWindowRefreshListing = [](void*) { ++tapeRecorder.listingRefreshes; };
-        host.storage.askTapeFile = [](void*, char path[kPathSize]) {
-            if (tapeRecorder.dialogChoice.empty()) return false;
-            std::snprintf(path, kPathSize, "%s", tapeRecorder.dialogChoice.c_str());
-            return true;
-        };
     }
     void TearDown() override {
         // Leave nothing for the next test to flush into a removed directory.
@@ -61,8 +55,8 @@ protected:
         TapeUnload(m, session.media, host);
         std::string path = dir.File(name);
         TempDir::Write(path, bytes);
-        std::snprintf(settings.tapePath, kPathSize, "%s", path.c_str());
-        TapeLoad(m, session.media, host, false);
+        settings.tapePath = path;
+        TapeReload(m, session.media, host);
         m.config.tapeWriteProtect = false;
         return path;
     }

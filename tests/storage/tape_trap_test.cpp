@@ -84,8 +84,7 @@ TEST_F(TapeTraps, ReadingPastTheEndWarnsOnceUntilWoundBack) {
 }
 
 TEST_F(TapeTraps, BlankTapeWarnsAtTheFirstRead) {
-    tapeRecorder.dialogChoice = dir.File("new.k7");
-    TapeLoad(m, session.media, host, true);
+    TapeLoadFile(m, session.media, host, dir.File("new.k7"), true);
     ASSERT_TRUE(m.tapeDeck.loaded);
     EXPECT_EQ(m.tapeDeck.length, 0);
     EXPECT_TRUE(TempDir::Exists(dir.File("new.k7")));
