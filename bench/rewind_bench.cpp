@@ -13,6 +13,12 @@
 //   BackSecond           one RewindBack, a second and a bit after the last
 //   StepBack/N           one debugger step back, N instructions past the
 //                        history's nearest state (the replay it runs)
+//   StepBackBefore       steps back from the debugger's opening into the
+//                        ring's time (each replays the ring's stretch up to
+//                        its landing; the first replays it whole to check it)
+//   RunBackBefore/S      a run back to a place never passed, from the
+//                        opening through S seconds of the ring's history
+//                        (every stretch replayed and checked)
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -42,6 +48,15 @@ void BM_RewindStateBytes(benchmark::State& state) {
     state.counters["state_bytes"] = static_cast<double>(bytes);
 }
 
+// One buffer as the desktop runs it: noted in the ring with its keys, then
+// the ring's tick.
+void NotedBuffer(Vg5000& m, RewindRing& ring, const RunOptions& run = {}) {
+    RewindNoteInput(m, ring);
+    RunBuffers(m, 1, run);
+    RewindNoteRun(ring, kSoundBufferSamples);
+    RewindTick(m, ring);
+}
+
 void History(benchmark::State& state, const char* program, bool drawn = false) {
     Session session;
     Vg5000& m = *session.machine;
@@ -54,15 +69,9 @@ void History(benchmark::State& state, const char* program, bool drawn = false) {
     for (auto _ : state) {
         RewindRing ring;
         ring.seconds = kRewindDefaultSeconds;
-        for (int b = 0; b < 2 * buffersPerSecond; ++b) {
-            RunBuffers(m, 1, run);
-            RewindTick(m, ring);
-        }
+        for (int b = 0; b < 2 * buffersPerSecond; ++b) NotedBuffer(m, ring, run);
         const size_t first = RewindBytes(ring);
-        for (int b = 0; b < minutes * 60 * buffersPerSecond; ++b) {
-            RunBuffers(m, 1, run);
-            RewindTick(m, ring);
-        }
+        for (int b = 0; b < minutes * 60 * buffersPerSecond; ++b) NotedBuffer(m, ring, run);
         perMinute = static_cast<double>(RewindBytes(ring) - first) / 1e6 / minutes;
         held = static_cast<double>(RewindBytes(ring)) / 1e6;
     }
@@ -135,6 +144,42 @@ void BM_StepBack(benchmark::State& state) {
     DebuggerClose(m, debugger, session.host, nullptr, nullptr, nullptr);
 }
 
+// The ring after `seconds` of the scrolling loop run as the desktop runs it,
+// and the debugger opened with it.
+struct Opened {
+    Session session;
+    RewindRing ring;
+    Debugger debugger{};
+    StepHistory history;
+    explicit Opened(int seconds) {
+        Vg5000& m = *session.machine;
+        Boot(session, kScroll);
+        const int buffers = seconds * kSoundSampleRate / kSoundBufferSamples;
+        for (int b = 0; b < buffers; ++b) NotedBuffer(m, ring);
+        DebuggerOpen(m, debugger, session.host);
+        StepHistoryOpen(m, history, &ring);
+        StepHistoryAttach(debugger, history);
+    }
+    ~Opened() {
+        StepHistoryDetach(debugger);
+        DebuggerClose(*session.machine, debugger, session.host, nullptr, nullptr, nullptr);
+    }
+};
+
+void BM_StepBackBefore(benchmark::State& state) {
+    Opened o(3);
+    for (auto _ : state)
+        if (StepBack(*o.session.machine, o.history) != kBackDone) state.SkipWithError("the step back failed");
+}
+
+void BM_RunBackBefore(benchmark::State& state) {
+    Opened o(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        bool hit = false;
+        if (RunBack(*o.session.machine, o.history, 0x0001, hit) != kBackDone || hit) state.SkipWithError("the run back failed");
+    }
+}
+
 BENCHMARK(BM_RewindStateBytes);
 BENCHMARK(BM_RewindHistoryIdle)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_RewindHistoryScroll)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
@@ -142,6 +187,8 @@ BENCHMARK(BM_RewindHistoryScrollDrawn)->Arg(1)->Iterations(1)->Unit(benchmark::k
 BENCHMARK(BM_RewindTickIdle);
 BENCHMARK(BM_RewindTickScroll);
 BENCHMARK(BM_RewindBackSecond)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StepBackBefore)->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunBackBefore)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StepBack)->Arg(1)->Arg(kStepCheckpointEvery / 2)->Arg(kStepCheckpointEvery - 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -112,6 +112,18 @@ bool GetCount(const uint8_t*& p, const uint8_t* end, size_t& v) {
     return false;
 }
 
+// A run in an entry's notes: the samples twice over plus the pause, the
+// count of latches, then each latch's address and value (0 samples: only
+// the latches changed).
+void Note(std::vector<uint8_t>& notes, const RewindRun& run, int samples) {
+    PutCount(notes, static_cast<size_t>(samples) * 2 + (run.paused ? 1 : 0));
+    PutCount(notes, run.latches.size());
+    for (const auto& [port, value] : run.latches) {
+        notes.push_back(port);
+        notes.push_back(value);
+    }
+}
+
 bool AllZero(const uint8_t* p, size_t n) {
     uint64_t any = 0;
     for (size_t k = 0; k + 8 <= n; k += 8) {
@@ -291,7 +303,7 @@ bool Fold(RewindRing& ring, size_t k) {
     for (RewindUndo& u : e.sdUndo) next.sdUndo.push_back(std::move(u));
     // The runs after k follow those after the entry before it.
     RewindEntry& before = ring.entries[k - 1];
-    for (RewindRun& r : e.runs) before.runs.push_back(std::move(r));
+    before.notes.insert(before.notes.end(), e.notes.begin(), e.notes.end());
     before.replayable = before.replayable && e.replayable;
     ring.entries.erase(ring.entries.begin() + static_cast<std::ptrdiff_t>(k));
     return true;
@@ -330,6 +342,7 @@ void RewindReset(RewindRing& ring) {
     ring.tapeIdentity.clear();
     ring.sdIdentity.clear();
     ring.tapeSeen = ring.sdSeen = nullptr;
+    ring.pending = {};
 }
 
 void RewindCapture(Vg5000& m, RewindRing& ring, bool second) {
@@ -342,7 +355,13 @@ void RewindCapture(Vg5000& m, RewindRing& ring, bool second) {
     }
     std::vector<uint8_t> state = SaveStateCapture(m, kStateWhole);
     RewindEntry e{m.elapsedCycles, second, 0, state.size(), {}, {}, {}, {}, true};
+    // Keys changed since the last run are the stretch's last note.
+    if (!ring.entries.empty()) {
+        RewindNoteInput(m, ring);
+        if (!ring.pending.latches.empty()) Note(ring.entries.back().notes, ring.pending, 0);
+    }
     std::memcpy(ring.latches, m.portLatch, sizeof ring.latches);
+    ring.pending = {};
     if (!ring.entries.empty()) {
         e.back = Difference(state, ring.newest);
         // A large tape or image unchanged since is not compared at each tick.
@@ -402,9 +421,8 @@ bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run) {
         ring.entries.pop_back();
     }
     // What came after it is gone.
-    ring.entries.back().runs.clear();
+    ring.entries.back().notes.clear();
     ring.entries.back().replayable = true;
-    std::memcpy(ring.latches, m.portLatch, sizeof ring.latches);
 
     // The media first (the state then sets the deck's position and flags);
     // bytes that are as they were are not copied again.
@@ -419,6 +437,7 @@ bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run) {
     }
     SaveStateRestore(m, ring.newest.data(), ring.newest.size(), kSaveStateVersion, kStateWhole);
     std::memcpy(ring.latches, m.portLatch, sizeof ring.latches);
+    ring.pending = {};
     if (run.host) HostRefreshStatusBar(*run.host);
     RedrawScreen(m, run);
     return true;
@@ -439,21 +458,34 @@ bool RewindBack(Vg5000& m, RewindRing& ring, const RunOptions& run) {
 
 void RewindNoteInput(Vg5000& m, RewindRing& ring) {
     if (ring.entries.empty()) return;
-    std::vector<RewindRun>& runs = ring.entries.back().runs;
-    // A note that no run followed takes the next one's keys.
-    if (runs.empty() || runs.back().samples > 0) runs.push_back(RewindRun{{}, m.paused, 0});
-    RewindRun& r = runs.back();
-    r.paused = m.paused;
+    ring.pending.paused = m.paused;
     for (int k = 0; k < 256; ++k) {
         if (m.portLatch[k] == ring.latches[k]) continue;
-        r.latches.emplace_back(static_cast<uint8_t>(k), m.portLatch[k]);
+        ring.pending.latches.emplace_back(static_cast<uint8_t>(k), m.portLatch[k]);
         ring.latches[k] = m.portLatch[k];
     }
 }
 
 void RewindNoteRun(RewindRing& ring, int samples) {
-    if (ring.entries.empty() || ring.entries.back().runs.empty()) return;
-    ring.entries.back().runs.back().samples = std::max(samples, 0);
+    if (ring.entries.empty() || samples <= 0) return;  // none ran: its keys go with the next
+    Note(ring.entries.back().notes, ring.pending, samples);
+    ring.pending = {};
+}
+
+bool RewindNextRun(const std::vector<uint8_t>& notes, size_t& at, RewindRun& run) {
+    if (at >= notes.size()) return false;
+    const uint8_t* p = notes.data() + at;
+    const uint8_t* end = notes.data() + notes.size();
+    size_t head, count;
+    if (!GetCount(p, end, head) || !GetCount(p, end, count) || head / 2 > INT32_MAX ||
+        count > static_cast<size_t>(end - p) / 2)
+        return false;
+    run.samples = static_cast<int32_t>(head / 2);
+    run.paused = head & 1;
+    run.latches.clear();
+    for (size_t k = 0; k < count; ++k, p += 2) run.latches.emplace_back(p[0], p[1]);
+    at = static_cast<size_t>(p - notes.data());
+    return true;
 }
 
 void RewindNoteUnreplayable(RewindRing& ring) {
@@ -488,8 +520,7 @@ size_t RewindBytes(const RewindRing& ring) {
         for (const auto* list : {&e.tapeUndo, &e.sdUndo})
             for (const RewindUndo& u : *list)
                 for (const auto& run : u.runs) bytes += run.size();
-        bytes += e.runs.size() * sizeof(RewindRun);
-        for (const RewindRun& r : e.runs) bytes += r.latches.size() * sizeof r.latches[0];
+        bytes += e.notes.size();
     }
     return bytes;
 }

@@ -53,11 +53,11 @@ struct RewindUndo {
 
 // One of the front end's runs: the port latches it changed before it
 // (address, value), whether the machine was paused, and the samples the run
-// made (0: none ran, only the latches changed).
+// made.
 struct RewindRun {
     std::vector<std::pair<uint8_t, uint8_t>> latches;
-    bool paused;
-    int32_t samples;
+    bool paused = false;
+    int32_t samples = 0;
 };
 
 struct RewindEntry {
@@ -71,9 +71,10 @@ struct RewindEntry {
     // Back to the entry before this one, applied in order.
     std::vector<RewindUndo> tapeUndo;
     std::vector<RewindUndo> sdUndo;
-    // The runs noted after this entry, up to the next one; `replayable`
-    // false when something not noted moved the machine meanwhile.
-    std::vector<RewindRun> runs;
+    // The runs noted after this entry, up to the next one, packed
+    // (RewindNextRun reads them); `replayable` false when something not
+    // noted moved the machine meanwhile.
+    std::vector<uint8_t> notes;
     bool replayable = true;
 };
 
@@ -93,6 +94,7 @@ struct RewindRing {
     uint32_t sdChanges = 0;
     std::vector<uint8_t> scratch;  // all zeros between calls; for folding entries
     uint8_t latches[256] = {};     // the port latches when the last run or state was noted
+    RewindRun pending;             // the keys noted for the run about to start
 };
 
 // Forgets every entry (the length setting stays).
@@ -119,6 +121,9 @@ bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run);
 // the samples made.
 void RewindNoteInput(Vg5000& m, RewindRing& ring);
 void RewindNoteRun(RewindRing& ring, int samples);
+// The run at `at` of an entry's notes, `at` moved past it; false at their
+// end or on a damaged note.
+bool RewindNextRun(const std::vector<uint8_t>& notes, size_t& at, RewindRun& run);
 // The time since the newest entry does not replay (the debugger ran the
 // machine by its own instructions).
 void RewindNoteUnreplayable(RewindRing& ring);

@@ -112,10 +112,12 @@ bool Replay(Vg5000& m, RewindRing& ring, int k, Watch& w) {
     host.typingRefreshScreen = nullptr;
     RunOptions run;
     run.host = &host;
-    for (const RewindRun& r : ring.entries[static_cast<size_t>(k)].runs) {
-        if (w.stopped) break;
+    const std::vector<uint8_t>& notes = ring.entries[static_cast<size_t>(k)].notes;
+    size_t at = 0;
+    RewindRun r;
+    while (!w.stopped && RewindNextRun(notes, at, r)) {
         for (const auto& [port, value] : r.latches) m.portLatch[port] = value;
-        if (r.samples <= 0) continue;
+        if (r.samples == 0) continue;
         m.paused = r.paused;
         RunFor(m, r.samples, RunSink{nullptr, nullptr, 0}, run);
     }
@@ -148,9 +150,9 @@ bool Land(Vg5000& m, StepHistory& h, int k, int64_t n) {
     RewindRing& ring = *h.before;
     // The rewind's own way back (media included); the stretch's runs kept
     // for the positions before the landing.
-    std::vector<RewindRun> runs = ring.entries[static_cast<size_t>(k)].runs;
+    std::vector<uint8_t> notes = ring.entries[static_cast<size_t>(k)].notes;
     if (!RewindTo(m, ring, k, RunOptions{})) return false;
-    ring.entries.back().runs = std::move(runs);
+    ring.entries.back().notes = std::move(notes);
     h.stretches.erase(h.stretches.lower_bound(k), h.stretches.end());
     if (n > 0) {
         Watch w{};
@@ -244,8 +246,7 @@ void StepHistoryOpen(Vg5000& m, StepHistory& h, RewindRing* before) {
     StepHistoryStart(m, h);
     h.before = before;
     if (!before) return;
-    // The keys since the ring's last run, then a state of the opening.
-    RewindNoteInput(m, *before);
+    // A state of the opening (its keys in it).
     RewindCapture(m, *before, false);
     h.entry = RewindDepth(*before) - 1;
     h.into = 0;

@@ -67,8 +67,9 @@ protected:
     }
 
     // The front end's runs from the start, a joystick byte changed now and
-    // then between them (`poke`: a RAM byte changed too before run `poke`,
-    // which the ring does not note). With a path, each instruction's
+    // then between them, also where no run follows before a state (`poke`:
+    // a RAM byte changed too before run `poke`, which the ring does not
+    // note). With a path, each instruction's
     // registers are recorded (the slow path, as one per instruction).
     void FrontEnd(std::vector<Regs>* path, int poke = -1) {
         ASSERT_TRUE(SaveStateRestore(m, start.data(), start.size(), kSaveStateVersion, kStateWhole));
@@ -77,6 +78,7 @@ protected:
         host.context = &recording;
         host.beforeInstruction = path ? Record : nullptr;
         for (int k = 0; k < kRuns; ++k) {
+            if (k == 6) m.portLatch[8] ^= 0x01;  // a key just before a state, no run between
             if (k % kRunsAState == 0) RewindCapture(m, ring, false);
             if (k % 4 == 1) m.portLatch[7] ^= 0x10;
             if (k == poke) MemWrite(m, 0x7000, static_cast<uint8_t>(MemRead(m, 0x7000) + 1));
@@ -85,6 +87,7 @@ protected:
         }
         host.beforeInstruction = nullptr;
         host.context = nullptr;
+        m.portLatch[8] ^= 0x02;  // and one just before the opening
     }
     void Open() {
         ASSERT_TRUE(DebuggerOpen(m, debugger, host));
