@@ -36,7 +36,7 @@
 #include "core/storage/sd_card.h"
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
-#include "desktop/machine_record.h"
+#include "desktop/desktop.h"
 #include "desktop/main_window.h"
 #include "desktop/media_commands.h"
 #include "desktop/platform/joysticks.h"
@@ -192,41 +192,44 @@ bool AskFileName(FileKind kind, std::filesystem::path& path, FileDialogMode mode
     return true;
 }
 
-void StartUp(const QString& file) {
+void StartUp(Desktop& d, const QString& file) {
     qApp->setStyle(new NoAltMenuStyle);
     QApplication::setWindowIcon(ProgramIcon());
-    auto* window = new MainWindow();
+    auto* window = new MainWindow(d);
     window->setAttribute(Qt::WA_DeleteOnClose);
 
-    HostInterface& host = DesktopSession().host;
-    host.presentFrame = [](void*) {
-        if (mainWindow) mainWindow->PresentFrame();
+    // The hooks' context is the main window (null once it is gone).
+    HostInterface& host = d.session.host;
+    host.context = window;
+    host.presentFrame = [](void* w) {
+        if (w) static_cast<MainWindow*>(w)->PresentFrame();
     };
-    host.refreshStatusBar = [](void*) {
-        if (mainWindow) mainWindow->RefreshStatusBar();
+    host.refreshStatusBar = [](void* w) {
+        if (w) static_cast<MainWindow*>(w)->RefreshStatusBar();
     };
-    host.postWarning = [](void*, int n) {
-        if (mainWindow) mainWindow->PostWarning(n);
+    host.postWarning = [](void* w, int n) {
+        if (w) static_cast<MainWindow*>(w)->PostWarning(n);
     };
-    host.pauseChanged = [](void*, bool paused) {
-        if (!mainWindow) return;
-        mainWindow->action(Command::Pause)->setChecked(paused);
-        if (paused) mainWindow->ReleaseKeys();
-        mainWindow->RefreshSpeedSign();
+    host.pauseChanged = [](void* w, bool paused) {
+        if (!w) return;
+        auto* window = static_cast<MainWindow*>(w);
+        window->action(Command::Pause)->setChecked(paused);
+        if (paused) window->ReleaseKeys();
+        window->RefreshSpeedSign();
     };
-    host.storage.updateMenuState = [](void*) {
-        if (mainWindow) mainWindow->UpdateMenuState();
+    host.storage.updateMenuState = [](void* w) {
+        if (w) static_cast<MainWindow*>(w)->UpdateMenuState();
     };
     host.files.write = ReportWrite;
     host.files.read = ReportRead;
     InstallCloseOnSignal();
     host.typingRefreshScreen = HostInterface::RefreshScreenHook;
-    ConnectPrinter(DesktopSession());
+    ConnectPrinter(d.session);
 
     // An installed copy keeps its files in the XDG directories, made now so
     // the first start leaves them ready and the files folder can be opened.
     FilePlaces places = WindowPlaces(ProcessEnvironment());
-    SettingsReadOutcome outcome = SettingsInit(DesktopSession(), places);
+    SettingsReadOutcome outcome = SettingsInit(d.session, places);
     // No saved language yet: the locale's, until the settings are saved.
     if (outcome == kSettingsFirstStart)
         settings.language = LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
@@ -235,20 +238,20 @@ void StartUp(const QString& file) {
         MakeDirectories(places.dataDirectory);
     }
     window->ApplyLanguage();
-    bool soundOk = SoundDeviceOpen(DesktopSoundRing());
+    bool soundOk = SoundDeviceOpen(d.soundRing);
     InitJoysticks();
     window->ResizeWindow();
     window->show();
     // A first start shows the About box over the window, before the
     // emulation starts.
-    if (outcome == kSettingsFirstStart) RunCommand(Command::About);
+    if (outcome == kSettingsFirstStart) RunCommand(d, Command::About);
     if (!mainWindow) {
         // Closed from the box (a fatal error): already shut down.
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         return;
     }
-    const ColdStartResult started = ColdStart(DesktopSession());
-    LockWritableMedia(DesktopSession());
+    const ColdStartResult started = ColdStart(d.session);
+    LockWritableMedia(d.session);
     if (started.sdOutOfMemory) SaySdOutOfMemory();
     window->UpdateMenuState();
     window->Start();
@@ -260,10 +263,10 @@ void StartUp(const QString& file) {
     // An external ROM that is short (it still runs) or cannot be read.
     if (!started.romNote.empty())
         window->statusBar()->showMessage(QString::fromLocal8Bit(started.romNote.c_str()), 15000);
-    if (!file.isEmpty()) OpenDroppedFile(file);
+    if (!file.isEmpty()) OpenDroppedFile(d, file);
 }
 
-void ShutDown() {
+void ShutDown(Desktop& d) {
     shuttingDown = true;
     if (mainWindow) {
         mainWindow->tools().CloseAll();
@@ -272,7 +275,7 @@ void ShutDown() {
         settings.zoomHeightPercent = zoom.height;
     }
     // The media first: a file chosen for a snapshot's tape is remembered.
-    Session& s = DesktopSession();
+    Session& s = d.session;
     Vg5000& m = *s.machine;
     WriteTapeBack(s);
     WriteSdBack(s);
@@ -286,26 +289,26 @@ void ShutDown() {
     SettingsWrite(s, SettingsFilePath(s).c_str());
 }
 
-bool WriteBackBeforeRestore() { return WriteMediaBackOrAgree(DesktopSession()); }
+bool WriteBackBeforeRestore(Desktop& d) { return WriteMediaBackOrAgree(d.session); }
 
-void RunCommand(Command command) {
-    Session& s = DesktopSession();
+void RunCommand(Desktop& d, Command command) {
+    Session& s = d.session;
     switch (command) {
-        case Command::LoadTape: LoadTapeCommand(); break;
-        case Command::UnloadTape: EjectTapeCommand(); break;
-        case Command::LoadSd: LoadSdCommand(); break;
-        case Command::UnloadSd: EjectSdCommand(); break;
-        case Command::SaveScreenshot: MenuScreenshot(); break;
-        case Command::SaveSnapshot: MenuSnapshot(); break;
-        case Command::RestoreSnapshot: MenuRestore(); break;
-        case Command::OpenFilesFolder: OpenFilesFolder(); break;
-        case Command::QuickScreenshot: QuickScreenshotCommand(); break;
-        case Command::QuickSnapshot: QuickSnapshotCommand(); break;
-        case Command::QuickRestore: QuickRestoreCommand(); break;
-        case Command::Pause: if (mainWindow) mainWindow->SetUserPause(!DesktopMachine().paused); break;
-        case Command::InitProgram: InitProgram(DesktopMachine()); break;
+        case Command::LoadTape: LoadTapeCommand(d.session); break;
+        case Command::UnloadTape: EjectTapeCommand(d.session); break;
+        case Command::LoadSd: LoadSdCommand(d.session); break;
+        case Command::UnloadSd: EjectSdCommand(d.session); break;
+        case Command::SaveScreenshot: MenuScreenshot(d); break;
+        case Command::SaveSnapshot: MenuSnapshot(d); break;
+        case Command::RestoreSnapshot: MenuRestore(d); break;
+        case Command::OpenFilesFolder: OpenFilesFolder(d); break;
+        case Command::QuickScreenshot: QuickScreenshotCommand(d); break;
+        case Command::QuickSnapshot: QuickSnapshotCommand(d); break;
+        case Command::QuickRestore: QuickRestoreCommand(d); break;
+        case Command::Pause: if (mainWindow) mainWindow->SetUserPause(!d.machine().paused); break;
+        case Command::InitProgram: InitProgram(d.machine()); break;
         case Command::ColdStart:
-            if (AskColdStart()) {
+            if (AskColdStart(s)) {
                 // The media are written back as the user says before the
                 // cold start reads them again.
                 WriteTapeBack(s);
@@ -332,8 +335,8 @@ void RunCommand(Command command) {
     }
 }
 
-void OpenFilesFolder() {
-    const std::string& data = DesktopSession().media.places.dataDirectory;
+void OpenFilesFolder(Desktop& d) {
+    const std::string& data = d.session.media.places.dataDirectory;
     MakeDirectories(data);
     const QString folder = QFile::decodeName(data.c_str());
     if (QDesktopServices::openUrl(QUrl::fromLocalFile(folder))) return;
@@ -354,7 +357,7 @@ bool Readable(const QString& path, std::string& reason) {
 }
 }  // namespace
 
-void OpenDroppedFile(const QString& path) {
+void OpenDroppedFile(Desktop& d, const QString& path) {
     QString suffix = QFileInfo(path).suffix().toLower();
     std::string reason;
     bool known = suffix == "k7" || suffix == "sd" || suffix == "mrx" || suffix == "txt";
@@ -363,17 +366,17 @@ void OpenDroppedFile(const QString& path) {
         return;
     }
     if (suffix == "k7") {
-        OpenTapeFile(path);
+        OpenTapeFile(d.session, path);
     } else if (suffix == "sd") {
-        OpenSdFile(path);
+        OpenSdFile(d.session, path);
     } else if (suffix == "mrx") {
         char name[kPathSize];
         CopyPath(name, path);
-        RestoreSnapshotFrom(name, true);
+        RestoreSnapshotFrom(d, name, true);
     } else if (suffix == "txt") {
         settings.keyboardTextPath = QFile::encodeName(path).toStdString();
-        LoadTextFile(DesktopMachine());
-        DesktopMachine().typing.state = 1;
+        LoadTextFile(d.machine());
+        d.machine().typing.state = 1;
     } else {
         ShowPlainBox(QFile::encodeName(path).constData(),
                      Text({"Type de fichier inconnu (.k7, .sd, .mrx, .txt)",

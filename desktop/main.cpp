@@ -8,6 +8,8 @@
 
 #include "core/shell/texts.h"
 #include "desktop/app.h"
+#include "desktop/desktop.h"
+#include "desktop/platform/sound_device.h"
 #include "desktop/startup_trace.h"
 
 namespace {
@@ -60,7 +62,11 @@ int main(int argc, char** argv) {
     // Ties the window to org.korvex.Korvex.desktop (Wayland's app id, the
     // launcher's StartupWMClass on X11).
     QGuiApplication::setDesktopFileName(QStringLiteral("org.korvex.Korvex"));
+    // The machine and all around it; the windows are handed it.
+    Desktop desktop;
     QApplication app(argc, argv);
-    StartUp(FileArgument());
-    return app.exec();
+    StartUp(desktop, FileArgument());
+    const int status = app.exec();
+    SoundDeviceClose();  // the device plays desktop's ring
+    return status;
 }

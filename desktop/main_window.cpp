@@ -26,7 +26,7 @@
 #include "desktop/window_texts.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
-#include "desktop/machine_record.h"
+#include "desktop/desktop.h"
 #include "desktop/app.h"
 #include "desktop/platform/joysticks.h"
 #include "desktop/platform/message_boxes.h"
@@ -76,9 +76,9 @@ bool Tappable(int index) {
 }
 }  // namespace
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
     mainWindow = this;
-    screen_ = new ScreenView(this);
+    screen_ = new ScreenView(*desktop_.screen, this);
     setCentralWidget(screen_);
     setAcceptDrops(true);
     BuildMenu();
@@ -98,7 +98,10 @@ MainWindow::MainWindow() {
     wallClock_.start();
 }
 
-MainWindow::~MainWindow() { mainWindow = nullptr; }
+MainWindow::~MainWindow() {
+    mainWindow = nullptr;
+    desktop_.session.host.context = nullptr;  // the hooks now reach no window
+}
 
 void MainWindow::BuildMenu() {
     for (QMenu*& menu : menus_) menu = menuBar()->addMenu(QString());
@@ -109,7 +112,7 @@ void MainWindow::BuildMenu() {
         if (command == Command::MaximumSpeed) {
             connect(a, &QAction::toggled, this, [this](bool on) { SetWarp(on); });
         } else {
-            connect(a, &QAction::triggered, this, [command] { RunCommand(command); });
+            connect(a, &QAction::triggered, this, [this, command] { RunCommand(desktop_, command); });
         }
     }
     for (const MenuItem& item : menuItems) {
@@ -140,17 +143,17 @@ QString MainWindow::statusText(int part) const { return statusParts_[part]->text
 void MainWindow::RefreshStatusBar() {
     if (fullScreen_) return;
     char text[512];
-    std::snprintf(text, sizeof text, "VG5000 v1.%i  %iK  %ikHz", DesktopMachine().config.romChoice,
-                  (DesktopMachine().config.ramExtension + 1) * 16, DesktopMachine().config.cpuKHz);
+    std::snprintf(text, sizeof text, "VG5000 v1.%i  %iK  %ikHz", desktop_.machine().config.romChoice,
+                  (desktop_.machine().config.ramExtension + 1) * 16, desktop_.machine().config.cpuKHz);
     statusParts_[0]->setText(QString::fromLocal8Bit(text));
-    statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText(DesktopMachine(), DesktopSession().media).c_str()));
-    statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText(DesktopMachine()).c_str()));
+    statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText(desktop_.machine(), desktop_.session.media).c_str()));
+    statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText(desktop_.machine()).c_str()));
     RefreshSpeedSign();
 }
 
 void MainWindow::RefreshSpeedSign() {
     QString sign;
-    if (DesktopMachine().paused)
+    if (desktop_.machine().paused)
         sign = QString::fromUtf8(Text(kPauseSign));
     else if (warp_)
         sign = QString::fromUtf8(Text(kWarpSign)).arg(warpPercent_);
@@ -183,8 +186,8 @@ void MainWindow::UpdateMenuState() {
         screen_->setAttribute(Qt::WA_InputMethodEnabled, settings.typeByCharacter);
     action(Command::LoadTape)->setEnabled(true);
     action(Command::LoadSd)->setEnabled(true);
-    action(Command::UnloadTape)->setEnabled(DesktopMachine().tapeDeck.loaded);
-    action(Command::UnloadSd)->setEnabled(DesktopMachine().sdCard.sdImage != nullptr);
+    action(Command::UnloadTape)->setEnabled(desktop_.machine().tapeDeck.loaded);
+    action(Command::UnloadSd)->setEnabled(desktop_.machine().sdCard.sdImage != nullptr);
 }
 
 void MainWindow::ResizeWindow() {
@@ -254,7 +257,7 @@ void MainWindow::PresentFrame() {
         if (now - lastWarpPresent_ < 20) return;
         lastWarpPresent_ = now;
     }
-    screen_->Present((DesktopMachine().ef9345.mat & 0x80) != 0);
+    screen_->Present((desktop_.machine().ef9345.mat & 0x80) != 0);
 }
 
 void MainWindow::PostWarning(int messageNumber) {
@@ -271,8 +274,8 @@ void MainWindow::ShowPendingWarning(int messageNumber) {
 }
 
 void MainWindow::SetUserPause(bool on) {
-    if (DesktopMachine().pauseLocked) return;
-    SetPause(DesktopMachine(), DesktopSession().host, on);
+    if (desktop_.machine().pauseLocked) return;
+    SetPause(desktop_.machine(), desktop_.session.host, on);
 }
 
 void MainWindow::SetWarp(bool on) {
@@ -287,22 +290,22 @@ void MainWindow::SetWarp(bool on) {
 }
 
 void MainWindow::Start() {
-    KeyHoldReset(keys_, DesktopMachine());
+    KeyHoldReset(keys_, desktop_.machine());
     SoundResyncClock();
     timer_.start();
     QTimer::singleShot(0, this, &MainWindow::OnTick);  // the first picture without waiting a tick
 }
 
 void MainWindow::ReleaseKeys() {
-    KeyHoldReleaseAll(keys_, DesktopMachine());
+    KeyHoldReleaseAll(keys_, desktop_.machine());
     chordsHeld_.clear();
     tapsHeld_.clear();
-    DesktopRun().f1Held = false;
+    desktop_.run.f1Held = false;
 }
 
 void MainWindow::OnTick() {
-    PollJoysticks();
-    if (warp_ && !DesktopMachine().paused) {
+    PollJoysticks(desktop_.machine());
+    if (warp_ && !desktop_.machine().paused) {
         // As fast as the host allows for most of each tick, sound muted;
         // typed text goes in as the machine runs.
         const RunSink muted{nullptr, nullptr, 0};
@@ -310,9 +313,9 @@ void MainWindow::OnTick() {
         spent.start();
         while (spent.elapsed() < kBusyTickMs) {
             RepeatHeldTaps();
-            KeyHoldPump(keys_, DesktopMachine());
-            RewindNoteInput(DesktopMachine(), rewind_);
-            const int samples = RunFor(DesktopMachine(), kSoundBufferSamples, muted, DesktopRun()).samples;
+            KeyHoldPump(keys_, desktop_.machine());
+            RewindNoteInput(desktop_.machine(), rewind_);
+            const int samples = RunFor(desktop_.machine(), kSoundBufferSamples, muted, desktop_.run).samples;
             RewindNoteRun(rewind_, samples);
             warpSamples_ += samples;
         }
@@ -333,26 +336,26 @@ void MainWindow::OnTick() {
         // Each run noted with its keys in the rewind's history, for the
         // debugger to replay.
         for (;;) {
-            KeyHoldPump(keys_, DesktopMachine());
-            RewindNoteInput(DesktopMachine(), rewind_);
-            if (!SoundRingFill(DesktopSoundRing(), DesktopMachine(), settings.volume, DesktopRun())) break;
+            KeyHoldPump(keys_, desktop_.machine());
+            RewindNoteInput(desktop_.machine(), rewind_);
+            if (!SoundRingFill(desktop_.soundRing, desktop_.machine(), settings.volume, desktop_.run)) break;
             RewindNoteRun(rewind_, kSoundBufferSamples);
         }
     }
     // A state at each tick, one a second kept for the history setting;
     // not while the debugger runs the machine (it keeps its own).
     rewind_.seconds = settings.rewindSeconds;
-    if (!DesktopMachine().pauseLocked) RewindTick(DesktopMachine(), rewind_);
+    if (!desktop_.machine().pauseLocked) RewindTick(desktop_.machine(), rewind_);
     // Busy work comes back at once; real time waits for the next picture.
-    int interval = warp_ && !DesktopMachine().paused ? 0 : kTickMs;
+    int interval = warp_ && !desktop_.machine().paused ? 0 : kTickMs;
     if (timer_.interval() != interval) timer_.setInterval(interval);
 }
 
 void MainWindow::Rewind() {
-    if (DesktopMachine().pauseLocked) return;  // the debugger runs the machine
+    if (desktop_.machine().pauseLocked) return;  // the debugger runs the machine
     ReleaseKeys();
-    if (!WriteBackBeforeRestore()) return;
-    if (RewindBack(DesktopMachine(), rewind_, DesktopRun())) return;
+    if (!WriteBackBeforeRestore(desktop_)) return;
+    if (RewindBack(desktop_.machine(), rewind_, desktop_.run)) return;
     // Nothing older: the history starts at the last restore, at a change of
     // tape or SD image, or at the start of the program.
     statusBar()->showMessage(QString::fromUtf8(Text(kRewindStartText)), 5000);
@@ -415,17 +418,17 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
         if (tapsHeld_.remove(e->nativeScanCode())) return true;  // its release is queued already
         if (HandleCharacterKey(e, false)) return true;
         int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
-        if (code) KeyHoldRelease(keys_, DesktopMachine(), KeyIndexForPcKey(DesktopSession().keyMap, code));
-        DesktopRun().f1Held = false;
+        if (code) KeyHoldRelease(keys_, desktop_.machine(), KeyIndexForPcKey(desktop_.session.keyMap, code));
+        desktop_.run.f1Held = false;
         return true;
     }
     if (e->modifiers() & Qt::AltModifier) return false;  // left to the menus
     switch (e->key()) {
-        case Qt::Key_Pause: SetUserPause(!DesktopMachine().paused); return true;
-        case Qt::Key_Escape: InitProgram(DesktopMachine()); return true;
+        case Qt::Key_Pause: SetUserPause(!desktop_.machine().paused); return true;
+        case Qt::Key_Escape: InitProgram(desktop_.machine()); return true;
         case Qt::Key_PageUp: SetFullScreen(true); return true;
         case Qt::Key_PageDown: SetFullScreen(false); return true;
-        case Qt::Key_F1: DesktopRun().f1Held = true; return true;
+        case Qt::Key_F1: desktop_.run.f1Held = true; return true;
         case Qt::Key_F8: action(Command::QuickRestore)->trigger(); return true;
         case Qt::Key_F9: action(Command::Debugger)->trigger(); return true;
         case Qt::Key_F11: action(Command::QuickSnapshot)->trigger(); return true;
@@ -436,11 +439,11 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     if (HandleCharacterKey(e, true)) return true;
     int code = ScanCodeFromX11(static_cast<int>(e->nativeScanCode()));
     if (!code) return true;
-    int index = KeyIndexForPcKey(DesktopSession().keyMap, code);
+    int index = KeyIndexForPcKey(desktop_.session.keyMap, code);
     if (warp_ && Tappable(index))
         StartTap(e->nativeScanCode(), KeyChord{index, false, false});
     else
-        KeyHoldPress(keys_, DesktopMachine(), index);
+        KeyHoldPress(keys_, desktop_.machine(), index);
     return true;
 }
 
@@ -451,22 +454,22 @@ bool MainWindow::ChordForCharacter(uint32_t character, KeyChord& chord) const {
     bool upper = character >= 'A' && character <= 'Z';
     bool lower = character >= 'a' && character <= 'z';
     if (upper || lower) {
-        bool lowerMode = (DesktopMachine().ram[kKeyboardFlags - 0x4000] & 1) != 0;
+        bool lowerMode = (desktop_.machine().ram[kKeyboardFlags - 0x4000] & 1) != 0;
         chord.shift = upper == lowerMode;
     }
     return true;
 }
 
 void MainWindow::PressChord(const KeyChord& chord) {
-    if (chord.shift) KeyHoldPress(keys_, DesktopMachine(), KeyChordShiftKey());
-    if (chord.ctrl) KeyHoldPress(keys_, DesktopMachine(), KeyChordCtrlKey());
-    KeyHoldPress(keys_, DesktopMachine(), chord.key);
+    if (chord.shift) KeyHoldPress(keys_, desktop_.machine(), KeyChordShiftKey());
+    if (chord.ctrl) KeyHoldPress(keys_, desktop_.machine(), KeyChordCtrlKey());
+    KeyHoldPress(keys_, desktop_.machine(), chord.key);
 }
 
 void MainWindow::ReleaseChord(const KeyChord& chord) {
-    KeyHoldRelease(keys_, DesktopMachine(), chord.key);
-    if (chord.ctrl) KeyHoldRelease(keys_, DesktopMachine(), KeyChordCtrlKey());
-    if (chord.shift) KeyHoldRelease(keys_, DesktopMachine(), KeyChordShiftKey());
+    KeyHoldRelease(keys_, desktop_.machine(), chord.key);
+    if (chord.ctrl) KeyHoldRelease(keys_, desktop_.machine(), KeyChordCtrlKey());
+    if (chord.shift) KeyHoldRelease(keys_, desktop_.machine(), KeyChordShiftKey());
 }
 
 void MainWindow::TapChord(const KeyChord& chord) {
@@ -532,7 +535,7 @@ bool MainWindow::HandleCharacterKey(QKeyEvent* e, bool pressed) {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
     timer_.stop();
-    ShutDown();
+    ShutDown(desktop_);
     e->accept();
 }
 
@@ -545,4 +548,4 @@ void MainWindow::dropEvent(QDropEvent* e) {
     if (!urls.isEmpty() && urls.first().isLocalFile()) OpenFile(urls.first().toLocalFile());
 }
 
-void MainWindow::OpenFile(const QString& path) { OpenDroppedFile(path); }
+void MainWindow::OpenFile(const QString& path) { OpenDroppedFile(desktop_, path); }

@@ -21,12 +21,16 @@
 class QAction;
 class QMenu;
 class ScreenView;
+struct Desktop;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    MainWindow();
+    // The window of desktop's machine; every window it opens gets desktop too.
+    explicit MainWindow(Desktop& desktop);
     ~MainWindow() override;
+
+    Desktop& desktop() const { return desktop_; }
 
     void ApplyLanguage();
     void RefreshStatusBar();
@@ -104,11 +108,12 @@ private:
     void ShowPendingWarning(int messageNumber);
     void SetWarp(bool on);
 
+    Desktop& desktop_;
     ScreenView* screen_;
     QLabel* statusParts_[4];
     QMenu* menus_[kMenuCount];
     std::array<QAction*, kCommandCount> actions_{};
-    ToolWindows tools_{this};
+    ToolWindows tools_{this, desktop_};
     QTimer timer_;
     KeyHold keys_;
     RewindRing rewind_;

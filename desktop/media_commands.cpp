@@ -15,7 +15,6 @@
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
 #include "desktop/app.h"
-#include "desktop/machine_record.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
 #include "desktop/platform/modal.h"
@@ -132,8 +131,8 @@ WriteBackResult WriteBack(Session& s, bool sd) {
     return r;
 }
 
-void AfterMediaChange() {
-    LockWritableMedia(DesktopSession());
+void AfterMediaChange(Session& s) {
+    LockWritableMedia(s);
     if (!mainWindow) return;
     mainWindow->RefreshStatusBar();
     mainWindow->UpdateMenuState();
@@ -174,8 +173,7 @@ void LockWritableMedia(Session& s) {
     LockMedium(m, s.media.sd, m.sdCard.sdImage != nullptr, false);
 }
 
-void LoadTapeCommand() {
-    Session& s = DesktopSession();
+void LoadTapeCommand(Session& s) {
     Vg5000& m = *s.machine;
     if (!TapeWrittenBackOrLetGo(s)) return;
     // A tape named here may be a new one, made on confirmation. Cancelled:
@@ -183,57 +181,52 @@ void LoadTapeCommand() {
     std::filesystem::path chosen = settings.tapePath.empty() ? s.media.tape.name : settings.tapePath;
     if (!AskFileName(kFileTape, chosen, kDialogOpenOrCreate)) return;
     const std::string error = TapeLoadFile(m, s.media, s.host, chosen, true);
-    AfterMediaChange();
+    AfterMediaChange(s);
     if (!m.tapeDeck.loaded && mainWindow) mainWindow->PostWarning(kWarnTapeOpenError);
     (void)error;
 }
 
-void EjectTapeCommand() {
-    Session& s = DesktopSession();
+void EjectTapeCommand(Session& s) {
     Vg5000& m = *s.machine;
     if (!TapeWrittenBackOrLetGo(s)) return;
     TapeUnload(m, s.media, s.host);
-    AfterMediaChange();
+    AfterMediaChange(s);
 }
 
-void LoadSdCommand() {
-    Session& s = DesktopSession();
+void LoadSdCommand(Session& s) {
     Vg5000& m = *s.machine;
     WriteSdBack(s);
     std::filesystem::path chosen = settings.sdPath;
     if (!AskFileName(kFileSdImage, chosen, kDialogOpenOrCreate)) return;
     const MediumLoad load = SdLoadFile(m, s.media, s.host, chosen, true);
-    AfterMediaChange();
+    AfterMediaChange(s);
     if (load.outOfMemory) SaySdOutOfMemory();
 }
 
-void EjectSdCommand() {
-    Session& s = DesktopSession();
+void EjectSdCommand(Session& s) {
     Vg5000& m = *s.machine;
     WriteSdBack(s);
     SdUnload(m, s.media, s.host);
-    AfterMediaChange();
+    AfterMediaChange(s);
 }
 
-bool OpenTapeFile(const QString& path) {
+bool OpenTapeFile(Session& s, const QString& path) {
     // The dropped tape replaces the current one, which is written back and
     // forgotten first, so its bytes never reach the new file.
-    Session& s = DesktopSession();
     Vg5000& m = *s.machine;
     if (!TapeWrittenBackOrLetGo(s)) return false;
     const std::string error = TapeLoadFile(m, s.media, s.host, PathOf(path), false);
-    AfterMediaChange();
+    AfterMediaChange(s);
     if (m.tapeDeck.loaded) return true;
     ShowCannotOpen(path, error);
     return false;
 }
 
-bool OpenSdFile(const QString& path) {
-    Session& s = DesktopSession();
+bool OpenSdFile(Session& s, const QString& path) {
     Vg5000& m = *s.machine;
     WriteSdBack(s);
     const MediumLoad load = SdLoadFile(m, s.media, s.host, PathOf(path), false);
-    AfterMediaChange();
+    AfterMediaChange(s);
     if (m.sdCard.sdImage) return true;
     if (load.outOfMemory)
         SaySdOutOfMemory();

@@ -24,14 +24,14 @@ bool TapeWrittenBackOrLetGo(Session& s);
 bool WriteMediaBackOrAgree(Session& s);
 
 // The menu's and the tape window's commands.
-void LoadTapeCommand();
-void EjectTapeCommand();
-void LoadSdCommand();
-void EjectSdCommand();
+void LoadTapeCommand(Session& s);
+void EjectTapeCommand(Session& s);
+void LoadSdCommand(Session& s);
+void EjectSdCommand(Session& s);
 // A tape or SD image dropped or named on the command line; false (a box
 // said why) when it could not be read.
-bool OpenTapeFile(const QString& path);
-bool OpenSdFile(const QString& path);
+bool OpenTapeFile(Session& s, const QString& path);
+bool OpenSdFile(Session& s, const QString& path);
 
 // The file named on the command line or dropped cannot be used: the box
 // names it and says why.

@@ -9,7 +9,7 @@
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
-#include "desktop/machine_record.h"
+#include "desktop/desktop.h"
 #include "desktop/startup_trace.h"
 
 namespace {
@@ -24,8 +24,8 @@ constexpr int kDotsWide = 336;
 constexpr int kDotsHigh = 270;
 }  // namespace
 
-ScreenView::ScreenView(QWidget* parent)
-    : QWidget(parent), picture_(kFrameWidth, kFrameHeight, QImage::Format_RGB32) {
+ScreenView::ScreenView(FrameBuffer& screen, QWidget* parent)
+    : QWidget(parent), screen_(screen), picture_(kFrameWidth, kFrameHeight, QImage::Format_RGB32) {
     picture_.fill(Qt::black);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
@@ -63,7 +63,7 @@ void ScreenView::SettingsChanged() {
 void ScreenView::Present(bool doubleHeight) {
     // Only the cell rows the renderer changed are copied; the buffer rows are
     // whole pictures here, so the copy is never half a frame.
-    uint32_t changes = FrameBufferTakeChanges(DesktopScreen());
+    uint32_t changes = FrameBufferTakeChanges(screen_);
     presented_ = true;
     if (doubleHeight != doubleHeight_) {
         doubleHeight_ = doubleHeight;
@@ -75,7 +75,7 @@ void ScreenView::Present(bool doubleHeight) {
     // Format_RGB32 is 0xffRRGGBB; the unused top byte of our pixels is ignored.
     for (int r = 0; r < kCellRows; ++r) {
         if (!(changes & (1u << r))) continue;
-        std::memcpy(picture_.scanLine(r * kCellHeight), DesktopScreen().pixels + r * kCellHeight * kFrameWidth,
+        std::memcpy(picture_.scanLine(r * kCellHeight), screen_.pixels + r * kCellHeight * kFrameWidth,
                     kRowBytes * kCellHeight);
     }
     staleRows_ |= changes;

@@ -17,7 +17,8 @@
 class ScreenView : public QWidget {
     Q_OBJECT
 public:
-    explicit ScreenView(QWidget* parent = nullptr);
+    // Shows the pictures the runs draw into screen.
+    ScreenView(FrameBuffer& screen, QWidget* parent);
     // Takes the frame buffer as it stands; doubleHeight shows buffer rows
     // 5-139 stretched over the whole area. A picture like the one shown
     // repaints nothing. This view is the one taker of FrameBufferTakeChanges.
@@ -37,6 +38,8 @@ private:
     // stale cell row are remade (all of them after a resize), so painting
     // is then a plain copy.
     void Rescale();
+
+    FrameBuffer& screen_;
 
     QImage picture_;
     QImage scaled_;  // the picture at target_'s size

@@ -8,7 +8,7 @@
 #include "core/shell/quick_files.h"
 #include "core/shell/screenshot.h"
 #include "core/shell/snapshot.h"
-#include "desktop/machine_record.h"
+#include "desktop/desktop.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
@@ -22,8 +22,8 @@ char scratchPath[kPathSize];  // shared by the screenshot and snapshot dialogs
 void QuickBox(const char* title, const char* text) { ShowPlainBox(text, title); }
 QuickShowBox QuickBoxFor() { return mainWindow && mainWindow->IsFullScreen() ? nullptr : QuickBox; }
 
-void ScratchStart(const char* name) {
-    const std::string& directory = DesktopSession().media.dataDirectory;
+void ScratchStart(Desktop& d, const char* name) {
+    const std::string& directory = d.session.media.dataDirectory;
     size_t dir = directory.size(), length = std::strlen(name);
     scratchPath[0] = 0;
     if (dir + length >= sizeof scratchPath) return;  // the dialog then starts empty
@@ -32,10 +32,10 @@ void ScratchStart(const char* name) {
 }
 
 // The window takes the snapshot's language and zoom, as it always has.
-void AfterRestore(const SnapshotReadResult& r) {
+void AfterRestore(Desktop& d, const SnapshotReadResult& r) {
     // The snapshot's tape has no file of the user's: the name it stored is
     // a suggestion for Save As, never one a cold start may write to.
-    if (DesktopSession().media.tape.file.empty()) DesktopMachine().config.tapeWriteProtect = true;
+    if (d.session.media.tape.file.empty()) d.machine().config.tapeWriteProtect = true;
     // The typed text file it names is the keyboard simulator's proposal.
     settings.keyboardTextPath = r.keyboardTextPath;
     if (r.language == kFrench || r.language == kEnglish) settings.language = static_cast<Language>(r.language);
@@ -45,7 +45,7 @@ void AfterRestore(const SnapshotReadResult& r) {
         mainWindow->ResizeWindow();
         mainWindow->ApplyLanguage();
     }
-    RefreshScreen(DesktopMachine(), DesktopRun());
+    RefreshScreen(d.machine(), d.run);
     // The restored machine has its own tape: the tape window shows it.
     if (TapeWindow* tape = mainWindow ? mainWindow->tools().tape() : nullptr) {
         tape->RefreshCounter();
@@ -59,35 +59,35 @@ void AfterRestore(const SnapshotReadResult& r) {
 }
 }  // namespace
 
-void MenuScreenshot() {
-    ScratchStart("korvex.bmp");
+void MenuScreenshot(Desktop& d) {
+    ScratchStart(d, "korvex.bmp");
     if (!AskFileName(kFileScreenshot, scratchPath, kDialogSave)) return;
     // The name's extension chooses BMP or PNG.
-    if (ScreenshotSave(DesktopSession(), DesktopScreen(), scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
+    if (ScreenshotSave(d.session, *d.screen, scratchPath)) ShowPlainBox(scratchPath, Text(kScreenshotSavedTitle));
 }
 
-void MenuSnapshot() {
-    ScratchStart("korvex.mrx");
+void MenuSnapshot(Desktop& d) {
+    ScratchStart(d, "korvex.mrx");
     if (!AskFileName(kFileSnapshot, scratchPath, kDialogSave)) return;
-    if (SnapshotWrite(DesktopSession(), scratchPath)) ShowPlainBox(scratchPath, Text(kSnapshotSavedTitle));
+    if (SnapshotWrite(d.session, scratchPath)) ShowPlainBox(scratchPath, Text(kSnapshotSavedTitle));
 }
 
-void MenuRestore() {
-    ScratchStart("korvex.mrx");
+void MenuRestore(Desktop& d) {
+    ScratchStart(d, "korvex.mrx");
     if (!AskFileName(kFileSnapshot, scratchPath, kDialogOpenExisting)) return;
-    RestoreSnapshotFrom(scratchPath, true);
+    RestoreSnapshotFrom(d, scratchPath, true);
 }
 
-bool RestoreSnapshotFrom(const char* path, bool confirm) {
-    if (!WriteBackBeforeRestore()) return false;
-    SnapshotReadResult r = SnapshotRead(DesktopSession(), path);
+bool RestoreSnapshotFrom(Desktop& d, const char* path, bool confirm) {
+    if (!WriteBackBeforeRestore(d)) return false;
+    SnapshotReadResult r = SnapshotRead(d.session, path);
     if (!r.restored) {
         // Nothing was restored; the box says why.
         std::string text = std::string(path) + "\n" + r.error;
         ShowPlainBox(text.c_str(), Text(kSnapshotErrorTitle));
         return false;
     }
-    AfterRestore(r);
+    AfterRestore(d, r);
     // Restored from its memory only: said even unasked.
     if (confirm || !r.note.empty()) {
         std::string text = r.note.empty() ? std::string(path) : std::string(path) + "\n" + r.note;
@@ -96,16 +96,16 @@ bool RestoreSnapshotFrom(const char* path, bool confirm) {
     return true;
 }
 
-void QuickScreenshotCommand() { QuickScreenshot(DesktopSession(), DesktopScreen(), QuickBoxFor()); }
-void QuickSnapshotCommand() { QuickSnapshot(DesktopSession(), QuickBoxFor()); }
-void QuickRestoreCommand() {
-    if (!WriteBackBeforeRestore()) return;
-    SnapshotReadResult r = QuickRestore(DesktopSession(), DesktopRun());
-    if (r.restored) AfterRestore(r);
+void QuickScreenshotCommand(Desktop& d) { QuickScreenshot(d.session, *d.screen, QuickBoxFor()); }
+void QuickSnapshotCommand(Desktop& d) { QuickSnapshot(d.session, QuickBoxFor()); }
+void QuickRestoreCommand(Desktop& d) {
+    if (!WriteBackBeforeRestore(d)) return;
+    SnapshotReadResult r = QuickRestore(d.session, d.run);
+    if (r.restored) AfterRestore(d, r);
     // A quick file that is there but cannot be restored says why, as does
     // one restored from its memory only (its state block cut or damaged).
     const std::string& why = r.restored ? r.note : r.error;
     if (why.empty()) return;
-    std::string text = DesktopSession().media.lastQuickSnapshot.string() + "\n" + why;
+    std::string text = d.session.media.lastQuickSnapshot.string() + "\n" + why;
     if (QuickShowBox show = QuickBoxFor()) show(Text(r.restored ? kSnapshotLoadedTitle : kSnapshotErrorTitle), text.c_str());
 }

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include "core/machine/machine.h"
-#include "desktop/machine_record.h"
 
 namespace {
 SDL_Joystick* pads[2] = {nullptr, nullptr};
@@ -46,7 +45,7 @@ void InitJoysticks() {
     if (ready) Attach();
 }
 
-void PollJoysticks() {
+void PollJoysticks(Vg5000& m) {
     if (!ready) return;
     SDL_Event event;
     bool changed = false;
@@ -61,7 +60,7 @@ void PollJoysticks() {
         int x = SDL_JoystickGetAxis(p, 0) + 32768;
         int y = SDL_JoystickGetAxis(p, 1) + 32768;
         if (x != lastPosition[slot][0] || y != lastPosition[slot][1]) {
-            SetJoystickPosition(DesktopMachine(), slot, x, y);
+            SetJoystickPosition(m, slot, x, y);
             lastPosition[slot][0] = x;
             lastPosition[slot][1] = y;
         }
@@ -69,7 +68,7 @@ void PollJoysticks() {
         int pressed = 0;
         for (int b = 0; b < buttons; ++b) pressed |= SDL_JoystickGetButton(p, b);
         if (pressed != lastButton[slot]) {
-            uint8_t& latch = DesktopMachine().portLatch[7 + slot];
+            uint8_t& latch = m.portLatch[7 + slot];
             latch = pressed ? (latch & ~0x10) : (latch | 0x10);
             lastButton[slot] = pressed;
         }

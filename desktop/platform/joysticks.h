@@ -2,5 +2,8 @@
 // pads connected later are picked up.
 #pragma once
 
+struct Vg5000;
+
 void InitJoysticks();
-void PollJoysticks();
+// Sets the machine's joystick inputs from the pads.
+void PollJoysticks(Vg5000& m);

@@ -10,7 +10,7 @@
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
 #include "desktop/window_texts.h"
-#include "desktop/machine_record.h"
+#include "core/shell/session.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/modal.h"
 
@@ -50,16 +50,16 @@ void ShowWarning(int messageNumber) {
            QMessageBox::Ok);
 }
 
-bool AskConfirmation(int messageNumber) {
-    bool wasPaused = DesktopMachine().paused;
-    SetPause(DesktopMachine(), DesktopSession().host, true);
+bool AskConfirmation(Session& s, int messageNumber) {
+    bool wasPaused = s.machine->paused;
+    SetPause(*s.machine, s.host, true);
     int answer = RunBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgConfirmTitle)),
                         QString::fromUtf8(MessageText(messageNumber)), QMessageBox::Ok | QMessageBox::Cancel);
-    SetPause(DesktopMachine(), DesktopSession().host, wasPaused);
+    SetPause(*s.machine, s.host, wasPaused);
     return answer == QMessageBox::Ok;
 }
 
-bool AskColdStart() {
+bool AskColdStart(Session& s) {
     if (!settings.confirmColdStart) return true;
     static const TextPair question = {
         "Démarrage à froid : la mémoire est effacée et la machine repart de zéro.\n"
@@ -67,8 +67,8 @@ bool AskColdStart() {
         "Hard reset: the memory is cleared and the machine starts afresh.\n"
         "Rewind takes you back to where you were afterwards.\nGo on?"};
     static const TextPair dontAsk = {"Ne plus demander", "Don't ask again"};
-    bool wasPaused = DesktopMachine().paused;
-    SetPause(DesktopMachine(), DesktopSession().host, true);
+    bool wasPaused = s.machine->paused;
+    SetPause(*s.machine, s.host, true);
     HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Question, QString::fromUtf8(MessageText(kMsgConfirmTitle)),
                                                QString::fromUtf8(Text(question)),
                                                QMessageBox::Ok | QMessageBox::Cancel, BoxOwner()));
@@ -76,7 +76,7 @@ bool AskColdStart() {
     int answer = box.Exec();
     bool yes = box.get() && box->clickedButton() && answer == QMessageBox::Ok;
     if (yes && box->checkBox()->isChecked()) settings.confirmColdStart = false;
-    SetPause(DesktopMachine(), DesktopSession().host, wasPaused);
+    SetPause(*s.machine, s.host, wasPaused);
     return yes;
 }
 

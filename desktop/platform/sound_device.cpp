@@ -63,6 +63,12 @@ bool SoundDeviceOpen(SoundRing& ring) {
     return true;
 }
 
+void SoundDeviceClose() {
+    if (device) SDL_CloseAudioDevice(device);  // waits for the device thread's callback to end
+    device = 0;
+    played = nullptr;
+}
+
 bool SoundDeviceAvailable() { return device != 0; }
 
 void SoundClockTick() {

@@ -12,6 +12,8 @@ struct SoundRing;
 // device); false when none could be opened, the clock then handing back
 // the ring's buffers.
 bool SoundDeviceOpen(SoundRing& ring);
+// Stops and closes the device (the ring may then go).
+void SoundDeviceClose();
 bool SoundDeviceAvailable();
 // Without a device: reports the buffers the wall clock says have played.
 void SoundClockTick();

@@ -29,7 +29,7 @@
 #include "core/settings/settings.h"
 #include "desktop/window_texts.h"
 #include "core/z80/z80.h"
-#include "desktop/machine_record.h"
+#include "desktop/desktop.h"
 #include "desktop/app.h"
 #include "desktop/platform/modal.h"
 #include "desktop/windows/window_support.h"
@@ -134,8 +134,8 @@ QByteArray FieldBytes(QLineEdit* field) { return field ? field->text().toLatin1(
 
 // The code list lines: the listing in upper case, then the symbols of the
 // address and of the operand's target when a symbol file is loaded.
-QString CodeText(uint16_t address, int* length) {
-    CodeLine line = DisassemblyLine(DesktopMachine(), DesktopSession().symbols, address);
+QString CodeText(Desktop& desktop, uint16_t address, int* length) {
+    CodeLine line = DisassemblyLine(desktop.machine(), desktop.session.symbols, address);
     *length = line.length;
     QString text = Latin(UpperCase(line.text));
     QString note;
@@ -165,13 +165,13 @@ void SetField(QLineEdit* field, const std::string& text) {
 }
 }  // namespace
 
-DebuggerWindow::DebuggerWindow(QWidget* owner) : QDialog(owner) {
+DebuggerWindow::DebuggerWindow(Desktop& desktop, QWidget* owner) : QDialog(owner), desktop_(desktop) {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     runTimer_.setInterval(kTickPeriodMs);
     // Its steps go back on into the rewind's history of the time before.
-    StepHistoryOpen(DesktopMachine(), history_, mainWindow ? &mainWindow->rewindRing() : nullptr);
-    StepHistoryAttach(DesktopSession().debugger, history_);
+    StepHistoryOpen(desktop_.machine(), history_, mainWindow ? &mainWindow->rewindRing() : nullptr);
+    StepHistoryAttach(desktop_.session.debugger, history_);
     connect(&runTimer_, &QTimer::timeout, this, &DebuggerWindow::Tick);
     Build();
 }
@@ -179,8 +179,8 @@ DebuggerWindow::DebuggerWindow(QWidget* owner) : QDialog(owner) {
 DebuggerWindow::~DebuggerWindow() {
     // A window destroyed without a close (program exit) still gives back the
     // pause it took.
-    if (!closing_ && DesktopSession().debugger.open) DebuggerClose(DesktopMachine(), DesktopSession().debugger, DesktopSession().host, nullptr, nullptr, nullptr);
-    if (DesktopSession().debugger.history.context == &history_) StepHistoryDetach(DesktopSession().debugger);
+    if (!closing_ && desktop_.session.debugger.open) DebuggerClose(desktop_.machine(), desktop_.session.debugger, desktop_.session.host, nullptr, nullptr, nullptr);
+    if (desktop_.session.debugger.history.context == &history_) StepHistoryDetach(desktop_.session.debugger);
 }
 
 QLineEdit* DebuggerWindow::field(int id) const { return qobject_cast<QLineEdit*>(control(id)); }
@@ -402,21 +402,21 @@ void DebuggerWindow::SetTexts() {
     static_cast<QLabel*>(control(9397))->setText(Utf(kWatchAddress));
     static_cast<QGroupBox*>(control(9398))->setTitle(Utf(kSymbolGroup));
     static_cast<QAbstractButton*>(control(kSymbolButton))->setText(Utf(kSymbolButtonText));
-    const int count = static_cast<int>(DesktopSession().symbols.symbols.size());
+    const int count = static_cast<int>(desktop_.session.symbols.symbols.size());
     static_cast<QLabel*>(control(kSymbolText))
         ->setText(count ? Utf(kSymbolCount).arg(count) : Utf(kNoSymbols));
     // The layouts size the controls to their texts.
 }
 
 void DebuggerWindow::RefreshRegisters() {
-    const RegisterTexts r = DebugRegisterTexts(DesktopMachine());
+    const RegisterTexts r = DebugRegisterTexts(desktop_.machine());
     const std::pair<int, const std::string*> registers[] = {
         {911, &r.pc},  {912, &r.sp},  {913, &r.iy},  {914, &r.ix},  {917, &r.af}, {918, &r.bc},
         {919, &r.de},  {920, &r.hl},  {921, &r.af2}, {922, &r.bc2}, {923, &r.de2}, {924, &r.hl2},
         {925, &r.iff}, {915, &r.i},   {916, &r.r},
     };
     for (const auto& [id, value] : registers) SetField(field(id), *value);
-    const Ef9345Texts v = DebugEf9345Texts(DesktopMachine());
+    const Ef9345Texts v = DebugEf9345Texts(desktop_.machine());
     for (int k = 0; k < 8; ++k) SetField(field(980 + k), v.reg[k]);
     SetField(field(900), v.tgs);
     SetField(field(901), v.mat);
@@ -426,7 +426,7 @@ void DebuggerWindow::RefreshRegisters() {
     SetField(field(905), v.status);
     SetField(field(906), v.index);
     QStringList ports;
-    for (const std::string& line : PortLatchLines(DesktopMachine())) ports << Latin(line);
+    for (const std::string& line : PortLatchLines(desktop_.machine())) ports << Latin(line);
     FillList(list(961), ports);
     static_cast<QLabel*>(control(991))->setText(Latin(r.frameCounter));
     static_cast<QLabel*>(control(992))->setText(Latin(r.lineCounter));
@@ -434,19 +434,19 @@ void DebuggerWindow::RefreshRegisters() {
 }
 
 void DebuggerWindow::RefreshCode() {
-    DebugRefreshCode(DesktopMachine(), DesktopSession().debugger);
+    DebugRefreshCode(desktop_.machine(), desktop_.session.debugger);
     QStringList lines;
-    uint16_t address = DesktopMachine().cpu.pc;
+    uint16_t address = desktop_.machine().cpu.pc;
     for (int k = 0; k < kCodeLinesAtPc; ++k) {
         int length = 1;
-        lines << CodeText(address, &length);
+        lines << CodeText(desktop_, address, &length);
         address = static_cast<uint16_t>(address + length);
     }
     FillList(list(971), lines);
 }
 
 void DebuggerWindow::RefreshMemory() {
-    const MemoryFieldTexts f = DebugMemoryFieldTexts(DesktopMachine());
+    const MemoryFieldTexts f = DebugMemoryFieldTexts(desktop_.machine());
     SetField(field(944), f.address);
     SetField(field(947), f.value);
     SetField(field(950), f.loadAddress);
@@ -456,27 +456,27 @@ void DebuggerWindow::RefreshMemory() {
     QStringList code;
     for (unsigned address = start; address < end;) {
         int length = 1;
-        code << CodeText(static_cast<uint16_t>(address), &length);
+        code << CodeText(desktop_, static_cast<uint16_t>(address), &length);
         address += static_cast<unsigned>(length);
     }
     FillList(list(941), code);
-    FillList(list(942), ToList(DumpListing(DesktopMachine(), settings.debugMemoryAddress)));
-    FillList(list(959), ToList(VideoDumpListing(DesktopMachine())));
+    FillList(list(942), ToList(DumpListing(desktop_.machine(), settings.debugMemoryAddress)));
+    FillList(list(959), ToList(VideoDumpListing(desktop_.machine())));
 }
 
 void DebuggerWindow::ShowBreakpoint() {
     SetField(field(932), DebugBreakpointText());
-    if (QAbstractButton* b = modes_->button(DesktopSession().debugger.runMode)) b->setChecked(true);
+    if (QAbstractButton* b = modes_->button(desktop_.session.debugger.runMode)) b->setChecked(true);
 }
 
 void DebuggerWindow::ShowStopReason() {
     QString t;
-    if (DesktopSession().debugger.running)
+    if (desktop_.session.debugger.running)
         t = Utf(kRunningText);
     else if (historyLost_)
         t = Utf(kHistoryLost);
-    else if (DesktopSession().debugger.stopReason > 0 && DesktopSession().debugger.stopReason < 6)
-        t = Utf(kStopTexts[DesktopSession().debugger.stopReason]);
+    else if (desktop_.session.debugger.stopReason > 0 && desktop_.session.debugger.stopReason < 6)
+        t = Utf(kStopTexts[desktop_.session.debugger.stopReason]);
     static_cast<QLabel*>(control(kStopText))->setText(t);
 }
 
@@ -487,17 +487,17 @@ void DebuggerWindow::AfterStep() {
     ShowStopReason();
     // The picture as the video processor's memory shows it: drawing it
     // must not move the chip's row state between two steps.
-    RedrawScreen(DesktopMachine(), DesktopRun());
+    RedrawScreen(desktop_.machine(), desktop_.run);
 }
 
 void DebuggerWindow::Exec() {
     historyLost_ = false;
     int mode = modes_->checkedId();
     if (mode < 0) mode = kRunNextStep;
-    DebugExec(DesktopMachine(), DesktopSession().debugger, mode, FieldBytes(field(932)).constData(), FieldBytes(field(kWatchField)).constData(),
-              DesktopRun());
+    DebugExec(desktop_.machine(), desktop_.session.debugger, mode, FieldBytes(field(932)).constData(), FieldBytes(field(kWatchField)).constData(),
+              desktop_.run);
     ShowBreakpoint();  // the field shows the user's breakpoint, also in "next line"
-    if (!DesktopSession().debugger.running) {
+    if (!desktop_.session.debugger.running) {
         AfterStep();
         return;
     }
@@ -508,15 +508,15 @@ void DebuggerWindow::Exec() {
 
 void DebuggerWindow::Stop() {
     runTimer_.stop();
-    DebugStop(DesktopMachine(), DesktopSession().debugger);
+    DebugStop(desktop_.machine(), desktop_.session.debugger);
     RefreshCode();
     RefreshRegisters();
     ShowStopReason();
 }
 
 void DebuggerWindow::Tick() {
-    DebugTick(DesktopMachine(), DesktopSession().debugger, DesktopRun());
-    if (!DesktopSession().debugger.running) {
+    DebugTick(desktop_.machine(), desktop_.session.debugger, desktop_.run);
+    if (!desktop_.session.debugger.running) {
         runTimer_.stop();
         RefreshCode();
         ShowStopReason();
@@ -525,18 +525,18 @@ void DebuggerWindow::Tick() {
 }
 
 void DebuggerWindow::StepBack() {
-    historyLost_ = DebugStepBack(DesktopMachine(), DesktopSession().debugger, history_) == kBackLost;
+    historyLost_ = DebugStepBack(desktop_.machine(), desktop_.session.debugger, history_) == kBackLost;
     AfterStep();
 }
 
 void DebuggerWindow::RunBack() {
-    historyLost_ = DebugRunBack(DesktopMachine(), DesktopSession().debugger, history_, FieldBytes(field(932)).constData()) == kBackLost;
+    historyLost_ = DebugRunBack(desktop_.machine(), desktop_.session.debugger, history_, FieldBytes(field(932)).constData()) == kBackLost;
     ShowBreakpoint();
     AfterStep();
 }
 
 void DebuggerWindow::Modify() {
-    DebugModify(DesktopMachine(), FieldBytes(field(944)).constData(), FieldBytes(field(947)).constData());
+    DebugModify(desktop_.machine(), FieldBytes(field(944)).constData(), FieldBytes(field(947)).constData());
     RefreshMemory();
 }
 
@@ -544,10 +544,10 @@ void DebuggerWindow::LoadBinary() {
     settings.debugLoadAddress = ReadAddressField(FieldBytes(field(950)).constData());
     char path[kPathSize] = "";
     if (!AskFileName(kFileBinary, path, kDialogOpenExisting)) return;
-    DebugLoadBinary(DesktopMachine(), FieldBytes(field(950)).constData(), path);  // a file that cannot be opened is ignored
+    DebugLoadBinary(desktop_.machine(), FieldBytes(field(950)).constData(), path);  // a file that cannot be opened is ignored
 }
 
-void DebuggerWindow::Fill() { DebugFillFromFields(DesktopMachine(), FieldBytes(field(950)).constData(), FieldBytes(field(953)).constData()); }
+void DebuggerWindow::Fill() { DebugFillFromFields(desktop_.machine(), FieldBytes(field(950)).constData(), FieldBytes(field(953)).constData()); }
 
 void DebuggerWindow::AskSymbolFile() {
     QString path = QFileDialog::getOpenFileName(this, QString(), QString(), Utf(kSymbolFilter) + ";;" + Utf(kAllFiles));
@@ -555,7 +555,7 @@ void DebuggerWindow::AskSymbolFile() {
 }
 
 void DebuggerWindow::LoadSymbols(const QString& path) {
-    SymbolReadResult result = LoadSymbolFile(DesktopSession().symbols, QFile::encodeName(path).constData());
+    SymbolReadResult result = LoadSymbolFile(desktop_.session.symbols, QFile::encodeName(path).constData());
     if (!result.ok) {
         QString text = Utf(kSymbolRefused).arg(result.errorCount);
         for (const SymbolError& e : result.errors)
@@ -571,7 +571,7 @@ void DebuggerWindow::LoadSymbols(const QString& path) {
 }
 
 void DebuggerWindow::CopyToClipboard(QListWidget* list) {
-    if (!list || !AskConfirmation(kMsgCopySelection)) return;
+    if (!list || !AskConfirmation(desktop_.session, kMsgCopySelection)) return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) {
         ShowPlainBox(Text(kClipboardFailed), kErrorTitle);
@@ -591,18 +591,18 @@ void DebuggerWindow::done(int result) {
     if (!closing_) {
         closing_ = true;
         runTimer_.stop();
-        StepHistoryDetach(DesktopSession().debugger);
-        StepHistoryClose(DesktopMachine(), history_);
-        DebuggerClose(DesktopMachine(), DesktopSession().debugger, DesktopSession().host, FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
+        StepHistoryDetach(desktop_.session.debugger);
+        StepHistoryClose(desktop_.machine(), history_);
+        DebuggerClose(desktop_.machine(), desktop_.session.debugger, desktop_.session.host, FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
                       FieldBytes(field(953)).constData());
     }
     QDialog::done(result);
     close();
 }
 
-DebuggerWindow* OpenDebuggerWindow(QWidget* owner) {
-    if (!DebuggerOpen(DesktopMachine(), DesktopSession().debugger, DesktopSession().host)) return nullptr;
-    auto* window = new DebuggerWindow(owner);
+DebuggerWindow* OpenDebuggerWindow(Desktop& desktop, QWidget* owner) {
+    if (!DebuggerOpen(desktop.machine(), desktop.session.debugger, desktop.session.host)) return nullptr;
+    auto* window = new DebuggerWindow(desktop, owner);
     window->SetTexts();
     window->RefreshRegisters();
     window->RefreshCode();

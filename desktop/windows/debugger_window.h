@@ -21,11 +21,12 @@ class QButtonGroup;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+struct Desktop;
 
 class DebuggerWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit DebuggerWindow(QWidget* owner);
+    DebuggerWindow(Desktop& desktop, QWidget* owner);
     ~DebuggerWindow() override;
 
     // Control by the id of the window's layout (910-993, 900-906), or by one
@@ -73,6 +74,7 @@ private:
     void AskSymbolFile();
     void ShowStopReason();
 
+    Desktop& desktop_;
     QHash<int, QWidget*> controls_;
     QButtonGroup* modes_ = nullptr;
     QTimer runTimer_;
@@ -83,4 +85,4 @@ private:
 
 // Opens a window owned by owner (F9, the Debugger command); null when the
 // debugger cannot start (the machine is already held by another run).
-DebuggerWindow* OpenDebuggerWindow(QWidget* owner);
+DebuggerWindow* OpenDebuggerWindow(Desktop& desktop, QWidget* owner);

@@ -7,7 +7,7 @@
 
 #include "core/keyboard/key_events.h"
 #include "desktop/window_texts.h"
-#include "desktop/machine_record.h"
+#include "desktop/desktop.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/modal.h"
 #include "desktop/windows/key_button.h"
@@ -19,8 +19,8 @@ constexpr int kLeftShift = 58;
 constexpr int kRightShift = 60;
 }  // namespace
 
-GraphicKeyboardWindow::GraphicKeyboardWindow(QWidget* owner)
-    : QWidget(owner, Qt::Window | Qt::WindowDoesNotAcceptFocus) {
+GraphicKeyboardWindow::GraphicKeyboardWindow(Desktop& desktop, QWidget* owner)
+    : QWidget(owner, Qt::Window | Qt::WindowDoesNotAcceptFocus), desktop_(desktop) {
     setAttribute(Qt::WA_DeleteOnClose);
     // Clicks do not take the keyboard focus: the PC keys go on reaching the
     // main window while keys are held here.
@@ -52,7 +52,7 @@ GraphicKeyboardWindow::~GraphicKeyboardWindow() = default;
 void GraphicKeyboardWindow::Press(int key) {
     keyDownState_[key] = 0;
     buttons_[key]->SetHeld(true);
-    KeyEvent(DesktopMachine(), key, 0);
+    KeyEvent(desktop_.machine(), key, 0);
 }
 
 void GraphicKeyboardWindow::Click(int key) {
@@ -62,7 +62,7 @@ void GraphicKeyboardWindow::Click(int key) {
     // other shift key is held here.
     if (key == kLeftShift && keyDownState_[kRightShift] == 0) return;
     if (key == kRightShift && keyDownState_[kLeftShift] == 0) return;
-    KeyEvent(DesktopMachine(), key, 1);
+    KeyEvent(desktop_.machine(), key, 1);
 }
 
 void GraphicKeyboardWindow::paintEvent(QPaintEvent*) {
@@ -79,8 +79,8 @@ void GraphicKeyboardWindow::keyPressEvent(QKeyEvent* e) {
     QWidget::keyPressEvent(e);
 }
 
-GraphicKeyboardWindow* OpenGraphicKeyboardWindow(QWidget* owner) {
-    auto* window = new GraphicKeyboardWindow(owner);
+GraphicKeyboardWindow* OpenGraphicKeyboardWindow(Desktop& desktop, QWidget* owner) {
+    auto* window = new GraphicKeyboardWindow(desktop, owner);
     window->show();
     if (!window->hasPicture()) {
         HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::NoIcon, QString::fromLatin1(kErrorTitle),

@@ -10,11 +10,12 @@
 #include "core/keyboard/key_table.h"
 
 class KeyCapButton;
+struct Desktop;
 
 class GraphicKeyboardWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit GraphicKeyboardWindow(QWidget* owner);
+    GraphicKeyboardWindow(Desktop& desktop, QWidget* owner);
     ~GraphicKeyboardWindow() override;
 
     KeyCapButton* button(int key) const { return buttons_[key]; }
@@ -30,6 +31,7 @@ private:
     void Press(int key);
     void Click(int key);
 
+    Desktop& desktop_;
     QImage picture_;
     class QLabel* hint_;
     KeyCapButton* buttons_[kMatrixKeyCount];
@@ -38,4 +40,4 @@ private:
 
 // Opens a window owned by owner (the Graphic keyboard command). A picture
 // that cannot be made is reported once; the keys still work.
-GraphicKeyboardWindow* OpenGraphicKeyboardWindow(QWidget* owner);
+GraphicKeyboardWindow* OpenGraphicKeyboardWindow(Desktop& desktop, QWidget* owner);

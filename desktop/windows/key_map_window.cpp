@@ -15,7 +15,7 @@
 #include "core/keyboard/key_map.h"
 #include "core/keyboard/key_names.h"
 #include "desktop/window_texts.h"
-#include "desktop/machine_record.h"
+#include "desktop/desktop.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/host_key_names.h"
 #include "desktop/platform/modal.h"
@@ -54,8 +54,8 @@ static bool ReservedKey(int qtKey) {
            qtKey == Qt::Key_PageUp || qtKey == Qt::Key_PageDown;
 }
 
-KeyMapWindow::KeyMapWindow(QWidget* owner, int& selectedKey)
-    : QWidget(owner, Qt::Window), selectedKey_(selectedKey) {
+KeyMapWindow::KeyMapWindow(Desktop& desktop, QWidget* owner, int& selectedKey)
+    : QWidget(owner, Qt::Window), desktop_(desktop), selectedKey_(selectedKey) {
     SetDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setFocusPolicy(Qt::StrongFocus);
@@ -110,7 +110,7 @@ KeyMapWindow::KeyMapWindow(QWidget* owner, int& selectedKey)
     connect(defaults_, &QPushButton::clicked, this, &KeyMapWindow::RestoreDefaults);
     connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
     connect(ok_, &QPushButton::clicked, this, [this] {
-        KeyMapWrite(DesktopSession().keyMap, DesktopSession().media.keyMapFile, DesktopSession().host.files);  // only a map that differs; a file that cannot be made is skipped
+        KeyMapWrite(desktop_.session.keyMap, desktop_.session.media.keyMapFile, desktop_.session.host.files);  // only a map that differs; a file that cannot be made is skipped
         close();
     });
 }
@@ -156,7 +156,7 @@ void KeyMapWindow::ShowKeyInfo(int index) {
     char text[16];
     std::snprintf(text, sizeof text, "%02x", keyTable[index].matrixCode);
     code_->setText(text);
-    const int32_t pc = DesktopSession().keyMap.pcKey[index];
+    const int32_t pc = desktop_.session.keyMap.pcKey[index];
     std::snprintf(text, sizeof text, "%03x", static_cast<unsigned>(pc));
     pcKey_->setText(text);
     // A character key by what the host's layout types with it, the others by
@@ -181,8 +181,8 @@ void KeyMapWindow::Unselect() {
 }
 
 void KeyMapWindow::RestoreDefaults() {
-    KeyMapSetDefaults(DesktopSession().keyMap);
-    KeyMapDelete(DesktopSession().media.keyMapFile);
+    KeyMapSetDefaults(desktop_.session.keyMap);
+    KeyMapDelete(desktop_.session.media.keyMapFile);
     Unselect();
 }
 
@@ -190,16 +190,16 @@ void KeyMapWindow::AssignPcKey(int code) {
     if (code <= 0) return;  // a host key without a set-1 code cannot be stored
     int holder = -1;
     for (int j = 0; j < kKeyCount && holder < 0; ++j)
-        if (DesktopSession().keyMap.pcKey[j] == code) holder = j;
+        if (desktop_.session.keyMap.pcKey[j] == code) holder = j;
     if (holder >= 0) {
         char text[512];
         std::snprintf(text, sizeof text, Text(keyMapTexts[kKeyMapAlreadyUsed]), keyTable[holder].matrixCode, keyTable[holder].name);
         HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
                                                    QString::fromUtf8(text), QMessageBox::Ok | QMessageBox::Cancel));
         if (box.Exec() != QMessageBox::Ok) return;
-        DesktopSession().keyMap.pcKey[holder] = 0;
+        desktop_.session.keyMap.pcKey[holder] = 0;
     }
-    DesktopSession().keyMap.pcKey[selectedKey_] = code;
+    desktop_.session.keyMap.pcKey[selectedKey_] = code;
     ShowKeyInfo(selectedKey_);
 }
 

@@ -18,13 +18,14 @@ class QLabel;
 class QGroupBox;
 class QPushButton;
 class KeyCapButton;
+struct Desktop;
 
 class KeyMapWindow : public QWidget {
     Q_OBJECT
 public:
     // selectedKey: the key being assigned (0-74), kept by the owner while
     // the window is closed.
-    KeyMapWindow(QWidget* owner, int& selectedKey);
+    KeyMapWindow(Desktop& desktop, QWidget* owner, int& selectedKey);
     ~KeyMapWindow() override;
 
     // Grays the settings and mapping menu items, empties the key fields and
@@ -62,5 +63,6 @@ private:
     QPushButton* defaults_;
     QPushButton* cancel_;
     QPushButton* ok_;
+    Desktop& desktop_;
     int& selectedKey_;
 };

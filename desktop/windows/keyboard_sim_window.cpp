@@ -18,7 +18,7 @@
 #include "core/keyboard/typing.h"
 #include "core/settings/settings.h"
 #include "desktop/window_texts.h"
-#include "desktop/machine_record.h"
+#include "desktop/desktop.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/windows/window_support.h"
@@ -35,7 +35,7 @@ void SetCommandsEnabled(bool on) {
 }
 }  // namespace
 
-KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
+KeyboardSimWindow::KeyboardSimWindow(Desktop& desktop, QWidget* parent) : QDialog(parent), desktop_(desktop) {
     SetDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -86,14 +86,14 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
     connect(typeFile_, &QPushButton::clicked, this, &KeyboardSimWindow::TypeFile);
     connect(typeClipboard_, &QPushButton::clicked, this, &KeyboardSimWindow::TypeClipboard);
     connect(quit_, &QPushButton::clicked, this, &KeyboardSimWindow::close);
-    connect(perKey_, &QRadioButton::toggled, this, [](bool on) {
-        if (on) DesktopMachine().typing.batch = 1;
+    connect(perKey_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) desktop_.machine().typing.batch = 1;
     });
-    connect(perLine_, &QRadioButton::toggled, this, [](bool on) {
-        if (on) DesktopMachine().typing.batch = 256;
+    connect(perLine_, &QRadioButton::toggled, this, [this](bool on) {
+        if (on) desktop_.machine().typing.batch = 256;
     });
     perLine_->setChecked(true);
-    DesktopMachine().typing.batch = 256;
+    desktop_.machine().typing.batch = 256;
 
     SetCommandsEnabled(false);
     poll_.setInterval(50);
@@ -104,7 +104,7 @@ KeyboardSimWindow::KeyboardSimWindow(QWidget* parent) : QDialog(parent) {
 
 KeyboardSimWindow::~KeyboardSimWindow() {
     // However the window goes, the typing stops with it.
-    TypingStop(DesktopMachine());
+    TypingStop(desktop_.machine());
     SetCommandsEnabled(true);
 }
 
@@ -115,31 +115,31 @@ void KeyboardSimWindow::Browse() {
 
 void KeyboardSimWindow::TypeFile() {
     settings.keyboardTextPath = QFile::encodeName(fileField()->text()).toStdString();
-    LoadTextFile(DesktopMachine());
+    LoadTextFile(desktop_.machine());
     Started();
 }
 
 void KeyboardSimWindow::TypeClipboard() {
     // Qt hands the clipboard over as Unicode: the core converts it.
     QByteArray text = QGuiApplication::clipboard()->text().toUtf8();
-    LoadTypingText(DesktopMachine(), text.constData());
+    LoadTypingText(desktop_.machine(), text.constData());
     Started();
 }
 
 void KeyboardSimWindow::Started() {
-    DesktopMachine().typing.state = 1;
-    text_ = DesktopMachine().typing.buffer;
-    total_ = DesktopMachine().typing.buffer ? static_cast<int>(std::strlen(reinterpret_cast<const char*>(DesktopMachine().typing.buffer))) : 0;
+    desktop_.machine().typing.state = 1;
+    text_ = desktop_.machine().typing.buffer;
+    total_ = desktop_.machine().typing.buffer ? static_cast<int>(std::strlen(reinterpret_cast<const char*>(desktop_.machine().typing.buffer))) : 0;
     RefreshProgress();
 }
 
 void KeyboardSimWindow::RefreshProgress() {
-    if (DesktopMachine().typing.buffer != text_) {
+    if (desktop_.machine().typing.buffer != text_) {
         // The text ended (the core released it) or another one was loaded
         // elsewhere, e.g. a dropped file.
-        if (DesktopMachine().typing.buffer) {
-            text_ = DesktopMachine().typing.buffer;
-            total_ = static_cast<int>(std::strlen(reinterpret_cast<const char*>(DesktopMachine().typing.buffer)));
+        if (desktop_.machine().typing.buffer) {
+            text_ = desktop_.machine().typing.buffer;
+            total_ = static_cast<int>(std::strlen(reinterpret_cast<const char*>(desktop_.machine().typing.buffer)));
         } else {
             text_ = nullptr;
             progress_->setRange(0, qMax(total_, 1));
@@ -148,7 +148,7 @@ void KeyboardSimWindow::RefreshProgress() {
             return;
         }
     }
-    if (!DesktopMachine().typing.buffer) {
+    if (!desktop_.machine().typing.buffer) {
         if (total_ == 0) {
             progress_->setRange(0, 1);
             progress_->setValue(0);
@@ -157,14 +157,14 @@ void KeyboardSimWindow::RefreshProgress() {
         return;
     }
     progress_->setRange(0, qMax(total_, 1));
-    progress_->setValue(DesktopMachine().typing.pos);
-    progressLabel_->setText(QString::fromUtf8(Text(kProgressText)).arg(DesktopMachine().typing.pos).arg(total_));
+    progress_->setValue(desktop_.machine().typing.pos);
+    progressLabel_->setText(QString::fromUtf8(Text(kProgressText)).arg(desktop_.machine().typing.pos).arg(total_));
 }
 
 QString KeyboardSimWindow::progressText() const { return progressLabel_->text(); }
 
 void KeyboardSimWindow::closeEvent(QCloseEvent* e) {
-    TypingStop(DesktopMachine());
+    TypingStop(desktop_.machine());
     SetCommandsEnabled(true);
     poll_.stop();
     e->accept();  // not QDialog's, which would come back through reject()

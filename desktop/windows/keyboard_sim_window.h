@@ -13,11 +13,12 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+struct Desktop;
 
 class KeyboardSimWindow : public QDialog {
     Q_OBJECT
 public:
-    explicit KeyboardSimWindow(QWidget* parent = nullptr);
+    KeyboardSimWindow(Desktop& desktop, QWidget* parent);
     ~KeyboardSimWindow() override;
 
     QLineEdit* fileField() const { return file_; }
@@ -41,6 +42,7 @@ private:
     void TypeClipboard();
     void Started();
 
+    Desktop& desktop_;
     QLineEdit* file_;
     QPushButton* browse_;
     QRadioButton* perKey_;

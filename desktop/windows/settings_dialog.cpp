@@ -15,7 +15,7 @@
 #include "core/settings/settings.h"
 #include "desktop/window_texts.h"
 #include "core/storage/storage_hooks.h"
-#include "desktop/machine_record.h"
+#include "desktop/desktop.h"
 #include "desktop/main_window.h"
 #include "desktop/media_commands.h"
 #include "desktop/platform/message_boxes.h"
@@ -44,11 +44,14 @@ QPushButton* SmallButton() {
 }
 
 // The cold start reads the media again: they are written back first, as
-// the user says.
+// the user says. The core's apply hooks have no context: they reach the
+// main window.
 bool ConfirmRestart() {
-    if (!AskConfirmation(kMsgRestartConfirm)) return false;
-    WriteTapeBack(DesktopSession());
-    WriteSdBack(DesktopSession());
+    if (!mainWindow) return false;
+    Session& s = mainWindow->desktop().session;
+    if (!AskConfirmation(s, kMsgRestartConfirm)) return false;
+    WriteTapeBack(s);
+    WriteSdBack(s);
     return true;
 }
 
@@ -59,15 +62,16 @@ void Resize() {
     if (mainWindow) mainWindow->ResizeWindow();
 }
 void AfterApply() {
-    LockWritableMedia(DesktopSession());
-    if (mainWindow) mainWindow->UpdateMenuState();
-    const HostInterface& host = DesktopSession().host;
+    if (!mainWindow) return;
+    LockWritableMedia(mainWindow->desktop().session);
+    mainWindow->UpdateMenuState();
+    const HostInterface& host = mainWindow->desktop().session.host;
     if (host.storage.tapeWindowRefreshChecks) host.storage.tapeWindowRefreshChecks(host.context);
-    if (mainWindow) mainWindow->RefreshStatusBar();
+    mainWindow->RefreshStatusBar();
 }
 }  // namespace
 
-SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
+SettingsDialog::SettingsDialog(Desktop& desktop, QWidget* parent) : QDialog(parent), desktop_(desktop) {
     SetDialogFrame(this);
     setModal(true);
     auto radioGroup = [this](QGroupBox*& box, QButtonGroup*& group, int count) {
@@ -212,7 +216,7 @@ SettingsDialog::SettingsDialog(QWidget* parent) : QDialog(parent) {
         accept();
     });
 
-    Show(SettingsDialogFromSettings(DesktopMachine()));
+    Show(SettingsDialogFromSettings(desktop_.machine()));
     SetTexts();
     FixDialogSize(this);
 }
@@ -344,16 +348,16 @@ void SettingsDialog::ShowVolume() {
 
 void SettingsDialog::ApplyFields() {
     SettingsApplyHooks hooks{Retranslate, Resize, ConfirmRestart, AfterApply};
-    SettingsDialogApply(DesktopSession(), Collect(), hooks);
+    SettingsDialogApply(desktop_.session, Collect(), hooks);
 }
 
-void RunSettingsDialog() {
+void RunSettingsDialog(Desktop& desktop) {
     if (mainWindow && mainWindow->isVisible() && !mainWindow->IsFullScreen() && !mainWindow->isMinimized()) {
         // A window resized by hand shows its zoom in the dialog.
         ZoomPercents zoom = mainWindow->NormalZoom();
         settings.zoomWidthPercent = zoom.width;
         settings.zoomHeightPercent = zoom.height;
     }
-    HeapModal<SettingsDialog> dialog(new SettingsDialog(mainWindow));
+    HeapModal<SettingsDialog> dialog(new SettingsDialog(desktop, mainWindow));
     dialog.Exec();
 }

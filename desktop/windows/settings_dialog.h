@@ -14,11 +14,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+struct Desktop;
 
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit SettingsDialog(QWidget* parent = nullptr);
+    SettingsDialog(Desktop& desktop, QWidget* parent);
 
     // The controls, for the tests.
     QRadioButton* languageRadio(Language language) const;
@@ -60,6 +61,7 @@ private:
     void StepVolume(bool up);
     void ShowVolume();
 
+    Desktop& desktop_;
     QGroupBox* languageGroup_;
     QGroupBox* ramGroup_;
     QGroupBox* romGroup_;
@@ -103,4 +105,4 @@ private:
 };
 
 // Modal, from Options > Settings: zoom taken from the main window's size first.
-void RunSettingsDialog();
+void RunSettingsDialog(Desktop& desktop);

@@ -14,7 +14,7 @@
 #include "core/storage/storage_hooks.h"
 #include "core/storage/tape_deck.h"
 #include "core/storage/tape_listing.h"
-#include "desktop/machine_record.h"
+#include "desktop/desktop.h"
 #include "desktop/main_window.h"
 #include "desktop/media_commands.h"
 #include "desktop/platform/message_boxes.h"
@@ -38,15 +38,19 @@ QString ShownListingLine(const std::string& line) {
     return text;
 }
 
-TapeWindow* OpenTape() { return mainWindow ? mainWindow->tools().tape() : nullptr; }
-void HookCounter(void*) {
-    if (TapeWindow* tape = OpenTape()) tape->RefreshCounter();
+// The hooks' context is the main window.
+TapeWindow* OpenTape(void* context) {
+    auto* window = static_cast<MainWindow*>(context);
+    return window ? window->tools().tape() : nullptr;
 }
-void HookListing(void*) {
-    if (TapeWindow* tape = OpenTape()) tape->RefreshListing();
+void HookCounter(void* context) {
+    if (TapeWindow* tape = OpenTape(context)) tape->RefreshCounter();
 }
-void HookChecks(void*) {
-    if (TapeWindow* tape = OpenTape()) tape->RefreshChecks();
+void HookListing(void* context) {
+    if (TapeWindow* tape = OpenTape(context)) tape->RefreshListing();
+}
+void HookChecks(void* context) {
+    if (TapeWindow* tape = OpenTape(context)) tape->RefreshChecks();
 }
 }  // namespace
 
@@ -78,7 +82,7 @@ private:
     QImage picture_;
 };
 
-TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+TapeWindow::TapeWindow(Desktop& desktop, QWidget* parent) : QWidget(parent, Qt::Window), desktop_(desktop) {
     SetDialogFrame(this);
     setAttribute(Qt::WA_DeleteOnClose);
 
@@ -114,7 +118,7 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     unload_ = button(kTapeUnload);
     writeEnabled_ = new QCheckBox(QString::fromUtf8(Text(tapeTexts[kTapeWriteEnabled])), this);
     actualSpeed_ = new QCheckBox(QString::fromUtf8(Text(tapeTexts[kTapeActualSpeed])), this);
-    Session& s = DesktopSession();
+    Session& s = desktop_.session;
     Vg5000& m = *s.machine;
     connect(toStart_, &QPushButton::clicked, this, [this, &s, &m] {
         TapeSeek(m, s.host, 0);
@@ -142,11 +146,11 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         Refresh(false);
     });
     connect(load_, &QPushButton::clicked, this, [this] {
-        LoadTapeCommand();
+        LoadTapeCommand(desktop_.session);
         Refresh(true);
     });
     connect(unload_, &QPushButton::clicked, this, [this] {
-        EjectTapeCommand();
+        EjectTapeCommand(desktop_.session);
         Refresh(true);
     });
     // The picture, then counter and winding, the name and the listing,
@@ -177,9 +181,9 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     column->addLayout(stepRow);
     setWindowTitle(QString::fromUtf8(Text(tapeTexts[kTapeTitle])));
 
-    DesktopSession().host.tapeWindowRefreshCounter = HookCounter;
-    DesktopSession().host.storage.tapeWindowRefreshListing = HookListing;
-    DesktopSession().host.storage.tapeWindowRefreshChecks = HookChecks;
+    desktop_.session.host.tapeWindowRefreshCounter = HookCounter;
+    desktop_.session.host.storage.tapeWindowRefreshListing = HookListing;
+    desktop_.session.host.storage.tapeWindowRefreshChecks = HookChecks;
     RefreshCounter();
     RefreshListing();
     RefreshChecks();
@@ -187,7 +191,7 @@ TapeWindow::TapeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     // ends: a tape that grew or was written since the listing was made
     // gets a new one.
     connect(&listingCheck_, &QTimer::timeout, this, [this] {
-        const TapeDeck& deck = DesktopMachine().tapeDeck;
+        const TapeDeck& deck = desktop_.machine().tapeDeck;
         if (deck.loaded && (deck.length != listedLength_ || (deck.modified && deck.position != listedPosition_)))
             RefreshListing();
     });
@@ -208,18 +212,18 @@ QList<QWidget*> TapeWindow::controls() const {
 
 void TapeWindow::RefreshCounter() {
     char text[16];
-    std::snprintf(text, sizeof text, "%04d", static_cast<int>(DesktopMachine().tapeDeck.position / kTapeCounterUnit));
+    std::snprintf(text, sizeof text, "%04d", static_cast<int>(desktop_.machine().tapeDeck.position / kTapeCounterUnit));
     counter_->setText(QString::fromLatin1(text));
 }
 
 void TapeWindow::RefreshListing() {
-    listedLength_ = DesktopMachine().tapeDeck.length;
-    listedPosition_ = DesktopMachine().tapeDeck.position;
-    name_->setText(DesktopMachine().tapeDeck.loaded ? QString::fromLocal8Bit(PathFileName(DesktopSession().media.tape.name.c_str()))
+    listedLength_ = desktop_.machine().tapeDeck.length;
+    listedPosition_ = desktop_.machine().tapeDeck.position;
+    name_->setText(desktop_.machine().tapeDeck.loaded ? QString::fromLocal8Bit(PathFileName(desktop_.session.media.tape.name.c_str()))
                                    : QString::fromUtf8(MessageText(kMsgTapeEmpty)));
     listing_->clear();
-    if (!DesktopMachine().tapeDeck.loaded || !DesktopMachine().tapeDeck.data) return;
-    for (const std::string& line : TapeListing(DesktopMachine().tapeDeck.data, DesktopMachine().tapeDeck.length)) {
+    if (!desktop_.machine().tapeDeck.loaded || !desktop_.machine().tapeDeck.data) return;
+    for (const std::string& line : TapeListing(desktop_.machine().tapeDeck.data, desktop_.machine().tapeDeck.length)) {
         auto* item = new QListWidgetItem(ShownListingLine(line));
         item->setData(kListingRole, QString::fromLatin1(line.c_str()));
         listing_->addItem(item);
@@ -227,8 +231,8 @@ void TapeWindow::RefreshListing() {
 }
 
 void TapeWindow::RefreshChecks() {
-    writeEnabled_->setChecked(!DesktopMachine().config.tapeWriteProtect);
-    actualSpeed_->setChecked(DesktopMachine().config.tapeActualSpeed);
+    writeEnabled_->setChecked(!desktop_.machine().config.tapeWriteProtect);
+    actualSpeed_->setChecked(desktop_.machine().config.tapeActualSpeed);
 }
 
 QString TapeWindow::counterText() const { return counter_->text(); }

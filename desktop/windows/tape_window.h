@@ -14,11 +14,12 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+struct Desktop;
 
 class TapeWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TapeWindow(QWidget* parent = nullptr);
+    TapeWindow(Desktop& desktop, QWidget* parent);
     ~TapeWindow() override;
 
     void RefreshCounter();
@@ -48,6 +49,7 @@ private:
     // After a command: the counter and the status bar, the menu after a load.
     void Refresh(bool mediumChanged);
 
+    Desktop& desktop_;
     QImage picture_;
     QWidget* view_;
     QTimer listingCheck_;

@@ -13,7 +13,7 @@
 void ToolWindows::Open(Command command) {
     switch (command) {
         case Command::SimulateKeyboard: OpenKeyboardSim(); break;
-        case Command::Settings: RunSettingsDialog(); break;
+        case Command::Settings: RunSettingsDialog(desktop_); break;
         case Command::KeyMap: OpenKeyMap(); break;
         case Command::GraphicKeyboard: OpenGraphicKeyboard(); break;
         case Command::TapeUnit: OpenTape(); break;
@@ -48,12 +48,12 @@ void Raise(QWidget* w) {
 }  // namespace
 
 void ToolWindows::OpenKeyboardSim() {
-    if (!keyboardSim_) keyboardSim_ = new KeyboardSimWindow(owner_);
+    if (!keyboardSim_) keyboardSim_ = new KeyboardSimWindow(desktop_, owner_);
     Raise(keyboardSim_);
 }
 
 void ToolWindows::OpenTape() {
-    if (!tape_) tape_ = new TapeWindow(owner_);
+    if (!tape_) tape_ = new TapeWindow(desktop_, owner_);
     Raise(tape_);
 }
 
@@ -63,16 +63,16 @@ void ToolWindows::OpenHelp() {
 }
 
 void ToolWindows::OpenKeyMap() {
-    if (!keyMap_) keyMap_ = new KeyMapWindow(owner_, keyMapSelection);
+    if (!keyMap_) keyMap_ = new KeyMapWindow(desktop_, owner_, keyMapSelection);
     keyMap_->ShowWindow();
 }
 
 void ToolWindows::OpenGraphicKeyboard() {
-    if (!graphicKeyboard_) graphicKeyboard_ = OpenGraphicKeyboardWindow(owner_);
+    if (!graphicKeyboard_) graphicKeyboard_ = OpenGraphicKeyboardWindow(desktop_, owner_);
 }
 
 void ToolWindows::OpenDebugger() {
     // One at a time: the debugger refuses a second opening while the first
     // holds the machine.
-    if (DebuggerWindow* window = OpenDebuggerWindow(owner_)) debugger_ = window;
+    if (DebuggerWindow* window = OpenDebuggerWindow(desktop_, owner_)) debugger_ = window;
 }

@@ -15,10 +15,12 @@ class KeyMapWindow;
 class KeyboardSimWindow;
 class TapeWindow;
 class QWidget;
+struct Desktop;
 
 class ToolWindows {
 public:
-    explicit ToolWindows(QWidget* owner) : owner_(owner) {}
+    // The windows are owned by owner and work on desktop's machine.
+    ToolWindows(QWidget* owner, Desktop& desktop) : owner_(owner), desktop_(desktop) {}
 
     // Opens the window of a command (keyboard simulation, settings, key map,
     // graphic keyboard, tape unit, debugger, help, About); a window already
@@ -48,6 +50,7 @@ private:
     void OpenHelp();
 
     QWidget* owner_;
+    Desktop& desktop_;
     QPointer<KeyboardSimWindow> keyboardSim_;
     QPointer<TapeWindow> tape_;
     QPointer<KeyMapWindow> keyMap_;

@@ -105,7 +105,7 @@ private slots:
         const QString other = TestDirectory() + (tape ? "renamed.k7" : "renamed.sd");
         QFile::remove(other);
         WriteAll(file, kOriginal);
-        OpenDroppedFile(file);
+        OpenDroppedFile(TestDesktop(), file);
         // The changes in memory: the first byte of the file's part.
         QByteArray changed = kOriginal;
         changed[0] = '\x33';
@@ -173,13 +173,13 @@ private slots:
         const QString snapshot = TestDirectory() + "restored.mrx";
         QFile::remove(chosen);
         WriteAll(remembered, kOriginal);
-        OpenDroppedFile(remembered);
+        OpenDroppedFile(TestDesktop(), remembered);
         QVERIFY(DesktopMachine().tapeDeck.loaded);
         DesktopMachine().tapeDeck.data[0] = 0x33;
         DesktopMachine().tapeDeck.modified = true;
         QVERIFY(SnapshotWrite(DesktopSession(), QFile::encodeName(snapshot).constData()));
         TapeClear(DesktopMachine(), DesktopSession().media);  // the changes are only in the snapshot
-        QVERIFY(RestoreSnapshotFrom(QFile::encodeName(snapshot).constData(), false));
+        QVERIFY(RestoreSnapshotFrom(TestDesktop(), QFile::encodeName(snapshot).constData(), false));
         QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified);
         QVERIFY(!TapeHasFile(DesktopSession().media));
         QByteArray changed = kOriginal;
@@ -208,4 +208,4 @@ static QObject* MakeChangedFileTest() { return new ChangedFileTest; }
 static DesktopSuiteRegistration changedFileSuite({"changed_file", MakeChangedFileTest, true, true});
 
 #include "changed_file_test.moc"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"
 
 // A suite is a QTest object; the harness makes it after the start-up (or
 // before it, for a suite that runs the start-up itself).

@@ -13,7 +13,7 @@
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop_test.h"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"
 
 namespace {
 std::vector<DesktopSuite>& Suites() {
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         SettingsDefaults(DesktopMachine());
         SettingsWrite(DesktopSession(), QFile::encodeName(directory + "korvex.ini").constData());
     }
-    if (suite->startUp) StartUp(QString());
+    if (suite->startUp) StartUp(TestDesktop(), QString());
     QObject* tests = suite->make();
     int failures = QTest::qExec(tests, qtArgc, args.data());
     delete tests;

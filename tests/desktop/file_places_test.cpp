@@ -11,7 +11,7 @@
 #include "core/machine/machine.h"
 #include "core/shell/file_places.h"
 #include "core/shell/settings_file.h"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop_test.h"
@@ -39,8 +39,8 @@ public slots:
 // the places say; the start directory is checked last.
 void QuickFilesAndExit(const QString& config, const QString& data) {
     BoxAnswerer boxes;
-    RunCommand(Command::QuickScreenshot);
-    RunCommand(Command::QuickSnapshot);
+    RunCommand(TestDesktop(), Command::QuickScreenshot);
+    RunCommand(TestDesktop(), Command::QuickSnapshot);
     QVERIFY(QFileInfo(data + "korvex01.bmp").size() > 0);
     QVERIFY(QFileInfo(data + "korvex01.mrx").size() > 0);
     QCOMPARE(QString::fromUtf8(DesktopSession().media.dataDirectory.c_str()), data);  // also the printer file's
@@ -55,7 +55,7 @@ void QuickFilesAndExit(const QString& config, const QString& data) {
     QCOMPARE(catcher.urls[0].toLocalFile(), data);
 
     QFile::remove(config + "korvex.ini");  // a portable copy's, written by the harness
-    ShutDown();
+    ShutDown(TestDesktop());
     QVERIFY(QFileInfo(config + "korvex.ini").size() > 0);
 }
 
@@ -67,7 +67,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(DataDirectory()));
         BoxAnswerer boxes;
         qputenv("LC_ALL", "fr_FR.UTF-8");  // the language of a first start
-        StartUp(QString());
+        StartUp(TestDesktop(), QString());
         QCOMPARE(boxes.seen.size(), 1);  // no settings anywhere: the About box
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
         QVERIFY(!DesktopSession().media.places.portable);

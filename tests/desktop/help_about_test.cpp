@@ -11,7 +11,7 @@
 #include "desktop/window_texts.h"
 #include "core/machine/machine.h"
 #include "core/z80/z80.h"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/windows/about_box.h"
@@ -61,7 +61,7 @@ private slots:
         QFETCH(int, language);
         QFETCH(QString, title);
         settings.language = static_cast<Language>(language);
-        RunCommand(Command::Help);
+        RunCommand(TestDesktop(), Command::Help);
         HelpWindow* w = mainWindow->tools().help();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), title);
@@ -80,9 +80,9 @@ private slots:
     }
 
     void helpIsOneWindowThatTheListFills() {
-        RunCommand(Command::Help);
+        RunCommand(TestDesktop(), Command::Help);
         HelpWindow* first = mainWindow->tools().help();
-        RunCommand(Command::Help);
+        RunCommand(TestDesktop(), Command::Help);
         QCOMPARE(mainWindow->tools().help(), first);
         QCOMPARE(HelpWindowCount(), 1);
         for (QSize size : {QSize(800, 300), QSize(320, 600)}) {
@@ -92,11 +92,11 @@ private slots:
     }
 
     void escapeClosesTheHelpAndTheMenuOpensItAgain() {
-        RunCommand(Command::Help);
+        RunCommand(TestDesktop(), Command::Help);
         QVERIFY(mainWindow->tools().help());
         QTest::keyClick(mainWindow->tools().help(), Qt::Key_Escape);
         QTRY_VERIFY(!mainWindow->tools().help());
-        RunCommand(Command::Help);
+        RunCommand(TestDesktop(), Command::Help);
         QVERIFY(mainWindow->tools().help());
         QCOMPARE(HelpWindowCount(), 1);
     }
@@ -115,7 +115,7 @@ private slots:
             shown = AboutTexts(w);
             static_cast<QDialog*>(w)->accept();
         };
-        RunCommand(Command::About);
+        RunCommand(TestDesktop(), Command::About);
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
         for (const QString& text : ExpectedAboutTexts()) QVERIFY2(shown.contains(text), qPrintable(text));
@@ -125,7 +125,7 @@ private slots:
     void escapeClosesTheAboutBox() {
         BoxAnswerer boxes;
         boxes.answer = [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); };
-        RunCommand(Command::About);  // returns once Escape closed it
+        RunCommand(TestDesktop(), Command::About);  // returns once Escape closed it
         QCOMPARE(boxes.seen.size(), 1);
     }
 };
@@ -161,7 +161,7 @@ private slots:
         // With no saved language the locale's is taken: LC_ALL before LANG.
         qputenv("LC_ALL", "fr_FR.UTF-8");
         qputenv("LANG", "en_GB.UTF-8");
-        StartUp(QString());
+        StartUp(TestDesktop(), QString());
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
         QCOMPARE(boxes.seen[0].title, QString::fromUtf8(" À propos de KORVEX"));

@@ -14,7 +14,7 @@
 #include "core/keyboard/typing.h"
 #include "core/machine/machine.h"
 #include "core/settings/settings.h"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/windows/keyboard_sim_window.h"
@@ -22,7 +22,7 @@
 
 namespace {
 KeyboardSimWindow* OpenWindow() {
-    RunCommand(Command::SimulateKeyboard);
+    RunCommand(TestDesktop(), Command::SimulateKeyboard);
     return mainWindow->tools().keyboardSim();
 }
 

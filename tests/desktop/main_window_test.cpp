@@ -26,7 +26,7 @@
 #include "core/shell/settings_file.h"
 #include "desktop/window_texts.h"
 #include "core/storage/tape_deck.h"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/message_boxes.h"
@@ -143,7 +143,7 @@ private slots:
                 box->button(a.button)->click();
             });
             poll.start(10);
-            RunCommand(Command::ColdStart);
+            RunCommand(TestDesktop(), Command::ColdStart);
             poll.stop();
         };
         answerWith({QMessageBox::Cancel, true});
@@ -161,13 +161,13 @@ private slots:
         const int64_t resetAt = DesktopMachine().elapsedCycles;
         QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles - resetAt > second, 15000);
         SetPause(DesktopMachine(), DesktopSession().host, true);
-        for (int k = 0; k < 4 && marker != 0xA5; ++k) RunCommand(Command::Rewind);
+        for (int k = 0; k < 4 && marker != 0xA5; ++k) RunCommand(TestDesktop(), Command::Rewind);
         QCOMPARE(marker, uint8_t(0xA5));
         SetPause(DesktopMachine(), DesktopSession().host, false);
 
         // Nothing older than the start: the status bar says where it begins.
-        for (int k = 0; k < 1000 && RewindDepth(mainWindow->rewindRing()) > 1; ++k) RunCommand(Command::Rewind);
-        RunCommand(Command::Rewind);
+        for (int k = 0; k < 1000 && RewindDepth(mainWindow->rewindRing()) > 1; ++k) RunCommand(TestDesktop(), Command::Rewind);
+        RunCommand(TestDesktop(), Command::Rewind);
         QVERIFY2(mainWindow->statusBar()->currentMessage().startsWith(QString::fromUtf8(Text({"Début de l'historique",
                                                                                           "Start of the history"}))),
                  qPrintable(mainWindow->statusBar()->currentMessage()));
@@ -205,7 +205,7 @@ private slots:
         const int narrow = mainWindow->width();
         QString path = TestDirectory() + QString("a-tape-with-a-name-long-enough-to-widen-the-window.k7");
         WriteTape(path, QByteArray(600, '\x55'));
-        OpenDroppedFile(path);
+        OpenDroppedFile(TestDesktop(), path);
         QTRY_VERIFY(mainWindow->width() > narrow);
         TapeUnload(DesktopMachine(), DesktopSession().media, DesktopSession().host);
         mainWindow->RefreshStatusBar();
@@ -219,7 +219,7 @@ private slots:
         const QByteArray path = qgetenv("PATH");
         qputenv("PATH", "/nonexistent");
         BoxAnswerer boxes;
-        RunCommand(Command::OpenFilesFolder);
+        RunCommand(TestDesktop(), Command::OpenFilesFolder);
         qputenv("PATH", path);
         QCOMPARE(boxes.seen.size(), 1);
         QVERIFY2(boxes.seen[0].text.endsWith(QFile::decodeName(DesktopSession().media.places.dataDirectory.c_str())),
@@ -238,7 +238,7 @@ private slots:
     void statusBarWithTape() {
         QString path = TestDirectory() + "status.k7";
         WriteTape(path, QByteArray(2000, '\x55'));
-        OpenDroppedFile(path);
+        OpenDroppedFile(TestDesktop(), path);
         QVERIFY(DesktopMachine().tapeDeck.loaded);
         QCOMPARE(mainWindow->statusText(1), QString("0000/0003 (R) status.k7"));
         QVERIFY(mainWindow->action(Command::UnloadTape)->isEnabled());
@@ -246,7 +246,7 @@ private slots:
         DesktopMachine().config.tapeWriteProtect = false;
         mainWindow->RefreshStatusBar();
         QCOMPARE(mainWindow->statusText(1), QString("0002/0003 (W) status.k7"));
-        RunCommand(Command::UnloadTape);
+        RunCommand(TestDesktop(), Command::UnloadTape);
         QCOMPARE(mainWindow->statusText(1), QString());
         QVERIFY(!mainWindow->action(Command::UnloadTape)->isEnabled());
     }
@@ -355,7 +355,7 @@ private slots:
                 QVERIFY(!downWhileOpen);
                 break;
             }
-            case 2: RunCommand(Command::Pause); break;
+            case 2: RunCommand(TestDesktop(), Command::Pause); break;
             case 3: {
                 mainWindow->PostWarning(kMsgTapeWriteProtected);
                 QTRY_COMPARE(boxes.seen.size(), 1);
@@ -573,7 +573,7 @@ private slots:
         settings.zoomWidthPercent = settings.zoomHeightPercent = zoom;
         QString tape = TestDirectory() + "a-tape-with-a-rather-long-name.k7";
         WriteTape(tape, QByteArray(3000, '\x55'));
-        OpenDroppedFile(tape);
+        OpenDroppedFile(TestDesktop(), tape);
         SetPause(DesktopMachine(), DesktopSession().host, true);
         mainWindow->ApplyLanguage();
         mainWindow->RefreshStatusBar();
@@ -660,7 +660,7 @@ private slots:
                 if (auto* d = qobject_cast<QFileDialog*>(w)) seen = d->acceptMode();
                 static_cast<QDialog*>(w)->reject();
             };
-            RunCommand(c.command);
+            RunCommand(TestDesktop(), c.command);
             QCOMPARE(boxes.seen.size(), 1);
             QCOMPARE(seen, c.mode);
         }
@@ -681,7 +681,7 @@ private slots:
         const QString path = TestDirectory() + name;
         if (directory) QVERIFY(QDir().mkpath(path));
         BoxAnswerer boxes;
-        OpenDroppedFile(path);
+        OpenDroppedFile(TestDesktop(), path);
         QCOMPARE(boxes.seen.size(), 1);
         QVERIFY2(boxes.seen[0].text.startsWith(path + "\n"), qPrintable(boxes.seen[0].text));
         QString cause = boxes.seen[0].text.mid(path.size() + 1);
@@ -741,7 +741,7 @@ private slots:
         SetPause(DesktopMachine(), DesktopSession().host, pausedBefore);
         QCOMPARE(mainWindow->action(Command::Pause)->isChecked(), pausedBefore);
         DesktopMachine().pauseLocked = locked;
-        RunCommand(Command::Pause);
+        RunCommand(TestDesktop(), Command::Pause);
         QCOMPARE(DesktopMachine().paused, pausedAfter);
         QCOMPARE(mainWindow->action(Command::Pause)->isChecked(), pausedAfter);
         // The Pause key does the same.

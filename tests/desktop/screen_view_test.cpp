@@ -66,7 +66,7 @@ private slots:
         DesktopMachine().ef9345.ror = 0x08;
         DesktopMachine().ef9345.mat = 0x02;
         Ef9345SelectMode(DesktopMachine().ef9345);
-        ScreenView view;
+        ScreenView view(DesktopScreen(), nullptr);
         view.resize(701, 487);
         RenderPicture();
         view.Present(false);
@@ -138,7 +138,7 @@ private slots:
         for (int col = 0; col < 40; ++col) DesktopMachine().ef9345.memory[col + 64 * 10] = static_cast<uint8_t>('A' + col % 26);
         DesktopMachine().ef9345.mat = 0x02 | 0x05;  // a coloured margin
         Ef9345SelectMode(DesktopMachine().ef9345);
-        ScreenView view;
+        ScreenView view(DesktopScreen(), nullptr);
         view.resize(area);
         RenderPicture();
         DesktopScreen().changedRows = kAllCellRows;  // a new view takes the whole picture
@@ -152,4 +152,4 @@ static QObject* MakeScreenViewTest() { return new ScreenViewTest; }
 static DesktopSuiteRegistration screenViewSuite({"screen_view", MakeScreenViewTest, false, false});
 
 #include "screen_view_test.moc"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"

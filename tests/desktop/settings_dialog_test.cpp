@@ -78,7 +78,7 @@ private slots:
         QFETCH(QString, start);
         QFETCH(int, button);
         QFETCH(QString, shown);
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         d.frequencyField()->setText(start);
         d.frequencyButton(FrequencyButton(button))->click();
         QCOMPARE(d.frequencyField()->text(), shown);
@@ -101,7 +101,7 @@ private slots:
         QFETCH(int, presses);
         QFETCH(int, volume);
         settings.volume = start;
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         QCOMPARE(d.volumeBar()->text(), QString(start * 8, '|'));
         for (int k = 0; k < presses; ++k) (up ? d.volumeUpButton() : d.volumeDownButton())->click();
         QCOMPARE(d.pendingVolume(), volume);
@@ -120,7 +120,7 @@ private slots:
     }
     void zoomButtons() {
         QFETCH(QString, percent);
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         QPushButton* button = d.zoomButton(percent.toInt());
         d.zoomWidthField()->setText("17");
         d.zoomHeightField()->setText("999");
@@ -143,7 +143,7 @@ private slots:
         MachineMapMemory(DesktopMachine());
         DesktopMachine().config.cpuKHz = 1234;
         settings.volume = 2;
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         QVERIFY(d.languageRadio(kEnglish)->isChecked());
         QVERIFY(d.ramRadio(2)->isChecked());
         QVERIFY(d.romRadio(0)->isChecked());
@@ -175,7 +175,7 @@ private slots:
         QFETCH(bool, smooth);
         settings.typeByCharacter = !byCharacter;
         settings.smoothScaling = !smooth;
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         QCOMPARE(d.byCharacterRadio()->isChecked(), !byCharacter);
         QCOMPARE(d.byPositionRadio()->isChecked(), byCharacter);
         QCOMPARE(d.smoothScalingBox()->isChecked(), !smooth);
@@ -204,7 +204,7 @@ private slots:
         settings.zoomWidthPercent = 300;
         settings.zoomHeightPercent = 150;
         settings.volume = 7;
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         d.defaultsButton()->click();
         QVERIFY(d.languageRadio(kFrench)->isChecked());
         QVERIFY(d.ramRadio(0)->isChecked());
@@ -242,7 +242,7 @@ private slots:
     void frequencyEntryOnApply() {
         QFETCH(QString, typed);
         QFETCH(int, applied);
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         d.frequencyField()->setText(typed);
         d.applyButton()->click();
         QCOMPARE(DesktopMachine().config.cpuKHz, applied);
@@ -251,7 +251,7 @@ private slots:
 
     void rewindHistoryReachesTheRing() {
         settings.rewindSeconds = 77;
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         QCOMPARE(d.rewindSecondsField()->text(), QString("77"));
         d.rewindSecondsField()->setText("5");  // below the floor
         d.applyButton()->click();
@@ -265,14 +265,14 @@ private slots:
 
     void applySwitchesTheLanguageEverywhere() {
         // A grayed command stays grayed: the keyboard simulation grays the settings and the key map.
-        RunCommand(Command::SimulateKeyboard);
+        RunCommand(TestDesktop(), Command::SimulateKeyboard);
         QVERIFY(mainWindow->tools().keyboardSim());
         QVERIFY(!mainWindow->action(Command::KeyMap)->isEnabled());
         QVERIFY(!mainWindow->action(Command::UnloadTape)->isEnabled());  // no tape
 
         QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kFrench));
         QCOMPARE(mainWindow->windowTitle(), MainTitle(kFrench));
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         QCOMPARE(d.windowTitle(), QString(" KORVEX - Paramètres"));
         BoxAnswerer boxes;
         d.languageRadio(kEnglish)->click();
@@ -301,7 +301,7 @@ private slots:
     }
 
     void cancelKeepsEverything() {
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         d.languageRadio(kEnglish)->click();
         d.frequencyField()->setText("8000");
         d.cancelButton()->click();
@@ -326,7 +326,7 @@ private slots:
         QFETCH(bool, ramKept);
         SetPause(DesktopMachine(), DesktopSession().host, startPaused);
         DesktopMachine().ram[0x0100] = 0x5A;  // 0x4100: cleared only by a cold start
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         d.ramRadio(1)->click();
         d.frequencyField()->setText("5000");
         d.languageRadio(kEnglish)->click();
@@ -372,7 +372,7 @@ private slots:
             d->ramRadio(1)->click();
             QTimer::singleShot(0, d, [d] { d->okButton()->click(); });
         };
-        RunCommand(Command::Settings);
+        RunCommand(TestDesktop(), Command::Settings);
         QCOMPARE(boxes.seen.size(), 2);
         QCOMPARE(boxParent, dialog);
         QVERIFY2(colours > 4, qPrintable(QString::number(colours)));  // text, buttons and frame, not one flat fill
@@ -380,7 +380,7 @@ private slots:
     }
 
     void romChangeAsksToo() {
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         d.romRadio(0)->click();
         BoxAnswerer boxes(QMessageBox::Ok);
         d.applyButton()->click();
@@ -390,7 +390,7 @@ private slots:
     }
 
     void zoomResizesTheWindow() {
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         d.zoomButton(100)->click();
         d.applyButton()->click();
         QCOMPARE(settings.zoomWidthPercent, 100);
@@ -415,7 +415,7 @@ private slots:
             height = d->zoomHeightField()->text();
             d->cancelButton()->click();
         };
-        RunCommand(Command::Settings);
+        RunCommand(TestDesktop(), Command::Settings);
         QCOMPARE(width, QString("125"));
         QCOMPARE(height, QString("150"));
     }
@@ -429,7 +429,7 @@ private slots:
             d->languageRadio(kEnglish)->click();
             d->okButton()->click();
         };
-        RunCommand(Command::Settings);
+        RunCommand(TestDesktop(), Command::Settings);
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].kind, QString("SettingsDialog"));
         QCOMPARE(boxes.seen[0].title, QString(" KORVEX - Paramètres"));
@@ -442,4 +442,4 @@ static QObject* MakeSettingsDialogTest() { return new SettingsDialogTest; }
 static DesktopSuiteRegistration settingsDialogSuite({"settings_dialog", MakeSettingsDialogTest, true, true});
 
 #include "settings_dialog_test.moc"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"

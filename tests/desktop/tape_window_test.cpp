@@ -56,12 +56,12 @@ void LoadKnownTape() {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(KnownTape());
     f.close();
-    OpenDroppedFile(knownPath);
+    OpenDroppedFile(TestDesktop(), knownPath);
     QVERIFY(DesktopMachine().tapeDeck.loaded);
 }
 
 TapeWindow* OpenWindow() {
-    RunCommand(Command::TapeUnit);
+    RunCommand(TestDesktop(), Command::TapeUnit);
     return mainWindow->tools().tape();
 }
 }  // namespace
@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(DesktopMachine().config.tapeActualSpeed, speed);
 
         // The settings dialog's Apply refreshes the boxes.
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         d.writeEnabledBox()->setChecked(true);
         d.actualSpeedBox()->setChecked(true);
         d.applyButton()->click();
@@ -206,11 +206,11 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(600, '\x55'));
         f.close();
-        OpenDroppedFile(other);
+        OpenDroppedFile(TestDesktop(), other);
         TapeWindow* w = OpenWindow();
         QCOMPARE(w->nameText(), QString("other.k7"));
         QVERIFY(w->listingLines().isEmpty());
-        QVERIFY(RestoreSnapshotFrom(QFile::encodeName(snapshot).constData(), false));
+        QVERIFY(RestoreSnapshotFrom(TestDesktop(), QFile::encodeName(snapshot).constData(), false));
         QCOMPARE(w->listingLines(), QStringList({"0000 : ABCDEF\t01", "0002 : HELLO\t80"}));
         QCOMPARE(w->counterText(), QString("0002"));
         QVERIFY(w->nameText() != QString("other.k7"));
@@ -261,7 +261,7 @@ private slots:
         QFile f(blank);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.close();
-        OpenDroppedFile(blank);
+        OpenDroppedFile(TestDesktop(), blank);
         QVERIFY(DesktopMachine().tapeDeck.loaded);
         TapeWindow* w = OpenWindow();
         w->writeEnabledBox()->click();  // REC
@@ -331,5 +331,5 @@ static QObject* MakeTapeWindowTest() { return new TapeWindowTest; }
 static DesktopSuiteRegistration tapeWindowSuite({"tape_window", MakeTapeWindowTest, true, true});
 
 #include "tape_window_test.moc"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"
 #include "desktop/window_texts.h"

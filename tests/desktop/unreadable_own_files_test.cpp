@@ -8,7 +8,7 @@
 #include "core/keyboard/key_map.h"
 #include "core/settings/settings.h"
 #include "core/shell/settings_file.h"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"
 #include "desktop/app.h"
 #include "desktop/main_window.h"
 #include "desktop_test.h"
@@ -31,7 +31,7 @@ private slots:
 
         BoxAnswerer boxes;
         qputenv("LC_ALL", "fr_FR.UTF-8");  // the language of a first start
-        StartUp(QString());
+        StartUp(TestDesktop(), QString());
         QVERIFY(mainWindow);
         QCOMPARE(settings.language, kFrench);
         for (int k = 0; k < kKeyCount; ++k) QCOMPARE(DesktopSession().keyMap.pcKey[k], keyTable[k].defaultPcKey);

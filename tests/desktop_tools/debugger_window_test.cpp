@@ -454,4 +454,4 @@ private slots:
 
 QTEST_MAIN(DebuggerWindowTest)
 #include "debugger_window_test.moc"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"

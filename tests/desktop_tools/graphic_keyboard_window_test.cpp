@@ -293,4 +293,4 @@ private slots:
 
 QTEST_MAIN(GraphicKeyboardWindowTest)
 #include "graphic_keyboard_window_test.moc"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"

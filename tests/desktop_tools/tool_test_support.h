@@ -20,7 +20,7 @@
 #include "core/shell/settings_file.h"
 #include "desktop/main_window.h"
 #include "tests/support/temp_dir.h"
-#include "desktop/machine_record.h"
+#include "tests/support/desktop_record.h"
 
 // What the answered box showed.
 struct BoxSeen {
@@ -134,7 +134,7 @@ struct ToolTestMachine {
         DesktopMachine().ramTop = RamTopFor(DesktopMachine().config.ramExtension);
         DesktopMachine().writeFloor = 0x4000;
         MachineMapMemory(DesktopMachine());
-        window = new MainWindow();
+        window = new MainWindow(TestDesktop());
         window->ApplyLanguage();
         ColdStart(DesktopSession());
         SetPause(DesktopMachine(), DesktopSession().host, false);

@@ -113,7 +113,7 @@ private slots:
             QCOMPARE(mainWindow->ZoomFits(c.zoom, c.zoom), c.zoom <= 200);
         }
         // The settings offer only the zooms that fit.
-        SettingsDialog d(mainWindow);
+        SettingsDialog d(TestDesktop(), mainWindow);
         for (auto [percent, fits] : {std::pair{100, true}, {200, true}, {300, false}, {400, false}})
             QCOMPARE(d.zoomButton(percent)->isEnabled(), fits);
         settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
