@@ -31,16 +31,21 @@ inline bool FindTools(DisplaySession& s, std::string& xvfb, std::string& openbox
     return s.Begin(xvfb) && !openbox.empty();
 }
 
-// korvex.ini of the defaults in English, with a writable tape when one is
-// named.
-inline bool WriteSettings(const std::string& dir, const std::string& writableTape = std::string()) {
+// korvex.ini of the defaults in English (or the language given), with a
+// writable tape and an SD image (the interface on) when they are named.
+inline bool WriteSettings(const std::string& dir, const std::string& writableTape = std::string(),
+                          Language language = kEnglish, const std::string& sdImage = std::string()) {
     Session settingsSession;
     Vg5000* machine = settingsSession.machine.get();
     SettingsDefaults(*machine);
-    settings.language = kEnglish;
+    settings.language = language;
     if (!writableTape.empty()) {
         settings.tapePath = writableTape.c_str();
         machine->config.tapeWriteProtect = false;
+    }
+    if (!sdImage.empty()) {
+        settings.sdPath = sdImage.c_str();
+        machine->config.sdInterface = true;
     }
     return SettingsWrite(settingsSession, (dir + "/korvex.ini").c_str());
 }
