@@ -610,6 +610,46 @@ TEST_F(ExactSnapshot, TheRunGoesOnAsIfNeverSaved) {
     EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == straight) << "the run after the restore differs";
 }
 
+// An external ROM (choice 2): an exact restore takes the image in force and
+// its patches from the state, whatever the ROM file holds by then; a
+// snapshot without its block cold starts from the file as it is now.
+TEST_F(ExactSnapshot, AnExternalRomComesBackFromTheStateOrFromItsFile) {
+    const std::string rom = dir.File("korvex.rom");
+    std::vector<uint8_t> first(basicRom11, basicRom11 + kRomSize);
+    for (uint16_t a : {0x3B48, 0x3AA9, 0x3AF3, 0x1E00, 0x3A81}) {  // read, write, start, jump, ret
+        first.push_back(static_cast<uint8_t>(a >> 8));
+        first.push_back(static_cast<uint8_t>(a));
+    }
+    WriteBytes(rom, first);
+    session.media.romFile = rom;
+    m.config.romChoice = 2;
+    Prepare();
+    ASSERT_TRUE(RomIsCopyOf(m, basicRom11));
+    ASSERT_EQ(m.romPatches.tapeReadTrap, 0x3B48);
+    const std::vector<uint8_t> image(m.romImage, m.romImage + kRomSize);
+    ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
+    const std::vector<uint8_t> withBlock = ReadBytes(file);
+    WriteBytes(rom, std::vector<uint8_t>(basicRom10, basicRom10 + kRomSize));  // another ROM, no patch addresses
+
+    Scramble();
+    ASSERT_EQ(m.config.romChoice, 1);
+    SnapshotReadResult r = SnapshotRead(session, file.c_str());
+    ASSERT_TRUE(r.restored);
+    EXPECT_TRUE(r.exact);
+    EXPECT_EQ(m.config.romChoice, 2);
+    EXPECT_EQ(std::vector<uint8_t>(m.romImage, m.romImage + kRomSize), image) << "the state's image";
+    EXPECT_EQ(m.romPatches.tapeReadTrap, 0x3B48);
+
+    Scramble();
+    WriteBytes(file, WithoutBlock(withBlock));
+    r = SnapshotRead(session, file.c_str());
+    ASSERT_TRUE(r.restored);
+    EXPECT_FALSE(r.exact);
+    EXPECT_EQ(m.config.romChoice, 2);
+    EXPECT_TRUE(RomIsCopyOf(m, basicRom10)) << "the file as it is now";
+    EXPECT_EQ(m.romPatches.tapeReadTrap, 0);
+}
+
 TEST_F(ExactSnapshot, ADamagedBlockRestoresAsWithoutOne) {
     struct Case {
         const char* name;
