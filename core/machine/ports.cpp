@@ -9,8 +9,9 @@
 #include "core/machine/sd_spi.h"
 
 // The printer's bytes go to the host of the run in progress, which keeps
-// the printer's file; outside a run they go nowhere.
-static void PrinterByte(Vg5000& m, uint8_t value) {
+// the printer's file; outside a run they go nowhere. Kept out of PortOut,
+// whose other ports are the busy ones.
+[[gnu::noinline]] static void PrinterByte(Vg5000& m, uint8_t value) {
     if (!m.run || !m.run->host) return;
     const PrinterPort& printer = m.run->host->printer;
     if (printer.byte) printer.byte(printer.context, value);

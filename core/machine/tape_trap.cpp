@@ -17,7 +17,7 @@ static void AddStall(Vg5000& m) {
     m.tapeStallCycles = m.tapeStallCycles > INT32_MAX - per ? INT32_MAX : m.tapeStallCycles + per;
 }
 
-// The host of the run in progress; a trap outside a run tells nobody.
+// Said to the host of the run in progress; a trap outside a run tells nobody.
 static void Warn(Vg5000& m, int message) {
     if (m.run && m.run->host) HostPostWarning(*m.run->host, message);
 }
