@@ -8,8 +8,8 @@ cmake_minimum_required(VERSION 3.25)
 # list stays true.
 
 # Host-side state still at namespace scope: the front end's preferences.
-# (The media's files and the places are the record's, m.media; the hooks,
-# the key map, the debugger and its labels are the front end's session's.)
+# (The media's files, the places, the hooks, the key map, the debugger and
+# its labels are the front end's session's.)
 set(HOST
   settings              # the front end's preferences (korvex.ini)
 )
