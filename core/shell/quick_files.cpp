@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "core/host/frame_buffer.h"
@@ -16,13 +15,10 @@
 
 const TextPair kQuickWriteFailed = {"Impossible d'écrire le fichier", "The file could not be written"};
 
-bool NumberedName(const std::string& directory, int n, const char* extension, char out[kPathSize]) {
+bool NumberedName(const std::string& directory, int n, const char* extension, std::string& out) {
     if (n < 1 || n > 99) return false;
-    int written = std::snprintf(out, kPathSize, "%skorvex%02d%s", directory.c_str(), n, extension);
-    if (written < 0 || written >= kPathSize) {
-        out[0] = 0;
-        return false;
-    }
+    char number[3] = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10), 0};
+    out = directory + "korvex" + number + extension;
     return true;
 }
 
@@ -30,12 +26,12 @@ bool NumberedName(const std::string& directory, int n, const char* extension, ch
 // a dangling link and a FIFO all count. A name that cannot be reached (its
 // directory is missing, is a file or is closed to us) takes nothing: the
 // write is tried and says why it failed.
-static bool Exists(const char* path) {
+static bool Exists(const std::string& path) {
     struct stat st;
-    return lstat(path, &st) == 0 || errno == EOVERFLOW;
+    return lstat(path.c_str(), &st) == 0 || errno == EOVERFLOW;
 }
 
-bool NextNumberedName(const std::string& directory, const char* extension, char out[kPathSize]) {
+bool NextNumberedName(const std::string& directory, const char* extension, std::string& out) {
     for (int n = 1; n <= 99; ++n) {
         if (!NumberedName(directory, n, extension, out)) return false;
         if (!Exists(out)) return true;
@@ -43,21 +39,21 @@ bool NextNumberedName(const std::string& directory, const char* extension, char 
     return false;
 }
 
-bool HighestNumberedName(const std::string& directory, const char* extension, char out[kPathSize]) {
+bool HighestNumberedName(const std::string& directory, const char* extension, std::string& out) {
     for (int n = 99; n >= 1; --n) {
         if (!NumberedName(directory, n, extension, out)) return false;
         if (Exists(out)) return true;
     }
-    out[0] = 0;
+    out.clear();
     return false;
 }
 
 QuickOutcome QuickSave(Session& s, const QuickSaveKind& kind, QuickShowBox show, const FrameBuffer* screen) {
     Vg5000& m = *s.machine;
-    QuickOutcome outcome = {};
+    QuickOutcome outcome = {false, nullptr, std::string()};
     bool wasPaused = m.paused;
     SetPause(m, s.host, true);
-    char path[kPathSize];
+    std::string path;
     WriteOutcome written = {};
     bool ok = false;
     bool named = false;
@@ -65,22 +61,21 @@ QuickOutcome QuickSave(Session& s, const QuickSaveKind& kind, QuickShowBox show,
     for (int attempt = 0; attempt < 99 && !ok; ++attempt) {
         named = NextNumberedName(s.media.dataDirectory, kind.extension, path);
         if (!named) break;
-        ok = kind.write(s, screen, path, &written, WriteMode::Exclusive);
+        ok = kind.write(s, screen, path.c_str(), &written, WriteMode::Exclusive);
         if (!ok && written.reason.find(std::strerror(EEXIST)) == std::string::npos) break;
     }
     if (!named) {
         outcome.title = TextIn(kind.errorTitle, settings.language);
-        std::snprintf(outcome.text, sizeof outcome.text, "%s", TextIn(kind.maxText, settings.language));
+        outcome.text = TextIn(kind.maxText, settings.language);
     } else if (!ok) {
         outcome.title = TextIn(kind.errorTitle, settings.language);
-        std::snprintf(outcome.text, sizeof outcome.text, "%s\n%s\n%s", TextIn(kQuickWriteFailed, settings.language), path,
-                      written.reason.c_str());
+        outcome.text = std::string(TextIn(kQuickWriteFailed, settings.language)) + "\n" + path + "\n" + written.reason;
     } else {
         outcome.written = true;
         outcome.title = TextIn(kind.savedTitle, settings.language);
-        std::snprintf(outcome.text, sizeof outcome.text, "%s", path);
+        outcome.text = path;
     }
-    if (show) show(outcome.title, outcome.text);
+    if (show) show(outcome.title, outcome.text.c_str());
     SetPause(m, s.host, wasPaused);
     return outcome;
 }
@@ -120,7 +115,7 @@ SnapshotReadResult RestoreSnapshotFile(Session& s, const char* path, const RunOp
 SnapshotReadResult QuickRestore(Session& s, const RunOptions& run) {
     Vg5000& m = *s.machine;
     if (s.media.lastQuickSnapshot.empty()) {
-        char highest[kPathSize];
+        std::string highest;
         if (!HighestNumberedName(s.media.dataDirectory, ".mrx", highest)) return SnapshotReadResult();
         s.media.lastQuickSnapshot = highest;
     }

@@ -2,6 +2,8 @@
 // ".bmp" (F12 screenshots) or ".mrx" (F11 snapshots, restored by F8).
 #pragma once
 
+#include <string>
+
 #include "core/files/files.h"
 #include "core/settings/settings.h"
 #include "core/shell/snapshot.h"
@@ -11,23 +13,23 @@ struct Session;
 struct FrameBuffer;
 struct RunOptions;
 
-// directory (the data directory, s.media.dataDirectory) + "korvex" + two
-// digits + extension; false when n is not 1 .. 99 or the name does not fit.
-bool NumberedName(const std::string& directory, int n, const char* extension, char out[kPathSize]);
+// directory (the data directory, s.media.dataDirectory, of any length) +
+// "korvex" + two digits + extension; false when n is not 1 .. 99.
+bool NumberedName(const std::string& directory, int n, const char* extension, std::string& out);
 // The first of korvex01 .. korvex99 whose name is not taken by anything
 // (lstat: an unreadable file, a dangling link or a FIFO takes its number),
 // so gaps are filled first; false when all 99 exist. A directory that
 // cannot hold files leaves korvex01 free: writing it gives the cause.
-bool NextNumberedName(const std::string& directory, const char* extension, char out[kPathSize]);
+bool NextNumberedName(const std::string& directory, const char* extension, std::string& out);
 // The highest-numbered one that exists, searching from 99 down; false when
 // there is none.
-bool HighestNumberedName(const std::string& directory, const char* extension, char out[kPathSize]);
+bool HighestNumberedName(const std::string& directory, const char* extension, std::string& out);
 
 // What a quick command did and what its box says.
 struct QuickOutcome {
     bool written;
-    const char* title;      // in the current language
-    char text[kPathSize + 256];
+    const char* title;  // in the current language
+    std::string text;
 };
 // The front end's plain message box (OK, no icon); null in full-screen mode.
 using QuickShowBox = void (*)(const char* title, const char* text);

@@ -1,6 +1,7 @@
 // Where the window keeps its files, in a directory whose path is longer
 // than the settings file's 260-byte fields: a portable copy there reads its
-// korvex.ini and writes its settings back to it, nothing under a cut name.
+// korvex.ini, writes its quick files beside it and its settings back to it,
+// and nothing under a cut name.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -34,8 +35,18 @@ TEST(DesktopPlaces, APortableCopyInALongPathKeepsItsFilesThere) {
     ASSERT_TRUE(s.StartEmulator({}, deep.string()));
     std::string main = s.WaitForWindow("mulateur VG5000");
     ASSERT_FALSE(main.empty()) << "no French window: korvex.ini was not read";
+    // F12 and F11, each box closed before the next key.
+    for (const char* key : {"F12", "F11"}) {
+        PressKeys(s, main, {key});
+        const std::string box = s.WaitForWindow("Nouvelle", 15000);
+        ASSERT_FALSE(box.empty()) << key << " said nothing";
+        PressKeys(s, box, {"Return"});
+        for (long long deadline = NowMs() + 10000; !s.Windows("Nouvelle").empty() && NowMs() < deadline;) SleepMs(50);
+    }
     EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
 
+    EXPECT_TRUE(fs::exists(deep / "korvex01.bmp")) << "the screenshot is not beside korvex.ini";
+    EXPECT_TRUE(fs::exists(deep / "korvex01.mrx")) << "the snapshot is not beside korvex.ini";
     EXPECT_GT(fs::last_write_time(ini), iniBefore) << "the settings were not written back to korvex.ini";
     for (const fs::path& place : {fs::path(s.dir), parent}) {
         for (const auto& entry : fs::directory_iterator(place)) {

@@ -28,29 +28,29 @@ protected:
     }
     void TearDown() override { settings.language = kFrench; }
     void Touch(int n, const char* extension) {
-        char name[kPathSize];
+        std::string name;
         ASSERT_TRUE(NumberedName(session.media.dataDirectory, n, extension, name));
         WriteBytes(name, {1});
     }
     std::string Numbered(int n, const char* extension) {
-        char name[kPathSize];
+        std::string name;
         return NumberedName(session.media.dataDirectory, n, extension, name) ? name : "";
     }
     TempDir dir;
 };
 
 TEST_F(QuickFiles, NamesHaveTwoDigitsInTheStartDirectory) {
-    char name[kPathSize];
+    std::string name;
     ASSERT_TRUE(NumberedName(session.media.dataDirectory, 7, ".mrx", name));
-    EXPECT_EQ(std::string(name), dir.path + "korvex07.mrx");
+    EXPECT_EQ(name, dir.path + "korvex07.mrx");
     ASSERT_TRUE(NumberedName(session.media.dataDirectory, 99, ".bmp", name));
-    EXPECT_EQ(std::string(name), dir.path + "korvex99.bmp");
+    EXPECT_EQ(name, dir.path + "korvex99.bmp");
     EXPECT_FALSE(NumberedName(session.media.dataDirectory, 0, ".bmp", name));
     EXPECT_FALSE(NumberedName(session.media.dataDirectory, 100, ".bmp", name));
-    // A start directory that leaves no room for the name.
-    session.media.dataDirectory = std::string(kPathSize - 5, 'd');
-    EXPECT_FALSE(NumberedName(session.media.dataDirectory, 1, ".bmp", name));
-    EXPECT_FALSE(NextNumberedName(session.media.dataDirectory, ".bmp", name));
+    // A directory longer than the settings file's path fields: the whole name.
+    session.media.dataDirectory = std::string(kPathSize + 40, 'd') + "/";
+    ASSERT_TRUE(NumberedName(session.media.dataDirectory, 1, ".bmp", name));
+    EXPECT_EQ(name, session.media.dataDirectory + "korvex01.bmp");
 }
 
 TEST_F(QuickFiles, NextNameFillsGapsFirst) {
@@ -68,23 +68,23 @@ TEST_F(QuickFiles, NextNameFillsGapsFirst) {
         }
         for (int n : present) Touch(n, ".bmp");
         Touch(5, ".mrx");  // other extension: no effect
-        char name[kPathSize];
+        std::string name;
         EXPECT_EQ(NextNumberedName(session.media.dataDirectory, ".bmp", name), c.next != 0);
         if (c.next != 0) {
-            EXPECT_EQ(std::string(name), Numbered(c.next, ".bmp"));
+            EXPECT_EQ(name, Numbered(c.next, ".bmp"));
         }
     }
 }
 
 TEST_F(QuickFiles, HighestExistingNameIsFoundFrom99Down) {
-    char name[kPathSize];
+    std::string name;
     EXPECT_FALSE(HighestNumberedName(session.media.dataDirectory, ".mrx", name));
-    EXPECT_STREQ(name, "");
+    EXPECT_EQ(name, "");
     Touch(5, ".mrx");
     Touch(42, ".mrx");
     Touch(77, ".bmp");
     ASSERT_TRUE(HighestNumberedName(session.media.dataDirectory, ".mrx", name));
-    EXPECT_EQ(std::string(name), Numbered(42, ".mrx"));
+    EXPECT_EQ(name, Numbered(42, ".mrx"));
 }
 
 // Fake writers record what they were asked for.
@@ -130,7 +130,7 @@ TEST_F(QuickFiles, QuickSaveWritesTheNextNameAndShowsItsPath) {
     // Full screen: no box, the file is still written.
     o = QuickSave(session, kShot, nullptr);
     EXPECT_TRUE(o.written);
-    EXPECT_EQ(std::string(o.text), Numbered(2, ".bmp"));
+    EXPECT_EQ(o.text, Numbered(2, ".bmp"));
     EXPECT_EQ(boxes.size(), 1u);
 }
 
@@ -148,7 +148,7 @@ TEST_F(QuickFiles, WithAll99PresentNothingIsWritten) {
     settings.language = kFrench;
     o = QuickSave(session, {".bmp", WriteOk, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, nullptr);
     EXPECT_STREQ(o.title, "Erreur de sauvegarde");
-    EXPECT_STREQ(o.text, "Le nombre maximum de sauvegardes est 99");
+    EXPECT_EQ(o.text, "Le nombre maximum de sauvegardes est 99");
 }
 
 TEST_F(QuickFiles, AFailedWriteLeavesNoFileAndSaysSo) {
@@ -199,7 +199,7 @@ TEST_F(QuickFiles, NumberingStepsOverEveryTakenName) {
     boxes.clear();
     QuickOutcome o = QuickScreenshot(session, screen, Show);
     EXPECT_TRUE(o.written);
-    EXPECT_EQ(std::string(o.text), Numbered(5, ".bmp"));
+    EXPECT_EQ(o.text, Numbered(5, ".bmp"));
     EXPECT_EQ(ReadBytes(Numbered(5, ".bmp")).size(), static_cast<size_t>(BmpFileSize(3)));
     for (int n : {1, 2}) EXPECT_EQ(ReadBytes(Numbered(n, ".bmp")), std::vector<uint8_t>{1}) << n;
     EXPECT_FALSE(FileExists(outside.File("escaped.bmp")));
@@ -220,7 +220,7 @@ TEST_F(QuickFiles, ANameTakenMeanwhileIsLeftAlone) {
     QuickOutcome o = QuickSave(session, {".mrx", writeAfterRace, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle},
                                nullptr);
     EXPECT_TRUE(o.written);
-    EXPECT_EQ(std::string(o.text), Numbered(2, ".mrx"));
+    EXPECT_EQ(o.text, Numbered(2, ".mrx"));
     EXPECT_EQ(ReadBytes(taken), std::vector<uint8_t>{9});
 }
 

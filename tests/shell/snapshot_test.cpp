@@ -553,7 +553,7 @@ TEST_F(Snapshot, MenuScreenshotTakesItsFormatFromTheName) {
 TEST_F(Snapshot, QuickScreenshotWritesTheNextBitmap) {
     QuickOutcome o = QuickScreenshot(session, screen, nullptr);
     ASSERT_TRUE(o.written);
-    EXPECT_EQ(std::string(o.text), dir.File("korvex01.bmp"));
+    EXPECT_EQ(o.text, dir.File("korvex01.bmp"));
     EXPECT_EQ(ReadBytes(dir.File("korvex01.bmp")).size(), 362934u);
     Ef9345PokeRegister(m.ef9345, 8, 0xC0);  // 80 columns
     Ef9345SelectMode(m.ef9345);
