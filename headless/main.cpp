@@ -392,6 +392,9 @@ int main(int argc, char** argv) {
                             "changed on disk during the run, so the changed image went to " + sd.target.string() +
                                 besideStatus);
         }
+    } else if (m.sdCard.sdImage && m.sdCard.sdModified) {
+        // The image was given read-only: its file stays, the loss is said.
+        ReportFileError("--sd", o.sdPath, "the machine's changes are lost at exit (the image is not --sd-writable)");
     }
     UnlockFile(session.media.tape.lock);
     UnlockFile(session.media.sd.lock);

@@ -258,6 +258,25 @@ TEST_F(HeadlessWriteBack, ASnapshotCutInsideItsStateBlockLoadsAndSaysSo) {
     EXPECT_NE(ReadFile(dir / "run.out").find("12345"), std::string::npos);  // the screen came back
 }
 
+TEST_F(HeadlessWriteBack, AReadOnlyImageStaysAsItWasAndALossIsSaid) {
+    NewDisk("r.sd");
+    const std::string before = ReadFile(dir / "r.sd");
+    const char* const readOnly = "--sd-interface --ram 48 --sd r.sd ";
+    struct Case {
+        const char* typed;
+        bool changed;
+    };
+    for (const Case& c : {Case{"10 REM 1\\rDSAVE \"LOST\"\\r", true}, Case{"DIR\\r", false}}) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(Run(std::string(readOnly) + Typed(c.typed) + "--printer p.txt --settle 20"), 0) << Err();
+        EXPECT_EQ(ReadFile(dir / "r.sd"), before);
+        EXPECT_EQ(Err().find("--sd r.sd: the machine's changes are lost at exit") != std::string::npos, c.changed)
+            << Err();
+        EXPECT_EQ(ReadFile(dir / "p.txt").find("1"), 1u) << "the typing never ended";
+        fs::remove(dir / "p.txt");
+    }
+}
+
 TEST_F(HeadlessWriteBack, AWriteProtectedTapeWarnsOncePerSave) {
     WriteFile(dir / "t.k7", "");
     struct Case {
