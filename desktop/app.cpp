@@ -74,7 +74,7 @@ void ShowWriteProblem(const QString& text) {
         std::fprintf(stderr, "korvex: %s\n", text.toLocal8Bit().constData());
         return;
     }
-    HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
+    HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(Text(windowTexts[kWarningTitle])),
                                                text, QMessageBox::Ok, mainWindow));
     box.Exec();
 }
@@ -344,7 +344,7 @@ void OpenFilesFolder(Desktop& d) {
     static const TextPair nothingOpened = {"Aucun gestionnaire de fichiers n'a ouvert le dossier des fichiers :",
                                            "No file manager opened the files folder:"};
     ShowPlainBox((QString::fromUtf8(Text(nothingOpened)) + "\n" + folder).toLocal8Bit().constData(),
-                 MessageText(kMsgWarningTitle));
+                 Text(windowTexts[kWarningTitle]));
 }
 
 namespace {

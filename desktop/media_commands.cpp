@@ -38,7 +38,7 @@ WriteBackAnswer AskAboutChangedFile(const std::filesystem::path& file, bool sd) 
     const WriteBackAnswer keep = {WriteBackChoice::Keep, {}};
     if (ClosingOnSignal()) return beside;
     HeapModal<QMessageBox> box(
-        new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
+        new QMessageBox(QMessageBox::Warning, QString::fromUtf8(Text(windowTexts[kWarningTitle])),
                         QString::fromUtf8(Text({"Le fichier a été modifié par un autre programme depuis sa lecture :",
                                                 "The file was changed by another program since it was read:"})) +
                             "\n" + QFile::decodeName(file.c_str()),
@@ -115,7 +115,7 @@ void LockMedium(Vg5000& m, Medium& medium, bool writable, bool tape) {
         std::fprintf(stderr, "korvex: %s\n", text.toLocal8Bit().constData());
         return;
     }
-    ShowPlainBox(text.toLocal8Bit().constData(), MessageText(kMsgWarningTitle));
+    ShowPlainBox(text.toLocal8Bit().constData(), Text(windowTexts[kWarningTitle]));
 }
 
 WriteBackResult WriteBack(Session& s, bool sd) {

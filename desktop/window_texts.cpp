@@ -18,15 +18,15 @@ Language LanguageOfLocale(const char* lcAll, const char* lcMessages, const char*
 }
 
 void MainWindowTitle(char* out, size_t size) {
-    std::snprintf(out, size, MessageText(kMsgMainTitle), versionText);
+    std::snprintf(out, size, Text(windowTexts[kWindowTitle]), versionText);
 }
 
 void AboutVersionLine(char* out, size_t size) {
-    std::snprintf(out, size, MessageText(kMsgAboutVersion), versionText);
+    std::snprintf(out, size, Text(aboutTexts[kAboutVersion]), versionText);
 }
 
 void WarningBoxText(int n, char* out, size_t size) {
-    std::snprintf(out, size, "%s\n\n%s", MessageText(n), MessageText(kMsgWarningHint));
+    std::snprintf(out, size, "%s\n\n%s", MessageText(n), Text(windowTexts[kWarningHint]));
 }
 
 
@@ -89,7 +89,46 @@ const TextPair settingsTexts[kSettingsTextCount] = {
     /* kSettingsOk */ {"OK", "OK"},
 };
 
+const TextPair windowTexts[kWindowTextCount] = {
+    /* kWindowTitle */ {"KORVEX %s - Émulateur VG5000µ Philips/Radiola/Schneider",
+                        "KORVEX %s - Philips/Radiola/Schneider VG5000µ emulator"},
+    /* kHelpTitle */ {" KORVEX - Aide", " KORVEX - Help"},
+    /* kWarningTitle */ {" KORVEX - Anomalie", " KORVEX - Warning"},
+    /* kConfirmTitle */ {" KORVEX - Confirmation", " KORVEX - Confirmation"},
+    /* kRestartQuestion */ {"Redémarrage nécessaire - Voulez-vous continuer ?",
+                            "Restart needed - do you want to continue?"},
+    /* kWarningHint */ {"Si l'anomalie persiste, réinitialisez\nl'ordinateur émulé ou modifiez les\noptions avant de cliquer sur OK",
+                        "In case of repetitive warning,\nreset emulated computer or modify\noptions settings before clicking OK"},
+    /* kCopySelectionQuestion */ {"Copier la sélection dans le presse-papiers ?", "Copy the selected lines to the clipboard?"},
+};
+
 const TextPair aboutTexts[kAboutTextCount] = {
+    /* kAboutTitle */ {" À propos de KORVEX", " About KORVEX"},
+    /* kAboutVersion */ {"KORVEX - Version %s", "KORVEX - Version %s"},
+    /* kAboutDescription */ {"Émulateur du VG5000µ Philips/Radiola/Schneider.",
+                             "Emulator of the Philips/Radiola/Schneider VG5000µ."},
+    /* kAboutWebPage */ {"Documentation et sources : voir le fichier README.md livré avec le programme.",
+                         "Documentation and sources: see the README.md file that comes with the program."},
+    /* kAboutLicenceTitle */ {"Licence", "License"},
+    /* kAboutLicence */ {"KORVEX, son micrologiciel et ses dessins sont publiés sous la licence MIT, copyright (c) "
+                         "les auteurs de Korvex. Chacun peut les utiliser, copier, modifier, fusionner, publier, "
+                         "distribuer, sous-licencier et vendre, à condition de joindre la mention de copyright et "
+                         "cette autorisation (le fichier LICENSE livré avec le programme) à toute copie ou partie "
+                         "importante. Ils sont fournis tels quels, sans garantie d'aucune sorte, expresse ou "
+                         "implicite ; les auteurs ne sont responsables d'aucun dommage découlant de leur "
+                         "utilisation. Les ROM intégrées (BASIC, générateur de caractères, DOS de la carte SD) ont "
+                         "été écrites pour ce programme : aucune image de la machine d'origine n'y est incluse. "
+                         "VG5000 est une marque de ses propriétaires respectifs. Les cassettes et cartes SD que "
+                         "vous utilisez restent soumises aux conditions de leurs auteurs.",
+                         "KORVEX, its firmware and its pictures are released under the MIT licence, copyright (c) "
+                         "the Korvex authors. Anyone may use, copy, modify, merge, publish, distribute, sublicense "
+                         "and sell them, provided that the copyright notice and this permission notice (the file "
+                         "LICENSE that comes with the program) are included in all copies or substantial portions. "
+                         "They are provided as is, without warranty of any kind, express or implied; the authors "
+                         "are not liable for any damage arising from their use. The built-in ROMs (BASIC, "
+                         "character generator, SD card DOS) were written for this program: no image of the "
+                         "original machine is included. VG5000 is a trademark of its respective owners. The "
+                         "cassette and SD card images you use remain under the terms of their own authors."},
     /* kAboutOk */ {"&OK", "&OK"},
 };
 

@@ -25,7 +25,7 @@ Language LanguageOfLocale(const char* lcAll, const char* lcMessages, const char*
 // formatted into out (always terminated, cut to size).
 void MainWindowTitle(char* out, size_t size);
 void AboutVersionLine(char* out, size_t size);
-// Message n, two line feeds, then the hint of message 16.
+// Message n, two line feeds, then the warning hint.
 void WarningBoxText(int n, char* out, size_t size);
 
 // A window caption: control id (kCaptionTitle for the window's title).
@@ -97,8 +97,30 @@ enum SettingsText : int {
 };
 extern const TextPair settingsTexts[kSettingsTextCount];
 
-// The About box (its other texts are the catalogue's).
-enum AboutText : int { kAboutOk, kAboutTextCount };
+// The main window's title and its message boxes' titles and questions.
+enum WindowText : int {
+    kWindowTitle,  // %s = versionText
+    kHelpTitle,
+    kWarningTitle,
+    kConfirmTitle,
+    kRestartQuestion,
+    kWarningHint,
+    kCopySelectionQuestion,
+    kWindowTextCount
+};
+extern const TextPair windowTexts[kWindowTextCount];
+
+// The About box.
+enum AboutText : int {
+    kAboutTitle,
+    kAboutVersion,  // %s = versionText
+    kAboutDescription,
+    kAboutWebPage,
+    kAboutLicenceTitle,
+    kAboutLicence,
+    kAboutOk,
+    kAboutTextCount
+};
 extern const TextPair aboutTexts[kAboutTextCount];
 
 // The tape unit window.

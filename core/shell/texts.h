@@ -18,28 +18,17 @@ struct TextPair {
 // The member of the pair for language (French for any value but kEnglish).
 const char* TextIn(const TextPair& pair, Language language);
 
-// Numbered messages for the warning, fatal-error and confirmation boxes and
-// the window titles. Numbers without a text in use hold empty texts.
+// The messages the core posts as warnings (HostPostWarning), numbered 20-24;
+// message n is messageCatalogue[n - kFirstMessage].
 enum MessageNumber : int {
-    kMsgMainTitle = 0,  // %s = versionText
-    kMsgAboutTitle = 1,
-    kMsgAboutVersion = 2,  // %s = versionText
-    kMsgAboutDescription = 3,
-    kMsgAboutWebPage = 4,
-    kMsgAboutLicenceTitle = 5,
-    kMsgAboutLicence = 6,
-    kMsgHelpTitle = 8,
-    kMsgWarningTitle = 10,
-    kMsgConfirmTitle = 12,
-    kMsgRestartConfirm = 15,
-    kMsgWarningHint = 16,
     kMsgTapeOpenError = 20,
     kMsgTapeEmpty = 21,
     kMsgTapeEnd = 22,
+    kMsgTapeWriteError = 23,
     kMsgTapeWriteProtected = 24,
-    kMsgCopySelection = 25,
 };
-constexpr int kMessageCount = 30;
+constexpr int kFirstMessage = kMsgTapeOpenError;
+constexpr int kMessageCount = 5;
 extern const TextPair messageCatalogue[kMessageCount];
 
 // Message n in language; "" for a number outside the catalogue.

@@ -39,22 +39,22 @@ QWidget* BoxOwner() {
 }
 
 bool AskYesNo(const QString& question) {
-    return RunBox(QMessageBox::Question, QString::fromUtf8(MessageText(kMsgConfirmTitle)), question,
+    return RunBox(QMessageBox::Question, QString::fromUtf8(Text(windowTexts[kConfirmTitle])), question,
                   QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 void ShowWarning(int messageNumber) {
     char text[1024];
     WarningBoxText(messageNumber, text, sizeof text);
-    RunBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)), QString::fromUtf8(text),
+    RunBox(QMessageBox::Warning, QString::fromUtf8(Text(windowTexts[kWarningTitle])), QString::fromUtf8(text),
            QMessageBox::Ok);
 }
 
-bool AskConfirmation(Session& s, int messageNumber) {
+bool AskConfirmation(Session& s, const TextPair& question) {
     bool wasPaused = s.machine->paused;
     SetPause(*s.machine, s.host, true);
-    int answer = RunBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgConfirmTitle)),
-                        QString::fromUtf8(MessageText(messageNumber)), QMessageBox::Ok | QMessageBox::Cancel);
+    int answer = RunBox(QMessageBox::Warning, QString::fromUtf8(Text(windowTexts[kConfirmTitle])),
+                        QString::fromUtf8(Text(question)), QMessageBox::Ok | QMessageBox::Cancel);
     SetPause(*s.machine, s.host, wasPaused);
     return answer == QMessageBox::Ok;
 }
@@ -69,7 +69,7 @@ bool AskColdStart(Session& s) {
     static const TextPair dontAsk = {"Ne plus demander", "Don't ask again"};
     bool wasPaused = s.machine->paused;
     SetPause(*s.machine, s.host, true);
-    HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Question, QString::fromUtf8(MessageText(kMsgConfirmTitle)),
+    HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Question, QString::fromUtf8(Text(windowTexts[kConfirmTitle])),
                                                QString::fromUtf8(Text(question)),
                                                QMessageBox::Ok | QMessageBox::Cancel, BoxOwner()));
     box->setCheckBox(new QCheckBox(QString::fromUtf8(Text(dontAsk))));

@@ -1,15 +1,16 @@
-// The message boxes, on top of every window, texts from the
-// message catalogue.
+// The message boxes, on top of every window: the warnings the core posts,
+// the window's questions and plain boxes.
 #pragma once
 
 #include <QString>
 
 class QWidget;
 struct Session;
+struct TextPair;
 
 void ShowWarning(int messageNumber);
 // Pauses the session's machine while the box is open; true when OK was chosen.
-bool AskConfirmation(Session& s, int messageNumber);
+bool AskConfirmation(Session& s, const TextPair& question);
 // A plain box (no icon) with a text and a title, as the quick commands use.
 void ShowPlainBox(const char* text, const char* title);
 // Asks a yes-or-no question (the confirmation title); true for yes.

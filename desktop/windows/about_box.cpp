@@ -19,24 +19,24 @@
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
     SetDialogFrame(this);
     setModal(true);
-    setWindowTitle(QString::fromUtf8(MessageText(kMsgAboutTitle)));
+    setWindowTitle(QString::fromUtf8(Text(aboutTexts[kAboutTitle])));
     char version[256];
     AboutVersionLine(version, sizeof version);
 
     auto* column = new QVBoxLayout(this);
     auto* head = new QGroupBox(QString::fromUtf8(version));
     auto* headColumn = new QVBoxLayout(head);
-    for (int n : {kMsgAboutDescription, kMsgAboutWebPage}) {
-        auto* line = new QLabel(QString::fromUtf8(MessageText(n)));
+    for (AboutText t : {kAboutDescription, kAboutWebPage}) {
+        auto* line = new QLabel(QString::fromUtf8(Text(aboutTexts[t])));
         line->setAlignment(Qt::AlignCenter);
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
         headColumn->addWidget(line);
     }
     column->addWidget(head);
 
-    auto* licence = new QGroupBox(QString::fromUtf8(MessageText(kMsgAboutLicenceTitle)));
+    auto* licence = new QGroupBox(QString::fromUtf8(Text(aboutTexts[kAboutLicenceTitle])));
     auto* licenceColumn = new QVBoxLayout(licence);
-    auto* text = new QLabel(QString::fromUtf8(MessageText(kMsgAboutLicence)));
+    auto* text = new QLabel(QString::fromUtf8(Text(aboutTexts[kAboutLicence])));
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     // Lines of about 80 characters, not a tall narrow column.
@@ -62,7 +62,7 @@ void RunAboutBox() {
 
 HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromUtf8(MessageText(kMsgHelpTitle)));
+    setWindowTitle(QString::fromUtf8(Text(windowTexts[kHelpTitle])));
     list_ = new QListWidget(this);
     list_->setSelectionMode(QAbstractItemView::NoSelection);
     list_->setFocusPolicy(Qt::NoFocus);

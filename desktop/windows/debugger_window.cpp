@@ -561,7 +561,7 @@ void DebuggerWindow::LoadSymbols(const QString& path) {
         for (const SymbolError& e : result.errors)
             text += "\n" + Utf(kSymbolLine).arg(e.line).arg(QString::fromStdString(e.message));
         if (result.errorCount > static_cast<int>(result.errors.size())) text += "\n...";
-        HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
+        HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(Text(windowTexts[kWarningTitle])),
                                                    text, QMessageBox::Ok, this));
         box.Exec();
     }
@@ -571,7 +571,7 @@ void DebuggerWindow::LoadSymbols(const QString& path) {
 }
 
 void DebuggerWindow::CopyToClipboard(QListWidget* list) {
-    if (!list || !AskConfirmation(desktop_.session, kMsgCopySelection)) return;
+    if (!list || !AskConfirmation(desktop_.session, windowTexts[kCopySelectionQuestion])) return;
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) {
         ShowPlainBox(Text(kClipboardFailed), kErrorTitle);

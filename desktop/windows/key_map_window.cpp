@@ -194,7 +194,7 @@ void KeyMapWindow::AssignPcKey(int code) {
     if (holder >= 0) {
         char text[512];
         std::snprintf(text, sizeof text, Text(keyMapTexts[kKeyMapAlreadyUsed]), keyTable[holder].matrixCode, keyTable[holder].name);
-        HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(MessageText(kMsgWarningTitle)),
+        HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Warning, QString::fromUtf8(Text(windowTexts[kWarningTitle])),
                                                    QString::fromUtf8(text), QMessageBox::Ok | QMessageBox::Cancel));
         if (box.Exec() != QMessageBox::Ok) return;
         desktop_.session.keyMap.pcKey[holder] = 0;

@@ -49,7 +49,7 @@ QPushButton* SmallButton() {
 bool ConfirmRestart() {
     if (!mainWindow) return false;
     Session& s = mainWindow->desktop().session;
-    if (!AskConfirmation(s, kMsgRestartConfirm)) return false;
+    if (!AskConfirmation(s, windowTexts[kRestartQuestion])) return false;
     WriteTapeBack(s);
     WriteSdBack(s);
     return true;

@@ -37,8 +37,8 @@ QStringList ExpectedAboutTexts() {
     char version[256];
     AboutVersionLine(version, sizeof version);
     QStringList texts{QString::fromUtf8(version)};
-    for (int n : {kMsgAboutTitle, kMsgAboutDescription, kMsgAboutWebPage, kMsgAboutLicenceTitle, kMsgAboutLicence})
-        texts << QString::fromUtf8(MessageText(n));
+    for (AboutText t : {kAboutTitle, kAboutDescription, kAboutWebPage, kAboutLicenceTitle, kAboutLicence})
+        texts << QString::fromUtf8(Text(aboutTexts[t]));
     return texts;
 }
 }  // namespace

@@ -259,7 +259,7 @@ private slots:
         QTest::qWait(600);
         QCOMPARE(boxes.seen.size(), 1);
         QVERIFY(boxes.seen[0].text.startsWith(QString::fromUtf8(MessageText(kMsgTapeWriteProtected))));
-        QCOMPARE(boxes.seen[0].title, QString::fromUtf8(MessageText(kMsgWarningTitle)));
+        QCOMPARE(boxes.seen[0].title, QString::fromUtf8(Text(windowTexts[kWarningTitle])));
         // Once it is closed the next warning shows again.
         QTRY_VERIFY(!QApplication::activeModalWidget());
         mainWindow->PostWarning(kMsgTapeEnd);
@@ -693,7 +693,7 @@ private slots:
 
     void messageBoxesHoldTheirWholeTitles() {
         // A short text under a long title: the box is widened for the title.
-        const QString title = QString::fromUtf8(MessageText(kMsgConfirmTitle)) + " - " +
+        const QString title = QString::fromUtf8(Text(windowTexts[kConfirmTitle])) + " - " +
                               QString::fromUtf8(Text(kSnapshotLoadedTitle)) + " - korvex99.mrx";
         int boxWidth = 0, titleWidth = 0;
         QTimer poll;

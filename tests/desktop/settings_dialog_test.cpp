@@ -29,7 +29,7 @@ QString Menu(Command command, Language language) {
 
 QString MainTitle(Language language) {
     char version[256];
-    std::snprintf(version, sizeof version, TextIn(messageCatalogue[kMsgMainTitle], language), versionText);
+    std::snprintf(version, sizeof version, TextIn(windowTexts[kWindowTitle], language), versionText);
     return QString::fromUtf8(version);
 }
 
@@ -333,8 +333,8 @@ private slots:
         BoxAnswerer boxes(static_cast<QMessageBox::StandardButton>(answer));
         d.okButton()->click();
         QCOMPARE(boxes.seen.size(), 1);
-        QCOMPARE(boxes.seen[0].text, QString::fromUtf8(TextIn(messageCatalogue[kMsgRestartConfirm], kEnglish)));
-        QCOMPARE(boxes.seen[0].title, QString::fromUtf8(TextIn(messageCatalogue[kMsgConfirmTitle], kEnglish)));
+        QCOMPARE(boxes.seen[0].text, QString::fromUtf8(TextIn(windowTexts[kRestartQuestion], kEnglish)));
+        QCOMPARE(boxes.seen[0].title, QString::fromUtf8(TextIn(windowTexts[kConfirmTitle], kEnglish)));
         QVERIFY(boxes.seen[0].paused);  // the emulation waits for the answer
         QCOMPARE(DesktopMachine().paused, startPaused);
         QCOMPARE(DesktopMachine().config.ramExtension, ramExtension);

@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -45,11 +47,11 @@ TEST(Texts, FormatsTakeExactlyTheArgumentsTheirCallersPass) {
         const char* conversions;
     };
     const Case cases[] = {
-        {"window title", messageCatalogue[kMsgMainTitle], "%s"},
-        {"about version", messageCatalogue[kMsgAboutVersion], "%s"},
-        {"warning hint", messageCatalogue[kMsgWarningHint], ""},
-        {"restart question", messageCatalogue[kMsgRestartConfirm], ""},
-        {"licence", messageCatalogue[kMsgAboutLicence], ""},
+        {"window title", windowTexts[kWindowTitle], "%s"},
+        {"about version", aboutTexts[kAboutVersion], "%s"},
+        {"warning hint", windowTexts[kWarningHint], ""},
+        {"restart question", windowTexts[kRestartQuestion], ""},
+        {"licence", aboutTexts[kAboutLicence], ""},
         {"key already used", keyMapTexts[kKeyMapAlreadyUsed], "%02x%s"},
         {"screenshot maximum", kScreenshotMaxText, ""},
         {"snapshot maximum", kSnapshotMaxText, ""},
@@ -67,7 +69,7 @@ TEST(Texts, BoxTextsAreComposedFromTheCatalogue) {
     char out[512];
     settings.language = kEnglish;
     WarningBoxText(kMsgTapeWriteProtected, out, sizeof out);
-    EXPECT_EQ(std::string(out), std::string("K7 is write protected\n\n") + messageCatalogue[16].english);
+    EXPECT_EQ(std::string(out), std::string("K7 is write protected\n\n") + windowTexts[kWarningHint].english);
     MainWindowTitle(out, sizeof out);
     EXPECT_EQ(std::string(out), std::string("KORVEX ") + KORVEX_VERSION + " - Philips/Radiola/Schneider VG5000µ emulator");
     settings.language = kFrench;
@@ -209,6 +211,7 @@ struct WindowTexts {
     int count;
 };
 const WindowTexts kWindowTexts[] = {
+    {"main window", windowTexts, kWindowTextCount},
     {"settings", settingsTexts, kSettingsTextCount},
     {"about", aboutTexts, kAboutTextCount},
     {"tape", tapeTexts, kTapeTextCount},
@@ -314,7 +317,8 @@ TEST(Texts, FileKindsEndTheirFilterListsAndNameTheirExtension) {
 // Every pair of the tables, with where it comes from.
 std::vector<std::pair<std::string, TextPair>> EveryPair() {
     std::vector<std::pair<std::string, TextPair>> out;
-    for (int n = 0; n < kMessageCount; ++n) out.push_back({"message " + std::to_string(n), messageCatalogue[n]});
+    for (int n = 0; n < kMessageCount; ++n)
+        out.push_back({"message " + std::to_string(kFirstMessage + n), messageCatalogue[n]});
     for (const TextPair& p : menuTitles) out.push_back({"menu bar", p});
     for (const MenuItem& m : menuItems) out.push_back({"menu " + std::to_string(int(m.command)), m.text});
     for (const WindowTexts& w : kWindowTexts)
@@ -370,6 +374,31 @@ TEST(HelpText, MenuSectionsNameEveryCommandOfTheirMenu) {
                 << sections[language][e.menu] << ": " << name;
         }
     }
+}
+
+// The About box's licence and the LICENSE file shipped with the program
+// name the same licence and holder, in both languages.
+TEST(Texts, LicenceTextAgreesWithTheLicenseFile) {
+    std::ifstream in(std::string(KORVEX_SOURCE_DIR) + "/LICENSE");
+    std::stringstream file;
+    file << in.rdbuf();
+    const std::string license = file.str();
+    EXPECT_EQ(license.rfind("MIT License\n", 0), 0u);
+    EXPECT_NE(license.find("Copyright (c) "), std::string::npos);
+    EXPECT_NE(license.find(" the Korvex authors\n"), std::string::npos);
+    EXPECT_NE(license.find("WITHOUT WARRANTY OF ANY KIND"), std::string::npos);
+
+    const TextPair& text = aboutTexts[kAboutLicence];
+    struct Case {
+        const char* text;
+        std::vector<const char*> words;
+    };
+    const Case cases[] = {
+        {text.french, {"licence MIT", "copyright (c) les auteurs de Korvex", "LICENSE", "sans garantie"}},
+        {text.english, {"MIT licence", "copyright (c) the Korvex authors", "LICENSE", "without warranty"}},
+    };
+    for (const Case& c : cases)
+        for (const char* w : c.words) EXPECT_NE(std::strstr(c.text, w), nullptr) << w << " in " << c.text;
 }
 
 }  // namespace

@@ -418,7 +418,7 @@ private slots:
         QTest::mouseClick(dump->viewport(), Qt::LeftButton, Qt::ShiftModifier, third.center());
         QTest::mouseDClick(dump->viewport(), Qt::LeftButton, Qt::ShiftModifier, third.center());
         QTRY_VERIFY(seen->shown);
-        QCOMPARE(seen->text, QString::fromUtf8(MessageText(kMsgCopySelection)));
+        QCOMPARE(seen->text, QString::fromUtf8(Text(windowTexts[kCopySelectionQuestion])));
         QCOMPARE(dump->selectedItems().size(), 3);
         const QString got = QGuiApplication::clipboard()->text();
         if (!confirm) {

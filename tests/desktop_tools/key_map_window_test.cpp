@@ -71,7 +71,7 @@ private slots:
         PressHostKey(w, 0x10);  // the default PC key of "A"
         QVERIFY(seen->shown);
         QVERIFY2(seen->text.contains("17h (A)") && seen->text.contains(words), qPrintable(seen->text));
-        QCOMPARE(seen->title, QString::fromUtf8(MessageText(kMsgWarningTitle)));
+        QCOMPARE(seen->title, QString::fromUtf8(Text(windowTexts[kWarningTitle])));
         QCOMPARE(DesktopSession().keyMap.pcKey[kKeyA], 0x010);
         QCOMPARE(Field(502), QString("010"));
     }
