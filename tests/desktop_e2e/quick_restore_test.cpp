@@ -3,6 +3,7 @@
 // cut inside its state block is restored from its memory with a box that
 // says so. Each ends the wait for its own box title.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <string>
@@ -59,13 +60,16 @@ TEST(DesktopQuickRestore, F8OnACutOrUnreadableQuickFileSaysSo) {
 // it was read is asked about first, and the question closed by the signal
 // puts the changes beside it.
 TEST(DesktopQuickRestore, F8WritesTheTapeBackFirst) {
+    enum Change { kNone, kReplaced, kInPlace };
     struct Case {
         const char* what;
-        bool changedOnDisk;
+        Change change;
     };
     const Case cases[] = {
-        {"the tape's file as read", false},
-        {"the tape's file changed by another program", true},
+        {"the tape's file as read", kNone},
+        {"the tape's file changed by another program", kReplaced},
+        // Same size, its modification time put back: only the change time tells.
+        {"the tape's file edited in place", kInPlace},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -77,11 +81,25 @@ TEST(DesktopQuickRestore, F8WritesTheTapeBackFirst) {
                              30000, out),
                   0)
             << out;
-        std::string main, refBytes, problem = CsaveIntoWritableTape(s, xvfb, openbox, main, refBytes);
+        const std::string tape = s.dir + "/mine.k7";
+        std::string main, refBytes,
+            problem = CsaveIntoWritableTape(s, xvfb, openbox, main, refBytes, std::string(600, 'T'));
         ASSERT_TRUE(problem.empty()) << problem;
-        if (c.changedOnDisk) { ASSERT_TRUE(WriteFileBytes(s.dir + "/mine.k7", "OTHER PROGRAM")); }
+        std::string theirs = "OTHER PROGRAM";
+        if (c.change == kInPlace) {
+            struct stat st;
+            ASSERT_EQ(stat(tape.c_str(), &st), 0);
+            theirs = std::string(600, 'T');
+            theirs[300] = 'U';
+            ASSERT_TRUE(WriteFileBytes(tape, theirs));
+            struct timespec times[2] = {st.st_atim, st.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, tape.c_str(), times, 0), 0);
+        } else if (c.change == kReplaced) {
+            ASSERT_TRUE(WriteFileBytes(tape, theirs));
+        }
+        const bool changedOnDisk = c.change != kNone;
         PressKeys(s, main, {"F8"});
-        if (c.changedOnDisk) {
+        if (changedOnDisk) {
             ASSERT_FALSE(s.WaitForWindow("Warning", 15000).empty()) << "no question about the changed file";
         } else {
             // The restore shows the snapshot's French texts: its language.
@@ -89,9 +107,9 @@ TEST(DesktopQuickRestore, F8WritesTheTapeBackFirst) {
         }
         EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
         std::string mine, beside;
-        ASSERT_TRUE(ReadFileBytes(s.dir + "/mine.k7", mine));
-        if (c.changedOnDisk) {
-            EXPECT_EQ(mine, "OTHER PROGRAM");
+        ASSERT_TRUE(ReadFileBytes(tape, mine));
+        if (changedOnDisk) {
+            EXPECT_EQ(mine, theirs);
             ASSERT_TRUE(ReadFileBytes(s.dir + "/mine-korvex.k7", beside)) << "no mine-korvex.k7 beside the tape";
             EXPECT_EQ(beside, refBytes);
         } else {

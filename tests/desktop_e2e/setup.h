@@ -99,14 +99,15 @@ inline int SignalAndWait(DisplaySession& s, int signal) {
     return status;
 }
 
-// korvex started (under openbox) with a writable tape mine.k7, empty, and
-// cmd.txt typing a line and CSAVE, waited for until the screen shows CSAVE
-// done; refBytes is the tape the runner writes for the same typing. Empty,
-// or what went wrong.
+// korvex started (under openbox) with a writable tape mine.k7 (empty, or
+// holding initial), and cmd.txt typing a line and CSAVE, waited for until
+// the screen shows CSAVE done; refBytes is the tape the runner writes for
+// the same typing. Empty, or what went wrong.
 inline std::string CsaveIntoWritableTape(DisplaySession& s, const std::string& xvfb, const std::string& openbox,
-                                         std::string& main, std::string& refBytes) {
+                                         std::string& main, std::string& refBytes,
+                                         const std::string& initial = std::string()) {
     if (!WriteFileBytes(s.dir + "/cmd.txt", "10 REM MINE\nCSAVE \"MINE\"\n") ||
-        !WriteFileBytes(s.dir + "/ref.k7", "") || !WriteFileBytes(s.dir + "/mine.k7", ""))
+        !WriteFileBytes(s.dir + "/ref.k7", initial) || !WriteFileBytes(s.dir + "/mine.k7", initial))
         return "cannot write the test's files";
     Picture saved;
     std::string text;
