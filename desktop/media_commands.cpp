@@ -71,7 +71,7 @@ WriteBackAnswer AskWhereChangesGo(const Session& s, const std::filesystem::path&
     if (!ClosingOnSignal()) {
         std::filesystem::path chosen = proposed;
         if (AskFileName(sd ? kFileSdImage : kFileTape, chosen, kDialogSave)) return {WriteBackChoice::SaveAs, chosen};
-        return keep;
+        if (!ClosingOnSignal()) return keep;  // else the dialog was closed by the signal
     }
     const std::string base =
         proposed.empty() ? s.media.places.dataDirectory + (sd ? "korvex.sd" : "korvex.k7") : proposed.string();

@@ -217,3 +217,43 @@ TEST(DesktopQuickRestore, ASnapshotsTapePathIsNeverWrittenNorRememberedAsWritabl
         EXPECT_EQ(after, "my notes") << "the snapshot's file was written at the next start's CSAVE";
     }
 }
+
+// A snapshot taken with a tape holding changes not yet saved, its path field
+// naming a file of the user's: quitting asks where the changes go, the name
+// proposed; a signal closes the dialog and they go to a new file beside
+// that name, the file named left as it was.
+TEST(DesktopQuickRestore, ASnapshotsUnsavedTapeIsAskedForAndGoesBesideItsNameOnASignal) {
+    DisplaySession s;
+    std::string xvfb, openbox, out, snapshot;
+    if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
+    ASSERT_TRUE(WriteFileBytes(s.dir + "/any.k7", ""));
+    ASSERT_EQ(RunCapture({KORVEX_HEADLESS, "--no-settings", "--tape", s.dir + "/any.k7", "--tape-writable", "--type",
+                          "10 REM 1\\rCSAVE \"SNAP\"\\r", "--settle", "10", "--save-snapshot", s.dir + "/s.mrx"},
+                         30000, out),
+              0)
+        << out;
+    ASSERT_TRUE(ReadFileBytes(s.dir + "/s.mrx", snapshot));
+    const std::string notes = s.dir + "/notes.txt";
+    ASSERT_GT(snapshot.size(), static_cast<size_t>(kSnapTapePath + kPathSize));
+    snapshot.replace(kSnapTapePath, kPathSize, notes + std::string(kPathSize - notes.size(), '\0'));
+    ASSERT_TRUE(WriteFileBytes(s.dir + "/s.mrx", snapshot));
+    ASSERT_TRUE(WriteFileBytes(notes, "my notes"));
+    ASSERT_TRUE(WriteSettings(s.dir));
+
+    ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
+    ASSERT_TRUE(s.StartWindowManager(openbox)) << "openbox did not take the screen";
+    ASSERT_TRUE(s.StartEmulator({"s.mrx"}));
+    std::string main = s.WaitForWindow("VG5000");
+    ASSERT_FALSE(main.empty()) << "no korvex window within 20 s";
+    std::string box = s.WaitForWindow("Sauvegarde restaur", 20000);
+    ASSERT_FALSE(box.empty()) << "the snapshot was not restored";
+    PressKeys(s, box, {"Return"});
+    PressKeys(s, main, {"F10", "Up", "Return"});  // File, its last entry (Exit)
+    ASSERT_FALSE(s.WaitForWindow("Enregistrer", 15000).empty()) << "quitting asked nowhere to save the tape";
+    EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
+    std::string after, beside;
+    ASSERT_TRUE(ReadFileBytes(notes, after));
+    EXPECT_EQ(after, "my notes");
+    ASSERT_TRUE(ReadFileBytes(s.dir + "/notes-korvex.txt", beside)) << "the tape's changes were lost";
+    EXPECT_NE(beside.find("SNAP"), std::string::npos);
+}
