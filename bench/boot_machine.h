@@ -30,7 +30,6 @@ inline void Boot(Session& session, const char* program) {
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);
     ColdStart(session);
-    m.paused = false;
     RunBuffers(m, 80);
     if (*program) {
         LoadTypingText(m, program);

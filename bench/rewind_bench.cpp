@@ -51,7 +51,7 @@ void BM_RewindStateBytes(benchmark::State& state) {
 // One buffer as the desktop runs it: noted in the ring with its keys, then
 // the ring's tick.
 void NotedBuffer(Vg5000& m, RewindRing& ring, const RunOptions& run = {}) {
-    RewindNoteInput(m, ring);
+    RewindNoteInput(m, ring, false);
     RunBuffers(m, 1, run);
     RewindNoteRun(ring, kSoundBufferSamples);
     RewindTick(m, ring);
@@ -123,7 +123,7 @@ void BM_StepBack(benchmark::State& state) {
     Vg5000& m = *session.machine;
     Boot(session, kScroll);
     Debugger debugger{};
-    DebuggerOpen(m, debugger, session.host);
+    DebuggerOpen(m, debugger);
     StepHistory history;
     StepHistoryStart(m, history);
     StepHistoryAttach(debugger, history);
@@ -141,7 +141,7 @@ void BM_StepBack(benchmark::State& state) {
         if (DebugStepBack(m, debugger, history) != kBackDone) state.SkipWithError("the step back failed");
     }
     StepHistoryDetach(debugger);
-    DebuggerClose(m, debugger, session.host, nullptr, nullptr, nullptr);
+    DebuggerClose(debugger, nullptr, nullptr, nullptr);
 }
 
 // The ring after `seconds` of the scrolling loop run as the desktop runs it,
@@ -156,13 +156,13 @@ struct Opened {
         Boot(session, kScroll);
         const int buffers = seconds * kSoundSampleRate / kSoundBufferSamples;
         for (int b = 0; b < buffers; ++b) NotedBuffer(m, ring);
-        DebuggerOpen(m, debugger, session.host);
+        DebuggerOpen(m, debugger);
         StepHistoryOpen(m, history, &ring);
         StepHistoryAttach(debugger, history);
     }
     ~Opened() {
         StepHistoryDetach(debugger);
-        DebuggerClose(*session.machine, debugger, session.host, nullptr, nullptr, nullptr);
+        DebuggerClose(debugger, nullptr, nullptr, nullptr);
     }
 };
 

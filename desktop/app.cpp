@@ -305,7 +305,7 @@ void RunCommand(Desktop& d, Command command) {
         case Command::QuickScreenshot: QuickScreenshotCommand(d); break;
         case Command::QuickSnapshot: QuickSnapshotCommand(d); break;
         case Command::QuickRestore: QuickRestoreCommand(d); break;
-        case Command::Pause: if (mainWindow) mainWindow->SetUserPause(!d.machine().paused); break;
+        case Command::Pause: if (mainWindow) mainWindow->SetUserPause(!d.session.pause.paused); break;
         case Command::InitProgram: InitProgram(d.machine()); break;
         case Command::ColdStart:
             if (AskColdStart(s)) {

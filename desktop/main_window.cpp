@@ -153,7 +153,7 @@ void MainWindow::RefreshStatusBar() {
 
 void MainWindow::RefreshSpeedSign() {
     QString sign;
-    if (desktop_.machine().paused)
+    if (desktop_.session.pause.paused)
         sign = QString::fromUtf8(Text(kPauseSign));
     else if (warp_)
         sign = QString::fromUtf8(Text(kWarpSign)).arg(warpPercent_);
@@ -274,8 +274,8 @@ void MainWindow::ShowPendingWarning(int messageNumber) {
 }
 
 void MainWindow::SetUserPause(bool on) {
-    if (desktop_.machine().pauseLocked) return;
-    SetPause(desktop_.machine(), desktop_.session.host, on);
+    if (desktop_.session.pause.locked) return;
+    SetPause(desktop_.session.pause, desktop_.session.host, on);
 }
 
 void MainWindow::SetWarp(bool on) {
@@ -305,7 +305,7 @@ void MainWindow::ReleaseKeys() {
 
 void MainWindow::OnTick() {
     PollJoysticks(desktop_.machine());
-    if (warp_ && !desktop_.machine().paused) {
+    if (warp_ && !desktop_.session.pause.paused) {
         // As fast as the host allows for most of each tick, sound muted;
         // typed text goes in as the machine runs.
         const RunSink muted{nullptr, nullptr, 0};
@@ -314,7 +314,7 @@ void MainWindow::OnTick() {
         while (spent.elapsed() < kBusyTickMs) {
             RepeatHeldTaps();
             KeyHoldPump(keys_, desktop_.machine());
-            RewindNoteInput(desktop_.machine(), rewind_);
+            RewindNoteInput(desktop_.machine(), rewind_, desktop_.session.pause.paused);
             const int samples = RunFor(desktop_.machine(), kSoundBufferSamples, muted, desktop_.run).samples;
             RewindNoteRun(rewind_, samples);
             warpSamples_ += samples;
@@ -337,7 +337,7 @@ void MainWindow::OnTick() {
         // debugger to replay.
         for (;;) {
             KeyHoldPump(keys_, desktop_.machine());
-            RewindNoteInput(desktop_.machine(), rewind_);
+            RewindNoteInput(desktop_.machine(), rewind_, desktop_.session.pause.paused);
             if (!SoundRingFill(desktop_.soundRing, desktop_.machine(), settings.volume, desktop_.run)) break;
             RewindNoteRun(rewind_, kSoundBufferSamples);
         }
@@ -345,14 +345,14 @@ void MainWindow::OnTick() {
     // A state at each tick, one a second kept for the history setting;
     // not while the debugger runs the machine (it keeps its own).
     rewind_.seconds = settings.rewindSeconds;
-    if (!desktop_.machine().pauseLocked) RewindTick(desktop_.machine(), rewind_);
+    if (!desktop_.session.pause.locked) RewindTick(desktop_.machine(), rewind_);
     // Busy work comes back at once; real time waits for the next picture.
-    int interval = warp_ && !desktop_.machine().paused ? 0 : kTickMs;
+    int interval = warp_ && !desktop_.session.pause.paused ? 0 : kTickMs;
     if (timer_.interval() != interval) timer_.setInterval(interval);
 }
 
 void MainWindow::Rewind() {
-    if (desktop_.machine().pauseLocked) return;  // the debugger runs the machine
+    if (desktop_.session.pause.locked) return;  // the debugger runs the machine
     ReleaseKeys();
     if (!WriteBackBeforeRestore(desktop_)) return;
     if (RewindBack(desktop_.machine(), rewind_, desktop_.run)) return;
@@ -424,7 +424,7 @@ bool MainWindow::HandleKey(QKeyEvent* e, bool pressed) {
     }
     if (e->modifiers() & Qt::AltModifier) return false;  // left to the menus
     switch (e->key()) {
-        case Qt::Key_Pause: SetUserPause(!desktop_.machine().paused); return true;
+        case Qt::Key_Pause: SetUserPause(!desktop_.session.pause.paused); return true;
         case Qt::Key_Escape: InitProgram(desktop_.machine()); return true;
         case Qt::Key_PageUp: SetFullScreen(true); return true;
         case Qt::Key_PageDown: SetFullScreen(false); return true;

@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = FuzzWriteFile("disk.sd", data, size);
     m.sdCard.sdModified = false;
     SettingsDefaults(m);
-    m.paused = false;
     m.config.sdInterface = true;
     m.config.ramExtension = 2;
     m.config.romChoice = 1;

@@ -484,9 +484,9 @@ EMSCRIPTEN_KEEPALIVE void korvex_program_reset() {
 
 EMSCRIPTEN_KEEPALIVE void korvex_set_pause(int paused) {
     KeyHoldReleaseAll(page.keys, Machine());
-    SetPause(Machine(), PageSession().host, paused != 0);
+    SetPause(PageSession().pause, PageSession().host, paused != 0);
 }
-EMSCRIPTEN_KEEPALIVE int korvex_paused() { return Machine().paused; }
+EMSCRIPTEN_KEEPALIVE int korvex_paused() { return PageSession().pause.paused; }
 
 EMSCRIPTEN_KEEPALIVE void korvex_set_language(int language) {
     settings.language = language == 1 ? kEnglish : kFrench;

@@ -2,9 +2,10 @@
 // the breakpoint and the run timer's tick. The window only shows what these
 // leave in the machine and calls them from its buttons and its timer.
 //
-// While the debugger is open the emulation is paused and advances only
-// through DebugStep and DebugTick, one RunCycles(m, 1) at a time; the check
-// after each one sees an interrupt that RunCycles accepted at its end.
+// While the debugger is open the emulation advances only through DebugStep
+// and DebugTick, one RunCycles(m, 1) at a time (the front end holds its own
+// runs back meanwhile: PauseLock, core/machine/machine.h); the check after
+// each one sees an interrupt that RunCycles accepted at its end.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +47,6 @@ struct DebugHistoryHooks {
 
 struct Debugger {
     bool open;
-    bool savedPause;      // m.paused when the debugger opened
     int runMode;          // DebugRunMode; 2 at every opening
     uint16_t activeBreak;  // a run in modes 1-5 stops when pc equals it
     // Address after the instruction at pc when it is a CALL or a HALT, else
@@ -59,13 +59,12 @@ struct Debugger {
     DebugHistoryHooks history;  // set by the front end; kept across openings
 };
 
-// Opening: remembers the pause state, pauses, enters "Next step" mode.
-// Returns false (and does nothing) when the debugger is already open.
-bool DebuggerOpen(Vg5000& m, Debugger& debugger, const HostInterface& host);
+// Opening: enters "Next step" mode. Returns false (and does nothing) when
+// the debugger is already open.
+bool DebuggerOpen(Vg5000& m, Debugger& debugger);
 // Closing: reads the three memory fields back into the settings (a null
-// field leaves its setting as it is), stops a run and restores the pause
-// state of the opening.
-void DebuggerClose(Vg5000& m, Debugger& debugger, const HostInterface& host, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField);
+// field leaves its setting as it is) and stops a run.
+void DebuggerClose(Debugger& debugger, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField);
 
 // The address after the instruction at address if its text holds CALL or
 // HALT (16-bit wrap), else -1.

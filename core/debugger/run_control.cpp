@@ -8,12 +8,8 @@
 #include "core/settings/settings.h"
 #include "core/z80/z80.h"
 
-bool DebuggerOpen(Vg5000& m, Debugger& debugger, const HostInterface& host) {
+bool DebuggerOpen(Vg5000& m, Debugger& debugger) {
     if (debugger.open) return false;
-    // Pause first, then lock: pause requests are inert while it is open.
-    debugger.savedPause = m.paused;
-    SetPause(m, host, true);
-    m.pauseLocked = true;
     debugger.open = true;
     debugger.runMode = kRunNextStep;
     debugger.running = false;
@@ -23,15 +19,13 @@ bool DebuggerOpen(Vg5000& m, Debugger& debugger, const HostInterface& host) {
     return true;
 }
 
-void DebuggerClose(Vg5000& m, Debugger& debugger, const HostInterface& host, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField) {
+void DebuggerClose(Debugger& debugger, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField) {
     if (!debugger.open) return;
     if (memoryAddressField) settings.debugMemoryAddress = ReadAddressField(memoryAddressField);
     if (loadAddressField) settings.debugLoadAddress = ReadAddressField(loadAddressField);
     if (fillByteField) settings.debugFillByte = ReadByteField(fillByteField);
     debugger.running = false;
     debugger.open = false;
-    m.pauseLocked = false;
-    SetPause(m, host, debugger.savedPause);
 }
 
 int NextLineAddress(Vg5000& m, uint16_t address) {

@@ -62,7 +62,7 @@ struct RunOptions;
 // and handed to each run (RunOptions::host). Any hook may be null.
 struct HostInterface {
     void* context = nullptr;
-    void (*pauseChanged)(void* context, bool paused) = nullptr;  // after SetPause changed m.paused
+    void (*pauseChanged)(void* context, bool paused) = nullptr;  // after SetPause changed the pause
     void (*refreshStatusBar)(void* context) = nullptr;           // the status texts changed
     void (*presentFrame)(void* context) = nullptr;               // a whole picture is in the frame buffer
     void (*postWarning)(void* context, int messageNumber) = nullptr;  // deferred warning box
@@ -85,9 +85,16 @@ struct HostInterface {
 
 // What a front end asks of a run, held by it beside the machine and handed
 // to each run: never part of the machine's state.
-// The front end's pause, kept in its session and named in the options of
-// its runs.
+// The front end's pause: a wish of the front end, never the machine's state.
+// Kept in its session and named in the options of its runs; a paused run
+// runs nothing and gives silence (see SoundFillBuffer, core/machine/run.h).
 struct Pause {
+    bool paused = false;
+    // While the debugger runs the machine itself it holds the pause: SetPause
+    // does nothing, and what the pause was when it took it comes back when
+    // it lets go (PauseLock, PauseUnlock).
+    bool locked = false;
+    bool pausedBeforeLock = false;
     // Paused buffers left until the still picture is presented again.
     int presentCountdown = 0;
 };
@@ -217,11 +224,6 @@ struct Vg5000 {
     // the typing's key-wait point while a batch is open.
     int32_t stopPc = -1;
 
-    bool paused;
-    // While the debugger is open it runs the machine itself and SetPause
-    // does nothing.
-    bool pauseLocked;
-
     Ef9345State ef9345;
     // The colours the screen shows for the video processor's colour indexes
     // (see FrameBuffer::palette), handed to the presenter at each row slot;
@@ -298,9 +300,13 @@ void ClearRam(Vg5000& m);
 // video processor, periods, palette, ROM (LoadRom), RAM and the tape trap.
 void MachinePowerOn(Vg5000& m, const ExternalRom& external);
 void InitProgram(Vg5000& m);
-// Pause flag of the emulation (inert while pauseLocked); the front end is
+// The front end's pause set (nothing while it is locked); the front end is
 // told through host's pauseChanged.
-void SetPause(Vg5000& m, const HostInterface& host, bool paused);
+void SetPause(Pause& pause, const HostInterface& host, bool paused);
+// The debugger's hold on the pause: paused first, then locked; the unlock
+// gives back the pause of before.
+void PauseLock(Pause& pause, const HostInterface& host);
+void PauseUnlock(Pause& pause, const HostInterface& host);
 // ramTop from m.config.ramExtension.
 int RamTopFor(int ramExtension);
 

@@ -70,12 +70,6 @@ Vg5000Owner MachineNew() {
 
 int RamTopFor(int ramExtension) { return 0x7FFF + 0x4000 * ramExtension; }
 
-void SetPause(Vg5000& m, const HostInterface& host, bool paused) {
-    if (m.pauseLocked) return;
-    m.paused = paused;
-    if (host.pauseChanged) host.pauseChanged(host.context, paused);
-}
-
 static void WriteRomByte(Vg5000& m, int address, uint8_t value) {
     if (address < kRomSize) m.rom[address] = value;
 }

@@ -71,16 +71,13 @@ static uint8_t RunSample(Vg5000& m, int32_t cyclesPerSample, int volume, const R
 
 int SoundFillBuffer(Vg5000& m, uint8_t* samples, int count, int volume, const RunOptions& run) {
     if (count <= 0) return 0;
-    if (m.paused) {
+    if (run.pause && run.pause->paused) {
         std::memset(samples, kSoundSilence, static_cast<size_t>(count));
-        // Without a pause record of the front end's, every paused buffer
-        // presents the picture.
-        int countdown = run.pause ? run.pause->presentCountdown - 1 : -1;
-        if (countdown < 0) {
+        run.pause->presentCountdown -= 1;
+        if (run.pause->presentCountdown < 0) {
             HostPresentFrame(run);
-            countdown = kSoundPausePresentInterval;
+            run.pause->presentCountdown = kSoundPausePresentInterval;
         }
-        if (run.pause) run.pause->presentCountdown = countdown;
         return count;
     }
     const int32_t cyclesPerSample = CyclesPerSample(m);
@@ -110,4 +107,23 @@ RunOutcome RunFor(Vg5000& m, int samples, const RunSink& sink, const RunOptions&
     }
     TypingTickEnd(m, run);
     return outcome;
+}
+
+void SetPause(Pause& pause, const HostInterface& host, bool paused) {
+    if (pause.locked) return;
+    pause.paused = paused;
+    if (host.pauseChanged) host.pauseChanged(host.context, paused);
+}
+
+void PauseLock(Pause& pause, const HostInterface& host) {
+    if (pause.locked) return;
+    pause.pausedBeforeLock = pause.paused;
+    SetPause(pause, host, true);
+    pause.locked = true;
+}
+
+void PauseUnlock(Pause& pause, const HostInterface& host) {
+    if (!pause.locked) return;
+    pause.locked = false;
+    SetPause(pause, host, pause.pausedBeforeLock);
 }

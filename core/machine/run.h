@@ -12,9 +12,9 @@
 //      20,000 samples are one emulated second, typing or not. They reach
 //      the sink in pieces of at most kSoundBufferSamples. Pictures reach
 //      the front end through run.host's presentFrame as the scheduler
-//      completes them. While the machine is paused the samples are
-//      kSoundPausedSample and the still picture is presented every few
-//      buffers.
+//      completes them. While the front end's pause (run.pause) holds,
+//      nothing runs: the samples are kSoundPausedSample and the still
+//      picture is presented every few buffers.
 //   The pictures go to the presenter the run options name (none: no dot
 //   drawn), with the front end's F1 wish.
 // A stop flag named in the run options, once true (say set by a hook),

@@ -40,8 +40,8 @@ std::string ReadExternalRom(Media& media) {
 ColdStartResult ColdStart(Session& s) {
     Vg5000& m = *s.machine;
     ColdStartResult r;
-    bool wasPaused = m.paused;
-    SetPause(m, s.host, true);
+    bool wasPaused = s.pause.paused;
+    SetPause(s.pause, s.host, true);
     if (m.config.romChoice == 2) r.romNote = ReadExternalRom(s.media);
     MachinePowerOn(m, s.media.externalRom);
     LoadKeyMap(m, s.keyMap, s.media.keyMapFile, s.host.files);
@@ -52,6 +52,6 @@ ColdStartResult ColdStart(Session& s) {
     HostRefreshStatusBar(s.host);
     InitProgram(m);
     m.cpu.pc = 0x0000;
-    SetPause(m, s.host, wasPaused);
+    SetPause(s.pause, s.host, wasPaused);
     return r;
 }

@@ -49,10 +49,9 @@ bool HighestNumberedName(const std::string& directory, const char* extension, st
 }
 
 QuickOutcome QuickSave(Session& s, const QuickSaveKind& kind, QuickShowBox show, const FrameBuffer* screen) {
-    Vg5000& m = *s.machine;
     QuickOutcome outcome = {false, nullptr, std::string()};
-    bool wasPaused = m.paused;
-    SetPause(m, s.host, true);
+    bool wasPaused = s.pause.paused;
+    SetPause(s.pause, s.host, true);
     std::string path;
     WriteOutcome written = {};
     bool ok = false;
@@ -76,7 +75,7 @@ QuickOutcome QuickSave(Session& s, const QuickSaveKind& kind, QuickShowBox show,
         outcome.text = path;
     }
     if (show) show(outcome.title, outcome.text.c_str());
-    SetPause(m, s.host, wasPaused);
+    SetPause(s.pause, s.host, wasPaused);
     return outcome;
 }
 
@@ -113,15 +112,14 @@ SnapshotReadResult RestoreSnapshotFile(Session& s, const char* path, const RunOp
 }
 
 SnapshotReadResult QuickRestore(Session& s, const RunOptions& run) {
-    Vg5000& m = *s.machine;
     if (s.media.lastQuickSnapshot.empty()) {
         std::string highest;
         if (!HighestNumberedName(s.media.dataDirectory, ".mrx", highest)) return SnapshotReadResult();
         s.media.lastQuickSnapshot = highest;
     }
-    bool wasPaused = m.paused;
-    SetPause(m, s.host, true);
+    bool wasPaused = s.pause.paused;
+    SetPause(s.pause, s.host, true);
     SnapshotReadResult r = RestoreSnapshotFile(s, s.media.lastQuickSnapshot.c_str(), run);
-    SetPause(m, s.host, wasPaused);
+    SetPause(s.pause, s.host, wasPaused);
     return r;
 }

@@ -357,7 +357,7 @@ void RewindCapture(Vg5000& m, RewindRing& ring, bool second) {
     RewindEntry e{m.elapsedCycles, second, 0, state.size(), {}, {}, {}, {}, true};
     // Keys changed since the last run are the stretch's last note.
     if (!ring.entries.empty()) {
-        RewindNoteInput(m, ring);
+        RewindNoteInput(m, ring, false);  // no run follows: no pause to note
         if (!ring.pending.latches.empty()) Note(ring.entries.back().notes, ring.pending, 0);
     }
     std::memcpy(ring.latches, m.portLatch, sizeof ring.latches);
@@ -456,9 +456,9 @@ bool RewindBack(Vg5000& m, RewindRing& ring, const RunOptions& run) {
     return false;
 }
 
-void RewindNoteInput(Vg5000& m, RewindRing& ring) {
+void RewindNoteInput(Vg5000& m, RewindRing& ring, bool paused) {
     if (ring.entries.empty()) return;
-    ring.pending.paused = m.paused;
+    ring.pending.paused = paused;
     for (int k = 0; k < 256; ++k) {
         if (m.portLatch[k] == ring.latches[k]) continue;
         ring.pending.latches.emplace_back(static_cast<uint8_t>(k), m.portLatch[k]);

@@ -52,8 +52,8 @@ struct RewindUndo {
 };
 
 // One of the front end's runs: the port latches it changed before it
-// (address, value), whether the machine was paused, and the samples the run
-// made.
+// (address, value), whether the front end's pause held it back, and the
+// samples the run made.
 struct RewindRun {
     std::vector<std::pair<uint8_t, uint8_t>> latches;
     bool paused = false;
@@ -117,9 +117,9 @@ bool RewindBack(Vg5000& m, RewindRing& ring, const RunOptions& run);
 // then again into run.screen (a state holds none) and presents it.
 bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run);
 // A front end that notes its runs calls RewindNoteInput just before each
-// run (after its own changes to the keys) and RewindNoteRun after it with
-// the samples made.
-void RewindNoteInput(Vg5000& m, RewindRing& ring);
+// run (after its own changes to the keys), with whether its pause holds the
+// run back, and RewindNoteRun after it with the samples made.
+void RewindNoteInput(Vg5000& m, RewindRing& ring, bool paused);
 void RewindNoteRun(RewindRing& ring, int samples);
 // The run at `at` of an entry's notes, `at` moved past it; false at their
 // end or on a damaged note.

@@ -288,10 +288,10 @@ bool SettingsDialogApply(Session& session, const SettingsDialogState& s, const S
     int rom = InRange(s.romChoice, 0, 2) ? s.romChoice : m.config.romChoice;
     bool restarted = false;
     if (ram != m.config.ramExtension || rom != m.config.romChoice) {
-        bool wasPaused = m.paused;
-        SetPause(m, session.host, true);
+        bool wasPaused = session.pause.paused;
+        SetPause(session.pause, session.host, true);
         bool ok = hooks.confirmRestart != nullptr && hooks.confirmRestart();
-        SetPause(m, session.host, wasPaused);
+        SetPause(session.pause, session.host, wasPaused);
         if (ok) {
             m.config.ramExtension = ram;
             m.config.romChoice = rom;

@@ -105,23 +105,24 @@ bool Replay(Vg5000& m, RewindRing& ring, int k, Watch& w) {
     w.stopped = false;
     // A host of the replay's own, without a printer: what was printed is
     // not printed again.
-    const bool paused = m.paused;
     HostInterface host;
     host.context = &w;
     host.beforeInstruction = BeforeReplayed;
     host.typingRefreshScreen = nullptr;
+    // Paused runs are replayed paused: they run nothing. Nothing is shown.
+    Pause pause;
     RunOptions run;
     run.host = &host;
+    run.pause = &pause;
     const std::vector<uint8_t>& notes = ring.entries[static_cast<size_t>(k)].notes;
     size_t at = 0;
     RewindRun r;
     while (!w.stopped && RewindNextRun(notes, at, r)) {
         for (const auto& [port, value] : r.latches) m.portLatch[port] = value;
         if (r.samples == 0) continue;
-        m.paused = r.paused;
+        pause.paused = r.paused;
         RunFor(m, r.samples, RunSink{nullptr, nullptr, 0}, run);
     }
-    m.paused = paused;
     return true;
 }
 

@@ -51,11 +51,11 @@ void ShowWarning(int messageNumber) {
 }
 
 bool AskConfirmation(Session& s, const TextPair& question) {
-    bool wasPaused = s.machine->paused;
-    SetPause(*s.machine, s.host, true);
+    bool wasPaused = s.pause.paused;
+    SetPause(s.pause, s.host, true);
     int answer = RunBox(QMessageBox::Warning, QString::fromUtf8(Text(windowTexts[kConfirmTitle])),
                         QString::fromUtf8(Text(question)), QMessageBox::Ok | QMessageBox::Cancel);
-    SetPause(*s.machine, s.host, wasPaused);
+    SetPause(s.pause, s.host, wasPaused);
     return answer == QMessageBox::Ok;
 }
 
@@ -67,8 +67,8 @@ bool AskColdStart(Session& s) {
         "Hard reset: the memory is cleared and the machine starts afresh.\n"
         "Rewind takes you back to where you were afterwards.\nGo on?"};
     static const TextPair dontAsk = {"Ne plus demander", "Don't ask again"};
-    bool wasPaused = s.machine->paused;
-    SetPause(*s.machine, s.host, true);
+    bool wasPaused = s.pause.paused;
+    SetPause(s.pause, s.host, true);
     HeapModal<QMessageBox> box(new QMessageBox(QMessageBox::Question, QString::fromUtf8(Text(windowTexts[kConfirmTitle])),
                                                QString::fromUtf8(Text(question)),
                                                QMessageBox::Ok | QMessageBox::Cancel, BoxOwner()));
@@ -76,7 +76,7 @@ bool AskColdStart(Session& s) {
     int answer = box.Exec();
     bool yes = box.get() && box->clickedButton() && answer == QMessageBox::Ok;
     if (yes && box->checkBox()->isChecked()) settings.confirmColdStart = false;
-    SetPause(*s.machine, s.host, wasPaused);
+    SetPause(s.pause, s.host, wasPaused);
     return yes;
 }
 

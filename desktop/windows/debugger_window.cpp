@@ -179,7 +179,10 @@ DebuggerWindow::DebuggerWindow(Desktop& desktop, QWidget* owner) : QDialog(owner
 DebuggerWindow::~DebuggerWindow() {
     // A window destroyed without a close (program exit) still gives back the
     // pause it took.
-    if (!closing_ && desktop_.session.debugger.open) DebuggerClose(desktop_.machine(), desktop_.session.debugger, desktop_.session.host, nullptr, nullptr, nullptr);
+    if (!closing_ && desktop_.session.debugger.open) {
+        DebuggerClose(desktop_.session.debugger, nullptr, nullptr, nullptr);
+        PauseUnlock(desktop_.session.pause, desktop_.session.host);
+    }
     if (desktop_.session.debugger.history.context == &history_) StepHistoryDetach(desktop_.session.debugger);
 }
 
@@ -593,15 +596,19 @@ void DebuggerWindow::done(int result) {
         runTimer_.stop();
         StepHistoryDetach(desktop_.session.debugger);
         StepHistoryClose(desktop_.machine(), history_);
-        DebuggerClose(desktop_.machine(), desktop_.session.debugger, desktop_.session.host, FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
+        DebuggerClose(desktop_.session.debugger, FieldBytes(field(944)).constData(), FieldBytes(field(950)).constData(),
                       FieldBytes(field(953)).constData());
+        PauseUnlock(desktop_.session.pause, desktop_.session.host);
     }
     QDialog::done(result);
     close();
 }
 
 DebuggerWindow* OpenDebuggerWindow(Desktop& desktop, QWidget* owner) {
-    if (!DebuggerOpen(desktop.machine(), desktop.session.debugger, desktop.session.host)) return nullptr;
+    if (!DebuggerOpen(desktop.machine(), desktop.session.debugger)) return nullptr;
+    // The window runs the machine itself from now: the main window's runs
+    // wait, and pause requests do nothing, until it closes.
+    PauseLock(desktop.session.pause, desktop.session.host);
     auto* window = new DebuggerWindow(desktop, owner);
     window->SetTexts();
     window->RefreshRegisters();

@@ -16,16 +16,14 @@ protected:
         m.linePeriod = m.config.cpuKHz * 20 / 31;
         m.blinkPeriod = 2000000;
         m.frameCounter = m.lineCounter = m.lineIndex = m.blinkCounter = 0;
-        m.paused = false;
-        m.pauseLocked = false;
         Z80Reset(m.cpu);
         m.cpu.pc = 0x4000;
         m.cpu.sp = 0xF000;
         debugger = Debugger{};
-        ASSERT_TRUE(DebuggerOpen(m, debugger, host));
+        ASSERT_TRUE(DebuggerOpen(m, debugger));
     }
     void TearDown() override {
-        DebuggerClose(m, debugger, host, nullptr, nullptr, nullptr);
+        DebuggerClose(debugger, nullptr, nullptr, nullptr);
         DebuggerMachine::TearDown();
     }
     // Ticks until the run stops; false if it was still running after limit ticks.
@@ -40,28 +38,21 @@ protected:
     }
 };
 
-TEST_F(RunControl, OpeningPausesAndClosingRestores) {
-    // SetUp opened it with the emulation running.
-    EXPECT_TRUE(m.paused);
+TEST_F(RunControl, OpeningStepsAndClosingReadsTheFields) {
+    // SetUp opened it.
     EXPECT_EQ(debugger.runMode, kRunNextStep);
-    EXPECT_FALSE(DebuggerOpen(m, debugger, host));  // a second opening does nothing
-    SetPause(m, host, false);               // pause requests are ignored while open
-    EXPECT_TRUE(m.paused);
-    DebuggerClose(m, debugger, host, "12X4", "", "-1");
-    EXPECT_FALSE(m.paused);
+    debugger.runMode = kRunStepOut;
+    EXPECT_FALSE(DebuggerOpen(m, debugger));  // a second opening does nothing
+    EXPECT_EQ(debugger.runMode, kRunStepOut);
+    debugger.running = true;
+    DebuggerClose(debugger, "12X4", "", "-1");
     EXPECT_FALSE(debugger.open);
+    EXPECT_FALSE(debugger.running);
     EXPECT_EQ(settings.debugMemoryAddress, 0x0012);
     EXPECT_EQ(settings.debugLoadAddress, 0x0000);
     EXPECT_EQ(settings.debugFillByte, 0xFF);
-
-    // Opened while paused: still paused after closing.
-    SetPause(m, host, true);
-    ASSERT_TRUE(DebuggerOpen(m, debugger, host));
-    DebuggerClose(m, debugger, host, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(m.paused);
-    SetPause(m, host, false);
-    EXPECT_FALSE(m.paused);
-    ASSERT_TRUE(DebuggerOpen(m, debugger, host));  // for TearDown
+    ASSERT_TRUE(DebuggerOpen(m, debugger));  // for TearDown
+    EXPECT_EQ(debugger.runMode, kRunNextStep);
 }
 
 TEST_F(RunControl, NextLineAddressOfCallsAndHalts) {

@@ -76,7 +76,7 @@ const QByteArray kOthers(3000, '\x22');  // another size: the stamp differs at o
 class ChangedFileTest : public QObject {
     Q_OBJECT
 private slots:
-    void init() { SetPause(DesktopMachine(), DesktopSession().host, true); }
+    void init() { SetPause(DesktopSession().pause, DesktopSession().host, true); }
     void cleanup() {
         CancelBoxAnswers();
         // Changes left in memory are dropped, not asked about again.

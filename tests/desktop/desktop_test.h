@@ -33,7 +33,7 @@ struct SeenBox {
     QString kind;  // class name
     QString title;
     QString text;  // a message box's text
-    bool paused;   // DesktopMachine().paused while it was open
+    bool paused;   // DesktopSession().pause.paused while it was open
 };
 
 // Watches for modal windows and answers each one: a message box by the

@@ -39,7 +39,7 @@ void BoxAnswerer::Poll() {
     if (w != current_) {
         current_ = w;
         since_.start();
-        SeenBox box{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), QString(), DesktopMachine().paused};
+        SeenBox box{QString::fromLatin1(w->metaObject()->className()), w->windowTitle(), QString(), DesktopSession().pause.paused};
         if (auto* m = qobject_cast<QMessageBox*>(w)) box.text = m->text();
         seen << box;
     }

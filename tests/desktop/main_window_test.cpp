@@ -85,8 +85,8 @@ private slots:
         settings.typeByCharacter = false;
         KeyMapSetDefaults(DesktopSession().keyMap);
         for (int r = 0; r < 8; ++r) DesktopMachine().portLatch[0x80 + r] = 0xFF;
-        DesktopMachine().pauseLocked = false;
-        SetPause(DesktopMachine(), DesktopSession().host, false);
+        DesktopSession().pause.locked = false;
+        SetPause(DesktopSession().pause, DesktopSession().host, false);
         // Keys just lifted take their next press only once the scan has seen them up.
         uint32_t lifted = DesktopMachine().frameInterrupts;
         QTRY_VERIFY(DesktopMachine().frameInterrupts - lifted >= uint32_t(kKeyHoldFrames));
@@ -100,7 +100,7 @@ private slots:
         const int64_t second = int64_t(DesktopMachine().config.cpuKHz) * 1000;
         // Three seconds' states, then back to one at least half a second old.
         QTRY_VERIFY_WITH_TIMEOUT(RewindSecondsHeld(mainWindow->rewindRing()) >= 3, 15000);
-        SetPause(DesktopMachine(), DesktopSession().host, true);  // so that the landing place stays to be looked at
+        SetPause(DesktopSession().pause, DesktopSession().host, true);  // so that the landing place stays to be looked at
         const int64_t before = DesktopMachine().elapsedCycles;
         rewind->trigger();
         const int64_t newest = DesktopMachine().elapsedCycles;
@@ -111,7 +111,7 @@ private slots:
         QVERIFY(newest - DesktopMachine().elapsedCycles >= second - 1000);
         QVERIFY(newest - DesktopMachine().elapsedCycles <= 2 * second);
         const int64_t landed = DesktopMachine().elapsedCycles;
-        SetPause(DesktopMachine(), DesktopSession().host, false);
+        SetPause(DesktopSession().pause, DesktopSession().host, false);
         QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles > landed + second / 10, 5000);
     }
 
@@ -160,10 +160,10 @@ private slots:
         // Back across the reset: the marker returns.
         const int64_t resetAt = DesktopMachine().elapsedCycles;
         QTRY_VERIFY_WITH_TIMEOUT(DesktopMachine().elapsedCycles - resetAt > second, 15000);
-        SetPause(DesktopMachine(), DesktopSession().host, true);
+        SetPause(DesktopSession().pause, DesktopSession().host, true);
         for (int k = 0; k < 4 && marker != 0xA5; ++k) RunCommand(TestDesktop(), Command::Rewind);
         QCOMPARE(marker, uint8_t(0xA5));
-        SetPause(DesktopMachine(), DesktopSession().host, false);
+        SetPause(DesktopSession().pause, DesktopSession().host, false);
 
         // Nothing older than the start: the status bar says where it begins.
         for (int k = 0; k < 1000 && RewindDepth(mainWindow->rewindRing()) > 1; ++k) RunCommand(TestDesktop(), Command::Rewind);
@@ -368,7 +368,7 @@ private slots:
         // The key-up that comes later, once back, changes nothing.
         SendKey(Qt::Key_Return, 28, false);
         QVERIFY(!MatrixDown("RET"));
-        SetPause(DesktopMachine(), DesktopSession().host, false);
+        SetPause(DesktopSession().pause, DesktopSession().host, false);
     }
 
     void typingByCharacter_data() {
@@ -524,19 +524,19 @@ private slots:
         mainWindow->tools().CloseAll();  // F9 opens the debugger
         QApplication::processEvents();
         if (QMenuBar* bar = mainWindow->menuBar()) bar->setActiveAction(nullptr);  // F10 opens the menu
-        SetPause(DesktopMachine(), DesktopSession().host, false);
+        SetPause(DesktopSession().pause, DesktopSession().host, false);
     }
 
     void f10OpensTheMenuAndLeavesThePause() {
-        SetPause(DesktopMachine(), DesktopSession().host, true);
+        SetPause(DesktopSession().pause, DesktopSession().host, true);
         SendKey(Qt::Key_F10, 68, true);
         SendKey(Qt::Key_F10, 68, false);
-        QVERIFY(DesktopMachine().paused);
+        QVERIFY(DesktopSession().pause.paused);
         QTRY_VERIFY(mainWindow->menuBar()->activeAction() != nullptr);
         QCOMPARE(mainWindow->menuBar()->activeAction()->text(), QString::fromUtf8(Text(menuTitles[0])));
         mainWindow->menuBar()->setActiveAction(nullptr);
         QApplication::processEvents();
-        SetPause(DesktopMachine(), DesktopSession().host, false);
+        SetPause(DesktopSession().pause, DesktopSession().host, false);
     }
 
     void menuShortcutsComeFromTheActions() {
@@ -574,7 +574,7 @@ private slots:
         QString tape = TestDirectory() + "a-tape-with-a-rather-long-name.k7";
         WriteTape(tape, QByteArray(3000, '\x55'));
         OpenDroppedFile(TestDesktop(), tape);
-        SetPause(DesktopMachine(), DesktopSession().host, true);
+        SetPause(DesktopSession().pause, DesktopSession().host, true);
         mainWindow->ApplyLanguage();
         mainWindow->RefreshStatusBar();
         mainWindow->ResizeWindow();
@@ -593,7 +593,7 @@ private slots:
         }
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
         TapeUnload(DesktopMachine(), DesktopSession().media, DesktopSession().host);
-        SetPause(DesktopMachine(), DesktopSession().host, false);
+        SetPause(DesktopSession().pause, DesktopSession().host, false);
         settings.language = kFrench;
         settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
         mainWindow->ApplyLanguage();
@@ -601,11 +601,11 @@ private slots:
     }
 
     void statusBarSignsPauseAndMaximumSpeed() {
-        SetPause(DesktopMachine(), DesktopSession().host, false);
+        SetPause(DesktopSession().pause, DesktopSession().host, false);
         QCOMPARE(mainWindow->statusText(3), QString());
-        SetPause(DesktopMachine(), DesktopSession().host, true);
+        SetPause(DesktopSession().pause, DesktopSession().host, true);
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
-        SetPause(DesktopMachine(), DesktopSession().host, false);
+        SetPause(DesktopSession().pause, DesktopSession().host, false);
         QCOMPARE(mainWindow->statusText(3), QString());
         mainWindow->action(Command::MaximumSpeed)->setChecked(true);
         QVERIFY(mainWindow->statusText(3).startsWith("Vitesse maximale "));
@@ -738,24 +738,24 @@ private slots:
         QFETCH(bool, locked);
         QFETCH(bool, pausedBefore);
         QFETCH(bool, pausedAfter);
-        SetPause(DesktopMachine(), DesktopSession().host, pausedBefore);
+        SetPause(DesktopSession().pause, DesktopSession().host, pausedBefore);
         QCOMPARE(mainWindow->action(Command::Pause)->isChecked(), pausedBefore);
-        DesktopMachine().pauseLocked = locked;
+        DesktopSession().pause.locked = locked;
         RunCommand(TestDesktop(), Command::Pause);
-        QCOMPARE(DesktopMachine().paused, pausedAfter);
+        QCOMPARE(DesktopSession().pause.paused, pausedAfter);
         QCOMPARE(mainWindow->action(Command::Pause)->isChecked(), pausedAfter);
         // The Pause key does the same.
         SendKey(Qt::Key_Pause, 119, true);
         SendKey(Qt::Key_Pause, 119, false);
-        QCOMPARE(DesktopMachine().paused, locked ? pausedAfter : !pausedAfter);
-        QCOMPARE(mainWindow->action(Command::Pause)->isChecked(), DesktopMachine().paused);
-        DesktopMachine().pauseLocked = false;
+        QCOMPARE(DesktopSession().pause.paused, locked ? pausedAfter : !pausedAfter);
+        QCOMPARE(mainWindow->action(Command::Pause)->isChecked(), DesktopSession().pause.paused);
+        DesktopSession().pause.locked = false;
     }
 
     void aKeyPressEndsThePause() {
-        SetPause(DesktopMachine(), DesktopSession().host, true);
+        SetPause(DesktopSession().pause, DesktopSession().host, true);
         SendKey(Qt::Key_A, 30, true);
-        QVERIFY(!DesktopMachine().paused);
+        QVERIFY(!DesktopSession().pause.paused);
         QVERIFY(!mainWindow->action(Command::Pause)->isChecked());
         SendKey(Qt::Key_A, 30, false);
     }

@@ -55,8 +55,8 @@ private slots:
         DesktopMachine().ramTop = RamTopFor(0);
         MachineMapMemory(DesktopMachine());
         mainWindow->ApplyLanguage();
-        DesktopMachine().paused = false;
-        DesktopMachine().pauseLocked = false;
+        DesktopSession().pause.paused = false;
+        DesktopSession().pause.locked = false;
     }
 
     void frequencyButtons_data() {
@@ -324,7 +324,7 @@ private slots:
         QFETCH(bool, startPaused);
         QFETCH(int, ramExtension);
         QFETCH(bool, ramKept);
-        SetPause(DesktopMachine(), DesktopSession().host, startPaused);
+        SetPause(DesktopSession().pause, DesktopSession().host, startPaused);
         DesktopMachine().ram[0x0100] = 0x5A;  // 0x4100: cleared only by a cold start
         SettingsDialog d(TestDesktop(), mainWindow);
         d.ramRadio(1)->click();
@@ -336,7 +336,7 @@ private slots:
         QCOMPARE(boxes.seen[0].text, QString::fromUtf8(TextIn(windowTexts[kRestartQuestion], kEnglish)));
         QCOMPARE(boxes.seen[0].title, QString::fromUtf8(TextIn(windowTexts[kConfirmTitle], kEnglish)));
         QVERIFY(boxes.seen[0].paused);  // the emulation waits for the answer
-        QCOMPARE(DesktopMachine().paused, startPaused);
+        QCOMPARE(DesktopSession().pause.paused, startPaused);
         QCOMPARE(DesktopMachine().config.ramExtension, ramExtension);
         QCOMPARE(DesktopMachine().ramTop, RamTopFor(ramExtension));
         QCOMPARE(DesktopMachine().ram[0x0100] == 0x5A, ramKept);
@@ -344,7 +344,7 @@ private slots:
         QCOMPARE(DesktopMachine().config.cpuKHz, 5000);
         QCOMPARE(settings.language, kEnglish);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  %1K  5000kHz").arg((ramExtension + 1) * 16));
-        SetPause(DesktopMachine(), DesktopSession().host, false);
+        SetPause(DesktopSession().pause, DesktopSession().host, false);
     }
 
     void theConfirmationBelongsToTheDialogAndIsDrawn() {

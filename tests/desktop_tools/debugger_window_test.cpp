@@ -68,17 +68,17 @@ private slots:
     }
     void OpeningPausesAndClosingRestores() {
         QFETCH(bool, pausedBefore);
-        SetPause(DesktopMachine(), DesktopSession().host, pausedBefore);
+        SetPause(DesktopSession().pause, DesktopSession().host, pausedBefore);
         Open();
-        QVERIFY(DesktopMachine().paused);
-        SetPause(DesktopMachine(), DesktopSession().host, false);  // the pause menu has no effect while the window is open
-        QVERIFY(DesktopMachine().paused);
+        QVERIFY(DesktopSession().pause.paused);
+        SetPause(DesktopSession().pause, DesktopSession().host, false);  // the pause menu has no effect while the window is open
+        QVERIFY(DesktopSession().pause.paused);
         DebuggerWindow* first = w;
         mainWindow->tools().Open(Command::Debugger);  // a second F9 does nothing
         QCOMPARE(mainWindow->tools().debugger(), first);
         QVERIFY(static_cast<QRadioButton*>(w->control(937))->isChecked());  // "Next step" at every opening
         Close();
-        QCOMPARE(DesktopMachine().paused, pausedBefore);
+        QCOMPARE(DesktopSession().pause.paused, pausedBefore);
         QVERIFY(!mainWindow->tools().debugger());
     }
 
@@ -236,12 +236,12 @@ private slots:
         m.cpu.pc = static_cast<uint16_t>(start);
         const std::vector<uint8_t> begin = SaveStateCapture(m, kStateWhole);
         std::vector<uint16_t> plainPath;
-        QVERIFY(DebuggerOpen(m, DesktopSession().debugger, DesktopSession().host));
+        QVERIFY(DebuggerOpen(m, DesktopSession().debugger));
         for (int k = 0; k < steps; ++k) {
             DebugStep(m, DesktopSession().debugger);
             plainPath.push_back(m.cpu.pc);
         }
-        DebuggerClose(m, DesktopSession().debugger, DesktopSession().host, nullptr, nullptr, nullptr);
+        DebuggerClose(DesktopSession().debugger, nullptr, nullptr, nullptr);
         const std::vector<uint8_t> plainEnd = SaveStateCapture(m, kStateWhole);
         QVERIFY(SaveStateRestore(m, begin.data(), begin.size(), kSaveStateVersion, kStateWhole));
         Open();

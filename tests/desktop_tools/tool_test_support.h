@@ -137,7 +137,7 @@ struct ToolTestMachine {
         window = new MainWindow(TestDesktop());
         window->ApplyLanguage();
         ColdStart(DesktopSession());
-        SetPause(DesktopMachine(), DesktopSession().host, false);
+        SetPause(DesktopSession().pause, DesktopSession().host, false);
     }
     void TearDown() {
         CancelBoxAnswers();

@@ -34,7 +34,6 @@ protected:
         m.framePeriod = 80000;
         m.blinkPeriod = 2000000;
         m.linePeriod = m.config.cpuKHz * 20 / 31;
-        m.paused = false;
         Z80Reset(m.cpu);
         InitProgram(m);
         m.cpu.pc = 0;
@@ -242,7 +241,7 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
 
 TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
     SoundLevelProgram(0x08);
-    m.paused = true;
+    pause.paused = true;
     host.presentFrame = CountPresent;
     uint16_t pc = m.cpu.pc;
     std::vector<int> presentedAt;
@@ -264,9 +263,8 @@ TEST_F(SoundFill, PauseAndResumeStayAtTheQuietLevel) {
     SoundLevelProgram(0x00);
     uint8_t before[kSoundBufferSamples], paused[kSoundBufferSamples], after[kSoundBufferSamples];
     SoundFillBuffer(m, before, kSoundBufferSamples, settings.volume, runOptions);
-    m.paused = true;
+    pause.paused = true;
     SoundFillBuffer(m, paused, kSoundBufferSamples, settings.volume, runOptions);
-    m.paused = false;
     SoundFillBuffer(m, after, kSoundBufferSamples, settings.volume, runOptions);
     for (int i = 0; i < kSoundBufferSamples; ++i) {
         ASSERT_EQ(before[i], kSoundSilence) << i;

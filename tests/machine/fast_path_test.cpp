@@ -65,7 +65,6 @@ Outputs RunProgram(Session& session, FrameBuffer& screen, const Program& p, bool
     if (p.tape) {
         EXPECT_TRUE(TapeRestore(m, nullptr, 0, 0, true, false));
     }
-    m.paused = false;
     LoadTypingText(m, p.typed);
     m.typing.batch = 256;
     m.typing.state = 1;

@@ -245,7 +245,7 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         m.frameCounter = 99;
         pauseEvents.clear();
         host.pauseChanged = RecordPause;
-        m.paused = false;
+        session.pause.paused = false;
         ColdStart(session);
         EXPECT_EQ(m.cpu.pc, 0x0000) << "pc is 0 although InitProgram ran";
         EXPECT_EQ(m.cpu.sp, 0xF000);
@@ -259,17 +259,45 @@ TEST_F(MachineMemory, ColdStartResetsTheWholeMachine) {
         EXPECT_EQ(m.ram[0], 0);
         EXPECT_EQ(m.ram[0xE000 - 0x4000], sdDosRom[0]);
         EXPECT_TRUE(RomIsCopyOf(m, basicRom11));
-        EXPECT_FALSE(m.paused) << "pause state restored";
+        EXPECT_FALSE(session.pause.paused) << "pause state restored";
         EXPECT_EQ(pauseEvents, (std::vector<bool>{true, false}));
     }
     EXPECT_EQ(m.linePeriod, 25806);
 }
 
 TEST_F(MachineMemory, ColdStartKeepsAPause) {
-    m.paused = true;
+    session.pause.paused = true;
     ColdStart(session);
-    EXPECT_TRUE(m.paused);
-    m.paused = false;
+    EXPECT_TRUE(session.pause.paused);
+    session.pause.paused = false;
+}
+
+TEST(FrontEndPause, TheDebuggersLockHoldsThePauseAndGivesBackTheOneOfBefore) {
+    // Locked from running and from paused: the lock pauses, pause requests
+    // do nothing while it holds, and the unlock gives back what was before;
+    // the front end hears of each change.
+    for (bool before : {false, true}) {
+        SCOPED_TRACE(before);
+        Pause pause;
+        HostInterface host;
+        host.pauseChanged = RecordPause;
+        SetPause(pause, host, before);
+        pauseEvents.clear();
+        PauseLock(pause, host);
+        EXPECT_TRUE(pause.paused);
+        EXPECT_TRUE(pause.locked);
+        PauseLock(pause, host);  // a second lock keeps the first one's pause
+        SetPause(pause, host, false);
+        EXPECT_TRUE(pause.paused) << "pause requests are ignored while locked";
+        PauseUnlock(pause, host);
+        EXPECT_FALSE(pause.locked);
+        EXPECT_EQ(pause.paused, before);
+        EXPECT_EQ(pauseEvents, (std::vector<bool>{true, before}));
+        PauseUnlock(pause, host);  // not locked: nothing
+        EXPECT_EQ(pause.paused, before);
+        SetPause(pause, host, !before);
+        EXPECT_EQ(pause.paused, !before) << "unlocked: requests count again";
+    }
 }
 
 TEST_F(MachineMemory, ExternalRomWithoutTrailerPlantsNoTrap) {

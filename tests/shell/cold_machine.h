@@ -17,7 +17,6 @@ protected:
         settings.sdPath.clear();
         TapeClear(m, session.media);
         m.ramTop = RamTopFor(0);
-        m.paused = false;
         ColdStart(session);
     }
     void TearDown() override { TapeClear(m, session.media); }

@@ -16,15 +16,14 @@
 namespace {
 
 // The running test's machine, for the message box, which is not handed one.
-const Vg5000* boxMachine = nullptr;
+const Session* boxSession = nullptr;
 
 class QuickFiles : public MachineTest {
 protected:
     void SetUp() override {
-        boxMachine = &m;
+        boxSession = &session;
         session.media.dataDirectory = dir.path;
         settings.language = kEnglish;
-        m.paused = false;
     }
     void TearDown() override { settings.language = kFrench; }
     void Touch(int n, const char* extension) {
@@ -91,7 +90,7 @@ TEST_F(QuickFiles, HighestExistingNameIsFoundFrom99Down) {
 std::vector<std::string> written;
 bool pausedWhileWriting = false;
 bool WriteOk(Session& s, const FrameBuffer*, const char* path, WriteOutcome*, WriteMode mode) {
-    pausedWhileWriting = s.machine->paused;
+    pausedWhileWriting = s.pause.paused;
     written.push_back(path);
     EXPECT_EQ(mode, WriteMode::Exclusive);
     WriteBytes(path, {1, 2, 3});
@@ -109,7 +108,7 @@ bool WriteFails(Session&, const FrameBuffer*, const char* path, WriteOutcome* ou
 std::vector<std::string> boxes;
 bool pausedWhileBoxOpen = false;
 void Show(const char* title, const char* text) {
-    pausedWhileBoxOpen = boxMachine->paused;
+    pausedWhileBoxOpen = boxSession->pause.paused;
     boxes.push_back(std::string(title) + "|" + text);
 }
 
@@ -124,7 +123,7 @@ TEST_F(QuickFiles, QuickSaveWritesTheNextNameAndShowsItsPath) {
     EXPECT_EQ(written[0], Numbered(1, ".bmp"));
     EXPECT_TRUE(pausedWhileWriting);
     EXPECT_TRUE(pausedWhileBoxOpen);
-    EXPECT_FALSE(m.paused) << "the previous pause state is back";
+    EXPECT_FALSE(session.pause.paused) << "the previous pause state is back";
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "New screenshot saved|" + Numbered(1, ".bmp"));
     // Full screen: no box, the file is still written.
@@ -138,13 +137,13 @@ TEST_F(QuickFiles, WithAll99PresentNothingIsWritten) {
     for (int n = 1; n <= 99; ++n) Touch(n, ".bmp");
     written.clear();
     boxes.clear();
-    m.paused = true;
+    session.pause.paused = true;
     QuickOutcome o = QuickSave(session, kShot, Show);
     EXPECT_FALSE(o.written);
     EXPECT_TRUE(written.empty());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Screenshot error|Maximum screenshot number is 99");
-    EXPECT_TRUE(m.paused);
+    EXPECT_TRUE(session.pause.paused);
     settings.language = kFrench;
     o = QuickSave(session, {".bmp", WriteOk, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, nullptr);
     EXPECT_STREQ(o.title, "Erreur de sauvegarde");

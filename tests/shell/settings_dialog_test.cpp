@@ -84,6 +84,7 @@ std::vector<std::string> events;
 bool confirmAnswer = false;
 bool pausedDuringConfirm = false;
 const Vg5000* hookedMachine = nullptr;  // the running test's machine: the hooks are not handed one
+const Pause* hookedPause = nullptr;     // and its session's pause
 
 void Retranslate() {
     const Vg5000& m = *hookedMachine;
@@ -93,7 +94,7 @@ void Retranslate() {
 void Resize() { events.push_back("resize " + std::to_string(settings.zoomWidthPercent)); }
 bool Confirm() {
     const Vg5000& m = *hookedMachine;
-    pausedDuringConfirm = m.paused;
+    pausedDuringConfirm = hookedPause->paused;
     events.push_back("confirm audible=" + std::to_string(m.config.tapeAudible) +
                      " volume=" + std::to_string(settings.volume));
     return confirmAnswer;
@@ -108,13 +109,14 @@ class SettingsApply : public MachineTest {
 protected:
     void SetUp() override {
         hookedMachine = &m;
+        hookedPause = &session.pause;
         m.config.sdInterface = false;
         MachineMapMemory(m);
         SettingsDefaults(m);
         ColdStart(session);
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
-        m.paused = false;
+        session.pause.paused = false;
         events.clear();
         confirmAnswer = false;
         pausedDuringConfirm = false;
@@ -152,7 +154,7 @@ TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
                                                "after line=" + std::to_string(400 * 20 / 31) + " ram=0"};
     EXPECT_EQ(events, expected);
     EXPECT_TRUE(pausedDuringConfirm);
-    EXPECT_FALSE(m.paused);
+    EXPECT_FALSE(session.pause.paused);
     EXPECT_EQ(m.config.ramExtension, 0);
     EXPECT_EQ(m.ramTop, 0x7FFF);
     EXPECT_EQ(m.cpu.sp, 0x1234);
@@ -194,7 +196,7 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
     const Case cases[] = {{2, 1, 0xFFFF}, {0, 0, 0x7FFF}, {1, 0, 0xBFFF}};
     for (const Case& c : cases) {
         SetUp();
-        m.paused = true;  // the previous pause state comes back
+        session.pause.paused = true;  // the previous pause state comes back
         MemWrite(m, 0x4000, 0x99);
         m.cpu.pc = 0x1234;
         SettingsDialogState s = SettingsDialogFromSettings(m);
@@ -208,7 +210,7 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
         EXPECT_EQ(MemRead(m, 0x4000), 0) << "the cold start cleared the RAM";
         EXPECT_EQ(m.cpu.pc, 0);
         EXPECT_TRUE(RomIsCopyOf(m, c.rom == 0 ? basicRom10 : basicRom11));
-        EXPECT_TRUE(m.paused);
+        EXPECT_TRUE(session.pause.paused);
     }
 }
 

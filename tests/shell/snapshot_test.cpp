@@ -52,7 +52,6 @@ protected:
         TapeClear(m, session.media);
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
-        m.paused = false;
         ColdStart(session);
         settings.fullScreen = false;
         session.media.dataDirectory = dir.path;
@@ -491,7 +490,7 @@ TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     MemWrite(m, 0x4000, 0x00);
     ASSERT_TRUE(QuickRestore(session, runOptions).restored);
     EXPECT_EQ(MemRead(m, 0x4000), 0x77) << "F8 restores what F11 wrote, not korvex50";
-    EXPECT_FALSE(m.paused);
+    EXPECT_FALSE(session.pause.paused);
 }
 
 TEST_F(Snapshot, QuickRestoreFallsBackToTheHighestNumberedFile) {

@@ -50,6 +50,7 @@ protected:
         ColdMachine::SetUp();
         host = HostInterface{};
         host.typingRefreshScreen = nullptr;
+        runOptions.pause = &session.pause;
         // A program that prints and scrolls, running.
         LoadTypingText(m, "10 PRINT I:I=I+1:GOTO 10\rRUN\r");
         m.typing.batch = 256;
@@ -61,7 +62,7 @@ protected:
     }
     void TearDown() override {
         StepHistoryDetach(debugger);
-        if (debugger.open) DebuggerClose(m, debugger, host, nullptr, nullptr, nullptr);
+        if (debugger.open) DebuggerClose(debugger, nullptr, nullptr, nullptr);
         host = HostInterface{};
         ColdMachine::TearDown();
     }
@@ -69,9 +70,10 @@ protected:
     // The front end's runs from the start, a joystick byte changed now and
     // then between them, also where no run follows before a state (`poke`:
     // a RAM byte changed too before run `poke`, which the ring does not
-    // note). With a path, each instruction's
-    // registers are recorded (the slow path, as one per instruction).
-    void FrontEnd(std::vector<Regs>* path, int poke = -1) {
+    // note; `pauses`: every fifth run paused by the front end). With a path,
+    // each instruction's registers are recorded (the slow path, as one per
+    // instruction).
+    void FrontEnd(std::vector<Regs>* path, int poke = -1, bool pauses = false) {
         ASSERT_TRUE(SaveStateRestore(m, start.data(), start.size(), kSaveStateVersion, kStateWhole));
         RewindReset(ring);
         Recording recording{&m, path};
@@ -82,15 +84,17 @@ protected:
             if (k % kRunsAState == 0) RewindCapture(m, ring, false);
             if (k % 4 == 1) m.portLatch[7] ^= 0x10;
             if (k == poke) MemWrite(m, 0x7000, static_cast<uint8_t>(MemRead(m, 0x7000) + 1));
-            RewindNoteInput(m, ring);
+            session.pause.paused = pauses && k % 5 == 3;
+            RewindNoteInput(m, ring, session.pause.paused);
             RewindNoteRun(ring, RunFor(m, kRunSamples, RunSink{nullptr, nullptr, 0}, runOptions).samples);
         }
+        session.pause.paused = false;
         host.beforeInstruction = nullptr;
         host.context = nullptr;
         m.portLatch[8] ^= 0x02;  // and one just before the opening
     }
     void Open() {
-        ASSERT_TRUE(DebuggerOpen(m, debugger, host));
+        ASSERT_TRUE(DebuggerOpen(m, debugger));
         StepHistoryOpen(m, history, &ring);
         StepHistoryAttach(debugger, history);
     }
@@ -206,7 +210,21 @@ TEST_F(StepBackBeforeTest, ClosingAfterStepsMarksTheOpeningsTimeAsNotReplaying) 
         if (steps) DebugStep(m, debugger);
         StepHistoryDetach(debugger);
         StepHistoryClose(m, history);
-        DebuggerClose(m, debugger, host, nullptr, nullptr, nullptr);
+        DebuggerClose(debugger, nullptr, nullptr, nullptr);
         EXPECT_EQ(ring.entries.back().replayable, !steps) << steps;
     }
+}
+
+// Runs the front end's pause held back replay held back: every stretch
+// still ends on the ring's next state, so run back reaches the first one.
+TEST_F(StepBackBeforeTest, PausedRunsReplayPaused) {
+    FrontEnd(nullptr, -1, true);
+    std::vector<uint8_t> first;
+    ASSERT_TRUE(RewindStateOf(ring, 0, first));
+    Open();
+    bool hit = false;
+    ASSERT_EQ(RunBack(m, history, 0x0001, hit), kBackDone);
+    EXPECT_FALSE(hit);
+    EXPECT_EQ(SaveStateCapture(m, kStateWhole), first);
+    EXPECT_EQ(StepBack(m, history), kBackAtStart);
 }

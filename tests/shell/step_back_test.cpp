@@ -51,13 +51,13 @@ protected:
         const int64_t interrupted = m.elapsedCycles;
         while (m.elapsedCycles - interrupted < m.framePeriod - 4000) RunCycles(m, 1);
         debugger = Debugger{};
-        ASSERT_TRUE(DebuggerOpen(m, debugger, host));
+        ASSERT_TRUE(DebuggerOpen(m, debugger));
         StepHistoryStart(m, history);
         StepHistoryAttach(debugger, history);
     }
     void TearDown() override {
         StepHistoryDetach(debugger);
-        DebuggerClose(m, debugger, host, nullptr, nullptr, nullptr);
+        DebuggerClose(debugger, nullptr, nullptr, nullptr);
         host = HostInterface{};
         ColdMachine::TearDown();
     }
