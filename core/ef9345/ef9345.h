@@ -152,7 +152,6 @@ void PaintCell40(Ef9345State& e, FrameBuffer& f, const uint8_t* glyph, int addre
                  int background, bool insert, bool flash, bool conceal, bool negative,
                  bool underline);
 void PaintQuadrichrome(Ef9345State& e, FrameBuffer& f, uint8_t c, uint8_t b, uint8_t a, int column, int row);
-void PaintCell80(Ef9345State& e, FrameBuffer& f, uint8_t code, int attribute, int x, int y);
 
 // ---- Side-effect-free views for the debugger, snapshots and screen readers.
 // Reading R0 through the port runs commands; these never do.

@@ -175,6 +175,8 @@ static void KeepRowState(Ef9345State& e, int row) {
     }
 }
 
+static void DrawCells(Ef9345State& e, const Ef9345Output& out, int row);
+
 void RenderLine(Ef9345State& e, const Ef9345Output& out, int slot) {
     e.slotFlag = slot != 25;
     if (slot < 0 || slot > 24) return;
@@ -185,13 +187,12 @@ void RenderLine(Ef9345State& e, const Ef9345Output& out, int slot) {
         return;
     }
     FrameBuffer& f = *out.screen;
-    Ef9345CellDrawer drawer = e.cellDrawer ? e.cellDrawer : DrawCell3Byte;
     FrameBufferCheckPalette(f);
     PlotCell8(f, e.marginCell, 0, slot + 1);
     PlotCell8(f, e.marginCell, 41, slot + 1);
     if (slot == 0) MarginRow(e, f, 0);
     if (e.pat & regionBit) {
-        for (int column = 0; column < 40; ++column) drawer(e, out, column, slot);
+        DrawCells(e, out, slot);
     } else {
         MarginRow(e, f, slot + 1);
     }
@@ -346,7 +347,7 @@ void PaintQuadrichrome(Ef9345State& e, FrameBuffer& f, uint8_t c, uint8_t b, uin
     PlotCell8(f, pixels, column + 1, row + 1, key);
 }
 
-void DrawCell3Byte(Ef9345State& e, const Ef9345Output& out, int column, int row) {
+[[gnu::always_inline]] static inline void Draw3(Ef9345State& e, const Ef9345Output& out, int column, int row) {
     FrameBuffer& f = *out.screen;
     int a = CellAddress(e, column, row);
     int word = e.displayOrigin + a;
@@ -364,7 +365,9 @@ void DrawCell3Byte(Ef9345State& e, const Ef9345Output& out, int column, int row)
                 attr & 0x08, b & 0x04, attr & 0x80, underline);
 }
 
-void DrawCell2Byte(Ef9345State& e, const Ef9345Output& out, int column, int row) {
+void DrawCell3Byte(Ef9345State& e, const Ef9345Output& out, int column, int row) { Draw3(e, out, column, row); }
+
+[[gnu::always_inline]] static inline void Draw2(Ef9345State& e, const Ef9345Output& out, int column, int row) {
     FrameBuffer& f = *out.screen;
     int a = CellAddress(e, column, row);
     int word = e.displayOrigin + a;
@@ -393,15 +396,11 @@ void DrawCell2Byte(Ef9345State& e, const Ef9345Output& out, int column, int row)
                 e.serialConceal, negative, e.serialUnderline);
 }
 
-void DrawCell80Column(Ef9345State& e, const Ef9345Output& out, int column, int row) {
-    FrameBuffer& f = *out.screen;
-    int word = e.displayOrigin + RowCellAddress(e, column, row);
-    uint8_t attr = Fetch(e, word + 0x1000);
-    PaintCell80(e, f, Fetch(e, word), attr >> 4, 2 * column + 2, row + 1);
-    PaintCell80(e, f, Fetch(e, word + 0x800), attr & 0x0F, 2 * column + 3, row + 1);
-}
+void DrawCell2Byte(Ef9345State& e, const Ef9345Output& out, int column, int row) { Draw2(e, out, column, row); }
 
-void PaintCell80(Ef9345State& e, FrameBuffer& f, uint8_t code, int attribute, int x, int y) {
+// One half of an 80-column word, inlined into the drawer.
+[[gnu::always_inline]] static inline void Paint80(Ef9345State& e, FrameBuffer& f, uint8_t code, int attribute, int x,
+                                                  int y) {
     uint8_t ink = (attribute & 1) ? (e.dor >> 4) & 7 : e.dor & 7;
     uint8_t paper = e.mat & 7;
     // Everything the dots come from (the glyphs are a fixed table).
@@ -435,6 +434,34 @@ void PaintCell80(Ef9345State& e, FrameBuffer& f, uint8_t code, int attribute, in
         if (attribute & 2) std::memset(pixels + 54, ink, 6);
     }
     PlotCell6(f, pixels, x, y, key);
+}
+
+[[gnu::always_inline]] static inline void Draw80(Ef9345State& e, const Ef9345Output& out, int column, int row) {
+    FrameBuffer& f = *out.screen;
+    int word = e.displayOrigin + CellAddress(e, column, row);
+    uint8_t attr = Fetch(e, word + 0x1000);
+    Paint80(e, f, Fetch(e, word), attr >> 4, 2 * column + 2, row + 1);
+    Paint80(e, f, Fetch(e, word + 0x800), attr & 0x0F, 2 * column + 3, row + 1);
+}
+
+void DrawCell80Column(Ef9345State& e, const Ef9345Output& out, int column, int row) { Draw80(e, out, column, row); }
+
+// A row's 40 cells in one loop, each drawn inline: no call a cell.
+template <void (*Draw)(Ef9345State&, const Ef9345Output&, int, int)>
+static void DrawRow(Ef9345State& e, const Ef9345Output& out, int row) {
+    for (int column = 0; column < 40; ++column) Draw(e, out, column, row);
+}
+
+static void DrawCells(Ef9345State& e, const Ef9345Output& out, int row) {
+    const Ef9345CellDrawer drawer = e.cellDrawer ? e.cellDrawer : DrawCell3Byte;
+    if (drawer == DrawCell80Column)
+        DrawRow<Draw80>(e, out, row);
+    else if (drawer == DrawCell2Byte)
+        DrawRow<Draw2>(e, out, row);
+    else if (drawer == DrawCell3Byte)
+        DrawRow<Draw3>(e, out, row);
+    else
+        for (int column = 0; column < 40; ++column) drawer(e, out, column, row);
 }
 
 Ef9345Mode Ef9345ShownMode(Ef9345State& e) {
