@@ -68,8 +68,9 @@ void PutBack(Vg5000& m, const std::vector<uint8_t>& state) {
 // --- Before the history: the rewind ring's stretches replayed ---
 
 // What a replay watches before each instruction: it stops before
-// instruction `stopAt` (counted from 0 at the stretch's start; -1 never)
-// and notes the last position before it where pc is the breakpoint.
+// instruction `stopAt` (counted from 0 at the stretch's start; -1 never),
+// the whole machine taken there into `landing`, and notes the last
+// position before it where pc is the breakpoint.
 struct Watch {
     Vg5000* m;
     int64_t count;
@@ -77,12 +78,18 @@ struct Watch {
     int breakpoint;  // -1: none
     int64_t lastHit;
     bool stopped;
+    std::vector<uint8_t> landing;
 };
 
 bool BeforeReplayed(void* context) {
     Watch& w = *static_cast<Watch*>(context);
     if (w.stopped) return true;
     if (w.count == w.stopAt) {
+        // The machine as the run had it here. Once stopped, the replay
+        // ends the sample and takes what fell due in it (the frame
+        // interrupt, a row slot), which the run took at the sample's end,
+        // after instructions the landing has not run.
+        w.landing = SaveStateCapture(*w.m, kStateWhole);
         w.stopped = true;
         return true;
     }
@@ -159,7 +166,9 @@ bool Land(Vg5000& m, StepHistory& h, int k, int64_t n) {
         Watch w{};
         w.stopAt = n;
         w.breakpoint = -1;
-        if (!Replay(m, ring, k, w) || !w.stopped) return false;
+        if (!Replay(m, ring, k, w) || !w.stopped ||
+            !SaveStateRestore(m, w.landing.data(), w.landing.size(), kSaveStateVersion, kStateWhole))
+            return false;
     }
     StepHistoryStart(m, h);
     h.entry = k;

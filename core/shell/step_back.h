@@ -25,9 +25,11 @@
 // state: one that does not (something not noted changed the machine), or
 // a change of tape or SD image, is where the history starts. Landing there
 // drops the ring's later states (the time after it is a new one), and the
-// history goes on from that place. A landing inside a run is where the run
-// would have stopped had it been asked to stop before that instruction
-// (what fell due in that sample comes at the stop).
+// history goes on from that place. A landing inside a run is the machine
+// exactly as the run was about to execute that instruction: what fell due
+// later in the same sound sample (the frame interrupt, a row slot) is not
+// taken, and the sample's cycles so far are not on the scheduler's
+// counters, as in the run until the sample's end.
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,11 @@
 // replay is where the history starts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <map>
+#include <ostream>
 #include <vector>
 
 #include "core/debugger/debugger.h"
@@ -28,14 +32,55 @@ struct Regs {
 
 Regs RegsOf(const Z80State& c) { return {c.pc, c.sp, c.af, c.bc, c.de, c.hl, c.ix, c.iy, c.r, c.halted}; }
 
-// Each instruction's registers as the run reaches it.
+void PrintTo(const Regs& r, std::ostream* os) {
+    *os << std::hex << "pc " << r.pc << " sp " << r.sp << " af " << r.af << " bc " << r.bc << " de " << r.de
+        << " hl " << r.hl << " ix " << r.ix << " iy " << r.iy << " r " << int{r.r} << std::dec
+        << (r.halted ? " halted" : "");
+}
+
+// The scheduler's fields a landing must leave as the run had them.
+struct Clock {
+    int32_t frameCounter, lineCounter, blinkCounter, lineIndex, cycleDebt;
+    int64_t elapsedCycles;
+    uint32_t frameInterrupts;
+    bool operator==(const Clock&) const = default;
+};
+
+Clock ClockOf(const Vg5000& m) {
+    return {m.frameCounter, m.lineCounter,   m.blinkCounter,   m.lineIndex,
+            m.cycleDebt,    m.elapsedCycles, m.frameInterrupts};
+}
+
+void PrintTo(const Clock& c, std::ostream* os) {
+    *os << "frame " << c.frameCounter << " line " << c.lineCounter << " blink " << c.blinkCounter << " slot "
+        << c.lineIndex << " debt " << c.cycleDebt << " elapsed " << c.elapsedCycles << " interrupts "
+        << c.frameInterrupts;
+}
+
+// The machine as the run was about to execute one of its instructions.
+struct Passed {
+    Regs regs;
+    Clock clock;
+    std::vector<uint8_t> state;
+};
+
+// Each instruction's registers and clock as the run reaches it, and the
+// whole machine at the positions wanted.
 struct Recording {
     Vg5000* m;
     std::vector<Regs>* path;
+    std::vector<Clock>* clocks = nullptr;
+    std::map<int, Passed>* wanted = nullptr;
 };
 bool Record(void* context) {
     auto* r = static_cast<Recording*>(context);
+    if (r->wanted) {
+        auto at = r->wanted->find(static_cast<int>(r->path->size()));
+        if (at != r->wanted->end())
+            at->second = Passed{RegsOf(r->m->cpu), ClockOf(*r->m), SaveStateCapture(*r->m, kStateWhole)};
+    }
     r->path->push_back(RegsOf(r->m->cpu));
+    if (r->clocks) r->clocks->push_back(ClockOf(*r->m));
     return false;
 }
 
@@ -72,16 +117,22 @@ protected:
     // a RAM byte changed too before run `poke`, which the ring does not
     // note; `pauses`: every fifth run paused by the front end). With a path,
     // each instruction's registers are recorded (the slow path, as one per
-    // instruction).
-    void FrontEnd(std::vector<Regs>* path, int poke = -1, bool pauses = false) {
+    // instruction); with `clocks` and `wanted`, the scheduler at each
+    // instruction and the whole machine at the positions wanted; with
+    // `states`, the position of each of the ring's states.
+    void FrontEnd(std::vector<Regs>* path, int poke = -1, bool pauses = false, std::vector<Clock>* clocks = nullptr,
+                  std::map<int, Passed>* wanted = nullptr, std::vector<int>* states = nullptr) {
         ASSERT_TRUE(SaveStateRestore(m, start.data(), start.size(), kSaveStateVersion, kStateWhole));
         RewindReset(ring);
-        Recording recording{&m, path};
+        Recording recording{&m, path, clocks, wanted};
         host.context = &recording;
         host.beforeInstruction = path ? Record : nullptr;
         for (int k = 0; k < kRuns; ++k) {
             if (k == 6) m.portLatch[8] ^= 0x01;  // a key just before a state, no run between
-            if (k % kRunsAState == 0) RewindCapture(m, ring, false);
+            if (k % kRunsAState == 0) {
+                RewindCapture(m, ring, false);
+                if (states && path) states->push_back(static_cast<int>(path->size()));
+            }
             if (k % 4 == 1) m.portLatch[7] ^= 0x10;
             if (k == poke) MemWrite(m, 0x7000, static_cast<uint8_t>(MemRead(m, 0x7000) + 1));
             session.pause.paused = pauses && k % 5 == 3;
@@ -227,4 +278,143 @@ TEST_F(StepBackBeforeTest, PausedRunsReplayPaused) {
     EXPECT_FALSE(hit);
     EXPECT_EQ(SaveStateCapture(m, kStateWhole), first);
     EXPECT_EQ(StepBack(m, history), kBackAtStart);
+}
+
+// A landing inside the ring's past is the machine exactly as the run was
+// about to execute that instruction, whatever fell due later in the same
+// sound sample: the frame interrupt and the row slot come at the sample's
+// end, not at the landing. From there the debugger's steps go as they go
+// from the run's own machine, and as many steps back return to it.
+TEST_F(StepBackBeforeTest, ALandingIsTheRunsMachineAtThatInstruction) {
+    // The frame interrupt due in the stretch before the last (runs 18-20):
+    // a few thousand steps back from the opening.
+    ASSERT_TRUE(SaveStateRestore(m, start.data(), start.size(), kSaveStateVersion, kStateWhole));
+    const int32_t cyclesPerSample = m.config.cpuKHz / 20;
+    m.frameCounter = m.framePeriod - (19 * kRunSamples + 5) * cyclesPerSample - cyclesPerSample / 2;
+    start = SaveStateCapture(m, kStateWhole);
+
+    std::vector<Regs> path;
+    std::vector<Clock> clocks;
+    std::vector<int> states;
+    FrontEnd(&path, -1, false, &clocks, nullptr, &states);
+    const int total = static_cast<int>(path.size());
+    // The slow path runs one sample per scheduler call: a sample is a run
+    // of positions with the same cycle count, what fell due in it shows at
+    // the next one.
+    struct Span {
+        int first, last;
+    };
+    auto cycles = [&](int at) { return clocks[static_cast<size_t>(at)].elapsedCycles; };
+    auto spanOf = [&](int at) {
+        Span s{at, at};
+        while (s.first > 0 && cycles(s.first - 1) == cycles(at)) --s.first;
+        while (s.last + 1 < total && cycles(s.last + 1) == cycles(at)) ++s.last;
+        return s;
+    };
+    auto nextSample = [&](const Span& s) { return clocks[static_cast<size_t>(s.last + 1)]; };
+    // The latest sample before `before` ending on an interrupt, a row slot,
+    // or nothing.
+    enum Event { kInterrupt, kRowSlot, kNothing };
+    auto latest = [&](Event event, int before) {
+        for (int at = before; at > 0;) {
+            const Span s = spanOf(at);
+            if (s.last + 1 < total) {
+                const Clock& a = clocks[static_cast<size_t>(s.first)];
+                const Clock b = nextSample(s);
+                const bool frame = b.frameInterrupts != a.frameInterrupts, slot = b.lineIndex != a.lineIndex;
+                if ((event == kInterrupt && frame) || (event == kRowSlot && slot && !frame) ||
+                    (event == kNothing && !frame && !slot && s.last - s.first > 4))
+                    return s;
+            }
+            at = s.first - 1;
+        }
+        return Span{-1, -1};
+    };
+    const Span interrupt = latest(kInterrupt, total - 1);
+    ASSERT_GE(interrupt.first, 0) << "the frame interrupt falls in the run";
+    ASSERT_GT(interrupt.first, states[states.size() - 3]) << "and in the stretches before the opening";
+    const Span slot = latest(kRowSlot, interrupt.first - 1);
+    const Span nothing = latest(kNothing, total - 1);
+    ASSERT_GE(slot.first, 0);
+    ASSERT_GE(nothing.first, 0);
+    struct Place {
+        const char* name;
+        int at;
+    };
+    Place places[] = {
+        {"an interrupt's sample, its last instruction", interrupt.last},
+        {"an interrupt's sample, halfway", (interrupt.first + interrupt.last) / 2},
+        {"an interrupt's sample, its first instruction", interrupt.first},
+        {"a row slot's sample, its last instruction", slot.last},
+        {"a row slot's sample, halfway", (slot.first + slot.last) / 2},
+        {"a sample with no event, halfway", (nothing.first + nothing.last) / 2},
+        {"the last instruction of a stretch", states[states.size() - 4] - 1},
+        {"one of the ring's states", states[states.size() - 5]},
+    };
+    const int ringState = static_cast<int>(states.size()) - 5;
+    // Stepped back to in turn from the opening.
+    std::sort(std::begin(places), std::end(places), [](const Place& a, const Place& b) { return a.at > b.at; });
+    std::map<int, Passed> wanted;
+    for (const Place& p : places) wanted[p.at] = Passed{};
+    ASSERT_EQ(wanted.size(), std::size(places)) << "places apart";
+    path.clear();
+    clocks.clear();
+    FrontEnd(&path, -1, false, &clocks, &wanted);
+    ASSERT_EQ(static_cast<int>(path.size()), total);
+    for (const auto& [at, passed] : wanted) ASSERT_FALSE(passed.state.empty()) << at;
+    // On one of the ring's states the machine is that state, taken between
+    // two runs (the cycles the last sample overran still owed).
+    {
+        Passed& passed = wanted[states[static_cast<size_t>(ringState)]];
+        ASSERT_TRUE(RewindStateOf(ring, ringState, passed.state));
+        ASSERT_TRUE(SaveStateRestore(m, passed.state.data(), passed.state.size(), kSaveStateVersion, kStateWhole));
+        passed.regs = RegsOf(m.cpu);
+        passed.clock = ClockOf(m);
+    }
+
+    // The debugger's steps from the run's own machine at each place.
+    constexpr int kForward = 200;  // past the events of the sample
+    std::map<int, std::vector<Regs>> ahead;
+    std::map<int, std::vector<uint8_t>> aheadEnd;
+    for (const auto& [at, passed] : wanted) {
+        ASSERT_TRUE(SaveStateRestore(m, passed.state.data(), passed.state.size(), kSaveStateVersion, kStateWhole));
+        for (int k = 0; k < kForward; ++k) {
+            RunCycles(m, 1);
+            ahead[at].push_back(RegsOf(m.cpu));
+        }
+        aheadEnd[at] = SaveStateCapture(m, kStateWhole);
+    }
+    FrontEnd(nullptr);
+    Open();
+    int position = total;
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        const Passed& passed = wanted[p.at];
+        ASSERT_LT(p.at, position);
+        while (position > p.at) {
+            ASSERT_EQ(StepBack(m, history), kBackDone) << position;
+            --position;
+        }
+        EXPECT_EQ(RegsOf(m.cpu), passed.regs);
+        EXPECT_EQ(ClockOf(m), passed.clock);
+        EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == passed.state) << "RAM, video processor, devices";
+        std::vector<Regs> went;
+        for (int k = 0; k < kForward; ++k) {
+            DebugStep(m, debugger);
+            went.push_back(RegsOf(m.cpu));
+        }
+        const std::vector<Regs>& expected = ahead[p.at];
+        const auto apart = std::mismatch(went.begin(), went.end(), expected.begin());
+        EXPECT_TRUE(apart.first == went.end()) << "apart at step " << apart.first - went.begin() + 1;
+        EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == aheadEnd[p.at]) << "after the steps forward";
+        for (int k = 0; k < kForward; ++k) ASSERT_EQ(StepBack(m, history), kBackDone) << k;
+        EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == passed.state) << "back again";
+    }
+    // The frame interrupt the run took after the landing's sample is among
+    // the debugger's steps from the places in it.
+    for (int at : {interrupt.first, interrupt.last}) {
+        bool taken = false;
+        for (const Regs& r : ahead[at]) taken = taken || r.pc == 0x0038;
+        EXPECT_TRUE(taken) << at;
+    }
 }
