@@ -135,8 +135,11 @@ bool Replay(Vg5000& m, RewindRing& ring, int k, Watch& w) {
 
 // Instructions in the stretch after entry k, replayed whole once and
 // checked to end on entry k + 1; -1 when it does not. The machine is left
-// anywhere.
-int64_t Stretch(Vg5000& m, StepHistory& h, int k) {
+// anywhere. `lastHit` is the last position in it where pc is `breakpoint`
+// when it replays now (-1: none), kNotReplayed when it was known before.
+constexpr int64_t kNotReplayed = -2;
+int64_t Stretch(Vg5000& m, StepHistory& h, int k, int breakpoint, int64_t& lastHit) {
+    lastHit = kNotReplayed;
     auto known = h.stretches.find(k);
     if (known != h.stretches.end()) return known->second;
     RewindRing& ring = *h.before;
@@ -144,10 +147,14 @@ int64_t Stretch(Vg5000& m, StepHistory& h, int k) {
     std::vector<uint8_t> next;
     Watch w{};
     w.stopAt = -1;
-    w.breakpoint = -1;
+    w.breakpoint = breakpoint;
     if (k >= 0 && k + 1 < RewindDepth(ring) && ring.entries[static_cast<size_t>(k)].replayable &&
-        RewindStateOf(ring, k + 1, next) && Replay(m, ring, k, w) && SaveStateCapture(m, kStateWhole) == next)
+        RewindStateOf(ring, k + 1, next) && Replay(m, ring, k, w) && SaveStateCapture(m, kStateWhole) == next) {
         length = w.count;
+        lastHit = w.lastHit;
+    } else {
+        lastHit = -1;
+    }
     h.stretches[k] = length;
     return length;
 }
@@ -188,7 +195,8 @@ StepBackOutcome StepBackBefore(Vg5000& m, StepHistory& h) {
     int k = h.entry;
     int64_t n = h.into;
     while (n == 0) {
-        const int64_t length = k > 0 ? Stretch(m, h, k - 1) : -1;
+        int64_t unused;
+        const int64_t length = k > 0 ? Stretch(m, h, k - 1, -1, unused) : -1;
         if (length < 0) {
             PutBack(m, was);
             return kBackAtStart;
@@ -211,16 +219,18 @@ bool RunBackBefore(Vg5000& m, StepHistory& h, uint16_t breakpoint, bool& hit, bo
     int64_t limit = h.into;  // positions before it are searched
     const int startEntry = h.entry;
     const int64_t startInto = h.into;
+    int64_t found = kNotReplayed;  // the stretch's last hit, when its check replayed it already
     for (;;) {
-        if (limit > 1) {
+        if (limit > 1 && found == kNotReplayed) {
             Watch w{};
             w.stopAt = limit;
             w.breakpoint = breakpoint;
-            if (Replay(m, *h.before, k, w) && w.lastHit > 0) {
-                hit = true;
-                if (!Land(m, h, k, w.lastHit)) break;
-                return true;
-            }
+            if (Replay(m, *h.before, k, w)) found = w.lastHit;
+        }
+        if (limit > 1 && found > 0) {
+            hit = true;
+            if (!Land(m, h, k, found)) break;
+            return true;
         }
         std::vector<uint8_t> state;
         if (limit > 0 && RewindStateOf(*h.before, k, state)) {
@@ -231,7 +241,7 @@ bool RunBackBefore(Vg5000& m, StepHistory& h, uint16_t breakpoint, bool& hit, bo
                 return true;
             }
         }
-        const int64_t length = k > 0 ? Stretch(m, h, k - 1) : -1;
+        const int64_t length = k > 0 ? Stretch(m, h, k - 1, breakpoint, found) : -1;
         if (length < 0) {
             // The start of what replays.
             if (k == startEntry && startInto == 0) {
