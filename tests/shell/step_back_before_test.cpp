@@ -357,6 +357,15 @@ TEST_F(StepBackBeforeTest, ALandingIsTheRunsMachineAtThatInstruction) {
     std::map<int, Passed> wanted;
     for (const Place& p : places) wanted[p.at] = Passed{};
     ASSERT_EQ(wanted.size(), std::size(places)) << "places apart";
+    // Run back from the last place to where pc was as at the end of an
+    // earlier row slot's sample.
+    const int lowest = places[std::size(places) - 1].at;
+    const Span earlier = latest(kRowSlot, lowest - 1);
+    ASSERT_GE(earlier.first, 0);
+    const uint16_t breakpoint = path[static_cast<size_t>(earlier.last)].pc;
+    const int hitAt = LastHit(path, lowest, breakpoint);
+    ASSERT_GE(hitAt, earlier.last);
+    wanted[hitAt] = Passed{};
     path.clear();
     clocks.clear();
     FrontEnd(&path, -1, false, &clocks, &wanted);
@@ -410,6 +419,12 @@ TEST_F(StepBackBeforeTest, ALandingIsTheRunsMachineAtThatInstruction) {
         for (int k = 0; k < kForward; ++k) ASSERT_EQ(StepBack(m, history), kBackDone) << k;
         EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == passed.state) << "back again";
     }
+    bool hit = false;
+    ASSERT_EQ(RunBack(m, history, breakpoint, hit), kBackDone);
+    EXPECT_TRUE(hit);
+    EXPECT_EQ(RegsOf(m.cpu), wanted[hitAt].regs) << "run back";
+    EXPECT_EQ(ClockOf(m), wanted[hitAt].clock) << "run back";
+    EXPECT_TRUE(SaveStateCapture(m, kStateWhole) == wanted[hitAt].state) << "run back";
     // The frame interrupt the run took after the landing's sample is among
     // the debugger's steps from the places in it.
     for (int at : {interrupt.first, interrupt.last}) {
