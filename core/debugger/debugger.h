@@ -57,13 +57,19 @@ struct Debugger {
     uint16_t watchAddress;
     int stopReason;  // DebugStopReason of the last run
     DebugHistoryHooks history;  // set by the front end; kept across openings
+    // What the fields showed when last read, kept across openings and in
+    // korvex.ini.
+    uint16_t breakpoint = 0;       // the breakpoint field
+    uint16_t memoryAddress = 0;    // the memory tool's address
+    uint16_t loadAddress = 0x4000;  // where a binary file loads and the 4 KB fill starts
+    uint8_t fillByte = 0xFF;
 };
 
 // Opening: enters "Next step" mode. Returns false (and does nothing) when
 // the debugger is already open.
 bool DebuggerOpen(Vg5000& m, Debugger& debugger);
-// Closing: reads the three memory fields back into the settings (a null
-// field leaves its setting as it is) and stops a run.
+// Closing: reads the three memory fields back into debugger (a null field
+// leaves its value as it is) and stops a run.
 void DebuggerClose(Debugger& debugger, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField);
 
 // The address after the instruction at address if its text holds CALL or
@@ -77,7 +83,7 @@ void DebugRefreshCode(Vg5000& m, Debugger& debugger);
 void DebugStep(Vg5000& m, Debugger& debugger, const RunOptions& run = {});
 
 // "Exec": mode from the radio buttons, breakpointField read (4 characters)
-// into activeBreak and settings.debugBreakpoint; watchField (watch mode only,
+// into activeBreak and debugger.breakpoint; watchField (watch mode only,
 // may be null to keep the previous address) gives the watched address.
 // Steps once or starts the run timer (debugger.running) by mode.
 void DebugExec(Vg5000& m, Debugger& debugger, int mode, const char* breakpointField, const char* watchField = nullptr,

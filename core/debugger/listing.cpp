@@ -4,10 +4,10 @@
 #include <cctype>
 #include <cstdio>
 
+#include "core/debugger/debugger.h"
 #include "core/debugger/symbols.h"
 #include "core/ef9345/ef9345.h"
 #include "core/machine/machine.h"
-#include "core/settings/settings.h"
 #include "core/z80/disassembler.h"
 #include "core/z80/z80.h"
 
@@ -170,13 +170,13 @@ Ef9345Texts DebugEf9345Texts(Vg5000& m) {
     return t;
 }
 
-MemoryFieldTexts DebugMemoryFieldTexts(Vg5000& m) {
+MemoryFieldTexts DebugMemoryFieldTexts(Vg5000& m, const Debugger& debugger) {
     MemoryFieldTexts t;
-    t.address = Hex4(settings.debugMemoryAddress);
-    t.value = Hex2(MemRead(m, settings.debugMemoryAddress));
-    t.loadAddress = Hex4(settings.debugLoadAddress);
-    t.fillByte = Hex2(settings.debugFillByte);
+    t.address = Hex4(debugger.memoryAddress);
+    t.value = Hex2(MemRead(m, debugger.memoryAddress));
+    t.loadAddress = Hex4(debugger.loadAddress);
+    t.fillByte = Hex2(debugger.fillByte);
     return t;
 }
 
-std::string DebugBreakpointText() { return Hex4(settings.debugBreakpoint); }
+std::string DebugBreakpointText(const Debugger& debugger) { return Hex4(debugger.breakpoint); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+struct Debugger;
 struct SymbolTable;
 struct Vg5000;
 
@@ -85,14 +86,14 @@ struct Ef9345Texts {
 };
 Ef9345Texts DebugEf9345Texts(Vg5000& m);
 
-// The memory tool fields as the window shows them from the settings.
+// The memory tool fields as the window shows them from debugger.
 struct MemoryFieldTexts {
-    std::string address;      // settings.debugMemoryAddress, "%04x"
+    std::string address;      // debugger.memoryAddress, "%04x"
     std::string value;        // MemRead of that address, "%02x"
-    std::string loadAddress;  // settings.debugLoadAddress, "%04x"
-    std::string fillByte;     // settings.debugFillByte, "%02x"
+    std::string loadAddress;  // debugger.loadAddress, "%04x"
+    std::string fillByte;     // debugger.fillByte, "%02x"
 };
-MemoryFieldTexts DebugMemoryFieldTexts(Vg5000& m);
+MemoryFieldTexts DebugMemoryFieldTexts(Vg5000& m, const Debugger& debugger);
 
-// settings.debugBreakpoint, "%04x".
-std::string DebugBreakpointText();
+// debugger.breakpoint, "%04x".
+std::string DebugBreakpointText(const Debugger& debugger);

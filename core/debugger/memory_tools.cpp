@@ -7,7 +7,7 @@
 #include "core/debugger/fields.h"
 #include "core/files/files.h"
 #include "core/machine/machine.h"
-#include "core/settings/settings.h"
+#include "core/debugger/debugger.h"
 
 uint16_t DebugPatch(Vg5000& m, uint16_t address, uint8_t value) {
     int floor = m.writeFloor;
@@ -19,10 +19,10 @@ uint16_t DebugPatch(Vg5000& m, uint16_t address, uint8_t value) {
     return static_cast<uint16_t>(address + 1);
 }
 
-void DebugModify(Vg5000& m, const char* addressField, const char* valueField) {
-    settings.debugMemoryAddress = ReadAddressField(addressField);
+void DebugModify(Vg5000& m, Debugger& debugger, const char* addressField, const char* valueField) {
+    debugger.memoryAddress = ReadAddressField(addressField);
     uint8_t value = ReadByteField(valueField);
-    settings.debugMemoryAddress = DebugPatch(m, settings.debugMemoryAddress, value);
+    debugger.memoryAddress = DebugPatch(m, debugger.memoryAddress, value);
 }
 
 void DebugLoadBytes(Vg5000& m, uint16_t address, const uint8_t* data, size_t size) {
@@ -51,17 +51,17 @@ long long DebugLoadBinaryFile(Vg5000& m, const char* path, uint16_t address) {
     return total;
 }
 
-long long DebugLoadBinary(Vg5000& m, const char* loadAddressField, const char* path) {
-    settings.debugLoadAddress = ReadAddressField(loadAddressField);
-    return DebugLoadBinaryFile(m, path, settings.debugLoadAddress);
+long long DebugLoadBinary(Vg5000& m, Debugger& debugger, const char* loadAddressField, const char* path) {
+    debugger.loadAddress = ReadAddressField(loadAddressField);
+    return DebugLoadBinaryFile(m, path, debugger.loadAddress);
 }
 
 void DebugFill(Vg5000& m, uint16_t address, uint8_t value) {
     for (int k = 0; k < kFillBytes; ++k) MemWrite(m, static_cast<uint16_t>(address + k), value);
 }
 
-void DebugFillFromFields(Vg5000& m, const char* loadAddressField, const char* fillByteField) {
-    settings.debugLoadAddress = ReadAddressField(loadAddressField);
-    settings.debugFillByte = ReadByteField(fillByteField);
-    DebugFill(m, settings.debugLoadAddress, settings.debugFillByte);
+void DebugFillFromFields(Vg5000& m, Debugger& debugger, const char* loadAddressField, const char* fillByteField) {
+    debugger.loadAddress = ReadAddressField(loadAddressField);
+    debugger.fillByte = ReadByteField(fillByteField);
+    DebugFill(m, debugger.loadAddress, debugger.fillByte);
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct Debugger;
 struct Vg5000;
 
 constexpr int kFillBytes = 4096;
@@ -18,8 +19,8 @@ constexpr int kFillBytes = 4096;
 uint16_t DebugPatch(Vg5000& m, uint16_t address, uint8_t value);
 
 // "Modify": reads the address and value fields, patches, and leaves
-// settings.debugMemoryAddress on the next address.
-void DebugModify(Vg5000& m, const char* addressField, const char* valueField);
+// debugger.memoryAddress on the next address.
+void DebugModify(Vg5000& m, Debugger& debugger, const char* addressField, const char* valueField);
 
 // Writes size bytes from address on, wrapping at 16 bits, with the floor at
 // 0 (any size: a file longer than 64 KB goes round again).
@@ -32,12 +33,12 @@ constexpr long long kMaxDebugLoadBytes = 16 << 20;
 long long DebugLoadBinaryFile(Vg5000& m, const char* path, uint16_t address);
 
 // "Load binary file" after the file dialog: reads the load address field into
-// settings.debugLoadAddress, then loads path there.
-long long DebugLoadBinary(Vg5000& m, const char* loadAddressField, const char* path);
+// debugger.loadAddress, then loads path there.
+long long DebugLoadBinary(Vg5000& m, Debugger& debugger, const char* loadAddressField, const char* path);
 
 // Writes value at address + 0 .. 4095 (16-bit wrap) with the normal floor.
 void DebugFill(Vg5000& m, uint16_t address, uint8_t value);
 
-// "Load 4Kbytes": reads the load address and fill byte fields into settings,
+// "Load 4Kbytes": reads the load address and fill byte fields into debugger,
 // then fills.
-void DebugFillFromFields(Vg5000& m, const char* loadAddressField, const char* fillByteField);
+void DebugFillFromFields(Vg5000& m, Debugger& debugger, const char* loadAddressField, const char* fillByteField);

@@ -5,7 +5,6 @@
 #include "core/debugger/fields.h"
 #include "core/debugger/listing.h"
 #include "core/machine/machine.h"
-#include "core/settings/settings.h"
 #include "core/z80/z80.h"
 
 bool DebuggerOpen(Vg5000& m, Debugger& debugger) {
@@ -14,16 +13,16 @@ bool DebuggerOpen(Vg5000& m, Debugger& debugger) {
     debugger.runMode = kRunNextStep;
     debugger.running = false;
     debugger.stopReason = kStopNone;
-    debugger.activeBreak = settings.debugBreakpoint;
+    debugger.activeBreak = debugger.breakpoint;
     DebugRefreshCode(m, debugger);
     return true;
 }
 
 void DebuggerClose(Debugger& debugger, const char* memoryAddressField, const char* loadAddressField, const char* fillByteField) {
     if (!debugger.open) return;
-    if (memoryAddressField) settings.debugMemoryAddress = ReadAddressField(memoryAddressField);
-    if (loadAddressField) settings.debugLoadAddress = ReadAddressField(loadAddressField);
-    if (fillByteField) settings.debugFillByte = ReadByteField(fillByteField);
+    if (memoryAddressField) debugger.memoryAddress = ReadAddressField(memoryAddressField);
+    if (loadAddressField) debugger.loadAddress = ReadAddressField(loadAddressField);
+    if (fillByteField) debugger.fillByte = ReadByteField(fillByteField);
     debugger.running = false;
     debugger.open = false;
 }
@@ -63,7 +62,7 @@ void DebugExec(Vg5000& m, Debugger& debugger, int mode, const char* breakpointFi
     if (mode < 0 || mode >= kRunModeCount) mode = kRunNextStep;
     debugger.runMode = mode;
     debugger.activeBreak = ReadAddressField(breakpointField);
-    settings.debugBreakpoint = debugger.activeBreak;
+    debugger.breakpoint = debugger.activeBreak;
     debugger.stopReason = kStopNone;
     DebugRefreshCode(m, debugger);
     switch (mode) {

@@ -20,10 +20,6 @@ struct Settings {
     int volume;             // 0 .. 9
     bool fullScreen;        // the window is full screen now (stored in snapshots, not in korvex.ini)
     int rewindSeconds;      // history kept for rewind, kRewindMinSeconds .. kRewindMaxSeconds
-    uint16_t debugBreakpoint;
-    uint16_t debugMemoryAddress;
-    uint16_t debugLoadAddress;
-    uint8_t debugFillByte;
     // The media of the last run and the typed text file, as the user chose
     // them (the tape reloaded at start, the SD image, the keyboard
     // simulator's file). Of any length here; korvex.ini holds up to 259

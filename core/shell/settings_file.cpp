@@ -31,10 +31,6 @@ void SettingsDefaults(Vg5000& m) {
     settings.zoomHeightPercent = 200;
     settings.volume = 4;
     settings.rewindSeconds = kRewindDefaultSeconds;
-    settings.debugBreakpoint = 0;
-    settings.debugMemoryAddress = 0;
-    settings.debugLoadAddress = 0x4000;
-    settings.debugFillByte = 0xFF;
     settings.tapePath.clear();
     settings.sdPath.clear();
     settings.keyboardTextPath.clear();
@@ -88,10 +84,10 @@ SettingsReadOutcome SettingsRead(Session& s, const char* path) {
     if (InRange(h[11], 0, 9)) settings.volume = h[11];
     // Zero in the files of before the setting: the default stays.
     if (InRange(Big16(h + 12), kRewindMinSeconds, kRewindMaxSeconds)) settings.rewindSeconds = Big16(h + 12);
-    settings.debugBreakpoint = static_cast<uint16_t>(Big16(h + 16));
-    settings.debugMemoryAddress = static_cast<uint16_t>(Big16(h + 18));
-    settings.debugLoadAddress = static_cast<uint16_t>(Big16(h + 20));
-    settings.debugFillByte = h[22];
+    s.debugger.breakpoint = static_cast<uint16_t>(Big16(h + 16));
+    s.debugger.memoryAddress = static_cast<uint16_t>(Big16(h + 18));
+    s.debugger.loadAddress = static_cast<uint16_t>(Big16(h + 20));
+    s.debugger.fillByte = h[22];
     size_t at = kSettingsHeaderSize;
     bool fit = ReadPath(file, at, settings.tapePath);
     fit = ReadPath(file, at, settings.sdPath) && fit;
@@ -136,10 +132,10 @@ bool SettingsWrite(Session& s, const char* path, WriteOutcome* outcome) {
     PutBig16(h + 9, settings.zoomHeightPercent);
     h[11] = static_cast<uint8_t>(settings.volume);
     PutBig16(h + 12, settings.rewindSeconds);
-    PutBig16(h + 16, settings.debugBreakpoint);
-    PutBig16(h + 18, settings.debugMemoryAddress);
-    PutBig16(h + 20, settings.debugLoadAddress);
-    h[22] = settings.debugFillByte;
+    PutBig16(h + 16, s.debugger.breakpoint);
+    PutBig16(h + 18, s.debugger.memoryAddress);
+    PutBig16(h + 20, s.debugger.loadAddress);
+    h[22] = s.debugger.fillByte;
 
     std::vector<uint8_t> bytes(h, h + sizeof h);
     // A tape restored from a snapshot (loaded or not) names a file the user

@@ -5,7 +5,6 @@
 #include "core/debugger/fields.h"
 #include "core/machine/machine.h"
 #include "core/machine/run.h"
-#include "core/settings/settings.h"
 #include "core/shell/save_state.h"
 
 namespace {
@@ -398,7 +397,7 @@ StepBackOutcome DebugStepBack(Vg5000& m, Debugger& debugger, StepHistory& h) {
 StepBackOutcome DebugRunBack(Vg5000& m, Debugger& debugger, StepHistory& h, const char* breakpointField) {
     debugger.running = false;
     debugger.activeBreak = ReadAddressField(breakpointField);
-    settings.debugBreakpoint = debugger.activeBreak;
+    debugger.breakpoint = debugger.activeBreak;
     StepHistoryCallStart(m, h);
     bool hit = false;
     StepBackOutcome outcome = RunBack(m, h, debugger.activeBreak, hit);

@@ -341,7 +341,7 @@ void DebuggerWindow::Build() {
     memory->addLayout(memoryTop, 1);
     memory->addWidget(list(942, 74, 4, 10), 1);
     connect(static_cast<QPushButton*>(control(945)), &QPushButton::clicked, this, [this] {
-        settings.debugMemoryAddress = ReadAddressField(FieldBytes(field(944)).constData());
+        desktop_.session.debugger.memoryAddress = ReadAddressField(FieldBytes(field(944)).constData());
         RefreshMemory();
     });
     connect(static_cast<QPushButton*>(control(948)), &QPushButton::clicked, this, &DebuggerWindow::Modify);
@@ -449,12 +449,12 @@ void DebuggerWindow::RefreshCode() {
 }
 
 void DebuggerWindow::RefreshMemory() {
-    const MemoryFieldTexts f = DebugMemoryFieldTexts(desktop_.machine());
+    const MemoryFieldTexts f = DebugMemoryFieldTexts(desktop_.machine(), desktop_.session.debugger);
     SetField(field(944), f.address);
     SetField(field(947), f.value);
     SetField(field(950), f.loadAddress);
     SetField(field(953), f.fillByte);
-    const unsigned start = settings.debugMemoryAddress;
+    const unsigned start = desktop_.session.debugger.memoryAddress;
     const unsigned end = start + kFillBytes < 0xFFFF ? start + kFillBytes : 0xFFFF;
     QStringList code;
     for (unsigned address = start; address < end;) {
@@ -463,12 +463,12 @@ void DebuggerWindow::RefreshMemory() {
         address += static_cast<unsigned>(length);
     }
     FillList(list(941), code);
-    FillList(list(942), ToList(DumpListing(desktop_.machine(), settings.debugMemoryAddress)));
+    FillList(list(942), ToList(DumpListing(desktop_.machine(), desktop_.session.debugger.memoryAddress)));
     FillList(list(959), ToList(VideoDumpListing(desktop_.machine())));
 }
 
 void DebuggerWindow::ShowBreakpoint() {
-    SetField(field(932), DebugBreakpointText());
+    SetField(field(932), DebugBreakpointText(desktop_.session.debugger));
     if (QAbstractButton* b = modes_->button(desktop_.session.debugger.runMode)) b->setChecked(true);
 }
 
@@ -539,18 +539,18 @@ void DebuggerWindow::RunBack() {
 }
 
 void DebuggerWindow::Modify() {
-    DebugModify(desktop_.machine(), FieldBytes(field(944)).constData(), FieldBytes(field(947)).constData());
+    DebugModify(desktop_.machine(), desktop_.session.debugger, FieldBytes(field(944)).constData(), FieldBytes(field(947)).constData());
     RefreshMemory();
 }
 
 void DebuggerWindow::LoadBinary() {
-    settings.debugLoadAddress = ReadAddressField(FieldBytes(field(950)).constData());
+    desktop_.session.debugger.loadAddress = ReadAddressField(FieldBytes(field(950)).constData());
     char path[kPathSize] = "";
     if (!AskFileName(kFileBinary, path, kDialogOpenExisting)) return;
-    DebugLoadBinary(desktop_.machine(), FieldBytes(field(950)).constData(), path);  // a file that cannot be opened is ignored
+    DebugLoadBinary(desktop_.machine(), desktop_.session.debugger, FieldBytes(field(950)).constData(), path);  // a file that cannot be opened is ignored
 }
 
-void DebuggerWindow::Fill() { DebugFillFromFields(desktop_.machine(), FieldBytes(field(950)).constData(), FieldBytes(field(953)).constData()); }
+void DebuggerWindow::Fill() { DebugFillFromFields(desktop_.machine(), desktop_.session.debugger, FieldBytes(field(950)).constData(), FieldBytes(field(953)).constData()); }
 
 void DebuggerWindow::AskSymbolFile() {
     QString path = QFileDialog::getOpenFileName(this, QString(), QString(), Utf(kSymbolFilter) + ";;" + Utf(kAllFiles));

@@ -253,23 +253,23 @@ TEST_F(Listing, RegisterTexts) {
 }
 
 TEST_F(Listing, MemoryFieldTextsFollowTheSettings) {
-    settings.debugMemoryAddress = 0x0000;
-    settings.debugLoadAddress = 0x4000;
-    settings.debugFillByte = 0x0F;
-    settings.debugBreakpoint = 0xABC;
+    debugger.memoryAddress = 0x0000;
+    debugger.loadAddress = 0x4000;
+    debugger.fillByte = 0x0F;
+    debugger.breakpoint = 0xABC;
     Poke(0x0000, {0xC9});
-    MemoryFieldTexts t = DebugMemoryFieldTexts(m);
+    MemoryFieldTexts t = DebugMemoryFieldTexts(m, debugger);
     EXPECT_EQ(t.address, "0000");
     EXPECT_EQ(t.value, "c9");
     EXPECT_EQ(t.loadAddress, "4000");
     EXPECT_EQ(t.fillByte, "0f");
-    EXPECT_EQ(DebugBreakpointText(), "0abc");
+    EXPECT_EQ(DebugBreakpointText(debugger), "0abc");
     // The value is what MemRead returns: above the RAM top, 0.
     m.ramTop = 0x7FFF;
     MachineMapMemory(m);
     Poke(0x9000, {0x77});
-    settings.debugMemoryAddress = 0x9000;
-    EXPECT_EQ(DebugMemoryFieldTexts(m).value, "00");
+    debugger.memoryAddress = 0x9000;
+    EXPECT_EQ(DebugMemoryFieldTexts(m, debugger).value, "00");
 }
 
 }  // namespace

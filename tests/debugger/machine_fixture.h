@@ -24,10 +24,10 @@ protected:
     void SetUp() override {
         m.config.sdInterface = false;
         m.config.ramExtension = 2;
-        settings.debugMemoryAddress = 0;
-        settings.debugLoadAddress = 0x4000;
-        settings.debugFillByte = 0xFF;
-        settings.debugBreakpoint = 0;
+        debugger.memoryAddress = 0;
+        debugger.loadAddress = 0x4000;
+        debugger.fillByte = 0xFF;
+        debugger.breakpoint = 0;
         m.rom = rom;
         m.ramTop = 0xFFFF;
         m.writeFloor = 0x4000;

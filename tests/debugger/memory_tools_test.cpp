@@ -26,15 +26,15 @@ TEST_F(MemoryTools, PatchAtFfffWrapsToZero) {
     EXPECT_EQ(DebugPatch(m, 0xFFFF, 0x5A), 0x0000);
     EXPECT_EQ(MemRead(m, 0xFFFF), 0x5A);
 
-    DebugModify(m, "ffff", "a5");
+    DebugModify(m, debugger, "ffff", "a5");
     EXPECT_EQ(MemRead(m, 0xFFFF), 0xA5);
-    EXPECT_EQ(settings.debugMemoryAddress, 0x0000);
+    EXPECT_EQ(debugger.memoryAddress, 0x0000);
     // Repeated Modify patches consecutive bytes from there.
-    DebugModify(m, "0", "c9");
-    DebugModify(m, "1", "12X");
+    DebugModify(m, debugger, "0", "c9");
+    DebugModify(m, debugger, "1", "12X");
     EXPECT_EQ(rom[0], 0xC9);
     EXPECT_EQ(rom[1], 0x12);
-    EXPECT_EQ(settings.debugMemoryAddress, 0x0002);
+    EXPECT_EQ(debugger.memoryAddress, 0x0002);
     EXPECT_EQ(m.writeFloor, 0x4000);
 }
 
@@ -57,9 +57,9 @@ TEST_F(MemoryTools, PatchKeepsTheMemoryMapRefusals) {
 
 TEST_F(MemoryTools, FillFrom3800WritesOnly4000To47ff) {
     FillAll(0xAA);
-    DebugFillFromFields(m, "3800", "00");
-    EXPECT_EQ(settings.debugLoadAddress, 0x3800);
-    EXPECT_EQ(settings.debugFillByte, 0x00);
+    DebugFillFromFields(m, debugger, "3800", "00");
+    EXPECT_EQ(debugger.loadAddress, 0x3800);
+    EXPECT_EQ(debugger.fillByte, 0x00);
     for (int a = 0; a < 0x10000; ++a) {
         uint8_t expected = a >= 0x4000 && a <= 0x47FF ? 0x00 : 0xAA;
         ASSERT_EQ(MemRead(m, static_cast<uint16_t>(a)), expected) << std::hex << a;
@@ -95,8 +95,8 @@ TEST_F(MemoryTools, A70000ByteFileWrapsIntoTheRomAndGoesOn) {
     std::vector<int> expected(0x10000, 0);
     for (size_t k = 0; k < data.size(); ++k) expected[(0x4000 + k) & 0xFFFF] = data[k];
 
-    EXPECT_EQ(DebugLoadBinary(m, "4000", path.c_str()), 70000);
-    EXPECT_EQ(settings.debugLoadAddress, 0x4000);
+    EXPECT_EQ(DebugLoadBinary(m, debugger, "4000", path.c_str()), 70000);
+    EXPECT_EQ(debugger.loadAddress, 0x4000);
     EXPECT_EQ(m.writeFloor, 0x4000);
     for (int a = 0; a < 0x10000; ++a) ASSERT_EQ(MemRead(m, static_cast<uint16_t>(a)), expected[a]) << std::hex << a;
     // The wrap went past 0x3FFF back into RAM: 0x4000 holds byte 65536.

@@ -48,9 +48,9 @@ TEST_F(RunControl, OpeningStepsAndClosingReadsTheFields) {
     DebuggerClose(debugger, "12X4", "", "-1");
     EXPECT_FALSE(debugger.open);
     EXPECT_FALSE(debugger.running);
-    EXPECT_EQ(settings.debugMemoryAddress, 0x0012);
-    EXPECT_EQ(settings.debugLoadAddress, 0x0000);
-    EXPECT_EQ(settings.debugFillByte, 0xFF);
+    EXPECT_EQ(debugger.memoryAddress, 0x0012);
+    EXPECT_EQ(debugger.loadAddress, 0x0000);
+    EXPECT_EQ(debugger.fillByte, 0xFF);
     ASSERT_TRUE(DebuggerOpen(m, debugger));  // for TearDown
     EXPECT_EQ(debugger.runMode, kRunNextStep);
 }
@@ -77,7 +77,7 @@ TEST_F(RunControl, NextStepOnANop) {
     DebugExec(m, debugger, kRunNextStep, "1234");
     EXPECT_EQ(m.cpu.pc, 0x4001);
     EXPECT_FALSE(debugger.running);
-    EXPECT_EQ(settings.debugBreakpoint, 0x1234);
+    EXPECT_EQ(debugger.breakpoint, 0x1234);
     EXPECT_EQ(debugger.activeBreak, 0x1234);
 }
 
@@ -87,7 +87,7 @@ TEST_F(RunControl, NextLineRunsOverACall) {
     DebugExec(m, debugger, kRunNextLine, "12X4");
     EXPECT_TRUE(debugger.running);
     EXPECT_EQ(debugger.activeBreak, 0x4003);
-    EXPECT_EQ(settings.debugBreakpoint, 0x0012);  // the field keeps the user's breakpoint
+    EXPECT_EQ(debugger.breakpoint, 0x0012);  // the field keeps the user's breakpoint
     EXPECT_EQ(DebugTick(m, debugger), 4);
     EXPECT_FALSE(debugger.running);
     EXPECT_EQ(debugger.stopReason, kStopBreakpoint);

@@ -158,7 +158,7 @@ private slots:
         QCOMPARE(MemRead(DesktopMachine(), DesktopMachine().cpu.sp) | MemRead(DesktopMachine(), DesktopMachine().cpu.sp + 1) << 8, 0x4001);  // taken from the loop
         QCOMPARE(Field(911), QString("0038"));
         QVERIFY(FirstLine(w->list(971)).startsWith("0038"));
-        QCOMPARE(settings.debugBreakpoint, uint16_t(0x0038));
+        QCOMPARE(DesktopSession().debugger.breakpoint, uint16_t(0x0038));
     }
 
     void StepBackAndRunBack() {
@@ -318,7 +318,7 @@ private slots:
         w->field(932)->setText(typed);
         Click(933);  // "Next step": reads the field, then steps
         QCOMPARE(Field(932), shown);
-        QCOMPARE(settings.debugBreakpoint, uint16_t(shown.toUInt(nullptr, 16)));
+        QCOMPARE(DesktopSession().debugger.breakpoint, uint16_t(shown.toUInt(nullptr, 16)));
     }
 
     void Modify_data() {
@@ -337,7 +337,7 @@ private slots:
         Type(947, "C9");
         Click(948);
         QCOMPARE(Field(944), next);
-        QCOMPARE(settings.debugMemoryAddress, uint16_t(next.toUInt(nullptr, 16)));
+        QCOMPARE(DesktopSession().debugger.memoryAddress, uint16_t(next.toUInt(nullptr, 16)));
         QVERIFY(FirstLine(w->list(941)).startsWith(next));
         QVERIFY(FirstLine(w->list(942)).startsWith(next.toLower()));
         QCOMPARE(Field(947), QString::asprintf("%02X", MemRead(DesktopMachine(), static_cast<uint16_t>(at + 1))));
@@ -354,8 +354,8 @@ private slots:
         Click(954);
         QCOMPARE(MemRead(DesktopMachine(), 0x3900), romByte);
         QCOMPARE(MemRead(DesktopMachine(), 0x4100), uint8_t(0));
-        QCOMPARE(settings.debugLoadAddress, uint16_t(0x3800));
-        QCOMPARE(settings.debugFillByte, uint8_t(0));
+        QCOMPARE(DesktopSession().debugger.loadAddress, uint16_t(0x3800));
+        QCOMPARE(DesktopSession().debugger.fillByte, uint8_t(0));
     }
 
     void LoadBinaryFile_data() {
@@ -372,7 +372,7 @@ private slots:
         auto seen = AnswerNextFileDialog(choose ? QString::fromStdString(file) : QString());
         Click(951);
         QVERIFY(*seen);
-        QCOMPARE(settings.debugLoadAddress, uint16_t(0x5000));  // read before the dialog
+        QCOMPARE(DesktopSession().debugger.loadAddress, uint16_t(0x5000));  // read before the dialog
         const uint8_t expected[3] = {uint8_t(choose ? 0x3E : 0), uint8_t(choose ? 0x2A : 0), uint8_t(choose ? 0xC9 : 0)};
         for (int k = 0; k < 3; ++k) QCOMPARE(MemRead(DesktopMachine(), static_cast<uint16_t>(0x5000 + k)), expected[k]);
     }
@@ -383,9 +383,9 @@ private slots:
         Type(950, "5678");
         Type(953, "9a");
         Close();
-        QCOMPARE(settings.debugMemoryAddress, uint16_t(0x1234));
-        QCOMPARE(settings.debugLoadAddress, uint16_t(0x5678));
-        QCOMPARE(settings.debugFillByte, uint8_t(0x9A));
+        QCOMPARE(DesktopSession().debugger.memoryAddress, uint16_t(0x1234));
+        QCOMPARE(DesktopSession().debugger.loadAddress, uint16_t(0x5678));
+        QCOMPARE(DesktopSession().debugger.fillByte, uint8_t(0x9A));
     }
 
     void PortListShowsHeldKey() {
@@ -406,7 +406,7 @@ private slots:
     void CopyDumpLines() {
         QFETCH(bool, confirm);
         for (int k = 0; k < 48; ++k) MemWrite(DesktopMachine(), static_cast<uint16_t>(0x4000 + k), static_cast<uint8_t>('A' + k % 26));
-        settings.debugMemoryAddress = 0x4000;
+        DesktopSession().debugger.memoryAddress = 0x4000;
         Open();
         QGuiApplication::clipboard()->setText("before");
         QListWidget* dump = w->list(942);

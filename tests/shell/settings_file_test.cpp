@@ -72,9 +72,9 @@ TEST_F(SettingsFile, DefaultsAreTheFirstStartValues) {
     EXPECT_EQ(settings.zoomHeightPercent, 200);
     EXPECT_EQ(settings.volume, 4);
     EXPECT_EQ(settings.rewindSeconds, 600);
-    EXPECT_EQ(settings.debugLoadAddress, 0x4000);
-    EXPECT_EQ(settings.debugFillByte, 0xFF);
-    EXPECT_EQ(settings.debugBreakpoint, 0);
+    EXPECT_EQ(session.debugger.loadAddress, 0x4000);
+    EXPECT_EQ(session.debugger.fillByte, 0xFF);
+    EXPECT_EQ(session.debugger.breakpoint, 0);
     EXPECT_EQ(settings.tapePath, "");
 }
 
@@ -125,10 +125,10 @@ TEST_F(SettingsFile, ExactlyThirtyTwoBytesLoadTheHeaderAndThreeEmptyPaths) {
     EXPECT_EQ(settings.zoomWidthPercent, 150);
     EXPECT_EQ(settings.zoomHeightPercent, 300);
     EXPECT_EQ(settings.volume, 7);
-    EXPECT_EQ(settings.debugBreakpoint, 0x1234);
-    EXPECT_EQ(settings.debugMemoryAddress, 0xABCD);
-    EXPECT_EQ(settings.debugLoadAddress, 0x8000);
-    EXPECT_EQ(settings.debugFillByte, 0x5A);
+    EXPECT_EQ(session.debugger.breakpoint, 0x1234);
+    EXPECT_EQ(session.debugger.memoryAddress, 0xABCD);
+    EXPECT_EQ(session.debugger.loadAddress, 0x8000);
+    EXPECT_EQ(session.debugger.fillByte, 0x5A);
     EXPECT_EQ(settings.tapePath, "");
     EXPECT_EQ(settings.sdPath, "");
     EXPECT_EQ(settings.keyboardTextPath, "");
@@ -190,7 +190,7 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
         if (c.offset != 4) {
             EXPECT_EQ(m.config.cpuKHz, 20000);
         }
-        EXPECT_EQ(settings.debugMemoryAddress, 0xABCD);
+        EXPECT_EQ(session.debugger.memoryAddress, 0xABCD);
         EXPECT_EQ(settings.keyboardTextPath, "k.txt");
     }
 }
@@ -312,10 +312,10 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     settings.zoomHeightPercent = 1;
     settings.volume = 9;
     settings.rewindSeconds = 1200;
-    settings.debugBreakpoint = 0xFEDC;
-    settings.debugMemoryAddress = 0x0102;
-    settings.debugLoadAddress = 0xC000;
-    settings.debugFillByte = 0x00;
+    session.debugger.breakpoint = 0xFEDC;
+    session.debugger.memoryAddress = 0x0102;
+    session.debugger.loadAddress = 0xC000;
+    session.debugger.fillByte = 0x00;
     settings.tapePath = "/home/u/jeu.k7";
     settings.sdPath = "";
     settings.keyboardTextPath = "liste.txt";
@@ -331,7 +331,7 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     settings.language = kEnglish;
     m.config.cpuKHz = 12345;
     settings.zoomWidthPercent = 321;
-    settings.debugFillByte = 0x77;
+    session.debugger.fillByte = 0x77;
     settings.rewindSeconds = 90;
     std::string longPath(kPathSize - 1, 'x');
     settings.tapePath = longPath.c_str();
@@ -342,7 +342,7 @@ TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
     EXPECT_EQ(settings.language, kEnglish);
     EXPECT_EQ(m.config.cpuKHz, 12345);
     EXPECT_EQ(settings.zoomWidthPercent, 321);
-    EXPECT_EQ(settings.debugFillByte, 0x77);
+    EXPECT_EQ(session.debugger.fillByte, 0x77);
     EXPECT_EQ(settings.rewindSeconds, 90);
     EXPECT_EQ(settings.tapePath, longPath);
     EXPECT_EQ(settings.sdPath, "carte.sd");

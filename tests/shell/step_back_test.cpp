@@ -139,7 +139,7 @@ TEST_F(StepBackTest, RunBackStopsAtTheLastBreakpointHitThenAtTheStart) {
     EXPECT_EQ(debugger.stopReason, kStopHistoryStart);
     EXPECT_EQ(Now(), passed[0]);
     EXPECT_EQ(DebugRunBack(m, debugger, history, field), kBackAtStart);
-    EXPECT_EQ(settings.debugBreakpoint, breakpoint);
+    EXPECT_EQ(debugger.breakpoint, breakpoint);
 
     // A run forward to the breakpoint stops where run back found the first hit.
     DebugExec(m, debugger, kRunStatic, field);
