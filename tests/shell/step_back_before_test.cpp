@@ -237,19 +237,38 @@ TEST_F(StepBackBeforeTest, RunBackStopsAtTheLastHitAlsoBeforeTheOpening) {
 
 // A change the ring did not note (a poke between two runs) is where the
 // history starts: steps back stop at the first state after it, which they
-// land on exactly.
-TEST_F(StepBackBeforeTest, AStretchThatDoesNotReplayIsWhereTheHistoryStarts) {
-    const int poke = 10;  // in the stretch after the ring's fourth state (runs 9-11)
-    FrontEnd(nullptr, poke);
-    std::vector<uint8_t> after;
-    ASSERT_TRUE(RewindStateOf(ring, poke / kRunsAState + 1, after));
-    Open();
-    bool hit = false;
-    ASSERT_EQ(RunBack(m, history, 0x0001, hit), kBackDone);
-    EXPECT_FALSE(hit);
-    EXPECT_EQ(SaveStateCapture(m, kStateWhole), after);
-    EXPECT_EQ(StepBack(m, history), kBackAtStart);
-    EXPECT_EQ(SaveStateCapture(m, kStateWhole), after) << "nothing moved";
+// land on exactly. Runs the front end's pause held back replay held back:
+// every stretch still ends on the ring's next state, so the history starts
+// at the first one.
+TEST_F(StepBackBeforeTest, RunBackGoesToWhereTheHistoryStarts) {
+    const struct {
+        const char* name;
+        int poke;
+        bool pauses;
+        int start;  // the ring's entry the history starts at
+    } cases[] = {
+        {"a poke in the stretch after the fourth state (runs 9-11)", 10, false, 10 / kRunsAState + 1},
+        {"every fifth run paused", -1, true, 0},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+        }
+        first = false;
+        FrontEnd(nullptr, c.poke, c.pauses);
+        std::vector<uint8_t> landing;
+        ASSERT_TRUE(RewindStateOf(ring, c.start, landing));
+        Open();
+        bool hit = false;
+        ASSERT_EQ(RunBack(m, history, 0x0001, hit), kBackDone);
+        EXPECT_FALSE(hit);
+        EXPECT_EQ(SaveStateCapture(m, kStateWhole), landing);
+        EXPECT_EQ(StepBack(m, history), kBackAtStart);
+        EXPECT_EQ(SaveStateCapture(m, kStateWhole), landing) << "nothing moved";
+    }
 }
 
 // The debugger that moved the machine leaves the ring's time since the
