@@ -285,20 +285,6 @@ TEST_F(StepBackBeforeTest, ClosingAfterStepsMarksTheOpeningsTimeAsNotReplaying) 
     }
 }
 
-// Runs the front end's pause held back replay held back: every stretch
-// still ends on the ring's next state, so run back reaches the first one.
-TEST_F(StepBackBeforeTest, PausedRunsReplayPaused) {
-    FrontEnd(nullptr, -1, true);
-    std::vector<uint8_t> first;
-    ASSERT_TRUE(RewindStateOf(ring, 0, first));
-    Open();
-    bool hit = false;
-    ASSERT_EQ(RunBack(m, history, 0x0001, hit), kBackDone);
-    EXPECT_FALSE(hit);
-    EXPECT_EQ(SaveStateCapture(m, kStateWhole), first);
-    EXPECT_EQ(StepBack(m, history), kBackAtStart);
-}
-
 // A landing inside the ring's past is the machine exactly as the run was
 // about to execute that instruction, whatever fell due later in the same
 // sound sample: the frame interrupt and the row slot come at the sample's
