@@ -137,6 +137,35 @@ TEST_F(HeadlessWriteBack, AWritableMediumIsNeverSharedByTwoRuns) {
     EXPECT_EQ(Run(std::string(kDisk) + "--frames 1"), 0) << Err();
 }
 
+TEST_F(HeadlessWriteBack, TwoRunsStartedTogetherNeverLoseASave) {
+    // Whichever order they take: a run that ends with 0 has its file on the
+    // disk, the other one waited for nothing and was refused with status 2.
+    for (int trial = 0; trial < 10; ++trial) {
+        SCOPED_TRACE(trial);
+        for (const char* file : {"r.sd", "FIRST.txt", "SECOND.txt"}) fs::remove(dir / file);
+        NewDisk("r.sd");
+        const char* const names[] = {"FIRST", "SECOND"};
+        pid_t runs[2];
+        for (int k = 0; k < 2; ++k)
+            runs[k] = Start(std::string(kDisk) + Typed(std::string("10 REM 1\\rDSAVE \"") + names[k] + "\"\\r") +
+                                "--printer " + names[k] + ".txt --settle 5",
+                            names[k]);
+        int statuses[2] = {Wait(runs[0]), Wait(runs[1])};
+        const std::string disk = List("r.sd");
+        EXPECT_TRUE(statuses[0] == 0 || statuses[1] == 0) << disk;
+        for (int k = 0; k < 2; ++k) {
+            if (statuses[k] == 0) {
+                ASSERT_FALSE(ReadFile(dir / (std::string(names[k]) + ".txt")).empty()) << "the DSAVE never ended";
+                EXPECT_NE(disk.find(names[k]), std::string::npos) << names[k] << " was lost:\n" << disk;
+            } else {
+                EXPECT_EQ(statuses[k], 2) << Err(names[k]);
+                EXPECT_NE(Err(names[k]).find(": locked by"), std::string::npos) << Err(names[k]);
+                EXPECT_EQ(disk.find(names[k]), std::string::npos) << disk;
+            }
+        }
+    }
+}
+
 TEST_F(HeadlessWriteBack, ASignalEndsTheRunAsItsEndWould) {
     struct Case {
         int signal;
