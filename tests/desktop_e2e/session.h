@@ -155,14 +155,15 @@ struct DisplaySession {
     }
 
     // Polls the window until its picture area shows dots (up to the blinking
-    // cursor); the last comparison is left in match.
-    bool WaitForPicture(const std::string& window, const Picture& dots, int timeoutMs, ScaledMatch& match) const {
+    // cursor, or to cellsAllowed cells); the last comparison is left in match.
+    bool WaitForPicture(const std::string& window, const Picture& dots, int timeoutMs, ScaledMatch& match,
+                        int cellsAllowed = kCellsAllowed) const {
         long long deadline = NowMs() + timeoutMs;
         do {
             Picture shown;
             if (Capture(window, shown)) {
                 match = FindScaled(shown, dots, kZoomScale);
-                if (match.differingCells <= kCellsAllowed && match.exactMismatches <= kPixelsAllowed) return true;
+                if (match.differingCells <= cellsAllowed && match.exactMismatches <= kPixelsAllowed) return true;
             }
             SleepMs(200);
         } while (NowMs() < deadline);

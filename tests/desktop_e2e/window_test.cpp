@@ -328,7 +328,9 @@ TEST(DesktopWindow, TypedByCharacterWithADeadKeyShowsAsTyped) {
     s.Tool({s.xdotool, "type", "--delay", "80", "Hello"}, 20000);
     // Twice: one cell may differ for the blinking cursor.
     s.Tool({s.xdotool, "key", "--delay", "80", "dead_circumflex", "e", "dead_circumflex", "e"}, 20000);
-    EXPECT_TRUE(s.WaitForPicture(window, typed, 15000, match))
+    // Every cell, the cursor's blink too: one cell of slack would let the
+    // picture before the last letter pass, and the screenshot below race it.
+    EXPECT_TRUE(s.WaitForPicture(window, typed, 15000, match, 0))
         << "Hello and two e circumflex did not show as typed: " << match.differingCells << " cells differ";
     // The window's comparison forgives a dot here and there (scaling); the
     // emulator's own screenshot is exact: an accent missing shows there.
