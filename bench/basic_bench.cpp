@@ -45,7 +45,7 @@ void RunFrames(Vg5000& m, int frames) {
 // program has set its result flag (its figures follow it at kResult + 1).
 bool RunTypedProgram(Session& session, const char* text) {
     Vg5000& m = *session.machine;
-    SettingsDefaults(m);
+    SettingsDefaults(session);
     m.config.romChoice = 1;
     m.config.ramExtension = 0;
     m.config.cpuKHz = 4000;

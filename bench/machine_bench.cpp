@@ -28,7 +28,7 @@ void Measure(benchmark::State& state, const char* program, bool drawn = false) {
     const RunOptions run{drawn ? screen.get() : nullptr, false};
     int64_t filled = 0;
     for (auto _ : state) {
-        filled += SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume, run);
+        filled += SoundFillBuffer(m, samples, kSoundBufferSamples, kBenchVolume, run);
     }
     state.counters["times_real_time"] =
         benchmark::Counter(static_cast<double>(filled) / kSoundSampleRate, benchmark::Counter::kIsRate);

@@ -91,7 +91,7 @@ void Tick(benchmark::State& state, const char* program) {
     uint8_t samples[kSoundBufferSamples];
     int64_t filled = 0;
     for (auto _ : state) {
-        filled += SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume);
+        filled += SoundFillBuffer(m, samples, kSoundBufferSamples, kBenchVolume);
         RewindTick(m, ring);
     }
     state.counters["times_real_time"] =

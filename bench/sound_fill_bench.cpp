@@ -19,7 +19,7 @@
 static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
     Session session;
     Vg5000& m = *session.machine;
-    SettingsDefaults(m);
+    SettingsDefaults(session);
     m.config.romChoice = 1;
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
@@ -31,7 +31,7 @@ static void BM_SoundPacedEmulatedSecond(benchmark::State& state) {
     for (auto _ : state) {
         for (int filled = 0; filled < kSoundSampleRate; filled += kSoundBufferSamples) {
             int count = kSoundSampleRate - filled < kSoundBufferSamples ? kSoundSampleRate - filled : kSoundBufferSamples;
-            SoundFillBuffer(m, buffer, count, settings.volume, run);
+            SoundFillBuffer(m, buffer, count, session.settings.volume, run);
         }
         benchmark::DoNotOptimize(buffer[0]);
     }

@@ -30,7 +30,7 @@ static void BM_SdBlockReadThroughPort(benchmark::State& state) {
     static uint8_t image[8192];
     m.sdCard.sdImage = image;
     m.sdCard.sdSize = sizeof image;
-    settings.sdPath = "bench.sd";  // loaded: reads come from the card
+    session.media.sdPath = "bench.sd";  // loaded: reads come from the card
     m.sdCard.waitingForCommand = true;
     m.sdCard.mosiLatch = 1;
     const uint8_t cmd[6] = {0x51, 0x00, 0x00, 0x0C, 0x00, 0x01};
@@ -39,7 +39,7 @@ static void BM_SdBlockReadThroughPort(benchmark::State& state) {
         for (int i = 0; i < 517; ++i) benchmark::DoNotOptimize(SdTransfer(m, 0xFF));
     }
     state.SetBytesProcessed(state.iterations() * 512);
-    settings.sdPath.clear();
+    session.media.sdPath.clear();
     m.sdCard.sdImage = nullptr;
     m.sdCard.sdSize = 0;
 }

@@ -146,7 +146,7 @@ void ApplyQtTranslations() {
         delete translator;
         translator = nullptr;
     }
-    if (settings.language != kFrench) return;
+    if (Preferences().language != kFrench) return;
     auto* loaded = new QTranslator;
     if (loaded->load(QStringLiteral("qtbase_fr"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(loaded);
@@ -232,7 +232,7 @@ void StartUp(Desktop& d, const QString& file) {
     SettingsReadOutcome outcome = SettingsInit(d.session, places);
     // No saved language yet: the locale's, until the settings are saved.
     if (outcome == kSettingsFirstStart)
-        settings.language = LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+        d.session.settings.language = LanguageOfLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
     if (!places.portable) {
         MakeDirectories(places.configDirectory);
         MakeDirectories(places.dataDirectory);
@@ -271,8 +271,8 @@ void ShutDown(Desktop& d) {
     if (mainWindow) {
         mainWindow->tools().CloseAll();
         ZoomPercents zoom = mainWindow->NormalZoom();
-        settings.zoomWidthPercent = zoom.width;
-        settings.zoomHeightPercent = zoom.height;
+        d.session.settings.zoomWidthPercent = zoom.width;
+        d.session.settings.zoomHeightPercent = zoom.height;
     }
     // The media first: a file chosen for a snapshot's tape is remembered.
     Session& s = d.session;
@@ -374,8 +374,8 @@ void OpenDroppedFile(Desktop& d, const QString& path) {
         CopyPath(name, path);
         RestoreSnapshotFrom(d, name, true);
     } else if (suffix == "txt") {
-        settings.keyboardTextPath = QFile::encodeName(path).toStdString();
-        LoadTextFile(d.machine());
+        d.session.media.keyboardTextPath = QFile::encodeName(path).toStdString();
+        LoadTextFile(d.machine(), d.session.media.keyboardTextPath);
         d.machine().typing.state = 1;
     } else {
         ShowPlainBox(QFile::encodeName(path).constData(),

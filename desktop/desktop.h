@@ -11,9 +11,10 @@
 #include "core/machine/machine.h"
 #include "core/shell/session.h"
 #include "desktop/platform/sound_ring.h"
+#include "desktop/preferences.h"
 
 struct Desktop {
-    Desktop() = default;
+    Desktop() { UsePreferences(session.settings); }
     Desktop(const Desktop&) = delete;  // the run options point into it
     Desktop& operator=(const Desktop&) = delete;
     Vg5000& machine() { return *session.machine; }

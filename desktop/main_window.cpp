@@ -78,6 +78,7 @@ bool Tappable(int index) {
 
 MainWindow::MainWindow(Desktop& desktop) : desktop_(desktop) {
     mainWindow = this;
+    rewind_.media = &desktop_.session.media;
     screen_ = new ScreenView(*desktop_.screen, this);
     setCentralWidget(screen_);
     setAcceptDrops(true);
@@ -147,7 +148,7 @@ void MainWindow::RefreshStatusBar() {
                   (desktop_.machine().config.ramExtension + 1) * 16, desktop_.machine().config.cpuKHz);
     statusParts_[0]->setText(QString::fromLocal8Bit(text));
     statusParts_[1]->setText(QString::fromLocal8Bit(TapeStatusText(desktop_.machine(), desktop_.session.media).c_str()));
-    statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText(desktop_.machine()).c_str()));
+    statusParts_[2]->setText(QString::fromLocal8Bit(SdStatusText(desktop_.machine(), desktop_.session.media).c_str()));
     RefreshSpeedSign();
 }
 
@@ -182,8 +183,8 @@ void MainWindow::FitStatusBar() {
 void MainWindow::UpdateMenuState() {
     // Typing by character takes what the input method composes (dead keys);
     // by position every key goes to the machine as it is.
-    if (screen_->testAttribute(Qt::WA_InputMethodEnabled) != settings.typeByCharacter)
-        screen_->setAttribute(Qt::WA_InputMethodEnabled, settings.typeByCharacter);
+    if (screen_->testAttribute(Qt::WA_InputMethodEnabled) != desktop_.session.settings.typeByCharacter)
+        screen_->setAttribute(Qt::WA_InputMethodEnabled, desktop_.session.settings.typeByCharacter);
     action(Command::LoadTape)->setEnabled(true);
     action(Command::LoadSd)->setEnabled(true);
     action(Command::UnloadTape)->setEnabled(desktop_.machine().tapeDeck.loaded);
@@ -192,8 +193,8 @@ void MainWindow::UpdateMenuState() {
 
 void MainWindow::ResizeWindow() {
     if (fullScreen_) return;
-    int width = (settings.zoomWidthPercent * 336 + 50) / 100;
-    int height = (settings.zoomHeightPercent * 270 + 50) / 100;
+    int width = (desktop_.session.settings.zoomWidthPercent * 336 + 50) / 100;
+    int height = (desktop_.session.settings.zoomHeightPercent * 270 + 50) / 100;
     // The picture area is the central widget: size the window around it.
     int extraHeight = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
     requestedPicture_ = QSize(width, height);
@@ -218,7 +219,7 @@ bool MainWindow::ZoomFits(int widthPercent, int heightPercent) const {
 }
 
 ZoomPercents MainWindow::NormalZoom() const {
-    ZoomPercents kept = {settings.zoomWidthPercent, settings.zoomHeightPercent};
+    ZoomPercents kept = {desktop_.session.settings.zoomWidthPercent, desktop_.session.settings.zoomHeightPercent};
     // The normal window's size, also while maximised or in full screen.
     QRect normal = (isMaximized() || isFullScreen() || fullScreen_) ? normalGeometry() : geometry();
     if (normal.isEmpty()) return kept;
@@ -236,7 +237,7 @@ ZoomPercents MainWindow::NormalZoom() const {
 void MainWindow::SetFullScreen(bool on) {
     if (fullScreen_ == on) return;
     fullScreen_ = on;
-    settings.fullScreen = on;
+    desktop_.session.settings.fullScreen = on;
     menuBar()->setVisible(!on);
     statusBar()->setVisible(!on);
     if (on) {
@@ -338,13 +339,13 @@ void MainWindow::OnTick() {
         for (;;) {
             KeyHoldPump(keys_, desktop_.machine());
             RewindNoteInput(desktop_.machine(), rewind_, desktop_.session.pause.paused);
-            if (!SoundRingFill(desktop_.soundRing, desktop_.machine(), settings.volume, desktop_.run)) break;
+            if (!SoundRingFill(desktop_.soundRing, desktop_.machine(), desktop_.session.settings.volume, desktop_.run)) break;
             RewindNoteRun(rewind_, kSoundBufferSamples);
         }
     }
     // A state at each tick, one a second kept for the history setting;
     // not while the debugger runs the machine (it keeps its own).
-    rewind_.seconds = settings.rewindSeconds;
+    rewind_.seconds = desktop_.session.settings.rewindSeconds;
     if (!desktop_.session.pause.locked) RewindTick(desktop_.machine(), rewind_);
     // Busy work comes back at once; real time waits for the next picture.
     int interval = warp_ && !desktop_.session.pause.paused ? 0 : kTickMs;
@@ -492,7 +493,7 @@ void MainWindow::RepeatHeldTaps() {
 }
 
 void MainWindow::HandleComposed(const QString& text) {
-    if (!settings.typeByCharacter) return;
+    if (!desktop_.session.settings.typeByCharacter) return;
     SetUserPause(false);
     for (uint32_t character : text.toUcs4()) {
         KeyChord chord{};
@@ -501,7 +502,7 @@ void MainWindow::HandleComposed(const QString& text) {
 }
 
 bool MainWindow::HandleCharacterKey(QKeyEvent* e, bool pressed) {
-    if (!settings.typeByCharacter) return false;
+    if (!desktop_.session.settings.typeByCharacter) return false;
     quint32 native = e->nativeScanCode();
     if (!pressed) {
         auto held = chordsHeld_.find(native);

@@ -178,7 +178,7 @@ void LoadTapeCommand(Session& s) {
     if (!TapeWrittenBackOrLetGo(s)) return;
     // A tape named here may be a new one, made on confirmation. Cancelled:
     // the tape in the deck stays.
-    std::filesystem::path chosen = settings.tapePath.empty() ? s.media.tape.name : settings.tapePath;
+    std::filesystem::path chosen = s.media.tapePath.empty() ? s.media.tape.name : s.media.tapePath;
     if (!AskFileName(kFileTape, chosen, kDialogOpenOrCreate)) return;
     const std::string error = TapeLoadFile(m, s.media, s.host, chosen, true);
     AfterMediaChange(s);
@@ -196,7 +196,7 @@ void EjectTapeCommand(Session& s) {
 void LoadSdCommand(Session& s) {
     Vg5000& m = *s.machine;
     WriteSdBack(s);
-    std::filesystem::path chosen = settings.sdPath;
+    std::filesystem::path chosen = s.media.sdPath;
     if (!AskFileName(kFileSdImage, chosen, kDialogOpenOrCreate)) return;
     const MediumLoad load = SdLoadFile(m, s.media, s.host, chosen, true);
     AfterMediaChange(s);

@@ -8,7 +8,7 @@
 
 #include "core/host/frame_buffer.h"
 #include "core/machine/machine.h"
-#include "core/settings/settings.h"
+#include "desktop/preferences.h"
 #include "desktop/desktop.h"
 #include "desktop/startup_trace.h"
 
@@ -32,14 +32,14 @@ ScreenView::ScreenView(FrameBuffer& screen, QWidget* parent)
 }
 
 QRect ScreenView::PictureRect(QSize area) {
-    int zoomWidth = std::max(1, settings.zoomWidthPercent), zoomHeight = std::max(1, settings.zoomHeightPercent);
+    int zoomWidth = std::max(1, Preferences().zoomWidthPercent), zoomHeight = std::max(1, Preferences().zoomHeightPercent);
     // The zoom's shape at whole dots along its shorter side.
     int shorter = std::min(zoomWidth, zoomHeight);
     double baseWidth = static_cast<double>(kDotsWide) * zoomWidth / shorter;
     double baseHeight = static_cast<double>(kDotsHigh) * zoomHeight / shorter;
     QSize fitted = QSizeF(baseWidth, baseHeight).scaled(QSizeF(area), Qt::KeepAspectRatio).toSize();
     QSize size = fitted;
-    if (!settings.smoothScaling) {
+    if (!Preferences().smoothScaling) {
         int factor = static_cast<int>(std::floor(std::min(area.width() / baseWidth, area.height() / baseHeight)));
         if (factor >= 1)
             size = QSize(static_cast<int>(std::lround(baseWidth * factor)),
@@ -81,7 +81,7 @@ void ScreenView::Present(bool doubleHeight) {
     staleRows_ |= changes;
     uint32_t border = picture_.pixel(0, 0);
     QRect target = PictureRect(size());
-    if (border != border_ || target != target_ || settings.smoothScaling ||
+    if (border != border_ || target != target_ || Preferences().smoothScaling ||
         sourceRow_.size() != static_cast<size_t>(target.height())) {
         border_ = border;  // the margin around the picture is the border's colour
         update();
@@ -156,7 +156,7 @@ void ScreenView::paintEvent(QPaintEvent* e) {
     QRegion margin = QRegion(area).subtracted(QRegion(target_));
     for (const QRect& r : margin) painter.fillRect(r, QColor::fromRgb(border_));
     if (target_.isEmpty()) return;
-    if (settings.smoothScaling) {
+    if (Preferences().smoothScaling) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         QRect source = doubleHeight_ ? QRect(0, kDoubleHeightFirstRow, kFrameWidth, kDoubleHeightRows)
                                      : QRect(0, 0, kFrameWidth, kFrameHeight);

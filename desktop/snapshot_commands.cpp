@@ -37,10 +37,10 @@ void AfterRestore(Desktop& d, const SnapshotReadResult& r) {
     // a suggestion for Save As, never one a cold start may write to.
     if (d.session.media.tape.file.empty()) d.machine().config.tapeWriteProtect = true;
     // The typed text file it names is the keyboard simulator's proposal.
-    settings.keyboardTextPath = r.keyboardTextPath;
-    if (r.language == kFrench || r.language == kEnglish) settings.language = static_cast<Language>(r.language);
-    if (r.zoomWidthPercent > 0) settings.zoomWidthPercent = r.zoomWidthPercent;
-    if (r.zoomHeightPercent > 0) settings.zoomHeightPercent = r.zoomHeightPercent;
+    d.session.media.keyboardTextPath = r.keyboardTextPath;
+    if (r.language == kFrench || r.language == kEnglish) d.session.settings.language = static_cast<Language>(r.language);
+    if (r.zoomWidthPercent > 0) d.session.settings.zoomWidthPercent = r.zoomWidthPercent;
+    if (r.zoomHeightPercent > 0) d.session.settings.zoomHeightPercent = r.zoomHeightPercent;
     if (mainWindow) {
         mainWindow->ResizeWindow();
         mainWindow->ApplyLanguage();

@@ -2,11 +2,13 @@
 // the file dialog's kinds.
 #include "desktop/window_texts.h"
 
+#include "desktop/preferences.h"
+
 #include <cstdio>
 #include <cstring>
 
-const char* Text(const TextPair& pair) { return TextIn(pair, settings.language); }
-const char* MessageText(int n) { return MessageText(n, settings.language); }
+const char* Text(const TextPair& pair) { return TextIn(pair, Preferences().language); }
+const char* MessageText(int n) { return MessageText(n, Preferences().language); }
 
 Language LanguageOfLocale(const char* lcAll, const char* lcMessages, const char* lang) {
     for (const char* value : {lcAll, lcMessages, lang}) {

@@ -23,13 +23,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(moved);
     std::string path = FuzzWriteFile("disk.sd", data, size);
     m.sdCard.sdModified = false;
-    SettingsDefaults(m);
+    SettingsDefaults(FuzzSession());
     m.config.sdInterface = true;
     m.config.ramExtension = 2;
     m.config.romChoice = 1;
-    settings.tapePath.clear();
+    FuzzSession().media.tapePath.clear();
     m.ramTop = RamTopFor(2);
-    settings.sdPath = path.c_str();
+    FuzzSession().media.sdPath = path.c_str();
     ColdStart(FuzzSession());
     FUZZ_CHECK(m.sdCard.sdImage != nullptr && m.sdCard.sdSize == 3072 + static_cast<int32_t>(size));
     LoadTypingText(m, "DIR\rDLOAD \"A\"\r");

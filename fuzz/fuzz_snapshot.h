@@ -24,9 +24,9 @@ inline bool FuzzRestoreSnapshot(Session& s, const uint8_t* data, size_t size) {
     std::string path = FuzzWriteFile("state.mrx", data, size);
     // The previous input's tape path must not become this cold start's tape.
     TapeClear(m, s.media);
-    settings.tapePath.clear();
-    settings.sdPath.clear();
-    SettingsDefaults(m);
+    s.media.tapePath.clear();
+    s.media.sdPath.clear();
+    SettingsDefaults(s);
     m.ramTop = RamTopFor(m.config.ramExtension);
     MachineMapMemory(m);
     SnapshotReadResult r = SnapshotRead(s, path.c_str());

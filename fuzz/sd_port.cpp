@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static uint8_t image[1024];
     for (size_t i = 0; i < sizeof image; ++i) image[i] = static_cast<uint8_t>(i);
     std::string path = FuzzWriteFile("card.sd", image, data[0] * 4u);
-    settings.sdPath = path.c_str();
+    FuzzSession().media.sdPath = path.c_str();
     m.sdCard.sdModified = false;
     SdReload(m, FuzzSession().media, FuzzSession().host);
     FUZZ_CHECK(m.sdCard.sdSize == 3072 + data[0] * 4);

@@ -18,17 +18,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vg5000& m = FuzzMachine();
     if (!FuzzRestoreSnapshot(FuzzSession(), data, size)) return 0;
-    FUZZ_CHECK(settings.language == kFrench || settings.language == kEnglish);
+    FUZZ_CHECK(FuzzSession().settings.language == kFrench || FuzzSession().settings.language == kEnglish);
     FUZZ_CHECK(m.config.romChoice >= 0 && m.config.romChoice <= 2);
     FUZZ_CHECK(m.config.ramExtension >= 0 && m.config.ramExtension <= 2);
     FUZZ_CHECK(m.ramTop == RamTopFor(m.config.ramExtension));
     FUZZ_CHECK(m.config.cpuKHz >= kMinCpuKHz && m.config.cpuKHz <= kMaxCpuKHz);
-    FUZZ_CHECK(settings.zoomWidthPercent >= 1 && settings.zoomWidthPercent <= 999);
-    FUZZ_CHECK(settings.zoomHeightPercent >= 1 && settings.zoomHeightPercent <= 999);
+    FUZZ_CHECK(FuzzSession().settings.zoomWidthPercent >= 1 && FuzzSession().settings.zoomWidthPercent <= 999);
+    FUZZ_CHECK(FuzzSession().settings.zoomHeightPercent >= 1 && FuzzSession().settings.zoomHeightPercent <= 999);
     // The tape's stored name is the field's, never more; the settings' own
     // tape is not the snapshot's.
     FUZZ_CHECK(FuzzSession().media.tape.name.native().size() < static_cast<size_t>(kPathSize));
-    FUZZ_CHECK(settings.tapePath.empty());
+    FUZZ_CHECK(FuzzSession().media.tapePath.empty());
     const size_t room = size > static_cast<size_t>(kSnapshotFixedSize) ? size - kSnapshotFixedSize : 0;
     FUZZ_CHECK(m.tapeDeck.length >= 0 && static_cast<size_t>(m.tapeDeck.length) <= room);
     FUZZ_CHECK(m.tapeDeck.position >= 0 && m.tapeDeck.position <= m.tapeDeck.length + 1);
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(false);
     }
     TapeClear(m, FuzzSession().media);
-    settings.tapePath.clear();
+    FuzzSession().media.tapePath.clear();
     return 0;
 }
 

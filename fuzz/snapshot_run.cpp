@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(m.tapeDeck.length <= m.tapeDeck.capacity || m.tapeDeck.data == nullptr);
     m.tapeDeck.modified = false;  // nothing goes to a file
     TapeClear(m, FuzzSession().media);
-    settings.tapePath.clear();
+    FuzzSession().media.tapePath.clear();
     return 0;
 }
 

@@ -18,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string path = FuzzWriteFile("tape.k7", data, size);
     m.tapeDeck.modified = false;
     TapeUnload(m, FuzzSession().media, FuzzSession().host);
-    settings.tapePath = path.c_str();
+    FuzzSession().media.tapePath = path.c_str();
     TapeReload(m, FuzzSession().media, FuzzSession().host);
     FUZZ_CHECK(m.tapeDeck.loaded);
     FUZZ_CHECK(m.tapeDeck.length == static_cast<int32_t>(size));

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::string path = FuzzWriteFile("tape.k7", tape, tapeBytes);
     TapeClear(m, FuzzSession().media);
-    settings.tapePath = path.c_str();
+    FuzzSession().media.tapePath = path.c_str();
     m.config.tapeWriteProtect = false;
     m.config.tapeAudible = false;
     m.config.tapeActualSpeed = false;
@@ -75,6 +75,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(std::memcmp(back.data(), expected.data(), got) == 0);
     }
     TapeClear(m, FuzzSession().media);
-    settings.tapePath.clear();
+    FuzzSession().media.tapePath.clear();
     return 0;
 }

@@ -12,8 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Vg5000& m = FuzzMachine();
     std::string path = FuzzWriteFile("text.txt", data, size);
-    settings.keyboardTextPath = path.c_str();
-    LoadTextFile(m);
+    FuzzSession().media.keyboardTextPath = path.c_str();
+    LoadTextFile(m, FuzzSession().media.keyboardTextPath);
     if (m.typing.buffer) FUZZ_CHECK(std::strlen(reinterpret_cast<const char*>(m.typing.buffer)) <= size);
     TypingRelease(m);
     return 0;

@@ -39,8 +39,9 @@
 
 namespace {
 
-void PrintWarning(void*, int messageNumber) {
-    const char* text = MessageText(messageNumber, settings.language);
+// The context is the run's session: the warning in its language.
+void PrintWarning(void* context, int messageNumber) {
+    const char* text = MessageText(messageNumber, static_cast<Session*>(context)->settings.language);
     if (*text)
         std::fprintf(stderr, "korvex-headless: warning: %s\n", text);
     else
@@ -70,7 +71,7 @@ bool ApplySettings(Session& s, const HeadlessOptions& o) {
     Vg5000& m = *s.machine;
     s.host.files.read = ReportRead;
     UsePlaces(s, RunnerPlaces(ProcessEnvironment()));
-    SettingsDefaults(m);
+    SettingsDefaults(s);
     if (!o.noSettings) SettingsRead(s, SettingsFilePath(s).c_str());
     if (o.romChoice >= 0) m.config.romChoice = o.romChoice;
     if (o.ramExtension >= 0) m.config.ramExtension = o.ramExtension;
@@ -79,8 +80,8 @@ bool ApplySettings(Session& s, const HeadlessOptions& o) {
     // Media named on the command line replace the remembered ones; without
     // them the remembered paths are not loaded, so a run depends only on
     // its arguments and the settings file's machine fields.
-    settings.tapePath = o.tapePath;
-    settings.sdPath = o.sdPath;
+    s.media.tapePath = o.tapePath;
+    s.media.sdPath = o.sdPath;
     m.config.tapeWriteProtect = !o.tapeWritable;
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
@@ -270,6 +271,7 @@ int main(int argc, char** argv) {
         keyIndexes.push_back(index);
     }
 
+    session.host.context = &session;
     session.host.postWarning = PrintWarning;
     session.host.files.write = ReportWrite;
     ConnectPrinter(session);

@@ -223,7 +223,7 @@ void RunLoop(const HeadlessOptions& o, const Limit& limit, WavWriter* wav, long 
              std::map<int64_t, Progress>* progress, bool replay = false) {
     RealtimeClock clock;
     const RunSink noSound{nullptr, nullptr, 0};
-    const RunSink toWav{wav, [](void* w, const uint8_t* s, int n) { WavAppend(*static_cast<WavWriter*>(w), s, n); }, settings.volume};
+    const RunSink toWav{wav, [](void* w, const uint8_t* s, int n) { WavAppend(*static_cast<WavWriter*>(w), s, n); }, run.session->settings.volume};
     while (!run.stopped) {
         if (stopSignal && !replay) {
             Stop(kStopSignal);
@@ -344,6 +344,7 @@ RunResult RunMachine(Session& session, const HeadlessOptions& o, const int* keyI
     RunResult result{};
     if (o.rewindCheck > 0) {
         RewindRing ring;
+        ring.media = &session.media;
         std::map<int64_t, Progress> progress;
         RunLoop(o, limit, wav, samples, &ring, &progress);
         result.reason = run.reason;

@@ -7,12 +7,10 @@ cmake_minimum_required(VERSION 3.25)
 # listed here; a listed name the library no longer has fails too, so the
 # list stays true.
 
-# Host-side state still at namespace scope: the front end's preferences.
-# (The media's files, the places, the hooks, the key map, the debugger and
-# its labels are the front end's session's.)
-set(HOST
-  settings              # the front end's preferences (korvex.ini)
-)
+# Host-side state at namespace scope: none. The preferences, the media's
+# files, the places, the hooks, the key map, the debugger and its labels are
+# the front end's session's.
+set(HOST)
 
 # Present in some builds only: constants computed at start-up, which an
 # unoptimised build keeps in .bss.

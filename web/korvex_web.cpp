@@ -66,7 +66,10 @@ struct WebPage {
 WebPage page;
 
 Session& PageSession() {
-    if (!page.session) page.session = std::make_unique<Session>();
+    if (!page.session) {
+        page.session = std::make_unique<Session>();
+        page.rewind.media = &page.session->media;
+    }
     return *page.session;
 }
 
@@ -210,7 +213,7 @@ EMSCRIPTEN_KEEPALIVE void korvex_start(int language) {
     // the core writes unreadable, to the page too; a process usually has 022.
     umask(022);
     SettingsInit(PageSession(), CurrentDirectoryPlaces());
-    settings.language = language == 1 ? kEnglish : kFrench;
+    PageSession().settings.language = language == 1 ? kEnglish : kFrench;
     // Tapes are the page's own copies: what the machine saves goes onto
     // them and is downloaded from there.
     Machine().config.tapeWriteProtect = false;
@@ -232,7 +235,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_run(int count) {
     KeyHoldPump(page.keys, Machine());
     if (count > kMaxRunSamples) count = kMaxRunSamples;
     page.sampleCount = 0;
-    RunFor(Machine(), count, RunSink{nullptr, CollectSamples, settings.volume}, Run());
+    RunFor(Machine(), count, RunSink{nullptr, CollectSamples, PageSession().settings.volume}, Run());
     RewindTick(Machine(), page.rewind);
     return page.sampleCount;
 }
@@ -316,8 +319,8 @@ EMSCRIPTEN_KEEPALIVE int korvex_key_index(const char* name) {
     return -1;
 }
 // Keys by character (1) or by position (0), kept in the settings.
-EMSCRIPTEN_KEEPALIVE void korvex_set_type_by_character(int on) { settings.typeByCharacter = on != 0; }
-EMSCRIPTEN_KEEPALIVE int korvex_type_by_character() { return settings.typeByCharacter; }
+EMSCRIPTEN_KEEPALIVE void korvex_set_type_by_character(int on) { PageSession().settings.typeByCharacter = on != 0; }
+EMSCRIPTEN_KEEPALIVE int korvex_type_by_character() { return PageSession().settings.typeByCharacter; }
 
 // Joystick 0 or 1: x and y 0-65535 (32767 centred), as the desktop's pads.
 EMSCRIPTEN_KEEPALIVE void korvex_joystick(int joystick, int x, int y, int fire) {
@@ -343,7 +346,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
         // A tape the deck cannot take leaves the one in it where it was.
         Session& s = PageSession();
         Vg5000& m = *s.machine;
-        const std::filesystem::path previous = settings.tapePath;
+        const std::filesystem::path previous = PageSession().media.tapePath;
         bool hadTape = m.tapeDeck.loaded;
         int32_t position = m.tapeDeck.position;
         TapeLoadFile(m, s.media, s.host, path, false);
@@ -359,11 +362,11 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     if (EndsWith(path, ".sd")) {
         Session& s = PageSession();
         Vg5000& m = *s.machine;
-        const std::filesystem::path previous = settings.sdPath;
+        const std::filesystem::path previous = PageSession().media.sdPath;
         bool hadImage = m.sdCard.sdImage != nullptr;
         if (!m.config.sdInterface) {
             SdUnload(m, s.media, s.host);
-            settings.sdPath = path;
+            PageSession().media.sdPath = path;
             m.config.sdInterface = true;
             ColdStart(s);
         } else {
@@ -373,7 +376,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
         if (hadImage)
             SdLoadFile(m, s.media, s.host, previous, false);
         else
-            settings.sdPath = previous;
+            PageSession().media.sdPath = previous;
         return 0;
     }
     if (EndsWith(path, ".mrx")) {
@@ -384,11 +387,11 @@ EMSCRIPTEN_KEEPALIVE int korvex_open(const char* path) {
     }
     if (EndsWith(path, ".txt")) {
         // Typed after what is still being typed.
-        settings.keyboardTextPath = path;
+        PageSession().media.keyboardTextPath = path;
         bool read = false;
         AppendTyping([&read] {
             TypingRelease(Machine());
-            LoadTextFile(Machine());
+            LoadTextFile(Machine(), PageSession().media.keyboardTextPath);
             read = Machine().typing.buffer != nullptr;
         });
         return read;
@@ -462,7 +465,7 @@ EMSCRIPTEN_KEEPALIVE int korvex_tape_modified() { return Machine().tapeDeck.load
 
 // The SD image in use ("" for none), and its written sectors put back into
 // its file: returns 1 when the file changed.
-EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return Machine().sdCard.sdImage ? settings.sdPath.c_str() : ""; }
+EMSCRIPTEN_KEEPALIVE const char* korvex_sd_path() { return Machine().sdCard.sdImage ? PageSession().media.sdPath.c_str() : ""; }
 EMSCRIPTEN_KEEPALIVE int korvex_sd_flush() {
     if (!Machine().sdCard.sdImage || !Machine().sdCard.sdModified) return 0;
     // The page's files change only through it: one changed all the same
@@ -489,24 +492,24 @@ EMSCRIPTEN_KEEPALIVE void korvex_set_pause(int paused) {
 EMSCRIPTEN_KEEPALIVE int korvex_paused() { return PageSession().pause.paused; }
 
 EMSCRIPTEN_KEEPALIVE void korvex_set_language(int language) {
-    settings.language = language == 1 ? kEnglish : kFrench;
+    PageSession().settings.language = language == 1 ? kEnglish : kFrench;
 }
-EMSCRIPTEN_KEEPALIVE int korvex_language() { return settings.language; }
+EMSCRIPTEN_KEEPALIVE int korvex_language() { return PageSession().settings.language; }
 
 // The page's text number n in the current language ("" for none).
-EMSCRIPTEN_KEEPALIVE const char* korvex_text(int n) { return WebPageText(n, settings.language); }
+EMSCRIPTEN_KEEPALIVE const char* korvex_text(int n) { return WebPageText(n, PageSession().settings.language); }
 
 // The warning posted since the last call, in the current language; "" for
 // none (the page looks at its first byte before making a string of it).
 EMSCRIPTEN_KEEPALIVE const char* korvex_take_warning() {
     int n = page.pendingWarning;
     page.pendingWarning = -1;
-    return n < 0 ? "" : MessageText(n, settings.language);
+    return n < 0 ? "" : MessageText(n, PageSession().settings.language);
 }
 
 // The status line: the tape counter and name, the SD image.
 EMSCRIPTEN_KEEPALIVE const char* korvex_status() {
-    std::string tape = TapeStatusText(Machine(), PageSession().media), sd = SdStatusText(Machine());
+    std::string tape = TapeStatusText(Machine(), PageSession().media), sd = SdStatusText(Machine(), PageSession().media);
     return Hand(tape + (tape.empty() || sd.empty() ? "" : "  ") + sd);
 }
 

@@ -124,11 +124,11 @@ static void StoreText(Vg5000& m, const char* text, size_t length) {
     m.typing.pos = 0;
 }
 
-void LoadTextFile(Vg5000& m) {
+void LoadTextFile(Vg5000& m, const std::filesystem::path& file) {
     TypingRelease(m);
     // Never a FIFO or a device, never more than a text anyone types.
     std::string bytes, reason;
-    if (!ReadWholeFile(settings.keyboardTextPath.c_str(), kMaxTypingFileBytes, bytes, reason)) return;
+    if (!ReadWholeFile(file.c_str(), kMaxTypingFileBytes, bytes, reason)) return;
     try {
         for (char& c : bytes)
             if (c == 0) c = 0x20;

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "core/machine/typing_steps.h"
@@ -36,10 +37,10 @@ std::string Utf8ToWindows1252(const char* text, size_t length);
 // Every line end (LF, CR LF, CR or LF CR) as one carriage return.
 std::string TypingLineEnds(const std::string& text);
 
-// Loads settings.keyboardTextPath; a 0 byte in the file becomes a space.
+// Loads the text file (the session's Media::keyboardTextPath); a 0 byte in the file becomes a space.
 // Nothing to type when it cannot be read, is not a regular file or is
 // larger than kMaxTypingFileBytes.
 constexpr int64_t kMaxTypingFileBytes = 16 << 20;
-void LoadTextFile(Vg5000& m);
+void LoadTextFile(Vg5000& m, const std::filesystem::path& file);
 // Loads a text such as the clipboard's, up to its terminator.
 void LoadTypingText(Vg5000& m, const char* text);

@@ -57,4 +57,11 @@ struct Media {
     // current directory.
     std::string dataDirectory;
     std::filesystem::path keyMapFile;  // korvex.key in force; empty: the current directory's
+    // The media of the last run and the typed text file, as the user chose
+    // them (the tape reloaded at start, the SD image, the keyboard
+    // simulator's file). Of any length here; korvex.ini holds up to 259
+    // bytes each, and one that does not fit is stored empty.
+    std::filesystem::path tapePath;
+    std::filesystem::path sdPath;
+    std::filesystem::path keyboardTextPath;
 };

@@ -1,6 +1,7 @@
-// The front end's preferences: read from korvex.ini at start-up with the
-// machine's configuration (MachineConfig, core/machine/machine.h) and written
-// back with it at exit.
+// The front end's preferences, its session's (Session::settings): read from
+// korvex.ini at start-up with the machine's configuration (MachineConfig,
+// core/machine/machine.h), the media last chosen (Media) and the debugger's
+// fields, and written back with them at exit.
 #pragma once
 
 #include <cstdint>
@@ -20,16 +21,7 @@ struct Settings {
     int volume;             // 0 .. 9
     bool fullScreen;        // the window is full screen now (stored in snapshots, not in korvex.ini)
     int rewindSeconds;      // history kept for rewind, kRewindMinSeconds .. kRewindMaxSeconds
-    // The media of the last run and the typed text file, as the user chose
-    // them (the tape reloaded at start, the SD image, the keyboard
-    // simulator's file). Of any length here; korvex.ini holds up to 259
-    // bytes each, and one that does not fit is stored empty.
-    std::filesystem::path tapePath;
-    std::filesystem::path sdPath;
-    std::filesystem::path keyboardTextPath;
 
     friend bool operator==(const Settings&, const Settings&) = default;
 };
-
-extern Settings settings;
 

@@ -64,14 +64,14 @@ QuickOutcome QuickSave(Session& s, const QuickSaveKind& kind, QuickShowBox show,
         if (!ok && written.reason.find(std::strerror(EEXIST)) == std::string::npos) break;
     }
     if (!named) {
-        outcome.title = TextIn(kind.errorTitle, settings.language);
-        outcome.text = TextIn(kind.maxText, settings.language);
+        outcome.title = TextIn(kind.errorTitle, s.settings.language);
+        outcome.text = TextIn(kind.maxText, s.settings.language);
     } else if (!ok) {
-        outcome.title = TextIn(kind.errorTitle, settings.language);
-        outcome.text = std::string(TextIn(kQuickWriteFailed, settings.language)) + "\n" + path + "\n" + written.reason;
+        outcome.title = TextIn(kind.errorTitle, s.settings.language);
+        outcome.text = std::string(TextIn(kQuickWriteFailed, s.settings.language)) + "\n" + path + "\n" + written.reason;
     } else {
         outcome.written = true;
-        outcome.title = TextIn(kind.savedTitle, settings.language);
+        outcome.title = TextIn(kind.savedTitle, s.settings.language);
         outcome.text = path;
     }
     if (show) show(outcome.title, outcome.text.c_str());

@@ -11,7 +11,7 @@
 
 #include "core/machine/machine.h"
 #include "core/shell/save_state.h"
-#include "core/settings/settings.h"
+#include "core/machine/media.h"
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
 
@@ -79,11 +79,12 @@ void KeepUndo(std::vector<RewindUndo>& list, RewindUndo undo, size_t nowLength) 
     list.push_back(std::move(undo));
 }
 
-std::string TapeIdentity(Vg5000& m) {
-    return std::string(m.tapeDeck.loaded ? "1" : "0") + settings.tapePath.string();
+std::string TapeIdentity(Vg5000& m, const RewindRing& ring) {
+    return std::string(m.tapeDeck.loaded ? "1" : "0") + (ring.media ? ring.media->tapePath.string() : std::string());
 }
-std::string SdIdentity(Vg5000& m) {
-    return std::to_string(m.sdCard.sdImage ? m.sdCard.sdSize : -1) + "|" + settings.sdPath.string();
+std::string SdIdentity(Vg5000& m, const RewindRing& ring) {
+    return std::to_string(m.sdCard.sdImage ? m.sdCard.sdSize : -1) + "|" +
+           (ring.media ? ring.media->sdPath.string() : std::string());
 }
 int32_t TapeBytes(Vg5000& m) { return m.tapeDeck.data ? m.tapeDeck.length : 0; }
 int32_t SdBytes(Vg5000& m) { return m.sdCard.sdImage ? m.sdCard.sdSize : 0; }
@@ -346,10 +347,10 @@ void RewindReset(RewindRing& ring) {
 }
 
 void RewindCapture(Vg5000& m, RewindRing& ring, bool second) {
-    if (ring.entries.empty() || ring.tapeIdentity != TapeIdentity(m) || ring.sdIdentity != SdIdentity(m)) {
+    if (ring.entries.empty() || ring.tapeIdentity != TapeIdentity(m, ring) || ring.sdIdentity != SdIdentity(m, ring)) {
         RewindReset(ring);
-        ring.tapeIdentity = TapeIdentity(m);
-        ring.sdIdentity = SdIdentity(m);
+        ring.tapeIdentity = TapeIdentity(m, ring);
+        ring.sdIdentity = SdIdentity(m, ring);
         ring.tape.assign(m.tapeDeck.data, m.tapeDeck.data + TapeBytes(m));
         ring.sd.assign(m.sdCard.sdImage, m.sdCard.sdImage + SdBytes(m));
     }
@@ -402,7 +403,7 @@ void RewindTick(Vg5000& m, RewindRing& ring) {
 
 bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run) {
     if (index < 0 || index >= RewindDepth(ring)) return false;
-    if (ring.tapeIdentity != TapeIdentity(m) || ring.sdIdentity != SdIdentity(m)) {
+    if (ring.tapeIdentity != TapeIdentity(m, ring) || ring.sdIdentity != SdIdentity(m, ring)) {
         // Other media since: the states no longer match them.
         RewindReset(ring);
         return false;
@@ -445,7 +446,7 @@ bool RewindTo(Vg5000& m, RewindRing& ring, int index, const RunOptions& run) {
 
 bool RewindBack(Vg5000& m, RewindRing& ring, const RunOptions& run) {
     if (ring.entries.empty()) return false;
-    if (ring.tapeIdentity != TapeIdentity(m) || ring.sdIdentity != SdIdentity(m)) {
+    if (ring.tapeIdentity != TapeIdentity(m, ring) || ring.sdIdentity != SdIdentity(m, ring)) {
         RewindReset(ring);
         return false;
     }

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+struct Media;
 struct Vg5000;
 struct RunOptions;
 
@@ -86,6 +87,9 @@ struct RewindRing {
     std::vector<uint8_t> tape;
     std::vector<uint8_t> sd;
     std::string tapeIdentity, sdIdentity;
+    // The owner's media, whose chosen files tell one tape or SD image from
+    // another (null: only whether one is in).
+    const Media* media = nullptr;
     // The buffers the copies were last brought up to and their change
     // counts: while they stay so, the media are not compared again.
     const uint8_t* tapeSeen = nullptr;

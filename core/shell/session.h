@@ -8,9 +8,11 @@
 #include "core/keyboard/key_map.h"
 #include "core/machine/machine.h"
 #include "core/machine/media.h"
+#include "core/settings/settings.h"
 
 struct Session {
     Vg5000Owner machine = MachineNew();  // the emulated machine, alone in its record
+    Settings settings{};                 // the preferences (korvex.ini)
     Debugger debugger{};                 // the debugger window's state
     SymbolTable symbols;                 // the debugger's labels (empty: no symbol file)
     KeyMap keyMap{};                     // the user's PC keys for the emulated keys (korvex.key)

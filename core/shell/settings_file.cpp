@@ -14,9 +14,9 @@
 #include "core/shell/session.h"
 #include "core/storage/tape_deck.h"
 
-Settings settings;
-
-void SettingsDefaults(Vg5000& m) {
+void SettingsDefaults(Session& s) {
+    Vg5000& m = *s.machine;
+    Settings& settings = s.settings;
     settings.language = kFrench;
     m.config.romChoice = 1;
     m.config.ramExtension = 0;
@@ -31,9 +31,14 @@ void SettingsDefaults(Vg5000& m) {
     settings.zoomHeightPercent = 200;
     settings.volume = 4;
     settings.rewindSeconds = kRewindDefaultSeconds;
-    settings.tapePath.clear();
-    settings.sdPath.clear();
-    settings.keyboardTextPath.clear();
+    s.media.tapePath.clear();
+    s.media.sdPath.clear();
+    s.media.keyboardTextPath.clear();
+    const Debugger fresh{};
+    s.debugger.breakpoint = fresh.breakpoint;
+    s.debugger.memoryAddress = fresh.memoryAddress;
+    s.debugger.loadAddress = fresh.loadAddress;
+    s.debugger.fillByte = fresh.fillByte;
 }
 
 static int Big16(const uint8_t* p) { return p[0] << 8 | p[1]; }
@@ -58,6 +63,7 @@ static bool ReadPath(const std::vector<uint8_t>& file, size_t& at, std::filesyst
 
 SettingsReadOutcome SettingsRead(Session& s, const char* path) {
     Vg5000& m = *s.machine;
+    Settings& settings = s.settings;
     std::vector<uint8_t> file;
     std::string reason;
     if (!ReadWholeFile(path, kMaxSettingsFileBytes, file, reason)) {
@@ -89,9 +95,9 @@ SettingsReadOutcome SettingsRead(Session& s, const char* path) {
     s.debugger.loadAddress = static_cast<uint16_t>(Big16(h + 20));
     s.debugger.fillByte = h[22];
     size_t at = kSettingsHeaderSize;
-    bool fit = ReadPath(file, at, settings.tapePath);
-    fit = ReadPath(file, at, settings.sdPath) && fit;
-    fit = ReadPath(file, at, settings.keyboardTextPath) && fit;
+    bool fit = ReadPath(file, at, s.media.tapePath);
+    fit = ReadPath(file, at, s.media.sdPath) && fit;
+    fit = ReadPath(file, at, s.media.keyboardTextPath) && fit;
     if (!fit && s.host.files.read)
         s.host.files.read(s.host.files.context, std::string(path) + ": a path in it is longer than " +
                                                     std::to_string(kPathSize - 1) + " bytes, so it is not used");
@@ -119,6 +125,7 @@ static void WritePath(std::vector<uint8_t>& out, const std::filesystem::path& pa
 
 bool SettingsWrite(Session& s, const char* path, WriteOutcome* outcome) {
     const Vg5000& m = *s.machine;
+    const Settings& settings = s.settings;
     uint8_t h[kSettingsHeaderSize] = {};
     h[0] = kSettingsVersion;
     h[1] = static_cast<uint8_t>(settings.language);
@@ -143,9 +150,9 @@ bool SettingsWrite(Session& s, const char* path, WriteOutcome* outcome) {
     // for theirs.
     const bool tapeWithoutFile = (m.tapeDeck.loaded || m.tapeDeck.data) && !TapeHasFile(s.media);
     std::string note;
-    WritePath(bytes, tapeWithoutFile ? std::filesystem::path() : settings.tapePath, "the tape", note);
-    WritePath(bytes, settings.sdPath, "the SD image", note);
-    WritePath(bytes, settings.keyboardTextPath, "the text file", note);
+    WritePath(bytes, tapeWithoutFile ? std::filesystem::path() : s.media.tapePath, "the tape", note);
+    WritePath(bytes, s.media.sdPath, "the SD image", note);
+    WritePath(bytes, s.media.keyboardTextPath, "the text file", note);
     return ReportOutcome(s.host.files, WithNote(WriteWholeFile(path, bytes.data(), bytes.size()), note), outcome);
 }
 
@@ -156,7 +163,7 @@ void ApplyLinePeriod(Vg5000& m) { MachineSetPeriods(m); }
 SettingsReadOutcome SettingsInit(Session& s, const FilePlaces& places) {
     Vg5000& m = *s.machine;
     UsePlaces(s, places);
-    SettingsDefaults(m);
+    SettingsDefaults(s);
     SettingsReadOutcome outcome = SettingsRead(s, SettingsFilePath(s).c_str());
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
@@ -216,7 +223,9 @@ int VolumeButtonValue(int pending, bool up) {
     return pending > 0 ? pending - 1 : pending;
 }
 
-SettingsDialogState SettingsDialogFromSettings(Vg5000& m) {
+SettingsDialogState SettingsDialogFromSettings(Session& session) {
+    const Vg5000& m = *session.machine;
+    const Settings& settings = session.settings;
     SettingsDialogState s;
     s.language = settings.language == kEnglish ? 1 : 0;
     s.ramExtension = m.config.ramExtension;
@@ -261,6 +270,7 @@ static int ZoomAsTyped(long long value) {
 
 bool SettingsDialogApply(Session& session, const SettingsDialogState& s, const SettingsApplyHooks& hooks) {
     Vg5000& m = *session.machine;
+    Settings& settings = session.settings;
     m.config.cpuKHz = ClampFrequency(s.cpuKHz);
 
     settings.language = s.language == 0 ? kFrench : kEnglish;

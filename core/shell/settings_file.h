@@ -36,8 +36,9 @@ constexpr int kMaxCpuKHz = 40000;
 constexpr int kDefaultCpuKHz = 4000;
 constexpr int kMaxTypedZoom = 9999;  // zoom typed in the dialog, percent
 
-// The defaults; the SD interface flag is left as it is.
-void SettingsDefaults(Vg5000& m);
+// The defaults of the preferences, the configuration, the media last chosen
+// and the debugger's fields; the SD interface flag is left as it is.
+void SettingsDefaults(Session& s);
 
 // What reading the file gave: a first start (no file, fewer than 32 bytes or
 // another version) keeps the defaults and the front end shows the About box.
@@ -109,7 +110,7 @@ struct SettingsDialogState {
     long long rewindSeconds;  // edit 645 as read
 };
 // The dialog's fields from the settings (on opening).
-SettingsDialogState SettingsDialogFromSettings(Vg5000& m);
+SettingsDialogState SettingsDialogFromSettings(Session& s);
 // "Restore all default values": French, 16K, Basic 1.1, audible on, write
 // disabled, actual speed off, SD off, keys by position, 4000 kHz, zoom
 // 200 x 200 without smoothing, volume 4, ten minutes of rewind.

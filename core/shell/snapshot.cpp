@@ -54,11 +54,11 @@ bool SnapshotWrite(Session& s, const char* path, WriteOutcome* outcome, WriteMod
     Vg5000& m = *s.machine;
     std::vector<uint8_t> b(kSnapshotFixedSize, 0);
     Put32(&b[kSnapTag], kSnapshotTag);
-    Put32(&b[kSnapLanguage], static_cast<uint32_t>(settings.language));
+    Put32(&b[kSnapLanguage], static_cast<uint32_t>(s.settings.language));
     Put32(&b[kSnapRomChoice], static_cast<uint32_t>(m.config.romChoice));
     Put32(&b[kSnapCpuKHz], static_cast<uint32_t>(m.config.cpuKHz));
-    Put32(&b[kSnapZoomWidth], static_cast<uint32_t>(settings.zoomWidthPercent));
-    Put32(&b[kSnapZoomHeight], static_cast<uint32_t>(settings.zoomHeightPercent));
+    Put32(&b[kSnapZoomWidth], static_cast<uint32_t>(s.settings.zoomWidthPercent));
+    Put32(&b[kSnapZoomHeight], static_cast<uint32_t>(s.settings.zoomHeightPercent));
     Put32(&b[kSnapRamTop], static_cast<uint32_t>(m.ramTop));
     std::memcpy(&b[kSnapRam], m.ram, kRamSize);
     std::memcpy(&b[kSnapVideoMemory], m.ef9345.memory, kEf9345MemorySize);
@@ -66,7 +66,7 @@ bool SnapshotWrite(Session& s, const char* path, WriteOutcome* outcome, WriteMod
     for (int k = 0; k < kVideoRegisterCount; ++k) b[kSnapVideoRegisters + k] = Ef9345PeekRegister(m.ef9345, k);
     b[kSnapVideoStatus] = m.ef9345.status;
     for (int k = 0; k < 16; ++k) Put32(&b[kSnapPalette + 4 * k], m.palette[k]);
-    Put32(&b[kSnapFullScreen], settings.fullScreen ? 1 : 0);
+    Put32(&b[kSnapFullScreen], s.settings.fullScreen ? 1 : 0);
     Put32(&b[kSnapTapeWriteProtect], m.config.tapeWriteProtect ? 1 : 0);
     Put32(&b[kSnapTapeAudible], m.config.tapeAudible ? 1 : 0);
     const bool hasData = m.tapeDeck.data != nullptr && m.tapeDeck.length > 0;
@@ -77,7 +77,7 @@ bool SnapshotWrite(Session& s, const char* path, WriteOutcome* outcome, WriteMod
     Put32(&b[kSnapTapeModified], m.tapeDeck.modified ? 1 : 0);
     std::string note;
     PutPath(&b[kSnapTapePath], s.media.tape.name, "the tape", note);
-    PutPath(&b[kSnapKeyboardTextPath], settings.keyboardTextPath, "the text file", note);
+    PutPath(&b[kSnapKeyboardTextPath], s.media.keyboardTextPath, "the text file", note);
 
     const std::vector<uint8_t> block = SaveStateBlock(m);
     if (length > 0) b.insert(b.end(), m.tapeDeck.data, m.tapeDeck.data + length);

@@ -57,20 +57,20 @@ static void ReleaseImage(Vg5000& m) {
 // What the core does unasked: never over another program's changes.
 static WriteBackAnswer Unasked() { return WriteBackAnswer{WriteBackChoice::Beside, {}}; }
 
-// The card takes settings.sdPath's image; the written sectors of the one in
+// The card takes media.sdPath's image; the written sectors of the one in
 // it were written back (or given up) by the caller.
 static MediumLoad ReadImage(Vg5000& m, Media& media, const HostInterface& host) {
     constexpr int64_t kMaxImage = 0x7FFFFFFF - kSdVolumeBytes;
     MediumLoad load;
     ReadableFile f = {-1, 0};
-    const std::filesystem::path& path = settings.sdPath;
+    const std::filesystem::path& path = media.sdPath;
     if (!path.empty())
         f = OpenForReading(path.c_str(), kMaxImage, load.error);
     else
         load.error = "no file name";
     if (f.fd < 0) {
         ReleaseImage(m);
-        settings.sdPath.clear();
+        media.sdPath.clear();
         media.sd.file.clear();
         media.sd.name.clear();
         Notify(host);
@@ -88,7 +88,7 @@ static MediumLoad ReadImage(Vg5000& m, Media& media, const HostInterface& host) 
     CloseFile(f.fd);
     if (!read) {
         std::free(image);
-        settings.sdPath.clear();
+        media.sdPath.clear();
         media.sd.file.clear();
         media.sd.name.clear();
         Notify(host);
@@ -110,7 +110,7 @@ static MediumLoad ReadImage(Vg5000& m, Media& media, const HostInterface& host) 
 }
 
 // The slot holds a card while a file is named for it.
-static void SayInserted(Vg5000& m) { m.sdCard.inserted = !settings.sdPath.empty(); }
+static void SayInserted(Vg5000& m, const Media& media) { m.sdCard.inserted = !media.sdPath.empty(); }
 
 MediumLoad SdReload(Vg5000& m, Media& media, const HostInterface& host) {
     SdWriteBack(m, media, host, Unasked());
@@ -123,13 +123,13 @@ MediumLoad SdReload(Vg5000& m, Media& media, const HostInterface& host) {
     } else {
         load = ReadImage(m, media, host);
     }
-    SayInserted(m);
+    SayInserted(m, media);
     return load;
 }
 
 MediumLoad SdLoadFile(Vg5000& m, Media& media, const HostInterface& host, std::filesystem::path path, bool create) {
     SdUnload(m, media, host);
-    settings.sdPath = path;
+    media.sdPath = path;
     if (create && !path.empty()) {
         // A new empty image, never a truncated existing one.
         struct stat st;
@@ -139,32 +139,32 @@ MediumLoad SdLoadFile(Vg5000& m, Media& media, const HostInterface& host, std::f
         }
     }
     MediumLoad load = ReadImage(m, media, host);
-    SayInserted(m);
+    SayInserted(m, media);
     return load;
 }
 
 void SdUnload(Vg5000& m, Media& media, const HostInterface& host) {
     if (m.sdCard.sdSize > 0) SdWriteBack(m, media, host, Unasked());
     ReleaseImage(m);
-    settings.sdPath.clear();
+    media.sdPath.clear();
     media.sd.file.clear();
     media.sd.name.clear();
     m.sdCard.sdAddress = 0;
     Notify(host);
-    SayInserted(m);
+    SayInserted(m, media);
 }
 
 static WriteBackResult WriteBack(Vg5000& m, Media& media, const HostInterface& host, const WriteBackAnswer& answer) {
     SdCard& c = m.sdCard;
     WriteBackResult result;
-    if (settings.sdPath.empty() || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return result;
+    if (media.sdPath.empty() || !c.sdModified || !c.sdImage || c.sdSize < kSdVolumeBytes) return result;
     result.kind = WriteBackKind::Kept;
     Medium& sd = media.sd;
     if (sd.file.empty()) {
         // No file of its own (opened read-only): written only where the user says.
         if (answer.choice == WriteBackChoice::Ask || answer.choice == WriteBackChoice::Overwrite) {
             result.kind = WriteBackKind::NoFile;
-            result.file = settings.sdPath;
+            result.file = media.sdPath;
             return result;
         }
         if (answer.choice == WriteBackChoice::Discard) {
@@ -201,7 +201,7 @@ static WriteBackResult WriteBack(Vg5000& m, Media& media, const HostInterface& h
     if (plan.adopt) {
         sd.file = plan.target;
         sd.name = answer.path;
-        settings.sdPath = answer.path;
+        media.sdPath = answer.path;
     }
     if (plan.note.empty()) sd.identity = StampFile(sd.file.c_str());
     return result;
@@ -209,13 +209,13 @@ static WriteBackResult WriteBack(Vg5000& m, Media& media, const HostInterface& h
 
 WriteBackResult SdWriteBack(Vg5000& m, Media& media, const HostInterface& host, const WriteBackAnswer& answer) {
     WriteBackResult result = WriteBack(m, media, host, answer);
-    SayInserted(m);
+    SayInserted(m, media);
     return result;
 }
 
-std::string SdStatusText(Vg5000& m) {
-    if (settings.sdPath.empty()) return std::string();
+std::string SdStatusText(Vg5000& m, const Media& media) {
+    if (media.sdPath.empty()) return std::string();
     char head[32];
     std::snprintf(head, sizeof head, "%04d/%04d ", m.sdCard.sdAddress / 1024, m.sdCard.sdSize / 1024);
-    return std::string(head) + PathFileName(settings.sdPath.c_str());
+    return std::string(head) + PathFileName(media.sdPath.c_str());
 }

@@ -28,7 +28,7 @@ struct MediumLoad {
 };
 // A cold start: the image in the slot is written back unasked (a file
 // changed on disk keeps its contents, the image goes beside it), then
-// settings.sdPath is read again, or only the card reset when written
+// media.sdPath is read again, or only the card reset when written
 // sectors could not be saved.
 MediumLoad SdReload(Vg5000& m, Media& media, const HostInterface& host);
 // The file the front end chose (the load command, a drop): the image in
@@ -47,4 +47,4 @@ void SdUnload(Vg5000& m, Media& media, const HostInterface& host);
 WriteBackResult SdWriteBack(Vg5000& m, Media& media, const HostInterface& host, const WriteBackAnswer& answer = {});
 
 // Status bar text: "%04d/%04d name" in KB, empty with no image.
-std::string SdStatusText(Vg5000& m);
+std::string SdStatusText(Vg5000& m, const Media& media);

@@ -68,13 +68,13 @@ static void CreateIfMissing(const std::filesystem::path& path) {
     }
 }
 
-// The deck takes settings.tapePath's file; an empty deck when it cannot be
+// The deck takes media.tapePath's file; an empty deck when it cannot be
 // read. The tape in it was written back (or given up) by the caller.
 static std::string ReadIntoDeck(Vg5000& m, Media& media, const HostInterface& host) {
     uint8_t* buffer = nullptr;
     int32_t length = 0;
     std::string error;
-    const std::filesystem::path& path = settings.tapePath;
+    const std::filesystem::path& path = media.tapePath;
     Medium& tape = media.tape;
     if (!path.empty() && ReadTapeFile(path.c_str(), &buffer, &length, error)) {
         tape.file = ResolveLinks(path.c_str());
@@ -96,7 +96,7 @@ static std::string ReadIntoDeck(Vg5000& m, Media& media, const HostInterface& ho
         m.tapeDeck.loaded = false;
         m.tapeDeck.modified = false;
         m.tapeDeck.length = m.tapeDeck.capacity = m.tapeDeck.position = 0;
-        settings.tapePath.clear();
+        media.tapePath.clear();
     }
     RefreshWindow(host);  // the window and the menu show the deck as it is now
     Call(host, host.storage.updateMenuState);
@@ -122,7 +122,7 @@ std::string TapeReload(Vg5000& m, Media& media, const HostInterface& host) {
 
 std::string TapeLoadFile(Vg5000& m, Media& media, const HostInterface& host, std::filesystem::path path, bool create) {
     if (m.tapeDeck.loaded || m.tapeDeck.data) TapeUnload(m, media, host);
-    settings.tapePath = path;
+    media.tapePath = path;
     m.config.tapeWriteProtect = true;
     m.config.tapeActualSpeed = false;
     if (create && !path.empty()) CreateIfMissing(path);
@@ -137,7 +137,7 @@ void TapeUnload(Vg5000& m, Media& media, const HostInterface& host) {
     m.tapeDeck.modified = false;
     ReleaseBuffer(m);
     m.tapeDeck.position = m.tapeDeck.length = m.tapeDeck.capacity = 0;
-    settings.tapePath.clear();
+    media.tapePath.clear();
     media.tape.file.clear();
     media.tape.name.clear();
     RefreshWindow(host);
@@ -199,7 +199,7 @@ WriteBackResult TapeFlush(Vg5000& m, Media& media, const HostInterface& host, co
 }
 
 void TapeChooseFile(Media& media, const std::filesystem::path& path) {
-    settings.tapePath = path;
+    media.tapePath = path;
     media.tape.name = path;
     media.tape.file = ResolveLinks(path.c_str());
     media.tape.identity = StampFile(media.tape.file.c_str());

@@ -20,7 +20,7 @@ struct Vg5000;
 
 // A cold start: the tape in the deck is written back unasked (a file
 // changed on disk keeps its contents, the tape goes beside it), then
-// settings.tapePath is read again; changes that could not be written stay,
+// media.tapePath is read again; changes that could not be written stay,
 // and the tape is only rewound. Returns why no tape was found ("No such
 // file or directory", "is a FIFO, not a regular file", "no file name");
 // empty after a load that worked or did nothing.
@@ -48,7 +48,7 @@ void TapeUnload(Vg5000& m, Media& media, const HostInterface& host);
 // host.files and posts kWarnTapeWriteError.
 WriteBackResult TapeFlush(Vg5000& m, Media& media, const HostInterface& host, const WriteBackAnswer& answer = {});
 // Makes path (named by the user) the file the tape in the deck is written
-// to, its name and settings.tapePath.
+// to, its name and media.tapePath.
 void TapeChooseFile(Media& media, const std::filesystem::path& path);
 // Whether the tape in the deck has a file of the user's to go back to.
 bool TapeHasFile(const Media& media);

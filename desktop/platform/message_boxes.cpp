@@ -60,7 +60,7 @@ bool AskConfirmation(Session& s, const TextPair& question) {
 }
 
 bool AskColdStart(Session& s) {
-    if (!settings.confirmColdStart) return true;
+    if (!s.settings.confirmColdStart) return true;
     static const TextPair question = {
         "Démarrage à froid : la mémoire est effacée et la machine repart de zéro.\n"
         "« Revenir en arrière » ramène ensuite là où vous en étiez.\nContinuer ?",
@@ -75,7 +75,7 @@ bool AskColdStart(Session& s) {
     box->setCheckBox(new QCheckBox(QString::fromUtf8(Text(dontAsk))));
     int answer = box.Exec();
     bool yes = box.get() && box->clickedButton() && answer == QMessageBox::Ok;
-    if (yes && box->checkBox()->isChecked()) settings.confirmColdStart = false;
+    if (yes && box->checkBox()->isChecked()) s.settings.confirmColdStart = false;
     SetPause(s.pause, s.host, wasPaused);
     return yes;
 }

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/help_text.h"
-#include "core/settings/settings.h"
+#include "desktop/preferences.h"
 #include "desktop/window_texts.h"
 #include "desktop/main_window.h"
 #include "desktop/platform/modal.h"
@@ -68,7 +68,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     list_->setFocusPolicy(Qt::NoFocus);
     // The texts line up their columns with spaces.
     list_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    for (const std::string& line : HelpLines(settings.language)) list_->addItem(QString::fromStdString(line));
+    for (const std::string& line : HelpLines(Preferences().language)) list_->addItem(QString::fromStdString(line));
     auto* fill = new QVBoxLayout(this);
     fill->setContentsMargins(0, 0, 0, 0);
     fill->addWidget(list_);

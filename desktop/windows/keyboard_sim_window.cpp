@@ -47,7 +47,7 @@ KeyboardSimWindow::KeyboardSimWindow(Desktop& desktop, QWidget* parent) : QDialo
     auto* fileRow = new QHBoxLayout(fileBox);
     browse_ = new QPushButton(text(kKeyboardSimBrowse));
     browse_->setAutoDefault(false);
-    file_ = new QLineEdit(QFile::decodeName(settings.keyboardTextPath.c_str()));
+    file_ = new QLineEdit(QFile::decodeName(desktop_.session.media.keyboardTextPath.c_str()));
     fileRow->addWidget(browse_);
     fileRow->addWidget(file_, 1);
     column->addWidget(fileBox);
@@ -109,13 +109,13 @@ KeyboardSimWindow::~KeyboardSimWindow() {
 }
 
 void KeyboardSimWindow::Browse() {
-    if (AskFileName(kFileText, settings.keyboardTextPath, kDialogOpenExisting))
-        fileField()->setText(QFile::decodeName(settings.keyboardTextPath.c_str()));
+    if (AskFileName(kFileText, desktop_.session.media.keyboardTextPath, kDialogOpenExisting))
+        fileField()->setText(QFile::decodeName(desktop_.session.media.keyboardTextPath.c_str()));
 }
 
 void KeyboardSimWindow::TypeFile() {
-    settings.keyboardTextPath = QFile::encodeName(fileField()->text()).toStdString();
-    LoadTextFile(desktop_.machine());
+    desktop_.session.media.keyboardTextPath = QFile::encodeName(fileField()->text()).toStdString();
+    LoadTextFile(desktop_.machine(), desktop_.session.media.keyboardTextPath);
     Started();
 }
 

@@ -216,7 +216,7 @@ SettingsDialog::SettingsDialog(Desktop& desktop, QWidget* parent) : QDialog(pare
         accept();
     });
 
-    Show(SettingsDialogFromSettings(desktop_.machine()));
+    Show(SettingsDialogFromSettings(desktop_.session));
     SetTexts();
     FixDialogSize(this);
 }
@@ -355,8 +355,8 @@ void RunSettingsDialog(Desktop& desktop) {
     if (mainWindow && mainWindow->isVisible() && !mainWindow->IsFullScreen() && !mainWindow->isMinimized()) {
         // A window resized by hand shows its zoom in the dialog.
         ZoomPercents zoom = mainWindow->NormalZoom();
-        settings.zoomWidthPercent = zoom.width;
-        settings.zoomHeightPercent = zoom.height;
+        desktop.session.settings.zoomWidthPercent = zoom.width;
+        desktop.session.settings.zoomHeightPercent = zoom.height;
     }
     HeapModal<SettingsDialog> dialog(new SettingsDialog(desktop, mainWindow));
     dialog.Exec();

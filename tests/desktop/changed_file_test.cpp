@@ -134,7 +134,7 @@ private slots:
         QVERIFY2(asked->contains(file), qPrintable(*asked));
         if (dialog) QVERIFY(*dialog);
         const bool modified = tape ? DesktopMachine().tapeDeck.modified : DesktopMachine().sdCard.sdModified;
-        const QString path = QFile::decodeName((tape ? settings.tapePath : settings.sdPath).c_str());
+        const QString path = QFile::decodeName((tape ? DesktopSession().media.tapePath : DesktopSession().media.sdPath).c_str());
         switch (answer) {
             case kOverwrite:
                 QCOMPARE(ReadAll(file), changed);
@@ -195,7 +195,7 @@ private slots:
             QCOMPARE(ReadAll(chosen), changed);
             QVERIFY(!DesktopMachine().tapeDeck.modified);
             QVERIFY(TapeHasFile(DesktopSession().media));
-            QCOMPARE(QFile::decodeName(settings.tapePath.c_str()), chosen);
+            QCOMPARE(QFile::decodeName(DesktopSession().media.tapePath.c_str()), chosen);
         } else {
             QVERIFY(!QFile::exists(chosen));
             QVERIFY(DesktopMachine().tapeDeck.loaded && DesktopMachine().tapeDeck.modified && !TapeHasFile(DesktopSession().media));

@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
     QDir::setCurrent(temp.path());
     if (suite->settingsFile) {
         // A settings file of the defaults: no About box at start-up.
-        SettingsDefaults(DesktopMachine());
+        SettingsDefaults(DesktopSession());
         SettingsWrite(DesktopSession(), QFile::encodeName(directory + "korvex.ini").constData());
     }
     if (suite->startUp) StartUp(TestDesktop(), QString());

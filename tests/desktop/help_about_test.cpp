@@ -60,7 +60,7 @@ private slots:
     void helpShowsTheTextOfTheLanguage() {
         QFETCH(int, language);
         QFETCH(QString, title);
-        settings.language = static_cast<Language>(language);
+        DesktopSession().settings.language = static_cast<Language>(language);
         RunCommand(TestDesktop(), Command::Help);
         HelpWindow* w = mainWindow->tools().help();
         QVERIFY(w);
@@ -76,7 +76,7 @@ private slots:
             if (w->list()->item(k)->text() == QString::fromStdString(HelpRuleLine())) ++rules;
         QCOMPARE(rules, 10);
         QCOMPARE(w->list()->selectionMode(), QAbstractItemView::NoSelection);
-        settings.language = kFrench;
+        DesktopSession().settings.language = kFrench;
     }
 
     void helpIsOneWindowThatTheListFills() {
@@ -108,7 +108,7 @@ private slots:
     }
     void aboutBoxTexts() {
         QFETCH(int, language);
-        settings.language = static_cast<Language>(language);
+        DesktopSession().settings.language = static_cast<Language>(language);
         BoxAnswerer boxes;
         QStringList shown;
         boxes.answer = [&shown](QWidget* w) {
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
         for (const QString& text : ExpectedAboutTexts()) QVERIFY2(shown.contains(text), qPrintable(text));
-        settings.language = kFrench;
+        DesktopSession().settings.language = kFrench;
     }
 
     void escapeClosesTheAboutBox() {
@@ -165,12 +165,12 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].kind, QString("AboutBox"));
         QCOMPARE(boxes.seen[0].title, QString::fromUtf8(" À propos de KORVEX"));
-        QCOMPARE(settings.language, kFrench);
+        QCOMPARE(DesktopSession().settings.language, kFrench);
         QCOMPARE(DesktopMachine().config.romChoice, 1);
         QCOMPARE(DesktopMachine().config.ramExtension, 0);
         QCOMPARE(DesktopMachine().config.cpuKHz, 4000);
-        QCOMPARE(settings.zoomWidthPercent, 200);
-        QCOMPARE(settings.volume, 4);
+        QCOMPARE(DesktopSession().settings.zoomWidthPercent, 200);
+        QCOMPARE(DesktopSession().settings.volume, 4);
         QVERIFY(DesktopMachine().config.tapeWriteProtect);
         QVERIFY(DesktopMachine().config.tapeAudible);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  16K  4000kHz"));

@@ -112,7 +112,7 @@ private slots:
         w->fileField()->setText(path);
         w->perKeyRadio()->click();  // one character per tick
         w->textFileButton()->click();
-        QCOMPARE(QString::fromLocal8Bit(settings.keyboardTextPath.c_str()), path);
+        QCOMPARE(QString::fromLocal8Bit(DesktopSession().media.keyboardTextPath.c_str()), path);
         QVERIFY(ScreenShowsWithin("LIST 456", 15000));
         QVERIFY(ScreenShowsText(DesktopMachine().ef9345, "LIST 123"));
     }
@@ -134,7 +134,7 @@ private slots:
         w->browseButton()->click();
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(w->fileField()->text(), path);
-        QCOMPARE(QString::fromLocal8Bit(settings.keyboardTextPath.c_str()), path);
+        QCOMPARE(QString::fromLocal8Bit(DesktopSession().media.keyboardTextPath.c_str()), path);
         QCOMPARE(DesktopMachine().typing.state, 0);  // choosing a file types nothing yet
     }
 

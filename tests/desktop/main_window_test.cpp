@@ -82,7 +82,7 @@ class MainWindowTest : public QObject {
 private slots:
     void init() {
         mainWindow->ReleaseKeys();
-        settings.typeByCharacter = false;
+        DesktopSession().settings.typeByCharacter = false;
         KeyMapSetDefaults(DesktopSession().keyMap);
         for (int r = 0; r < 8; ++r) DesktopMachine().portLatch[0x80 + r] = 0xFF;
         DesktopSession().pause.locked = false;
@@ -118,7 +118,7 @@ private slots:
     // The hard reset asks first; cancelled it does nothing, and once done
     // the rewind still goes back to before it. "Don't ask again" holds.
     void coldStartAsksAndRewindGoesBackAcrossIt() {
-        settings.confirmColdStart = true;
+        DesktopSession().settings.confirmColdStart = true;
         uint8_t& marker = DesktopMachine().ram[0x3000];
         marker = 0xA5;
         // A second's state with the marker, half a second old.
@@ -149,13 +149,13 @@ private slots:
         answerWith({QMessageBox::Cancel, true});
         QCOMPARE(asked.size(), 1);
         QCOMPARE(marker, uint8_t(0xA5));  // cancelled: nothing happened
-        QVERIFY(settings.confirmColdStart);
+        QVERIFY(DesktopSession().settings.confirmColdStart);
 
         answerWith({QMessageBox::Ok, true});
         QCOMPARE(asked.size(), 2);
         QVERIFY(asked[1].contains(QString::fromUtf8(Text({"Démarrage à froid", "Hard reset"}))));
         QCOMPARE(marker, uint8_t(0));  // the memory was cleared
-        QVERIFY(!settings.confirmColdStart);
+        QVERIFY(!DesktopSession().settings.confirmColdStart);
 
         // Back across the reset: the marker returns.
         const int64_t resetAt = DesktopMachine().elapsedCycles;
@@ -175,7 +175,7 @@ private slots:
         answerWith({QMessageBox::Ok, false});
         QCOMPARE(asked.size(), 2);  // not asked again
         QCOMPARE(marker, uint8_t(0));
-        settings.confirmColdStart = true;
+        DesktopSession().settings.confirmColdStart = true;
     }
 
     void pageDownGoesBackToWhereFullScreenCameFrom_data() {
@@ -199,7 +199,7 @@ private slots:
     // A long status text widens the window; once it is gone the window comes
     // back to the width its zoom gave.
     void theWindowShrinksBackAfterALongStatusText() {
-        settings.zoomWidthPercent = settings.zoomHeightPercent = 100;
+        DesktopSession().settings.zoomWidthPercent = DesktopSession().settings.zoomHeightPercent = 100;
         mainWindow->ResizeWindow();
         QApplication::processEvents();
         const int narrow = mainWindow->width();
@@ -210,7 +210,7 @@ private slots:
         TapeUnload(DesktopMachine(), DesktopSession().media, DesktopSession().host);
         mainWindow->RefreshStatusBar();
         QTRY_COMPARE(mainWindow->width(), narrow);
-        settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
+        DesktopSession().settings.zoomWidthPercent = DesktopSession().settings.zoomHeightPercent = 200;
         mainWindow->ResizeWindow();
     }
 
@@ -402,7 +402,7 @@ private slots:
         uint8_t& flags = DesktopMachine().ram[0x400C - 0x4000];
         const uint8_t flagsBefore = flags;
         flags = static_cast<uint8_t>(lowerMode ? flags | 1 : flags & ~1);
-        settings.typeByCharacter = true;
+        DesktopSession().settings.typeByCharacter = true;
         if (modifiers & Qt::ShiftModifier) SendKey(Qt::Key_Shift, 42, true, QString(), Qt::ShiftModifier);
         QVERIFY(!MatrixDown("MAJ GAUCHE"));  // the host's Shift only chose the character
         SendKey(Qt::Key_unknown, evdev, true, text, Qt::KeyboardModifiers(modifiers));
@@ -420,7 +420,7 @@ private slots:
         QTRY_VERIFY(!MatrixDown(key.toUtf8().constData()));
         QTRY_VERIFY(!MatrixDown("MAJ GAUCHE"));
         QTRY_VERIFY(!MatrixDown("CTRL"));
-        settings.typeByCharacter = false;
+        DesktopSession().settings.typeByCharacter = false;
         flags = flagsBefore;
     }
 
@@ -433,7 +433,7 @@ private slots:
     }
     void aPressAtMaximumSpeedIsOneCharacter() {
         QFETCH(bool, byCharacter);
-        settings.typeByCharacter = byCharacter;
+        DesktopSession().settings.typeByCharacter = byCharacter;
         const QString before = ScreenAfterAWhile();
         // Only the emulated time may count: no real-time repeat during the hold.
         mainWindow->SetTapRepeatDelay(3600 * 1000);
@@ -451,13 +451,13 @@ private slots:
         QCOMPARE(after.count(typed) - before.count(typed), 1);
         SendKey(Qt::Key_Return, 28, true);
         SendKey(Qt::Key_Return, 28, false);
-        settings.typeByCharacter = false;
+        DesktopSession().settings.typeByCharacter = false;
     }
 
     // By character the letters keep their case, and a character composed
     // from a dead key (the input method's) is typed whole.
     void typedTextShowsAsTyped() {
-        settings.typeByCharacter = true;
+        DesktopSession().settings.typeByCharacter = true;
         mainWindow->UpdateMenuState();
         QVERIFY(mainWindow->screen()->testAttribute(Qt::WA_InputMethodEnabled));
         const QString word = QString::fromUtf8("Hello");
@@ -474,7 +474,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ScreenShowsText(DesktopMachine().ef9345, "Hello\u00EA"), 10000);
         SendKey(Qt::Key_Return, 28, true);
         SendKey(Qt::Key_Return, 28, false);
-        settings.typeByCharacter = false;
+        DesktopSession().settings.typeByCharacter = false;
         mainWindow->UpdateMenuState();
         QVERIFY(!mainWindow->screen()->testAttribute(Qt::WA_InputMethodEnabled));
     }
@@ -569,8 +569,8 @@ private slots:
     void statusBarPartsHoldTheirTextsAtEveryZoom() {
         QFETCH(int, zoom);
         QFETCH(int, language);
-        settings.language = static_cast<Language>(language);
-        settings.zoomWidthPercent = settings.zoomHeightPercent = zoom;
+        DesktopSession().settings.language = static_cast<Language>(language);
+        DesktopSession().settings.zoomWidthPercent = DesktopSession().settings.zoomHeightPercent = zoom;
         QString tape = TestDirectory() + "a-tape-with-a-rather-long-name.k7";
         WriteTape(tape, QByteArray(3000, '\x55'));
         OpenDroppedFile(TestDesktop(), tape);
@@ -594,8 +594,8 @@ private slots:
         QCOMPARE(mainWindow->statusText(3), QString("Pause"));
         TapeUnload(DesktopMachine(), DesktopSession().media, DesktopSession().host);
         SetPause(DesktopSession().pause, DesktopSession().host, false);
-        settings.language = kFrench;
-        settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
+        DesktopSession().settings.language = kFrench;
+        DesktopSession().settings.zoomWidthPercent = DesktopSession().settings.zoomHeightPercent = 200;
         mainWindow->ApplyLanguage();
         mainWindow->ResizeWindow();
     }
@@ -617,7 +617,7 @@ private slots:
     }
 
     void zoomSavedIsTheNormalWindows() {
-        settings.zoomWidthPercent = settings.zoomHeightPercent = 150;
+        DesktopSession().settings.zoomWidthPercent = DesktopSession().settings.zoomHeightPercent = 150;
         mainWindow->ResizeWindow();
         QApplication::processEvents();
         ZoomPercents z = mainWindow->NormalZoom();
@@ -639,7 +639,7 @@ private slots:
         QCOMPARE(z.width, 150);
         QCOMPARE(z.height, 150);
         mainWindow->showNormal();
-        settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
+        DesktopSession().settings.zoomWidthPercent = DesktopSession().settings.zoomHeightPercent = 200;
         mainWindow->ResizeWindow();
     }
 
@@ -712,16 +712,16 @@ private slots:
     }
 
     void qtsOwnTextsFollowTheLanguage() {
-        settings.language = kFrench;
+        DesktopSession().settings.language = kFrench;
         ApplyQtTranslations();
         QMessageBox french(QMessageBox::Question, "t", "x", QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         QCOMPARE(french.button(QMessageBox::Cancel)->text().remove('&'), QString("Annuler"));
         QCOMPARE(french.button(QMessageBox::Yes)->text().remove('&'), QString("Oui"));
-        settings.language = kEnglish;
+        DesktopSession().settings.language = kEnglish;
         ApplyQtTranslations();
         QMessageBox english(QMessageBox::Question, "t", "x", QMessageBox::Cancel);
         QCOMPARE(english.button(QMessageBox::Cancel)->text().remove('&'), QString("Cancel"));
-        settings.language = kFrench;
+        DesktopSession().settings.language = kFrench;
         ApplyQtTranslations();
     }
 

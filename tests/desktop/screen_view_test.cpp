@@ -41,12 +41,12 @@ int Mismatches(ScreenView& view, bool doubleHeight) {
 }
 
 struct ZoomGuard {
-    int width = settings.zoomWidthPercent, height = settings.zoomHeightPercent;
-    bool smooth = settings.smoothScaling;
+    int width = DesktopSession().settings.zoomWidthPercent, height = DesktopSession().settings.zoomHeightPercent;
+    bool smooth = DesktopSession().settings.smoothScaling;
     ~ZoomGuard() {
-        settings.zoomWidthPercent = width;
-        settings.zoomHeightPercent = height;
-        settings.smoothScaling = smooth;
+        DesktopSession().settings.zoomWidthPercent = width;
+        DesktopSession().settings.zoomHeightPercent = height;
+        DesktopSession().settings.smoothScaling = smooth;
     }
 };
 }  // namespace
@@ -126,9 +126,9 @@ private slots:
         QFETCH(QSize, area);
         QFETCH(QRect, expected);
         ZoomGuard guard;
-        settings.zoomWidthPercent = zoomWidth;
-        settings.zoomHeightPercent = zoomHeight;
-        settings.smoothScaling = smooth;
+        DesktopSession().settings.zoomWidthPercent = zoomWidth;
+        DesktopSession().settings.zoomHeightPercent = zoomHeight;
+        DesktopSession().settings.smoothScaling = smooth;
         QCOMPARE(ScreenView::PictureRect(area), expected);
         if (smooth) return;
         // Shown: whole dots (each buffer pixel the same number of pixels) and

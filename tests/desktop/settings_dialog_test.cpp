@@ -49,7 +49,7 @@ class SettingsDialogTest : public QObject {
 private slots:
     void init() {
         // Every case starts from the defaults in French, 16K, Basic 1.1.
-        SettingsDefaults(DesktopMachine());
+        SettingsDefaults(DesktopSession());
         DesktopMachine().config.romChoice = 1;
         DesktopMachine().config.ramExtension = 0;
         DesktopMachine().ramTop = RamTopFor(0);
@@ -100,15 +100,15 @@ private slots:
         QFETCH(bool, up);
         QFETCH(int, presses);
         QFETCH(int, volume);
-        settings.volume = start;
+        DesktopSession().settings.volume = start;
         SettingsDialog d(TestDesktop(), mainWindow);
         QCOMPARE(d.volumeBar()->text(), QString(start * 8, '|'));
         for (int k = 0; k < presses; ++k) (up ? d.volumeUpButton() : d.volumeDownButton())->click();
         QCOMPARE(d.pendingVolume(), volume);
         QCOMPARE(d.volumeBar()->text(), QString(volume * 8, '|'));
-        QCOMPARE(settings.volume, start);
+        QCOMPARE(DesktopSession().settings.volume, start);
         d.applyButton()->click();
-        QCOMPARE(settings.volume, volume);
+        QCOMPARE(DesktopSession().settings.volume, volume);
     }
 
     void zoomButtons_data() {
@@ -133,7 +133,7 @@ private slots:
     }
 
     void openingShowsTheSettings() {
-        settings.language = kEnglish;
+        DesktopSession().settings.language = kEnglish;
         DesktopMachine().config.ramExtension = 2;
         DesktopMachine().config.romChoice = 0;
         DesktopMachine().config.tapeAudible = false;
@@ -142,7 +142,7 @@ private slots:
         DesktopMachine().config.sdInterface = true;
         MachineMapMemory(DesktopMachine());
         DesktopMachine().config.cpuKHz = 1234;
-        settings.volume = 2;
+        DesktopSession().settings.volume = 2;
         SettingsDialog d(TestDesktop(), mainWindow);
         QVERIFY(d.languageRadio(kEnglish)->isChecked());
         QVERIFY(d.ramRadio(2)->isChecked());
@@ -173,24 +173,24 @@ private slots:
     void typingAndSmoothingChoicesRoundTrip() {
         QFETCH(bool, byCharacter);
         QFETCH(bool, smooth);
-        settings.typeByCharacter = !byCharacter;
-        settings.smoothScaling = !smooth;
+        DesktopSession().settings.typeByCharacter = !byCharacter;
+        DesktopSession().settings.smoothScaling = !smooth;
         SettingsDialog d(TestDesktop(), mainWindow);
         QCOMPARE(d.byCharacterRadio()->isChecked(), !byCharacter);
         QCOMPARE(d.byPositionRadio()->isChecked(), byCharacter);
         QCOMPARE(d.smoothScalingBox()->isChecked(), !smooth);
         (byCharacter ? d.byCharacterRadio() : d.byPositionRadio())->click();
         d.smoothScalingBox()->setChecked(smooth);
-        QCOMPARE(settings.typeByCharacter, !byCharacter);  // nothing before Apply
+        QCOMPARE(DesktopSession().settings.typeByCharacter, !byCharacter);  // nothing before Apply
         d.applyButton()->click();
-        QCOMPARE(settings.typeByCharacter, byCharacter);
-        QCOMPARE(settings.smoothScaling, smooth);
-        settings.typeByCharacter = false;
-        settings.smoothScaling = false;
+        QCOMPARE(DesktopSession().settings.typeByCharacter, byCharacter);
+        QCOMPARE(DesktopSession().settings.smoothScaling, smooth);
+        DesktopSession().settings.typeByCharacter = false;
+        DesktopSession().settings.smoothScaling = false;
     }
 
     void restoreDefaultsChangesOnlyTheDialog() {
-        settings.language = kEnglish;
+        DesktopSession().settings.language = kEnglish;
         DesktopMachine().config.ramExtension = 2;
         DesktopMachine().config.romChoice = 2;
         DesktopMachine().config.tapeAudible = false;
@@ -199,11 +199,11 @@ private slots:
         DesktopMachine().config.sdInterface = true;
         MachineMapMemory(DesktopMachine());
         DesktopMachine().config.cpuKHz = 8000;
-        settings.typeByCharacter = true;
-        settings.smoothScaling = true;
-        settings.zoomWidthPercent = 300;
-        settings.zoomHeightPercent = 150;
-        settings.volume = 7;
+        DesktopSession().settings.typeByCharacter = true;
+        DesktopSession().settings.smoothScaling = true;
+        DesktopSession().settings.zoomWidthPercent = 300;
+        DesktopSession().settings.zoomHeightPercent = 150;
+        DesktopSession().settings.volume = 7;
         SettingsDialog d(TestDesktop(), mainWindow);
         d.defaultsButton()->click();
         QVERIFY(d.languageRadio(kFrench)->isChecked());
@@ -221,13 +221,13 @@ private slots:
         QCOMPARE(d.pendingVolume(), 4);
         QCOMPARE(d.volumeBar()->text(), QString(32, '|'));
         // Nothing reaches the settings before OK or Apply.
-        QCOMPARE(settings.language, kEnglish);
+        QCOMPARE(DesktopSession().settings.language, kEnglish);
         QCOMPARE(DesktopMachine().config.cpuKHz, 8000);
-        QCOMPARE(settings.volume, 7);
+        QCOMPARE(DesktopSession().settings.volume, 7);
         QVERIFY(DesktopMachine().config.sdInterface);
-        QVERIFY(settings.typeByCharacter);
-        settings.typeByCharacter = false;
-        settings.smoothScaling = false;
+        QVERIFY(DesktopSession().settings.typeByCharacter);
+        DesktopSession().settings.typeByCharacter = false;
+        DesktopSession().settings.smoothScaling = false;
     }
 
     void frequencyEntryOnApply_data() {
@@ -250,17 +250,17 @@ private slots:
     }
 
     void rewindHistoryReachesTheRing() {
-        settings.rewindSeconds = 77;
+        DesktopSession().settings.rewindSeconds = 77;
         SettingsDialog d(TestDesktop(), mainWindow);
         QCOMPARE(d.rewindSecondsField()->text(), QString("77"));
         d.rewindSecondsField()->setText("5");  // below the floor
         d.applyButton()->click();
-        QCOMPARE(settings.rewindSeconds, kRewindMinSeconds);
+        QCOMPARE(DesktopSession().settings.rewindSeconds, kRewindMinSeconds);
         QTRY_COMPARE(mainWindow->rewindRing().seconds, kRewindMinSeconds);
         d.rewindSecondsField()->setText("1800");
         d.applyButton()->click();
         QTRY_COMPARE(mainWindow->rewindRing().seconds, 1800);
-        settings.rewindSeconds = kRewindDefaultSeconds;
+        DesktopSession().settings.rewindSeconds = kRewindDefaultSeconds;
     }
 
     void applySwitchesTheLanguageEverywhere() {
@@ -278,7 +278,7 @@ private slots:
         d.languageRadio(kEnglish)->click();
         d.applyButton()->click();
         QCOMPARE(boxes.seen.size(), 0);  // a language change needs no restart
-        QCOMPARE(settings.language, kEnglish);
+        QCOMPARE(DesktopSession().settings.language, kEnglish);
         QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kEnglish));
         QCOMPARE(mainWindow->action(Command::Settings)->text(), Menu(Command::Settings, kEnglish));
         QCOMPARE(mainWindow->windowTitle(), MainTitle(kEnglish));
@@ -292,7 +292,7 @@ private slots:
 
         d.languageRadio(kFrench)->click();
         d.okButton()->click();
-        QCOMPARE(settings.language, kFrench);
+        QCOMPARE(DesktopSession().settings.language, kFrench);
         QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kFrench));
         QCOMPARE(mainWindow->windowTitle(), MainTitle(kFrench));
         QtTextsAre("Annuler", "Oui", QString::fromUtf8("Échap"), "Alt+Effacement");
@@ -305,7 +305,7 @@ private slots:
         d.languageRadio(kEnglish)->click();
         d.frequencyField()->setText("8000");
         d.cancelButton()->click();
-        QCOMPARE(settings.language, kFrench);
+        QCOMPARE(DesktopSession().settings.language, kFrench);
         QCOMPARE(DesktopMachine().config.cpuKHz, kDefaultCpuKHz);
         QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kFrench));
     }
@@ -342,7 +342,7 @@ private slots:
         QCOMPARE(DesktopMachine().ram[0x0100] == 0x5A, ramKept);
         // The other changes of the same OK are applied either way.
         QCOMPARE(DesktopMachine().config.cpuKHz, 5000);
-        QCOMPARE(settings.language, kEnglish);
+        QCOMPARE(DesktopSession().settings.language, kEnglish);
         QCOMPARE(mainWindow->statusText(0), QString("VG5000 v1.1  %1K  5000kHz").arg((ramExtension + 1) * 16));
         SetPause(DesktopSession().pause, DesktopSession().host, false);
     }
@@ -393,7 +393,7 @@ private slots:
         SettingsDialog d(TestDesktop(), mainWindow);
         d.zoomButton(100)->click();
         d.applyButton()->click();
-        QCOMPARE(settings.zoomWidthPercent, 100);
+        QCOMPARE(DesktopSession().settings.zoomWidthPercent, 100);
         QTRY_COMPARE(mainWindow->screen()->size(), QSize(336, 270));
         d.zoomWidthField()->setText("150");
         d.zoomHeightField()->setText("250");
@@ -433,7 +433,7 @@ private slots:
         QCOMPARE(boxes.seen.size(), 1);
         QCOMPARE(boxes.seen[0].kind, QString("SettingsDialog"));
         QCOMPARE(boxes.seen[0].title, QString(" KORVEX - Paramètres"));
-        QCOMPARE(settings.language, kEnglish);
+        QCOMPARE(DesktopSession().settings.language, kEnglish);
         QCOMPARE(mainWindow->action(Command::LoadTape)->text(), Menu(Command::LoadTape, kEnglish));
     }
 };

@@ -70,7 +70,7 @@ class TapeWindowTest : public QObject {
     Q_OBJECT
 private slots:
     void init() {
-        settings.language = kFrench;
+        DesktopSession().settings.language = kFrench;
         tapePictureSource = DrawTapePicture;
     }
     void cleanup() {
@@ -90,7 +90,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, title);
         if (DesktopMachine().tapeDeck.loaded) TapeUnload(DesktopMachine(), DesktopSession().media, DesktopSession().host);
-        settings.language = static_cast<Language>(language);
+        DesktopSession().settings.language = static_cast<Language>(language);
         TapeWindow* w = OpenWindow();
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), title);
@@ -288,7 +288,7 @@ private slots:
     void layoutHoldsItsShape() {
         QFETCH(bool, maximised);
         QFETCH(int, language);
-        settings.language = static_cast<Language>(language);
+        DesktopSession().settings.language = static_cast<Language>(language);
         LoadKnownTape();
         TapeWindow* w = OpenWindow();
         if (maximised) w->showMaximized();

@@ -20,8 +20,8 @@ private slots:
         // English in a korvex.ini too large to be one; a FIFO as korvex.key.
         const QString ini = TestDirectory() + "korvex.ini";
         const QString key = TestDirectory() + "korvex.key";
-        SettingsDefaults(DesktopMachine());
-        settings.language = kEnglish;
+        SettingsDefaults(DesktopSession());
+        DesktopSession().settings.language = kEnglish;
         QVERIFY(SettingsWrite(DesktopSession(), QFile::encodeName(ini).constData()));
         QFile f(ini);
         QVERIFY(f.open(QIODevice::Append));
@@ -33,7 +33,7 @@ private slots:
         qputenv("LC_ALL", "fr_FR.UTF-8");  // the language of a first start
         StartUp(TestDesktop(), QString());
         QVERIFY(mainWindow);
-        QCOMPARE(settings.language, kFrench);
+        QCOMPARE(DesktopSession().settings.language, kFrench);
         for (int k = 0; k < kKeyCount; ++k) QCOMPARE(DesktopSession().keyMap.pcKey[k], keyTable[k].defaultPcKey);
         QTRY_VERIFY(boxes.seen.size() >= 3);
         QStringList warnings;

@@ -56,6 +56,6 @@ TEST(DesktopMedia, RewindAfterACsaveKeepsItInTheTapesFile) {
     EXPECT_FALSE(std::filesystem::exists(s.dir + "/mine-korvex.k7"));
     Session read;
     SettingsRead(read, (s.dir + "/korvex.ini").c_str());
-    EXPECT_EQ(settings.tapePath, s.dir + "/mine.k7") << "korvex.ini forgot the tape";
+    EXPECT_EQ(read.media.tapePath, s.dir + "/mine.k7") << "korvex.ini forgot the tape";
     EXPECT_FALSE(read.machine->config.tapeWriteProtect);
 }

@@ -37,14 +37,14 @@ inline bool WriteSettings(const std::string& dir, const std::string& writableTap
                           Language language = kEnglish, const std::string& sdImage = std::string()) {
     Session settingsSession;
     Vg5000* machine = settingsSession.machine.get();
-    SettingsDefaults(*machine);
-    settings.language = language;
+    SettingsDefaults(settingsSession);
+    settingsSession.settings.language = language;
     if (!writableTape.empty()) {
-        settings.tapePath = writableTape.c_str();
+        settingsSession.media.tapePath = writableTape.c_str();
         machine->config.tapeWriteProtect = false;
     }
     if (!sdImage.empty()) {
-        settings.sdPath = sdImage.c_str();
+        settingsSession.media.sdPath = sdImage.c_str();
         machine->config.sdInterface = true;
     }
     return SettingsWrite(settingsSession, (dir + "/korvex.ini").c_str());

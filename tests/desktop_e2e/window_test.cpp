@@ -72,8 +72,7 @@ TEST(DesktopWindow, TypedLineShowsAndQuickScreenshotMatchesWindow) {
 
     // A settings file of the defaults (200 % zoom), so no first-start box.
     Session settingsSession;  // only for the settings it writes
-    Vg5000* machine = settingsSession.machine.get();
-    SettingsDefaults(*machine);
+    SettingsDefaults(settingsSession);
     std::string ini = s.dir + "/korvex.ini";
     ASSERT_TRUE(SettingsWrite(settingsSession, ini.c_str()));
 
@@ -176,8 +175,7 @@ TEST(DesktopWindow, QuickTapsArriveAndAKeyReleasedElsewhereDoesNotRepeat) {
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\r", "--settle", "50"}, "answered.bmp", answered, text));
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\rA", "--settle", "50"}, "a.bmp", oneA, text));
     Session settingsSession;  // only for the settings it writes
-    Vg5000* machine = settingsSession.machine.get();
-    SettingsDefaults(*machine);
+    SettingsDefaults(settingsSession);
     std::string ini = s.dir + "/korvex.ini";
     ASSERT_TRUE(SettingsWrite(settingsSession, ini.c_str()));
 
@@ -275,9 +273,8 @@ TEST(DesktopWindow, CommandLineErrorsAreTold) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     s.dir = pattern;
     Session settingsSession;
-    Vg5000* machine = settingsSession.machine.get();
-    SettingsDefaults(*machine);
-    settings.language = kEnglish;
+    SettingsDefaults(settingsSession);
+    settingsSession.settings.language = kEnglish;
     ASSERT_TRUE(SettingsWrite(settingsSession, (s.dir + "/korvex.ini").c_str()));
     ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
     // Qt's own options still reach Qt.
@@ -307,11 +304,10 @@ TEST(DesktopWindow, TypedByCharacterWithADeadKeyShowsAsTyped) {
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "Hello\xC3\xAA\xC3\xAA", "--settle", "50"}, "typed.bmp", typed, text));
     ASSERT_NE(text.find("Hello\xC3\xAA\xC3\xAA"), std::string::npos) << text;
     Session settingsSession;
-    Vg5000* machine = settingsSession.machine.get();
-    SettingsDefaults(*machine);
-    settings.typeByCharacter = true;
+    SettingsDefaults(settingsSession);
+    settingsSession.settings.typeByCharacter = true;
     ASSERT_TRUE(SettingsWrite(settingsSession, (s.dir + "/korvex.ini").c_str()));
-    settings.typeByCharacter = false;
+    settingsSession.settings.typeByCharacter = false;
     ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
     s.Tool({setxkbmap, "-layout", "fr"});
     // The input method composes with the tables of a UTF-8 locale.

@@ -1,5 +1,6 @@
 // The desktop's texts: the menu, the window captions, the box texts it
 // formats, and every text pair the window shows, the core's included.
+#include "desktop/preferences.h"
 #include "desktop/window_texts.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@
 namespace {
 
 struct LanguageGuard {
-    Language saved = settings.language;
-    ~LanguageGuard() { settings.language = saved; }
+    Language saved = Preferences().language;
+    ~LanguageGuard() { Preferences().language = saved; }
 };
 
 // The printf conversions of a text, in order ("%s%02x"); "%%" is not one.
@@ -67,12 +68,12 @@ TEST(Texts, FormatsTakeExactlyTheArgumentsTheirCallersPass) {
 TEST(Texts, BoxTextsAreComposedFromTheCatalogue) {
     LanguageGuard guard;
     char out[512];
-    settings.language = kEnglish;
+    Preferences().language = kEnglish;
     WarningBoxText(kMsgTapeWriteProtected, out, sizeof out);
     EXPECT_EQ(std::string(out), std::string("K7 is write protected\n\n") + windowTexts[kWarningHint].english);
     MainWindowTitle(out, sizeof out);
     EXPECT_EQ(std::string(out), std::string("KORVEX ") + KORVEX_VERSION + " - Philips/Radiola/Schneider VG5000µ emulator");
-    settings.language = kFrench;
+    Preferences().language = kFrench;
     AboutVersionLine(out, sizeof out);
     EXPECT_EQ(std::string(out), std::string("KORVEX - Version ") + KORVEX_VERSION);
     // A short buffer is cut and stays terminated.
@@ -288,10 +289,10 @@ TEST(Texts, GraphicKeyboardTitleIsShortAndItsHintApart) {
 
 TEST(Texts, SettingsDialogTextsFollowTheLanguage) {
     LanguageGuard guard;
-    settings.language = kEnglish;
+    Preferences().language = kEnglish;
     EXPECT_STREQ(Text(settingsTexts[kSettingsDefaults]), "Restore all default values");
     EXPECT_STREQ(Text(settingsTexts[kSettingsZoomWidth]), " Width");
-    settings.language = kFrench;
+    Preferences().language = kFrench;
     EXPECT_STREQ(Text(settingsTexts[kSettingsDefaults]), "Rétablir les valeurs par défaut");
     EXPECT_STREQ(Text(settingsTexts[kSettingsTitle]), " KORVEX - Paramètres");
 }

@@ -90,7 +90,7 @@ private slots:
     }
     void CaptionsInBothLanguages() {
         QFETCH(int, language);
-        settings.language = static_cast<Language>(language);
+        DesktopSession().settings.language = static_cast<Language>(language);
         Open();
         QCOMPARE(w->windowTitle(), QString::fromUtf8(CaptionText(debuggerCaptions, kCaptionTitle)));
         for (int k = 0; k < debuggerCaptions.count; ++k) {
@@ -193,7 +193,7 @@ private slots:
         Click(DebuggerWindow::kRunBackButton);
         QCOMPARE(DesktopMachine().elapsedCycles, cycles[6]);
         QCOMPARE(DesktopMachine().cpu.pc, path[6]);
-        QCOMPARE(stopText(), QString::fromUtf8(settings.language == kFrench ? "Arrêt : point d'arrêt" : "Stopped: breakpoint"));
+        QCOMPARE(stopText(), QString::fromUtf8(DesktopSession().settings.language == kFrench ? "Arrêt : point d'arrêt" : "Stopped: breakpoint"));
         QTest::keyClick(focus, Qt::Key_F7, Qt::ShiftModifier);
         QTRY_COMPARE(DesktopMachine().elapsedCycles, cycles[2]);
         QCOMPARE(DesktopMachine().cpu.pc, path[2]);
@@ -202,7 +202,7 @@ private slots:
         QCOMPARE(DesktopMachine().cpu.pc, path[0]);
         QCOMPARE(DesktopMachine().cpu.af >> 8, 0);
         QCOMPARE(stopText(),
-                 QString::fromUtf8(settings.language == kFrench ? "Début de l'historique" : "At the start of the history"));
+                 QString::fromUtf8(DesktopSession().settings.language == kFrench ? "Début de l'historique" : "At the start of the history"));
         Click(DebuggerWindow::kStepBackButton);  // nothing before
         QCOMPARE(DesktopMachine().cpu.pc, path[0]);
         // Forward again along the same path.

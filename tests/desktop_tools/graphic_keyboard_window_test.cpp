@@ -89,7 +89,7 @@ private slots:
             QVERIFY2(!GraphicKeyboardRect(key).intersects(KeyboardLogoRect()), keyTable[key].name);
         QVERIFY(QRect(0, 0, kKeyboardPictureWidth, kKeyboardPictureHeight).contains(KeyboardLogoRect()));
         for (Language language : {kFrench, kEnglish}) {
-            settings.language = language;
+            DesktopSession().settings.language = language;
             Open();
             QVERIFY(QTest::qWaitForWindowExposed(w));
             const int titleRoom = 140;  // the frame's icon and buttons
@@ -108,7 +108,7 @@ private slots:
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        settings.language = kFrench;
+        DesktopSession().settings.language = kFrench;
     }
 
     void PressAndReleaseOverTheKey() {
@@ -218,7 +218,7 @@ private slots:
     void TitleInBothLanguages() {
         QFETCH(int, language);
         QFETCH(QString, title);
-        settings.language = static_cast<Language>(language);
+        DesktopSession().settings.language = static_cast<Language>(language);
         Open();
         QCOMPARE(w->windowTitle(), title);
     }

@@ -62,7 +62,7 @@ private slots:
     void KeyAlreadyHeldByTheSelectedKey() {
         QFETCH(int, language);
         QFETCH(QString, words);
-        settings.language = static_cast<Language>(language);
+        DesktopSession().settings.language = static_cast<Language>(language);
         Open();
         Select(kKeyA);
         QVERIFY(w->button(kKeyA)->ShowsPressed());  // the selected key is drawn pressed
@@ -248,7 +248,7 @@ private slots:
     // is saved for a person to look at.
     void FireButtonsShowTheirCaption() {
         for (Language language : {kFrench, kEnglish}) {
-            settings.language = language;
+            DesktopSession().settings.language = language;
             Open();
             QVERIFY(QTest::qWaitForWindowExposed(w));
             for (int key : {kKeyFirstJoystick + 4, kKeyFirstJoystick + 10}) {
@@ -276,7 +276,7 @@ private slots:
             w->close();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }
-        settings.language = kFrench;
+        DesktopSession().settings.language = kFrench;
     }
 
     void NoShortcutOrTabTakesTheKeys() {

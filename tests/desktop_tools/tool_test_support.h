@@ -129,8 +129,8 @@ struct ToolTestMachine {
     void SetUp(Language language = kEnglish) {
         scratch = std::make_unique<TempDir>();
         scratch->Enter();
-        SettingsDefaults(DesktopMachine());
-        settings.language = language;
+        SettingsDefaults(DesktopSession());
+        DesktopSession().settings.language = language;
         DesktopMachine().ramTop = RamTopFor(DesktopMachine().config.ramExtension);
         DesktopMachine().writeFloor = 0x4000;
         MachineMapMemory(DesktopMachine());

@@ -100,7 +100,7 @@ private slots:
             int shownFactor;
         };
         for (Case c : {Case{100, 1}, Case{200, 2}, Case{300, 2}, Case{400, 2}}) {
-            settings.zoomWidthPercent = settings.zoomHeightPercent = c.zoom;
+            DesktopSession().settings.zoomWidthPercent = DesktopSession().settings.zoomHeightPercent = c.zoom;
             mainWindow->ResizeWindow();
             CheckFits(mainWindow, "main window");
             QWidget* picture = mainWindow->centralWidget();
@@ -116,7 +116,7 @@ private slots:
         SettingsDialog d(TestDesktop(), mainWindow);
         for (auto [percent, fits] : {std::pair{100, true}, {200, true}, {300, false}, {400, false}})
             QCOMPARE(d.zoomButton(percent)->isEnabled(), fits);
-        settings.zoomWidthPercent = settings.zoomHeightPercent = 200;
+        DesktopSession().settings.zoomWidthPercent = DesktopSession().settings.zoomHeightPercent = 200;
         mainWindow->ResizeWindow();
     }
 

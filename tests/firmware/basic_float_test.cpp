@@ -64,7 +64,7 @@ double Decode(const Packed& p) {
 class FloatRoutines : public MachineTest {
 protected:
     void SetUp() override {
-        SettingsDefaults(m);
+        SettingsDefaults(session);
         m.config.romChoice = 1;
         m.config.ramExtension = 0;
         ApplyLinePeriod(m);

@@ -70,13 +70,13 @@ protected:
     // A cold start with the interface on, 48 KB of RAM and the image at
     // `image` (none when withImage is false), left at the ROM's prompt.
     void Boot(bool withImage = true) {
-        SettingsDefaults(m);
+        SettingsDefaults(session);
         m.config.romChoice = 1;
         m.config.ramExtension = 2;
         m.config.sdInterface = true;
         MachineMapMemory(m);
-        settings.tapePath.clear();
-        settings.sdPath = withImage ? image.c_str() : "";
+        session.media.tapePath.clear();
+        session.media.sdPath = withImage ? image.c_str() : "";
         m.ramTop = RamTopFor(m.config.ramExtension);
         m.writeFloor = 0x4000;
         ColdStart(session);

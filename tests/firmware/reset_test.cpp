@@ -41,13 +41,13 @@ TEST_F(FirmwareRun, ControlDeltaResetsTheProgramAndKeepsTheRam) {
 class ColdMachine : public MachineTest {
 protected:
     void SetUp() override {
-        SettingsDefaults(m);
+        SettingsDefaults(session);
         m.config.romChoice = 1;
         m.config.ramExtension = 0;
         m.config.sdInterface = false;
         MachineMapMemory(m);
-        settings.tapePath.clear();
-        settings.sdPath.clear();
+        session.media.tapePath.clear();
+        session.media.sdPath.clear();
         m.ramTop = RamTopFor(m.config.ramExtension);
         m.writeFloor = 0x4000;
         ColdStart(session);

@@ -256,7 +256,7 @@ TEST_F(HeadlessMedia, RealtimeFollowsTheWallClock) {
 TEST_F(HeadlessMedia, SettingsFileIsReadUnlessToldNotToAndNeverWritten) {
     // A korvex.ini asking for 48 KB of RAM; the run's RAM dump shows whether
     // bytes loaded above 8000h stayed.
-    SettingsDefaults(m);
+    SettingsDefaults(session);
     m.config.ramExtension = 2;
     ASSERT_TRUE(SettingsWrite(session, (dir / "korvex.ini").c_str()));
     const std::string before = ReadFile(dir / "korvex.ini");
@@ -276,7 +276,7 @@ TEST_F(HeadlessMedia, SettingsFileIsReadUnlessToldNotToAndNeverWritten) {
 TEST_F(HeadlessMedia, OwnFilesThatCannotBeReadAreSaidOnceAndTheRunGoesOnWithTheDefaults) {
     // A korvex.ini asking for 48 KB of RAM: the RAM dump shows whether it
     // was taken.
-    SettingsDefaults(m);
+    SettingsDefaults(session);
     m.config.ramExtension = 2;
     ASSERT_TRUE(SettingsWrite(session, (dir / "ini").c_str()));
     const std::string ini = ReadFile(dir / "ini");
@@ -336,7 +336,7 @@ TEST_F(HeadlessMedia, SettingsAndRomFromTheStartDirectoryElseTheConfigurationDir
         return bytes;
     };
     auto ini = [this](int ramExtension) {
-        SettingsDefaults(m);
+        SettingsDefaults(session);
         m.config.romChoice = 2;
         m.config.ramExtension = ramExtension;
     };

@@ -52,7 +52,7 @@ std::string HeadlessSamples(const uint8_t* program, size_t size, const std::stri
 // soon as it is queued.
 void WindowStart(Session& session, const uint8_t* program, size_t size) {
     Vg5000& m = *session.machine;
-    SettingsDefaults(m);
+    SettingsDefaults(session);
     ApplyLinePeriod(m);
     m.writeFloor = 0x4000;
     m.ramTop = RamTopFor(m.config.ramExtension);
@@ -72,7 +72,7 @@ std::string WindowSamples(Session& session, const uint8_t* program, size_t size,
     }
     std::string ring;
     for (int ticks = 0; static_cast<int>(ring.size()) < buffers * kSoundBufferSamples && ticks < 10000; ++ticks) {
-        if (uint8_t* area = SoundRingFill(sound, m, settings.volume, run)) {
+        if (uint8_t* area = SoundRingFill(sound, m, session.settings.volume, run)) {
             ring.append(reinterpret_cast<const char*>(area), kSoundBufferSamples);
             SoundRingPlayed(sound);
         }

@@ -25,7 +25,7 @@ protected:
     void SetUp() override {
         std::memset(testRom, 0, sizeof testRom);
         m.config.cpuKHz = 4000;
-        settings.volume = 4;
+        session.settings.volume = 4;
         m.config.sdInterface = false;
         m.rom = testRom;
         m.ramTop = 0x7FFF;
@@ -79,19 +79,18 @@ TEST(SoundSample, LevelsGrowWithTheVolumeFromSilenceAndNeverWrap) {
         const int cycles = kHz / 20;
         int lastFull = -1;
         for (int volume = 0; volume <= 9; ++volume) {
-            settings.volume = volume;
             SCOPED_TRACE(testing::Message() << kHz << " kHz, volume " << volume);
-            EXPECT_EQ(SoundSampleValue(m, 0, settings.volume), 0x80);
-            int full = SoundSampleValue(m, cycles, settings.volume);
+            EXPECT_EQ(SoundSampleValue(m, 0, volume), 0x80);
+            int full = SoundSampleValue(m, cycles, volume);
             EXPECT_EQ(full, 0x80 + 14 * volume);
             if (volume > 0) { EXPECT_GT(full, lastFull); }
             lastFull = full;
-            int half = SoundSampleValue(m, cycles / 2, settings.volume);
+            int half = SoundSampleValue(m, cycles / 2, volume);
             EXPECT_EQ(half, 0x80 + 7 * volume);
-            EXPECT_EQ(SoundSampleValue(m, cycles + 23, settings.volume), full);
+            EXPECT_EQ(SoundSampleValue(m, cycles + 23, volume), full);
             for (int32_t high = 0; high <= cycles; high += cycles / 10) {
-                ASSERT_GE(SoundSampleValue(m, high, settings.volume), 0x80);
-                ASSERT_LE(SoundSampleValue(m, high, settings.volume), full);
+                ASSERT_GE(SoundSampleValue(m, high, volume), 0x80);
+                ASSERT_LE(SoundSampleValue(m, high, volume), full);
             }
         }
         EXPECT_EQ(lastFull, 0xFE);
@@ -102,15 +101,15 @@ TEST(SoundSample, OutOfRangeRecordsStayWithinTheLevels) {
     auto owned = NewMachine();
     Vg5000& m = *owned;
     m.config.cpuKHz = 10;  // 0 cycles per sample by the plain formula
-    settings.volume = 4;
-    EXPECT_EQ(SoundSampleValue(m, 0, settings.volume), 0x80);
+    int volume = 4;
+    EXPECT_EQ(SoundSampleValue(m, 0, volume), 0x80);
     m.config.cpuKHz = 4000;
-    settings.volume = 12;  // not reachable through the settings file
-    EXPECT_EQ(SoundSampleValue(m, 200, settings.volume), 0xFE);
-    settings.volume = -3;
-    EXPECT_EQ(SoundSampleValue(m, 200, settings.volume), 0x80);
-    settings.volume = 9;
-    EXPECT_EQ(SoundSampleValue(m, -50, settings.volume), 0x80);
+    volume = 12;  // not reachable through the settings file
+    EXPECT_EQ(SoundSampleValue(m, 200, volume), 0xFE);
+    volume = -3;
+    EXPECT_EQ(SoundSampleValue(m, 200, volume), 0x80);
+    volume = 9;
+    EXPECT_EQ(SoundSampleValue(m, -50, volume), 0x80);
 }
 
 TEST_F(SoundFill, OutputHighGivesFullSamplesAtEachVolume) {
@@ -120,10 +119,10 @@ TEST_F(SoundFill, OutputHighGivesFullSamplesAtEachVolume) {
     } cases[] = {{4, 0xB8}, {6, 0xD4}, {7, 0xE2}, {9, 0xFE}};
     for (const auto& c : cases) {
         SetUp();
-        settings.volume = c.volume;
+        session.settings.volume = c.volume;
         SoundLevelProgram(0x08);
         uint8_t samples[kSoundBufferSamples];
-        ASSERT_EQ(SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume, runOptions), kSoundBufferSamples);
+        ASSERT_EQ(SoundFillBuffer(m, samples, kSoundBufferSamples, session.settings.volume, runOptions), kSoundBufferSamples);
         SCOPED_TRACE(c.volume);
         // The first sample counts the set-up at the old level (0).
         EXPECT_NE(samples[0], c.full);
@@ -136,7 +135,7 @@ TEST_F(SoundFill, OutputLowOrMaskedBitsGiveSilence) {
         SetUp();
         SoundLevelProgram(level);
         uint8_t samples[kSoundBufferSamples];
-        SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume, runOptions);
+        SoundFillBuffer(m, samples, kSoundBufferSamples, session.settings.volume, runOptions);
         for (int i = 0; i < kSoundBufferSamples; ++i) ASSERT_EQ(samples[i], 0x80) << int(level) << " " << i;
     }
 }
@@ -149,7 +148,7 @@ TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
     SoundLevelProgram(0x00);
     host.presentFrame = CountPresent;
     uint8_t samples[kSoundBufferSamples];
-    SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume, runOptions);
+    SoundFillBuffer(m, samples, kSoundBufferSamples, session.settings.volume, runOptions);
     EXPECT_EQ(m.frameCounter, 102402 - 80000);
     EXPECT_EQ(presentCount, 1);
     EXPECT_EQ(m.lineIndex, 8);
@@ -158,18 +157,18 @@ TEST_F(SoundFill, OneBufferRunsOneBuffersWorthOfCycles) {
 TEST_F(SoundFill, StalledSamplesRunNothingAndRepeatTheLastValue) {
     SoundLevelProgram(0x08);
     uint8_t first[4];
-    SoundFillBuffer(m, first, 4, settings.volume, runOptions);  // output on and looping
+    SoundFillBuffer(m, first, 4, session.settings.volume, runOptions);  // output on and looping
     m.tapeStallCycles = 1000;     // five samples of 200 cycles
     uint16_t pc = m.cpu.pc;
     int32_t frame = m.frameCounter;
     uint8_t stalled[5];
-    SoundFillBuffer(m, stalled, 5, settings.volume, runOptions);
+    SoundFillBuffer(m, stalled, 5, session.settings.volume, runOptions);
     EXPECT_EQ(m.cpu.pc, pc);
     EXPECT_EQ(m.frameCounter, frame);
     EXPECT_LE(m.tapeStallCycles, 0);
     for (uint8_t s : stalled) EXPECT_EQ(s, first[3]);
     uint8_t after[1];
-    SoundFillBuffer(m, after, 1, settings.volume, runOptions);
+    SoundFillBuffer(m, after, 1, session.settings.volume, runOptions);
     EXPECT_GT(m.frameCounter, frame);  // the machine runs again
 }
 
@@ -195,7 +194,7 @@ TEST_F(SoundFill, FiftyFramesAndTwoBlinksInEachEmulatedSecondAtEveryFrequency) {
         int phase = m.ef9345.blinkPhase;
         uint8_t samples[201];
         for (int chunk = 0; chunk < 200; ++chunk) {
-            ASSERT_EQ(SoundFillBuffer(m, samples, 201, settings.volume, runOptions), 201);
+            ASSERT_EQ(SoundFillBuffer(m, samples, 201, session.settings.volume, runOptions), 201);
             if (m.ef9345.blinkPhase != phase) ++toggles;
             phase = m.ef9345.blinkPhase;
         }
@@ -230,7 +229,7 @@ TEST_F(SoundFill, TapeAtActualSpeedReadsOneByteEveryTenMilliseconds) {
         std::vector<uint8_t> tape(400, 0x55);
         ASSERT_TRUE(TapeRestore(m, tape.data(), static_cast<int32_t>(tape.size()), 0, true, false));
         std::vector<uint8_t> samples(kSoundSampleRate);  // one emulated second
-        SoundFillBuffer(m, samples.data(), kSoundSampleRate, settings.volume, runOptions);
+        SoundFillBuffer(m, samples.data(), kSoundSampleRate, session.settings.volume, runOptions);
         SCOPED_TRACE(kHz);
         double perByte = 10.0 + 50.0 / kHz;  // ms, the first byte at once
         EXPECT_NEAR(m.tapeDeck.position, 1.0 + 1000.0 / perByte, 1.0);
@@ -249,7 +248,7 @@ TEST_F(SoundFill, PausedBuffersAreCentredAndPresentEveryEleventh) {
         uint8_t samples[kSoundBufferSamples];
         std::memset(samples, 0x11, sizeof samples);
         int before = presentCount;
-        ASSERT_EQ(SoundFillBuffer(m, samples, kSoundBufferSamples, settings.volume, runOptions), kSoundBufferSamples);
+        ASSERT_EQ(SoundFillBuffer(m, samples, kSoundBufferSamples, session.settings.volume, runOptions), kSoundBufferSamples);
         for (uint8_t s : samples) ASSERT_EQ(s, 0x80);
         if (presentCount != before) presentedAt.push_back(buffer);
     }
@@ -262,10 +261,10 @@ TEST_F(SoundFill, PauseAndResumeStayAtTheQuietLevel) {
     // same, so nothing clicks.
     SoundLevelProgram(0x00);
     uint8_t before[kSoundBufferSamples], paused[kSoundBufferSamples], after[kSoundBufferSamples];
-    SoundFillBuffer(m, before, kSoundBufferSamples, settings.volume, runOptions);
+    SoundFillBuffer(m, before, kSoundBufferSamples, session.settings.volume, runOptions);
     pause.paused = true;
-    SoundFillBuffer(m, paused, kSoundBufferSamples, settings.volume, runOptions);
-    SoundFillBuffer(m, after, kSoundBufferSamples, settings.volume, runOptions);
+    SoundFillBuffer(m, paused, kSoundBufferSamples, session.settings.volume, runOptions);
+    SoundFillBuffer(m, after, kSoundBufferSamples, session.settings.volume, runOptions);
     for (int i = 0; i < kSoundBufferSamples; ++i) {
         ASSERT_EQ(before[i], kSoundSilence) << i;
         ASSERT_EQ(paused[i], kSoundSilence) << i;
@@ -282,15 +281,15 @@ TEST_F(SoundFill, StopFlagEndsTheFillAfterTheCurrentSample) {
         SoundLevelProgram(0x00);
         StopAtNextPicture();
         uint8_t samples[kSoundBufferSamples * 2];
-        int written = SoundFillBuffer(m, samples, kSoundBufferSamples * 2, settings.volume, runOptions);
+        int written = SoundFillBuffer(m, samples, kSoundBufferSamples * 2, session.settings.volume, runOptions);
         // The 31st row slot (the first picture) is due once the cycles pass
         // 31 x 2,580 = 79,980: after sample 400 (202 + 399 x 200 = 80,002).
         SCOPED_TRACE(sliced);
         EXPECT_EQ(written, 400);
         EXPECT_TRUE(stop) << "the flag stays as the hook left it";
-        EXPECT_EQ(SoundFillBuffer(m, samples, 10, settings.volume, runOptions), 0);
+        EXPECT_EQ(SoundFillBuffer(m, samples, 10, session.settings.volume, runOptions), 0);
         stop = false;
-        EXPECT_EQ(SoundFillBuffer(m, samples, 10, settings.volume, runOptions), 10) << "cleared by the caller: runs again";
+        EXPECT_EQ(SoundFillBuffer(m, samples, 10, session.settings.volume, runOptions), 10) << "cleared by the caller: runs again";
     }
     runOptions.sliceRuns = true;
 }

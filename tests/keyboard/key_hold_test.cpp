@@ -156,8 +156,8 @@ protected:
         m.config.ramExtension = 0;
         m.config.cpuKHz = 4000;
         m.config.sdInterface = false;
-        settings.tapePath.clear();
-        settings.sdPath.clear();
+        session.media.tapePath.clear();
+        session.media.sdPath.clear();
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
         host = HostInterface{};

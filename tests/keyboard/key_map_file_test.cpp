@@ -102,8 +102,8 @@ TEST_F(KeyMapFile, ColdStartLoadsTheKeyMap) {
     TempDir::Write(kKeyMapFile, Le32({0x03B}));
     m.config.romChoice = 0;
     m.config.cpuKHz = 4000;
-    settings.tapePath.clear();
-    settings.sdPath.clear();
+    session.media.tapePath.clear();
+    session.media.sdPath.clear();
     m.portLatch[0x83] = 0x00;
     ColdStart(session);
     EXPECT_EQ(session.keyMap.pcKey[0], 0x03B);

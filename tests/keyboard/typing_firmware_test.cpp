@@ -25,8 +25,8 @@ TEST(TypingFirmware, TypedLineIsEchoedByTheLineEditor) {
     m.config.cpuKHz = 4000;
     m.config.sdInterface = false;
     MachineMapMemory(m);
-    settings.tapePath.clear();
-    settings.sdPath.clear();
+    session.media.tapePath.clear();
+    session.media.sdPath.clear();
     m.ramTop = RamTopFor(0);
     MachineMapMemory(m);
     session.host = HostInterface{};

@@ -289,13 +289,13 @@ TEST_F(Typing, FileZeroBytesBecomeSpacesAndMissingFilesTypeNothing) {
     TempDir dir;
     std::string path = dir.File("text.txt");
     TempDir::Write(path, {'A', 0, 'B', 0xE9, '\r'});
-    settings.keyboardTextPath = path.c_str();
-    LoadTextFile(m);
+    session.media.keyboardTextPath = path.c_str();
+    LoadTextFile(m, session.media.keyboardTextPath);
     ASSERT_NE(m.typing.buffer, nullptr);
     EXPECT_STREQ(reinterpret_cast<const char*>(m.typing.buffer), "A B\x12\r");
 
-    settings.keyboardTextPath = dir.File("missing.txt").c_str();
-    LoadTextFile(m);
+    session.media.keyboardTextPath = dir.File("missing.txt").c_str();
+    LoadTextFile(m, session.media.keyboardTextPath);
     EXPECT_EQ(m.typing.buffer, nullptr);
 }
 

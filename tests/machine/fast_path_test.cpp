@@ -47,7 +47,7 @@ std::string Bytes(const void* data, size_t size) { return std::string(static_cas
 
 Outputs RunProgram(Session& session, FrameBuffer& screen, const Program& p, bool fast, const TempDir& dir) {
     Vg5000& m = *session.machine;
-    SettingsDefaults(m);
+    SettingsDefaults(session);
     m.config.cpuKHz = p.cpuKHz;
     m.config.tapeWriteProtect = false;
     m.config.tapeActualSpeed = p.actualSpeed;

@@ -30,8 +30,8 @@ protected:
         m.config.sdInterface = false;
         MachineMapMemory(m);
         m.config.cpuKHz = 4000;
-        settings.tapePath.clear();
-        settings.sdPath.clear();
+        session.media.tapePath.clear();
+        session.media.sdPath.clear();
         m.ramTop = RamTopFor(m.config.ramExtension);
         m.writeFloor = 0x4000;
         MachineMapMemory(m);

@@ -12,9 +12,9 @@
 class ColdMachine : public MachineTest {
 protected:
     void SetUp() override {
-        SettingsDefaults(m);
-        settings.tapePath.clear();
-        settings.sdPath.clear();
+        SettingsDefaults(session);
+        session.media.tapePath.clear();
+        session.media.sdPath.clear();
         TapeClear(m, session.media);
         m.ramTop = RamTopFor(0);
         ColdStart(session);

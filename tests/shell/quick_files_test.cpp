@@ -23,9 +23,9 @@ protected:
     void SetUp() override {
         boxSession = &session;
         session.media.dataDirectory = dir.path;
-        settings.language = kEnglish;
+        session.settings.language = kEnglish;
     }
-    void TearDown() override { settings.language = kFrench; }
+    void TearDown() override { session.settings.language = kFrench; }
     void Touch(int n, const char* extension) {
         std::string name;
         ASSERT_TRUE(NumberedName(session.media.dataDirectory, n, extension, name));
@@ -144,7 +144,7 @@ TEST_F(QuickFiles, WithAll99PresentNothingIsWritten) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Screenshot error|Maximum screenshot number is 99");
     EXPECT_TRUE(session.pause.paused);
-    settings.language = kFrench;
+    session.settings.language = kFrench;
     o = QuickSave(session, {".bmp", WriteOk, kSnapshotMaxText, kSnapshotErrorTitle, kSnapshotSavedTitle}, nullptr);
     EXPECT_STREQ(o.title, "Erreur de sauvegarde");
     EXPECT_EQ(o.text, "Le nombre maximum de sauvegardes est 99");

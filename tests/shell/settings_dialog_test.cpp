@@ -85,18 +85,19 @@ bool confirmAnswer = false;
 bool pausedDuringConfirm = false;
 const Vg5000* hookedMachine = nullptr;  // the running test's machine: the hooks are not handed one
 const Pause* hookedPause = nullptr;     // and its session's pause
+const Settings* hookedSettings = nullptr;  // and preferences
 
 void Retranslate() {
     const Vg5000& m = *hookedMachine;
-    events.push_back("retranslate lang=" + std::to_string(settings.language) +
+    events.push_back("retranslate lang=" + std::to_string(hookedSettings->language) +
                      " khz=" + std::to_string(m.config.cpuKHz));
 }
-void Resize() { events.push_back("resize " + std::to_string(settings.zoomWidthPercent)); }
+void Resize() { events.push_back("resize " + std::to_string(hookedSettings->zoomWidthPercent)); }
 bool Confirm() {
     const Vg5000& m = *hookedMachine;
     pausedDuringConfirm = hookedPause->paused;
     events.push_back("confirm audible=" + std::to_string(m.config.tapeAudible) +
-                     " volume=" + std::to_string(settings.volume));
+                     " volume=" + std::to_string(hookedSettings->volume));
     return confirmAnswer;
 }
 void After() {
@@ -110,9 +111,10 @@ protected:
     void SetUp() override {
         hookedMachine = &m;
         hookedPause = &session.pause;
+        hookedSettings = &session.settings;
         m.config.sdInterface = false;
         MachineMapMemory(m);
-        SettingsDefaults(m);
+        SettingsDefaults(session);
         ColdStart(session);
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
@@ -125,10 +127,10 @@ protected:
 };
 
 TEST_F(SettingsApply, LanguageAloneNeedsNoConfirmation) {
-    SettingsDialogState s = SettingsDialogFromSettings(m);
+    SettingsDialogState s = SettingsDialogFromSettings(session);
     s.language = 1;
     EXPECT_FALSE(SettingsDialogApply(session, s, hooks));
-    EXPECT_EQ(settings.language, kEnglish);
+    EXPECT_EQ(session.settings.language, kEnglish);
     const std::vector<std::string> expected = {"retranslate lang=1 khz=4000", "resize 200",
                                                "after line=" + std::to_string(4000 * 20 / 31) + " ram=0"};
     EXPECT_EQ(events, expected);
@@ -136,7 +138,7 @@ TEST_F(SettingsApply, LanguageAloneNeedsNoConfirmation) {
 
 TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
     m.cpu.sp = 0x1234;  // a cold start would reset it
-    SettingsDialogState s = SettingsDialogFromSettings(m);
+    SettingsDialogState s = SettingsDialogFromSettings(session);
     s.cpuKHz = 100;  // clamped to 400
     s.language = 1;
     s.zoomWidthPercent = 1500;  // as typed, not range-checked
@@ -160,18 +162,18 @@ TEST_F(SettingsApply, StepsRunInOrderAndCancelKeepsOnlyTheMachine) {
     EXPECT_EQ(m.cpu.sp, 0x1234);
     EXPECT_FALSE(m.config.tapeWriteProtect);
     EXPECT_TRUE(m.config.tapeActualSpeed);
-    EXPECT_TRUE(settings.typeByCharacter);
-    EXPECT_TRUE(settings.smoothScaling);
-    EXPECT_EQ(settings.zoomWidthPercent, 1500);
+    EXPECT_TRUE(session.settings.typeByCharacter);
+    EXPECT_TRUE(session.settings.smoothScaling);
+    EXPECT_EQ(session.settings.zoomWidthPercent, 1500);
 }
 
 TEST_F(SettingsApply, TypedZoomIsCappedOnlyWhereTheWindowSizeWouldOverflow) {
-    SettingsDialogState s = SettingsDialogFromSettings(m);
+    SettingsDialogState s = SettingsDialogFromSettings(session);
     s.zoomWidthPercent = 0;  // kept as typed
     s.zoomHeightPercent = 999999999;
     SettingsDialogApply(session, s, hooks);
-    EXPECT_EQ(settings.zoomWidthPercent, 0);
-    EXPECT_EQ(settings.zoomHeightPercent, kMaxTypedZoom);
+    EXPECT_EQ(session.settings.zoomWidthPercent, 0);
+    EXPECT_EQ(session.settings.zoomHeightPercent, kMaxTypedZoom);
 }
 
 TEST_F(SettingsApply, RewindSecondsAreKeptWithinTheirBounds) {
@@ -180,11 +182,11 @@ TEST_F(SettingsApply, RewindSecondsAreKeptWithinTheirBounds) {
         int kept;
     } cases[] = {{0, kRewindMinSeconds}, {9, kRewindMinSeconds}, {10, 10}, {1234, 1234}, {3600, 3600}, {999999999, kRewindMaxSeconds}};
     for (const auto& c : cases) {
-        SettingsDialogState s = SettingsDialogFromSettings(m);
+        SettingsDialogState s = SettingsDialogFromSettings(session);
         s.rewindSeconds = c.typed;
         SettingsDialogApply(session, s, hooks);
-        EXPECT_EQ(settings.rewindSeconds, c.kept) << c.typed;
-        EXPECT_EQ(SettingsDialogFromSettings(m).rewindSeconds, c.kept) << c.typed;
+        EXPECT_EQ(session.settings.rewindSeconds, c.kept) << c.typed;
+        EXPECT_EQ(SettingsDialogFromSettings(session).rewindSeconds, c.kept) << c.typed;
     }
 }
 
@@ -199,7 +201,7 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
         session.pause.paused = true;  // the previous pause state comes back
         MemWrite(m, 0x4000, 0x99);
         m.cpu.pc = 0x1234;
-        SettingsDialogState s = SettingsDialogFromSettings(m);
+        SettingsDialogState s = SettingsDialogFromSettings(session);
         s.ramExtension = c.ram;
         s.romChoice = c.rom;
         confirmAnswer = true;
@@ -215,7 +217,7 @@ TEST_F(SettingsApply, ConfirmedRamOrRomChangeColdStarts) {
 }
 
 TEST_F(SettingsApply, AGroupWithNothingCheckedKeepsItsValue) {
-    SettingsDialogState s = SettingsDialogFromSettings(m);
+    SettingsDialogState s = SettingsDialogFromSettings(session);
     s.ramExtension = -1;
     s.romChoice = -1;
     EXPECT_FALSE(SettingsDialogApply(session, s, hooks));
@@ -225,7 +227,7 @@ TEST_F(SettingsApply, AGroupWithNothingCheckedKeepsItsValue) {
 }
 
 TEST_F(SettingsApply, NoConfirmationHookMeansCancel) {
-    SettingsDialogState s = SettingsDialogFromSettings(m);
+    SettingsDialogState s = SettingsDialogFromSettings(session);
     s.romChoice = 0;
     SettingsApplyHooks none = {nullptr, nullptr, nullptr, nullptr};
     EXPECT_FALSE(SettingsDialogApply(session, s, none));

@@ -49,7 +49,7 @@ protected:
     void SetUp() override {
         m.config.sdInterface = false;
         MachineMapMemory(m);
-        SettingsDefaults(m);
+        SettingsDefaults(session);
     }
     TempDir dir;
     std::string path = dir.File("korvex.ini");
@@ -58,9 +58,9 @@ protected:
 TEST_F(SettingsFile, DefaultsAreTheFirstStartValues) {
     m.config.sdInterface = true;  // not a default: left alone
     MachineMapMemory(m);
-    settings.volume = 0;
-    SettingsDefaults(m);
-    EXPECT_EQ(settings.language, kFrench);
+    session.settings.volume = 0;
+    SettingsDefaults(session);
+    EXPECT_EQ(session.settings.language, kFrench);
     EXPECT_EQ(m.config.romChoice, 1);
     EXPECT_EQ(m.config.ramExtension, 0);
     EXPECT_EQ(m.config.cpuKHz, 4000);
@@ -68,14 +68,14 @@ TEST_F(SettingsFile, DefaultsAreTheFirstStartValues) {
     EXPECT_TRUE(m.config.tapeAudible);
     EXPECT_FALSE(m.config.tapeActualSpeed);
     EXPECT_TRUE(m.config.sdInterface);
-    EXPECT_EQ(settings.zoomWidthPercent, 200);
-    EXPECT_EQ(settings.zoomHeightPercent, 200);
-    EXPECT_EQ(settings.volume, 4);
-    EXPECT_EQ(settings.rewindSeconds, 600);
+    EXPECT_EQ(session.settings.zoomWidthPercent, 200);
+    EXPECT_EQ(session.settings.zoomHeightPercent, 200);
+    EXPECT_EQ(session.settings.volume, 4);
+    EXPECT_EQ(session.settings.rewindSeconds, 600);
     EXPECT_EQ(session.debugger.loadAddress, 0x4000);
     EXPECT_EQ(session.debugger.fillByte, 0xFF);
     EXPECT_EQ(session.debugger.breakpoint, 0);
-    EXPECT_EQ(settings.tapePath, "");
+    EXPECT_EQ(session.media.tapePath, "");
 }
 
 TEST_F(SettingsFile, FilesThatAreNotOursAreAFirstStartWithTheDefaults) {
@@ -98,23 +98,23 @@ TEST_F(SettingsFile, FilesThatAreNotOursAreAFirstStartWithTheDefaults) {
         SCOPED_TRACE(c.name);
         std::remove(path.c_str());
         if (c.create) WriteBytes(path, c.bytes);
-        SettingsDefaults(m);
+        SettingsDefaults(session);
         EXPECT_EQ(SettingsRead(session, path.c_str()), kSettingsFirstStart);
-        EXPECT_EQ(settings.language, kFrench);
+        EXPECT_EQ(session.settings.language, kFrench);
         EXPECT_EQ(m.config.romChoice, 1);
         EXPECT_EQ(m.config.cpuKHz, 4000);
-        EXPECT_EQ(settings.zoomWidthPercent, 200);
-        EXPECT_EQ(settings.tapePath, "");
+        EXPECT_EQ(session.settings.zoomWidthPercent, 200);
+        EXPECT_EQ(session.media.tapePath, "");
     }
 }
 
 TEST_F(SettingsFile, ExactlyThirtyTwoBytesLoadTheHeaderAndThreeEmptyPaths) {
-    settings.tapePath = "old";
-    settings.sdPath = "old";
-    settings.keyboardTextPath = "old";
+    session.media.tapePath = "old";
+    session.media.sdPath = "old";
+    session.media.keyboardTextPath = "old";
     WriteBytes(path, ValidHeader());
     ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
-    EXPECT_EQ(settings.language, kEnglish);
+    EXPECT_EQ(session.settings.language, kEnglish);
     EXPECT_EQ(m.config.romChoice, 2);
     EXPECT_EQ(m.config.ramExtension, 2);
     EXPECT_EQ(m.config.cpuKHz, 20000);
@@ -122,16 +122,16 @@ TEST_F(SettingsFile, ExactlyThirtyTwoBytesLoadTheHeaderAndThreeEmptyPaths) {
     EXPECT_TRUE(m.config.tapeAudible);
     EXPECT_FALSE(m.config.tapeActualSpeed);
     EXPECT_TRUE(m.config.sdInterface);
-    EXPECT_EQ(settings.zoomWidthPercent, 150);
-    EXPECT_EQ(settings.zoomHeightPercent, 300);
-    EXPECT_EQ(settings.volume, 7);
+    EXPECT_EQ(session.settings.zoomWidthPercent, 150);
+    EXPECT_EQ(session.settings.zoomHeightPercent, 300);
+    EXPECT_EQ(session.settings.volume, 7);
     EXPECT_EQ(session.debugger.breakpoint, 0x1234);
     EXPECT_EQ(session.debugger.memoryAddress, 0xABCD);
     EXPECT_EQ(session.debugger.loadAddress, 0x8000);
     EXPECT_EQ(session.debugger.fillByte, 0x5A);
-    EXPECT_EQ(settings.tapePath, "");
-    EXPECT_EQ(settings.sdPath, "");
-    EXPECT_EQ(settings.keyboardTextPath, "");
+    EXPECT_EQ(session.media.tapePath, "");
+    EXPECT_EQ(session.media.sdPath, "");
+    EXPECT_EQ(session.media.keyboardTextPath, "");
 }
 
 TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
@@ -168,30 +168,30 @@ TEST_F(SettingsFile, OutOfRangeFieldsKeepTheirDefaultsAndTheRestLoads) {
         std::vector<uint8_t> bytes = ValidHeader();
         for (size_t k = 0; k < c.value.size(); ++k) bytes[c.offset + k] = c.value[k];
         WriteBytes(path, WithPaths(bytes, "t.k7", "s.sd", "k.txt"));
-        SettingsDefaults(m);
+        SettingsDefaults(session);
         ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
         int stored = c.value.size() == 2 ? c.value[0] << 8 | c.value[1] : c.value[0];
         int field = 0, fallback = 0;
         switch (c.offset) {
-            case 1: field = settings.language, fallback = 0; break;
+            case 1: field = session.settings.language, fallback = 0; break;
             case 2: field = m.config.romChoice, fallback = 1; break;
             case 3: field = m.config.ramExtension, fallback = 0; break;
             case 4: field = m.config.cpuKHz, fallback = 4000; break;
-            case 7: field = settings.zoomWidthPercent, fallback = 200; break;
-            case 9: field = settings.zoomHeightPercent, fallback = 200; break;
-            case 11: field = settings.volume, fallback = 4; break;
-            case 12: field = settings.rewindSeconds, fallback = 600; break;
+            case 7: field = session.settings.zoomWidthPercent, fallback = 200; break;
+            case 9: field = session.settings.zoomHeightPercent, fallback = 200; break;
+            case 11: field = session.settings.volume, fallback = 4; break;
+            case 12: field = session.settings.rewindSeconds, fallback = 600; break;
         }
         EXPECT_EQ(field, c.accepted ? stored : fallback);
         // The other fields still load.
         if (c.offset != 11) {
-            EXPECT_EQ(settings.volume, 7);
+            EXPECT_EQ(session.settings.volume, 7);
         }
         if (c.offset != 4) {
             EXPECT_EQ(m.config.cpuKHz, 20000);
         }
         EXPECT_EQ(session.debugger.memoryAddress, 0xABCD);
-        EXPECT_EQ(settings.keyboardTextPath, "k.txt");
+        EXPECT_EQ(session.media.keyboardTextPath, "k.txt");
     }
 }
 
@@ -219,9 +219,9 @@ TEST_F(SettingsFile, FlagsAreTakenFromTheirOwnBits) {
         EXPECT_EQ(m.config.tapeAudible, c.audible) << int(c.flags);
         EXPECT_EQ(m.config.tapeActualSpeed, c.actual) << int(c.flags);
         EXPECT_EQ(m.config.sdInterface, c.sd) << int(c.flags);
-        EXPECT_EQ(settings.typeByCharacter, c.byCharacter) << int(c.flags);
-        EXPECT_EQ(settings.smoothScaling, c.smooth) << int(c.flags);
-        EXPECT_EQ(settings.confirmColdStart, c.askColdStart) << int(c.flags);
+        EXPECT_EQ(session.settings.typeByCharacter, c.byCharacter) << int(c.flags);
+        EXPECT_EQ(session.settings.smoothScaling, c.smooth) << int(c.flags);
+        EXPECT_EQ(session.settings.confirmColdStart, c.askColdStart) << int(c.flags);
         // Written back the same.
         ASSERT_TRUE(SettingsWrite(session, path.c_str()));
         std::vector<uint8_t> written = ReadBytes(path);
@@ -264,11 +264,11 @@ TEST_F(SettingsFile, PathsEndAtZeroOrEndOfFileAndALongerOneIsNotUsed) {
         std::vector<uint8_t> bytes = ValidHeader();
         bytes.insert(bytes.end(), c.tail.begin(), c.tail.end());
         WriteBytes(path, bytes);
-        settings.keyboardTextPath = "old";
+        session.media.keyboardTextPath = "old";
         ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
-        EXPECT_EQ(settings.tapePath, c.tape);
-        EXPECT_EQ(settings.sdPath, c.sd);
-        EXPECT_EQ(settings.keyboardTextPath, c.text);
+        EXPECT_EQ(session.media.tapePath, c.tape);
+        EXPECT_EQ(session.media.sdPath, c.sd);
+        EXPECT_EQ(session.media.keyboardTextPath, c.text);
         ASSERT_EQ(said.size(), c.said ? 1u : 0u);
         if (c.said) { EXPECT_NE(said[0].find("longer than 259 bytes"), std::string::npos) << said[0]; }
     }
@@ -278,12 +278,12 @@ TEST_F(SettingsFile, PathsEndAtZeroOrEndOfFileAndALongerOneIsNotUsed) {
 // A path of any length in memory; one that does not fit the file's 259
 // bytes is stored empty, never cut, and the write says so.
 TEST_F(SettingsFile, APathThatDoesNotFitIsStoredEmptyAndSaid) {
-    settings.tapePath = std::string(200, 'a') + "/" + std::string(100, 'b') + ".k7";
-    settings.sdPath = "carte.sd";
-    settings.keyboardTextPath = std::string(260, 't');
+    session.media.tapePath = std::string(200, 'a') + "/" + std::string(100, 'b') + ".k7";
+    session.media.sdPath = "carte.sd";
+    session.media.keyboardTextPath = std::string(260, 't');
     WriteOutcome outcome;
     ASSERT_TRUE(SettingsWrite(session, path.c_str(), &outcome));
-    EXPECT_NE(outcome.reason.find("the tape " + settings.tapePath.string() + " is longer than 259 bytes"),
+    EXPECT_NE(outcome.reason.find("the tape " + session.media.tapePath.string() + " is longer than 259 bytes"),
               std::string::npos)
         << outcome.reason;
     EXPECT_NE(outcome.reason.find("the text file"), std::string::npos) << outcome.reason;
@@ -292,12 +292,12 @@ TEST_F(SettingsFile, APathThatDoesNotFitIsStoredEmptyAndSaid) {
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + kSettingsHeaderSize, bytes.end()),
               (std::vector<uint8_t>{0, 'c', 'a', 'r', 't', 'e', '.', 's', 'd', 0, 0}));
     ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
-    EXPECT_EQ(settings.tapePath, "");
-    EXPECT_EQ(settings.sdPath, "carte.sd");
+    EXPECT_EQ(session.media.tapePath, "");
+    EXPECT_EQ(session.media.sdPath, "carte.sd");
 }
 
 TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
-    settings.language = kEnglish;
+    session.settings.language = kEnglish;
     m.config.romChoice = 0;
     m.config.ramExtension = 1;
     m.config.cpuKHz = 4000;
@@ -306,19 +306,19 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
     m.config.tapeActualSpeed = true;
     m.config.sdInterface = true;
     MachineMapMemory(m);
-    settings.typeByCharacter = true;
-    settings.smoothScaling = false;
-    settings.zoomWidthPercent = 999;
-    settings.zoomHeightPercent = 1;
-    settings.volume = 9;
-    settings.rewindSeconds = 1200;
+    session.settings.typeByCharacter = true;
+    session.settings.smoothScaling = false;
+    session.settings.zoomWidthPercent = 999;
+    session.settings.zoomHeightPercent = 1;
+    session.settings.volume = 9;
+    session.settings.rewindSeconds = 1200;
     session.debugger.breakpoint = 0xFEDC;
     session.debugger.memoryAddress = 0x0102;
     session.debugger.loadAddress = 0xC000;
     session.debugger.fillByte = 0x00;
-    settings.tapePath = "/home/u/jeu.k7";
-    settings.sdPath = "";
-    settings.keyboardTextPath = "liste.txt";
+    session.media.tapePath = "/home/u/jeu.k7";
+    session.media.sdPath = "";
+    session.media.keyboardTextPath = "liste.txt";
     ASSERT_TRUE(SettingsWrite(session, path.c_str()));
 
     std::vector<uint8_t> expected = {5,    1, 0, 1, 0x0F, 0xA0, 0x1D, 0x03, 0xE7, 0x00, 0x01, 9, 0x04, 0xB0, 0, 0,
@@ -328,25 +328,25 @@ TEST_F(SettingsFile, WriteProducesTheLayoutByteForByte) {
 }
 
 TEST_F(SettingsFile, WhatIsWrittenReadsBackTheSame) {
-    settings.language = kEnglish;
+    session.settings.language = kEnglish;
     m.config.cpuKHz = 12345;
-    settings.zoomWidthPercent = 321;
+    session.settings.zoomWidthPercent = 321;
     session.debugger.fillByte = 0x77;
-    settings.rewindSeconds = 90;
+    session.settings.rewindSeconds = 90;
     std::string longPath(kPathSize - 1, 'x');
-    settings.tapePath = longPath.c_str();
-    settings.sdPath = "carte.sd";
+    session.media.tapePath = longPath.c_str();
+    session.media.sdPath = "carte.sd";
     ASSERT_TRUE(SettingsWrite(session, path.c_str()));
-    SettingsDefaults(m);
+    SettingsDefaults(session);
     ASSERT_EQ(SettingsRead(session, path.c_str()), kSettingsLoaded);
-    EXPECT_EQ(settings.language, kEnglish);
+    EXPECT_EQ(session.settings.language, kEnglish);
     EXPECT_EQ(m.config.cpuKHz, 12345);
-    EXPECT_EQ(settings.zoomWidthPercent, 321);
+    EXPECT_EQ(session.settings.zoomWidthPercent, 321);
     EXPECT_EQ(session.debugger.fillByte, 0x77);
-    EXPECT_EQ(settings.rewindSeconds, 90);
-    EXPECT_EQ(settings.tapePath, longPath);
-    EXPECT_EQ(settings.sdPath, "carte.sd");
-    EXPECT_EQ(settings.keyboardTextPath, "");
+    EXPECT_EQ(session.settings.rewindSeconds, 90);
+    EXPECT_EQ(session.media.tapePath, longPath);
+    EXPECT_EQ(session.media.sdPath, "carte.sd");
+    EXPECT_EQ(session.media.keyboardTextPath, "");
 }
 
 std::vector<std::string> readReports;
@@ -393,14 +393,14 @@ TEST_F(SettingsFile, OwnFilesThatCannotBeReadAreSaidAndTheDefaultsKept) {
                     break;
             }
             readReports.clear();
-            SettingsDefaults(m);
+            SettingsDefaults(session);
             if (keyMapFile) {
                 LoadKeyMap(m, session.keyMap, session.media.keyMapFile, host.files);
                 EXPECT_EQ(session.keyMap.pcKey[0], keyTable[0].defaultPcKey);
             } else {
                 EXPECT_EQ(SettingsRead(session, path.c_str()), kSettingsFirstStart);
-                EXPECT_EQ(settings.language, kFrench);
-                EXPECT_EQ(settings.tapePath, "");
+                EXPECT_EQ(session.settings.language, kFrench);
+                EXPECT_EQ(session.media.tapePath, "");
             }
             if (!c.reason) {
                 EXPECT_TRUE(readReports.empty());

@@ -48,28 +48,28 @@ protected:
     void SetUp() override {
         m.config.sdInterface = false;
         MachineMapMemory(m);
-        SettingsDefaults(m);
+        SettingsDefaults(session);
         TapeClear(m, session.media);
         m.ramTop = RamTopFor(0);
         MachineMapMemory(m);
         ColdStart(session);
-        settings.fullScreen = false;
+        session.settings.fullScreen = false;
         session.media.dataDirectory = dir.path;
         session.media.lastQuickSnapshot.clear();
     }
     void TearDown() override {
         TapeClear(m, session.media);
-        settings.tapePath.clear();
-        SettingsDefaults(m);
+        session.media.tapePath.clear();
+        SettingsDefaults(session);
     }
 
     // A machine with something in every block.
     void MakeBusyMachine() {
-        settings.language = kEnglish;
+        session.settings.language = kEnglish;
         m.config.romChoice = 0;
         m.config.cpuKHz = 3000;
-        settings.zoomWidthPercent = 150;
-        settings.zoomHeightPercent = 250;
+        session.settings.zoomWidthPercent = 150;
+        session.settings.zoomHeightPercent = 250;
         m.config.ramExtension = 2;
         m.ramTop = RamTopFor(2);
         MachineMapMemory(m);
@@ -95,8 +95,8 @@ protected:
         m.config.tapeWriteProtect = false;
         m.config.tapeAudible = false;
         session.media.tape.name = dir.File("jeu.k7");
-        settings.keyboardTextPath = "listing.txt";
-        settings.fullScreen = true;
+        session.media.keyboardTextPath = "listing.txt";
+        session.settings.fullScreen = true;
     }
 
     TempDir dir;
@@ -161,11 +161,11 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
 
     // Another machine in between: defaults, a cold start, no tape.
     TapeClear(m, session.media);
-    settings.tapePath.clear();
-    SettingsDefaults(m);
+    session.media.tapePath.clear();
+    SettingsDefaults(session);
     m.ramTop = RamTopFor(0);
     ColdStart(session);
-    settings.fullScreen = false;
+    session.settings.fullScreen = false;
     ASSERT_EQ(m.ef9345.dotWidth, 3);
 
     SnapshotReadResult r = SnapshotRead(session, file.c_str());
@@ -175,8 +175,8 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     EXPECT_EQ(r.language, kEnglish);
     EXPECT_EQ(r.zoomWidthPercent, 150);
     EXPECT_EQ(r.zoomHeightPercent, 250);
-    EXPECT_EQ(settings.language, kFrench);
-    EXPECT_EQ(settings.zoomWidthPercent, 200);
+    EXPECT_EQ(session.settings.language, kFrench);
+    EXPECT_EQ(session.settings.zoomWidthPercent, 200);
     EXPECT_EQ(m.config.romChoice, 0);
     EXPECT_TRUE(RomIsCopyOf(m, basicRom10));
     EXPECT_EQ(m.config.cpuKHz, 3000);
@@ -201,9 +201,9 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     // with it, never the settings' tape.
     EXPECT_EQ(r.tapeName, dir.File("jeu.k7"));
     EXPECT_EQ(session.media.tape.name, dir.File("jeu.k7"));
-    EXPECT_EQ(settings.tapePath, "");
+    EXPECT_EQ(session.media.tapePath, "");
     EXPECT_EQ(r.keyboardTextPath, "listing.txt");
-    EXPECT_EQ(settings.keyboardTextPath, "");
+    EXPECT_EQ(session.media.keyboardTextPath, "");
     EXPECT_TRUE(m.tapeDeck.loaded);
     EXPECT_TRUE(m.tapeDeck.modified);
     EXPECT_EQ(m.tapeDeck.position, 1234);
@@ -211,7 +211,7 @@ TEST_F(Snapshot, ABusyMachineComesBackWhole) {
     EXPECT_EQ(m.tapeDeck.capacity, 3256);
     EXPECT_EQ(std::vector<uint8_t>(m.tapeDeck.data, m.tapeDeck.data + 3000), tape);
     EXPECT_EQ(ReadBytes(dir.File("jeu.k7")), (std::vector<uint8_t>{1, 2, 3})) << "the file waits for the next flush";
-    EXPECT_FALSE(settings.fullScreen) << "the window keeps its mode";
+    EXPECT_FALSE(session.settings.fullScreen) << "the window keeps its mode";
     // The restored tape has no file of the user's: without one it stays in
     // memory, and it goes only where the user confirms, the remembered name
     // proposed.
@@ -231,8 +231,8 @@ TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
     ASSERT_TRUE(SnapshotWrite(session, file.c_str()));
     WriteBytes(file, WithoutBlock(ReadBytes(file)));
     TapeClear(m, session.media);
-    settings.tapePath.clear();
-    SettingsDefaults(m);
+    session.media.tapePath.clear();
+    SettingsDefaults(session);
     ColdStart(session);
     SnapshotReadResult r = SnapshotRead(session, file.c_str());
     ASSERT_TRUE(r.restored);
@@ -248,13 +248,13 @@ TEST_F(Snapshot, TheColdStartComesBetweenTheSettingsAndTheRest) {
 }
 
 TEST_F(Snapshot, AMissingFileChangesNothing) {
-    settings.language = kEnglish;
+    session.settings.language = kEnglish;
     MemWrite(m, 0x4000, 0x42);
     SnapshotReadResult r = SnapshotRead(session, dir.File("absent.mrx").c_str());
     EXPECT_FALSE(r.restored);
     EXPECT_EQ(r.error, "No such file or directory");
     EXPECT_EQ(r.language, -1);
-    EXPECT_EQ(settings.language, kEnglish);
+    EXPECT_EQ(session.settings.language, kEnglish);
     EXPECT_EQ(MemRead(m, 0x4000), 0x42);
 }
 
@@ -268,8 +268,8 @@ protected:
         EXPECT_TRUE(SnapshotWrite(session, file.c_str()));
         std::vector<uint8_t> b = WithoutBlock(ReadBytes(file));  // the damage is done to the fixed part
         TapeClear(m, session.media);
-        settings.tapePath.clear();
-        SettingsDefaults(m);
+        session.media.tapePath.clear();
+        SettingsDefaults(session);
         m.ramTop = RamTopFor(0);
         ColdStart(session);
         return b;
@@ -298,7 +298,7 @@ TEST_F(HostileSnapshot, TapeLengthsThatTheFileCannotHoldRefuseTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> b = Valid(100);
-        settings.language = kFrench;
+        session.settings.language = kFrench;
         m.cpu.pc = 0x1111;
         Put32(b, kSnapTapeLength, static_cast<uint32_t>(c.storedLength));
         b.insert(b.end(), static_cast<size_t>(c.extraBytes), 0x5A);
@@ -326,12 +326,12 @@ TEST_F(HostileSnapshot, FilesCutShortAreRefusedWhole) {
         std::vector<uint8_t> b = Valid(10);
         b.resize(size);
         WriteBytes(file, b);
-        settings.language = kFrench;
+        session.settings.language = kFrench;
         m.cpu.pc = 0x1111;
         SnapshotReadResult r = SnapshotRead(session, file.c_str());
         EXPECT_FALSE(r.restored);
         EXPECT_NE(r.error.find("is cut short: " + std::to_string(size) + " bytes"), std::string::npos) << r.error;
-        EXPECT_EQ(settings.language, kFrench);
+        EXPECT_EQ(session.settings.language, kFrench);
         EXPECT_EQ(m.cpu.pc, 0x1111);
     }
     // Whole, it is taken.
@@ -424,7 +424,7 @@ TEST_F(Snapshot, APathTooLongForItsFieldIsStoredEmptyAndSaid) {
     };
     for (const Case& c : cases) {
         session.media.tape.name = c.tape;
-        settings.keyboardTextPath = c.text;
+        session.media.keyboardTextPath = c.text;
         WriteOutcome outcome;
         ASSERT_TRUE(SnapshotWrite(session, file.c_str(), &outcome));
         EXPECT_EQ(outcome.reason.find("longer than 259 bytes") != std::string::npos, c.said) << outcome.reason;
@@ -478,7 +478,7 @@ TEST_F(HostileSnapshot, ARestoredTapePathIsNeverWritten) {
 TEST_F(Snapshot, QuickSnapshotThenQuickRestoreBringsBackThatFile) {
     MakeBusyMachine();
     TapeClear(m, session.media);
-    settings.tapePath.clear();
+    session.media.tapePath.clear();
     // A higher-numbered quick snapshot from an earlier run.
     session.media.lastQuickSnapshot.clear();
     ASSERT_TRUE(SnapshotWrite(session, dir.File("korvex50.mrx").c_str()));
@@ -583,7 +583,7 @@ protected:
     // Another machine in between, so nothing carries over by chance.
     void Scramble() {
         TapeClear(m, session.media);
-        SettingsDefaults(m);
+        SettingsDefaults(session);
         m.ramTop = RamTopFor(0);
         ColdStart(session);
         RunMachine(777);

@@ -76,7 +76,7 @@ protected:
     void SetUp() override {
         session.host = HostInterface{};
         session.host.storage = StorageHooks{};
-        settings.sdPath.clear();
+        session.media.sdPath.clear();
         SdUnload(m, session.media, session.host);
         m.portLatch[0xF0] = 0;
     }
@@ -89,7 +89,7 @@ protected:
         image = ImageBytes(n);
         imagePath = dir.File("disk.sd");
         TempDir::Write(imagePath, image);
-        settings.sdPath = imagePath;
+        session.media.sdPath = imagePath;
         SdReload(m, session.media, session.host);
         ASSERT_EQ(m.sdCard.sdSize, static_cast<int32_t>(n) + 3072);
         host.Idle(10);  // the usual power-up clocks
@@ -132,7 +132,7 @@ TEST_F(SdCardTest, LoadPlacesTheFileAfterTheVolume) {
     EXPECT_EQ(std::memcmp(m.sdCard.sdImage, volume, 3072), 0);
     EXPECT_EQ(std::memcmp(m.sdCard.sdImage + 3072, image.data(), image.size()), 0);
     EXPECT_FALSE(m.sdCard.sdModified);
-    EXPECT_EQ(SdStatusText(m), "0000/0004 disk.sd");
+    EXPECT_EQ(SdStatusText(m, session.media), "0000/0004 disk.sd");
 }
 
 TEST_F(SdCardTest, CommandResponsesAsSeenByTheHost) {
@@ -281,7 +281,7 @@ TEST_F(SdCardTest, WriteWithoutADataBlockReturnsToCommands) {
 }
 
 TEST_F(SdCardTest, WithoutAnImageReadsEchoTheLatch) {
-    ASSERT_EQ(settings.sdPath, "");
+    ASSERT_EQ(session.media.sdPath, "");
     for (uint8_t v : {0x00, 0x81, 0x82, 0xFF, 0x5A}) {
         PortOut(m, 0xF0, v);
         EXPECT_EQ(PortIn(m, 0xF0), v);
@@ -324,11 +324,11 @@ TEST_F(SdCardTest, MissingImageFileOrADirectoryEmptiesThePath) {
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     for (const std::string& path : {dir.File("absent.sd"), folder}) {
         LoadImage(512);
-        settings.sdPath = path;
+        session.media.sdPath = path;
         SdReload(m, session.media, session.host);
-        EXPECT_EQ(settings.sdPath, "") << path;
+        EXPECT_EQ(session.media.sdPath, "") << path;
         EXPECT_EQ(m.sdCard.sdSize, 0);
-        EXPECT_EQ(SdStatusText(m), "");
+        EXPECT_EQ(SdStatusText(m, session.media), "");
         EXPECT_EQ(PortIn(m, 0xF0), m.portLatch[0xF0]);
     }
 }
@@ -343,7 +343,7 @@ TEST_F(SdCardTest, LoadingAnotherImageWritesBackTheFirst) {
     SdLoadFile(m, session.media, session.host, second, false);
     Bytes first = TempDir::Read(imagePath);
     EXPECT_EQ(Bytes(first.begin(), first.begin() + 512), Bytes(512, 0x3C));
-    EXPECT_EQ(settings.sdPath.string(), second);
+    EXPECT_EQ(session.media.sdPath.string(), second);
     EXPECT_EQ(m.sdCard.sdSize, 3372);
     EXPECT_EQ(m.sdCard.sdImage[3072], 0x11);
 }
@@ -358,7 +358,7 @@ TEST_F(SdCardTest, TheLoadCommandCreatesAMissingImageOnlyWhenAsked) {
     EXPECT_TRUE(TempDir::Exists(choice));
     EXPECT_EQ(m.sdCard.sdSize, 3072);
     EXPECT_EQ(host.Command(41, 0, 2), (Bytes{0xFF, 0x00}));
-    EXPECT_EQ(settings.sdPath.string(), choice);
+    EXPECT_EQ(session.media.sdPath.string(), choice);
 }
 
 TEST_F(SdCardTest, UnloadWritesBackAndEmpties) {
@@ -368,7 +368,7 @@ TEST_F(SdCardTest, UnloadWritesBackAndEmpties) {
     host.Idle(2);
     SdUnload(m, session.media, session.host);
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x77));
-    EXPECT_EQ(settings.sdPath, "");
+    EXPECT_EQ(session.media.sdPath, "");
     EXPECT_EQ(m.sdCard.sdSize, 0);
     EXPECT_EQ(m.sdCard.sdAddress, 0);
 }
@@ -381,7 +381,7 @@ TEST_F(SdCardTest, ColdStartWritesBackReloadsAndResetsTheCard) {
     host.Send({0x51, 0x00});  // leave the card in the middle of a command
     m.config.romChoice = 0;
     m.config.cpuKHz = 4000;
-    settings.tapePath.clear();
+    session.media.tapePath.clear();
     ColdStart(session);
     EXPECT_EQ(TempDir::Read(imagePath), Bytes(512, 0x42));
     EXPECT_FALSE(m.sdCard.sdModified);
@@ -397,7 +397,7 @@ TEST_F(SdCardTest, ColdStartKeepsWrittenSectorsThatCouldNotBeSaved) {
     image = ImageBytes(512);
     imagePath = sub + "/disk.sd";
     TempDir::Write(imagePath, image);
-    settings.sdPath = imagePath;
+    session.media.sdPath = imagePath;
     SdReload(m, session.media, session.host);
     host.Idle(4);
     host.Command(24, 3072, 2);
@@ -405,7 +405,7 @@ TEST_F(SdCardTest, ColdStartKeepsWrittenSectorsThatCouldNotBeSaved) {
     host.Idle(2);
     std::filesystem::remove_all(sub);  // nowhere to write back to
     SdReload(m, session.media, session.host);
-    EXPECT_EQ(settings.sdPath.string(), imagePath);
+    EXPECT_EQ(session.media.sdPath.string(), imagePath);
     EXPECT_TRUE(m.sdCard.sdModified);
     EXPECT_EQ(Bytes(m.sdCard.sdImage + 3072, m.sdCard.sdImage + 3584), Bytes(512, 0x5D));
     EXPECT_TRUE(m.sdCard.waitingForCommand);
@@ -453,7 +453,7 @@ TEST_F(SdCardTest, AKilledWriteBackLeavesTheOldOrTheNewImageWhole) {
     const size_t size = 32u << 20;
     imagePath = dir.File("big.sd");
     TempDir::Write(imagePath, Bytes(size, 'o'));
-    settings.sdPath = imagePath;
+    session.media.sdPath = imagePath;
     SdReload(m, session.media, session.host);
     ASSERT_EQ(m.sdCard.sdSize, static_cast<int32_t>(size) + 3072);
     for (int delayUs : {0, 3000, 10000, 40000, 150000}) {

@@ -27,10 +27,10 @@ TEST_F(TapeDeckFiles, LoadReadsTheWholeFileAndRewinds) {
 }
 
 TEST_F(TapeDeckFiles, AColdStartsLoadOfAMissingFileIsSilent) {
-    settings.tapePath = dir.File("gone.k7");
+    session.media.tapePath = dir.File("gone.k7");
     EXPECT_EQ(TapeReload(m, session.media, host), "No such file or directory");
     EXPECT_FALSE(m.tapeDeck.loaded);
-    EXPECT_EQ(settings.tapePath, "");
+    EXPECT_EQ(session.media.tapePath, "");
     EXPECT_TRUE(tapeRecorder.warnings.empty());
     EXPECT_FALSE(TempDir::Exists(dir.File("gone.k7")));
 }
@@ -63,7 +63,7 @@ TEST_F(TapeDeckFiles, TheLoadCommandTakesTheFileChosen) {
         EXPECT_EQ(m.tapeDeck.loaded, c.loaded);
         EXPECT_EQ(error.empty(), c.loaded) << error;
         EXPECT_EQ(m.tapeDeck.length, c.length);
-        EXPECT_EQ(settings.tapePath, c.loaded ? path : std::string());
+        EXPECT_EQ(session.media.tapePath, c.loaded ? path : std::string());
         EXPECT_EQ(session.media.tape.file, c.loaded ? path : std::string());
         EXPECT_TRUE(m.config.tapeWriteProtect);
         EXPECT_FALSE(m.config.tapeActualSpeed);
@@ -103,7 +103,7 @@ TEST_F(TapeDeckFiles, UnloadWritesOnlyAModifiedTape) {
         EXPECT_EQ(m.tapeDeck.length, 0);
         EXPECT_EQ(m.tapeDeck.position, 0);
         EXPECT_TRUE(m.config.tapeWriteProtect);
-        EXPECT_EQ(settings.tapePath, "");
+        EXPECT_EQ(session.media.tapePath, "");
     }
 }
 
@@ -120,7 +120,7 @@ TEST_F(TapeDeckFiles, FlushWritesTheFileTheUserChose) {
         TapeUnload(m, session.media, host);
         TempDir::Write(link ? real : path, {7, 7, 7});
         if (link) { ASSERT_EQ(symlink(real.c_str(), path.c_str()), 0); }
-        settings.tapePath = path;
+        session.media.tapePath = path;
         TapeReload(m, session.media, host);
         ASSERT_TRUE(m.tapeDeck.loaded);
         m.config.tapeWriteProtect = false;
@@ -190,7 +190,7 @@ TEST_F(TapeDeckFiles, TheUserDecidesAboutAFileChangedOnDisk) {
         EXPECT_EQ(TempDir::Exists(dir.File("game-korvex.k7")), c.beside);
         if (c.savedAs) {
             EXPECT_EQ(TempDir::Read(other), (std::vector<uint8_t>{9, 2, 3}));
-            EXPECT_EQ(settings.tapePath.string(), other) << "the tape's file from now on";
+            EXPECT_EQ(session.media.tapePath.string(), other) << "the tape's file from now on";
             EXPECT_EQ(session.media.tape.file, other);
         }
         m.tapeDeck.modified = false;
@@ -233,7 +233,7 @@ TEST_F(TapeDeckFiles, ColdStartFlushesRewindsAndKeepsTheFlags) {
     m.config.tapeActualSpeed = true;
     m.config.romChoice = 0;
     m.config.cpuKHz = 4000;
-    settings.sdPath.clear();
+    session.media.sdPath.clear();
     ColdStart(session);
     EXPECT_EQ(TempDir::Read(path), (std::vector<uint8_t>{1, 2, 0x55, 4}));
     ASSERT_TRUE(m.tapeDeck.loaded);

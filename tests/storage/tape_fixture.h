@@ -55,7 +55,7 @@ protected:
         TapeUnload(m, session.media, host);
         std::string path = dir.File(name);
         TempDir::Write(path, bytes);
-        settings.tapePath = path;
+        session.media.tapePath = path;
         TapeReload(m, session.media, host);
         m.config.tapeWriteProtect = false;
         return path;
