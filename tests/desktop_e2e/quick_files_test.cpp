@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,35 +70,69 @@ TEST(DesktopQuickFiles, AnF11KilledMidwayTakesNoNumberAndIsCleanedUpNextTime) {
     EXPECT_EQ(out, "");
 }
 
+namespace {
+// The height of a window as xdotool gives it ("Geometry: WxH"), 0 when
+// unknown.
+int HeightOf(const DisplaySession& s, const std::string& window) {
+    const std::string geometry = s.Tool({s.xdotool, "getwindowgeometry", window});
+    const size_t at = geometry.find("Geometry: ");
+    const size_t x = at == std::string::npos ? at : geometry.find('x', at);
+    return x == std::string::npos ? 0 : std::atoi(geometry.c_str() + x + 1);
+}
+}  // namespace
+
+// The box cannot be read from outside; its height tells its text's lines:
+// the cause (three lines: what failed, the file, why) is taller than the
+// one line of "all 99 numbers taken", which a data directory that is a file
+// once showed.
 TEST(DesktopQuickFiles, ADataDirectoryThatIsAFileIsToldAndLeftAlone) {
     struct Case {
         const char* key;
+        const char* extension;
         const char* title;
     };
-    const Case cases[] = {{"F11", "Snapshot error"}, {"F12", "Screenshot error"}};
+    const Case cases[] = {{"F11", ".mrx", "Snapshot error"}, {"F12", ".bmp", "Screenshot error"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
-        DisplaySession s;
-        std::string xvfb, openbox;
-        if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
-        // Installed, not portable: the settings in the configuration
-        // directory, nothing in the start directory.
-        fs::create_directories(s.dir + "/config/korvex");
-        fs::create_directories(s.dir + "/start");
-        ASSERT_TRUE(WriteSettings(s.dir + "/config/korvex"));
-        ASSERT_TRUE(WriteFileBytes(s.dir + "/data", "a file of the user's"));
-        s.environment = {"XDG_CONFIG_HOME=" + s.dir + "/config", "XDG_DATA_HOME=" + s.dir + "/data"};
-        ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
-        ASSERT_TRUE(s.StartWindowManager(openbox)) << "openbox did not take the screen";
-        ASSERT_TRUE(s.StartEmulator({}, s.dir + "/start"));
-        std::string main = s.WaitForWindow("VG5000");
-        ASSERT_FALSE(main.empty()) << "no korvex window within 20 s";
-        PressKeys(s, main, {c.key});
-        EXPECT_FALSE(s.WaitForWindow(c.title, 15000).empty()) << "no box titled " << c.title;
-        EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
-        std::string data;
-        ASSERT_TRUE(ReadFileBytes(s.dir + "/data", data));
-        EXPECT_EQ(data, "a file of the user's");
-        EXPECT_TRUE(fs::is_empty(s.dir + "/start")) << "the window wrote in its start directory";
+        int heights[2] = {0, 0};  // the data directory a file; all 99 names taken
+        for (int full = 0; full < 2; ++full) {
+            DisplaySession s;
+            std::string xvfb, openbox;
+            if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
+            // Installed, not portable: the settings in the configuration
+            // directory, nothing in the start directory.
+            fs::create_directories(s.dir + "/config/korvex");
+            fs::create_directories(s.dir + "/start");
+            ASSERT_TRUE(WriteSettings(s.dir + "/config/korvex"));
+            if (full) {
+                fs::create_directories(s.dir + "/data/korvex");
+                for (int n = 1; n <= 99; ++n) {
+                    const std::string name = std::string("/data/korvex/korvex") + char('0' + n / 10) +
+                                             char('0' + n % 10) + c.extension;
+                    ASSERT_TRUE(WriteFileBytes(s.dir + name, "taken"));
+                }
+            } else {
+                ASSERT_TRUE(WriteFileBytes(s.dir + "/data", "a file of the user's"));
+            }
+            s.environment = {"XDG_CONFIG_HOME=" + s.dir + "/config", "XDG_DATA_HOME=" + s.dir + "/data"};
+            ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
+            ASSERT_TRUE(s.StartWindowManager(openbox)) << "openbox did not take the screen";
+            ASSERT_TRUE(s.StartEmulator({}, s.dir + "/start"));
+            std::string main = s.WaitForWindow("VG5000");
+            ASSERT_FALSE(main.empty()) << "no korvex window within 20 s";
+            PressKeys(s, main, {c.key});
+            const std::string box = s.WaitForWindow(c.title, 15000);
+            ASSERT_FALSE(box.empty()) << "no box titled " << c.title;
+            heights[full] = HeightOf(s, box);
+            EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
+            EXPECT_TRUE(fs::is_empty(s.dir + "/start")) << "the window wrote in its start directory";
+            if (!full) {
+                std::string data;
+                ASSERT_TRUE(ReadFileBytes(s.dir + "/data", data));
+                EXPECT_EQ(data, "a file of the user's");
+            }
+        }
+        EXPECT_GT(heights[0], heights[1]) << "the box does not give the cause, only that all numbers are taken";
+        EXPECT_GT(heights[1], 0);
     }
 }
