@@ -239,28 +239,38 @@ TEST(DesktopWindow, HelpAndVersionNeedNoDisplay) {
     }
 }
 
-// A mistyped option is a usage error before any window; a file that cannot
-// be read opens the emulator with a box that names it.
+// Without any display the command line is still read first: a mistyped
+// option is a usage error (2), and a good one ends with a line naming the
+// missing display (1), never Qt's abort. A file that cannot be read opens the
+// emulator with a box that names it.
 TEST(DesktopWindow, CommandLineErrorsAreTold) {
     struct Case {
         std::vector<std::string> arguments;
+        int status;
         const char* told;
+        const char* advice;
     };
     const Case cases[] = {
-        {{"--bogus"}, "bogus"},
-        {{"-x"}, "'x'"},
-        {{"a.k7", "b.k7"}, "only one FILE"},
+        {{"--bogus"}, 2, "Unknown option 'bogus'", "--help"},
+        {{"-x"}, 2, "'x'", "--help"},
+        {{"a.k7", "b.k7"}, 2, "only one FILE", "--help"},
+        {{"-platform", "xcb", "--bogus"}, 2, "'bogus'", "--help"},
+        {{"-style", "fusion", "a.k7", "b.k7"}, 2, "only one FILE", "--help"},
+        {{}, 1, "no display to open the window on", "korvex-headless"},
+        {{"a.k7"}, 1, "no display to open the window on", "korvex-headless"},
+        {{"-platform", "xcb", "a.k7"}, 1, "no display to open the window on", "korvex-headless"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv = {KORVEX_DESKTOP};
         argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
+        const std::string name = c.arguments.empty() ? "(none)" : c.arguments.back();
         ChildOptions options;
-        options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=offscreen"};
+        options.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM="};
         options.stderrToStdout = true;
         std::string out;
-        EXPECT_EQ(RunCapture(argv, 20000, out, options), 2) << c.arguments[0] << ": " << out;
-        EXPECT_NE(out.find(c.told), std::string::npos) << c.arguments[0] << ": " << out;
-        EXPECT_NE(out.find("--help"), std::string::npos) << out;
+        EXPECT_EQ(RunCapture(argv, 20000, out, options), c.status) << name << ": " << out;
+        EXPECT_NE(out.find(c.told), std::string::npos) << name << ": " << out;
+        EXPECT_NE(out.find(c.advice), std::string::npos) << name << ": " << out;
     }
 
     std::string xvfb = FindProgram("Xvfb");
