@@ -275,10 +275,13 @@ void ShutDown(Desktop& d) {
         d.session.settings.zoomHeightPercent = zoom.height;
     }
     // The media first: a file chosen for a snapshot's tape is remembered.
+    // Closed by the user, they were written back (or let go) before.
     Session& s = d.session;
     Vg5000& m = *s.machine;
-    WriteTapeBack(s);
-    WriteSdBack(s);
+    if (ClosingOnSignal()) {
+        WriteTapeBack(s);
+        WriteSdBack(s);
+    }
     UnlockFile(s.media.tape.lock);
     UnlockFile(s.media.sd.lock);
     PrinterClose(s.media);

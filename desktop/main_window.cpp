@@ -28,6 +28,8 @@
 #include "core/storage/tape_deck.h"
 #include "desktop/desktop.h"
 #include "desktop/app.h"
+#include "desktop/media_commands.h"
+#include "desktop/platform/modal.h"
 #include "desktop/platform/joysticks.h"
 #include "desktop/platform/message_boxes.h"
 #include "desktop/platform/sound_device.h"
@@ -535,6 +537,12 @@ bool MainWindow::HandleCharacterKey(QKeyEvent* e, bool pressed) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    // Asked before anything is torn down: No keeps the window open and the
+    // changes in memory. On a signal nobody is asked (they go beside).
+    if (!ClosingOnSignal() && !WriteMediaBackOrAgree(desktop_.session) && !ClosingOnSignal()) {
+        e->ignore();
+        return;
+    }
     timer_.stop();
     ShutDown(desktop_);
     e->accept();

@@ -64,8 +64,9 @@ WriteBackAnswer AskAboutChangedFile(const std::filesystem::path& file, bool sd) 
 
 // Where changes without a file go (a snapshot's tape, a medium opened
 // read-only): only a file the user confirms, the name proposed. Closing on
-// a signal, nobody can answer: a new file beside the proposed name (or in
-// the files folder), so neither the changes nor the file named are lost.
+// a signal, nobody can answer: a new file in the files folder under the
+// proposed file name, so neither the changes nor the file named are lost.
+// The proposed name may come from a snapshot: its directory is never used.
 WriteBackAnswer AskWhereChangesGo(const Session& s, const std::filesystem::path& proposed, bool sd) {
     const WriteBackAnswer keep = {WriteBackChoice::Keep, {}};
     if (!ClosingOnSignal()) {
@@ -73,9 +74,9 @@ WriteBackAnswer AskWhereChangesGo(const Session& s, const std::filesystem::path&
         if (AskFileName(sd ? kFileSdImage : kFileTape, chosen, kDialogSave)) return {WriteBackChoice::SaveAs, chosen};
         if (!ClosingOnSignal()) return keep;  // else the dialog was closed by the signal
     }
-    const std::string base =
-        proposed.empty() ? s.media.places.dataDirectory + (sd ? "korvex.sd" : "korvex.k7") : proposed.string();
-    const std::string beside = FreeSiblingName(base);
+    std::string name = proposed.filename().string();
+    if (name.empty()) name = sd ? "korvex.sd" : "korvex.k7";
+    const std::string beside = FreeSiblingName(s.media.places.dataDirectory + name);
     if (beside.empty()) return keep;
     std::fprintf(stderr, "korvex: the %s's changes go to %s\n", sd ? "SD image" : "tape", beside.c_str());
     return {WriteBackChoice::SaveAs, beside};
@@ -163,7 +164,13 @@ bool TapeWrittenBackOrLetGo(Session& s) {
 }
 
 bool WriteMediaBackOrAgree(Session& s) {
+    const Vg5000& m = *s.machine;
     WriteSdBack(s);
+    if (m.sdCard.sdImage && m.sdCard.sdModified &&
+        !AskYesNo(QString::fromUtf8(Text({"Les changements de la carte SD ne sont pas enregistrés et seront perdus.\n"
+                                           "Continuer ?",
+                                           "The SD image's changes are not saved and will be lost.\nGo on?"}))))
+        return false;
     return TapeWrittenBackOrLetGo(s);
 }
 

@@ -19,7 +19,8 @@ WriteBackResult WriteTapeBack(Session& s);
 WriteBackResult WriteSdBack(Session& s);
 // The tape written back; when its changes are still in memory after it (no
 // file chosen, a failed write, kept as asked), whether the user lets them
-// go. WriteMediaBackOrAgree: the SD image first, then the same.
+// go. WriteMediaBackOrAgree: the SD image first, asked the same, then the
+// tape (before a restore and before quitting).
 bool TapeWrittenBackOrLetGo(Session& s);
 bool WriteMediaBackOrAgree(Session& s);
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <string>
 
@@ -218,42 +219,100 @@ TEST(DesktopQuickRestore, ASnapshotsTapePathIsNeverWrittenNorRememberedAsWritabl
     }
 }
 
+namespace {
+// s.mrx, a snapshot taken with a tape holding a CSAVE not yet saved, its
+// path field naming notes (a file of the user's, "my notes"); the window
+// started on it and its restore box closed. Empty, or what went wrong.
+std::string StartOnSnapshotWithUnsavedTape(DisplaySession& s, const std::string& xvfb, const std::string& openbox,
+                                           const std::string& notes, std::string& main) {
+    std::string out, snapshot;
+    if (!WriteFileBytes(s.dir + "/any.k7", "")) return "cannot write any.k7";
+    if (RunCapture({KORVEX_HEADLESS, "--no-settings", "--tape", s.dir + "/any.k7", "--tape-writable", "--type",
+                    "10 REM 1\\rCSAVE \"SNAP\"\\r", "--settle", "10", "--save-snapshot", s.dir + "/s.mrx"},
+                   30000, out) != 0)
+        return "the runner gave no snapshot: " + out;
+    if (!ReadFileBytes(s.dir + "/s.mrx", snapshot) || snapshot.size() <= static_cast<size_t>(kSnapTapePath + kPathSize))
+        return "the snapshot is too short";
+    snapshot.replace(kSnapTapePath, kPathSize, notes + std::string(kPathSize - notes.size(), '\0'));
+    if (!WriteFileBytes(s.dir + "/s.mrx", snapshot) || !WriteFileBytes(notes, "my notes") || !WriteSettings(s.dir))
+        return "cannot write the test's files";
+    if (!s.StartServer(xvfb)) return "Xvfb did not report a display";
+    if (!s.StartWindowManager(openbox)) return "openbox did not take the screen";
+    if (!s.StartEmulator({"s.mrx"})) return "korvex did not start";
+    main = s.WaitForWindow("VG5000");
+    if (main.empty()) return "no korvex window within 20 s";
+    std::string box = s.WaitForWindow("Sauvegarde restaur", 20000);
+    if (box.empty()) return "the snapshot was not restored";
+    PressKeys(s, box, {"Return"});
+    return std::string();
+}
+
+const std::vector<std::string> kExitKeys = {"F10", "Up", "Return"};  // File, its last entry (Exit)
+}  // namespace
+
 // A snapshot taken with a tape holding changes not yet saved, its path field
-// naming a file of the user's: quitting asks where the changes go, the name
-// proposed; a signal closes the dialog and they go to a new file beside
-// that name, the file named left as it was.
+// naming a file of the user's in another directory: quitting asks where the
+// changes go, the name proposed; a signal closes the dialog and they go to a
+// new file of that name in the files folder, never in the directory the
+// snapshot names, the file named left as it was.
 TEST(DesktopQuickRestore, ASnapshotsUnsavedTapeIsAskedForAndGoesBesideItsNameOnASignal) {
     DisplaySession s;
-    std::string xvfb, openbox, out, snapshot;
+    std::string xvfb, openbox, main;
     if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
-    ASSERT_TRUE(WriteFileBytes(s.dir + "/any.k7", ""));
-    ASSERT_EQ(RunCapture({KORVEX_HEADLESS, "--no-settings", "--tape", s.dir + "/any.k7", "--tape-writable", "--type",
-                          "10 REM 1\\rCSAVE \"SNAP\"\\r", "--settle", "10", "--save-snapshot", s.dir + "/s.mrx"},
-                         30000, out),
-              0)
-        << out;
-    ASSERT_TRUE(ReadFileBytes(s.dir + "/s.mrx", snapshot));
-    const std::string notes = s.dir + "/notes.txt";
-    ASSERT_GT(snapshot.size(), static_cast<size_t>(kSnapTapePath + kPathSize));
-    snapshot.replace(kSnapTapePath, kPathSize, notes + std::string(kPathSize - notes.size(), '\0'));
-    ASSERT_TRUE(WriteFileBytes(s.dir + "/s.mrx", snapshot));
-    ASSERT_TRUE(WriteFileBytes(notes, "my notes"));
-    ASSERT_TRUE(WriteSettings(s.dir));
-
-    ASSERT_TRUE(s.StartServer(xvfb)) << "Xvfb did not report a display";
-    ASSERT_TRUE(s.StartWindowManager(openbox)) << "openbox did not take the screen";
-    ASSERT_TRUE(s.StartEmulator({"s.mrx"}));
-    std::string main = s.WaitForWindow("VG5000");
-    ASSERT_FALSE(main.empty()) << "no korvex window within 20 s";
-    std::string box = s.WaitForWindow("Sauvegarde restaur", 20000);
-    ASSERT_FALSE(box.empty()) << "the snapshot was not restored";
-    PressKeys(s, box, {"Return"});
-    PressKeys(s, main, {"F10", "Up", "Return"});  // File, its last entry (Exit)
+    ASSERT_EQ(mkdir((s.dir + "/elsewhere").c_str(), 0700), 0);
+    const std::string notes = s.dir + "/elsewhere/notes.txt";
+    const std::string problem = StartOnSnapshotWithUnsavedTape(s, xvfb, openbox, notes, main);
+    ASSERT_TRUE(problem.empty()) << problem;
+    PressKeys(s, main, kExitKeys);
     ASSERT_FALSE(s.WaitForWindow("Enregistrer", 15000).empty()) << "quitting asked nowhere to save the tape";
     EXPECT_EQ(SignalAndWait(s, SIGTERM), 0);
     std::string after, beside;
     ASSERT_TRUE(ReadFileBytes(notes, after));
     EXPECT_EQ(after, "my notes");
+    EXPECT_FALSE(ReadFileBytes(s.dir + "/elsewhere/notes-korvex.txt", beside))
+        << "written into the directory the snapshot names";
     ASSERT_TRUE(ReadFileBytes(s.dir + "/notes-korvex.txt", beside)) << "the tape's changes were lost";
     EXPECT_NE(beside.find("SNAP"), std::string::npos);
+}
+
+// The same tape, Exit and the Save dialog cancelled: the window asks whether
+// to lose the changes. No keeps the window and the changes (the next Exit
+// asks again and the file then chosen gets the CSAVE); Yes quits without
+// writing anything.
+TEST(DesktopQuickRestore, QuittingAfterASaveCancelledAsksBeforeLosingTheTapesChanges) {
+    for (bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "No, then saved" : "Yes");
+        DisplaySession s;
+        std::string xvfb, openbox, main;
+        if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
+        const std::string notes = s.dir + "/notes.txt";
+        const std::string problem = StartOnSnapshotWithUnsavedTape(s, xvfb, openbox, notes, main);
+        ASSERT_TRUE(problem.empty()) << problem;
+        PressKeys(s, main, kExitKeys);
+        std::string dialog = s.WaitForWindow("Enregistrer", 15000);
+        ASSERT_FALSE(dialog.empty()) << "quitting asked nowhere to save the tape";
+        PressKeys(s, dialog, {"Escape"});
+        std::string question = s.WaitForWindow("Confirmation", 15000);
+        ASSERT_FALSE(question.empty()) << "the changes were dropped unasked";
+        PressKeys(s, question, {keep ? "Escape" : "Return"});  // No, Yes (the default)
+        if (keep) {
+            ASSERT_EQ(waitpid(s.emulator, nullptr, WNOHANG), 0) << "korvex ended after No";
+            PressKeys(s, main, kExitKeys);
+            dialog = s.WaitForWindow("Enregistrer", 15000);
+            ASSERT_FALSE(dialog.empty()) << "the window or the changes did not stay";
+            PressKeys(s, dialog, {"ctrl+a"});
+            s.Tool({s.xdotool, "type", "--delay", "20", s.dir + "/kept.k7"}, 20000);
+            PressKeys(s, dialog, {"Return"});
+        }
+        EXPECT_EQ(WaitChild(s.emulator, 20000), 0) << "korvex did not quit";
+        s.emulator = -1;
+        std::string after, kept;
+        ASSERT_TRUE(ReadFileBytes(notes, after));
+        EXPECT_EQ(after, "my notes");
+        EXPECT_FALSE(ReadFileBytes(s.dir + "/notes-korvex.txt", after)) << "Yes wrote the changes beside";
+        EXPECT_EQ(ReadFileBytes(s.dir + "/kept.k7", kept), keep);
+        if (keep) {
+            EXPECT_NE(kept.find("SNAP"), std::string::npos) << "the kept changes were not saved";
+        }
+    }
 }
