@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include <vector>
 
 #include "core/shell/session.h"
 #include "core/shell/snapshot.h"
@@ -275,20 +276,32 @@ TEST(DesktopQuickRestore, ASnapshotsUnsavedTapeIsAskedForAndGoesBesideItsNameOnA
     EXPECT_NE(beside.find("SNAP"), std::string::npos);
 }
 
-// The same tape, Exit and the Save dialog cancelled: the window asks whether
-// to lose the changes. No keeps the window and the changes (the next Exit
-// asks again and the file then chosen gets the CSAVE); Yes quits without
-// writing anything.
+// The same tape, the window closed (File > Exit, or the window manager's
+// close) and the Save dialog cancelled: the window asks whether to lose the
+// changes. No keeps the window and the changes (the next Exit asks again
+// and the file then chosen gets the CSAVE); Yes quits writing nothing.
 TEST(DesktopQuickRestore, QuittingAfterASaveCancelledAsksBeforeLosingTheTapesChanges) {
-    for (bool keep : {true, false}) {
-        SCOPED_TRACE(keep ? "No, then saved" : "Yes");
+    struct Case {
+        const char* what;
+        std::vector<std::string> quitKeys;
+        bool keep;  // No, then saved; else Yes
+    };
+    const Case cases[] = {
+        {"Exit, No, then saved", kExitKeys, true},
+        {"Exit, Yes", kExitKeys, false},
+        {"close box, No, then saved", {"alt+F4"}, true},
+        {"close box, Yes", {"alt+F4"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool keep = c.keep;
         DisplaySession s;
         std::string xvfb, openbox, main;
         if (!FindTools(s, xvfb, openbox)) GTEST_SKIP() << kToolsMissing;
         const std::string notes = s.dir + "/notes.txt";
         const std::string problem = StartOnSnapshotWithUnsavedTape(s, xvfb, openbox, notes, main);
         ASSERT_TRUE(problem.empty()) << problem;
-        PressKeys(s, main, kExitKeys);
+        PressKeys(s, main, c.quitKeys);
         std::string dialog = s.WaitForWindow("Enregistrer", 15000);
         ASSERT_FALSE(dialog.empty()) << "quitting asked nowhere to save the tape";
         PressKeys(s, dialog, {"Escape"});
