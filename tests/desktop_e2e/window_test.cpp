@@ -170,8 +170,9 @@ TEST(DesktopWindow, QuickTapsArriveAndAKeyReleasedElsewhereDoesNotRepeat) {
     ASSERT_NE(mkdtemp(pattern), nullptr);
     s.dir = pattern;
 
-    Picture answered, oneA;
+    Picture prompt, answered, oneA;
     std::string text;
+    ASSERT_TRUE(HeadlessPicture(s.dir, {"--frames", "150"}, "prompt.bmp", prompt, text));
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\r", "--settle", "50"}, "answered.bmp", answered, text));
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "PRINT 2+2\\rA", "--settle", "50"}, "a.bmp", oneA, text));
     Session settingsSession;  // only for the settings it writes
@@ -199,14 +200,14 @@ TEST(DesktopWindow, QuickTapsArriveAndAKeyReleasedElsewhereDoesNotRepeat) {
         if (!w.empty()) logo = w.front();
     }
     ASSERT_FALSE(logo.empty()) << "no xlogo window";
-    SleepMs(1500);  // to the prompt
+    ScaledMatch match;
+    ASSERT_TRUE(s.WaitForPicture(window, prompt, 30000, match)) << "the prompt never showed";
 
     // Taps as xdotool makes them: down and up at once, 5 ms apart.
     s.Tool({s.xdotool, "windowfocus", "--sync", window});
     std::vector<std::string> taps = {s.xdotool, "key", "--delay", "5"};
     for (const char* name : kTypedKeys) taps.push_back(std::to_string(X11KeyCodeOf(name)));
     s.Tool(taps, 20000);
-    ScaledMatch match;
     EXPECT_TRUE(s.WaitForPicture(window, answered, 15000, match))
         << "quick taps were lost: " << match.differingCells << " cells differ";
 
@@ -311,8 +312,14 @@ TEST(DesktopWindow, TypedByCharacterWithADeadKeyShowsAsTyped) {
     Picture prompt, typed;
     std::string text;
     ASSERT_TRUE(HeadlessPicture(s.dir, {"--frames", "150"}, "prompt.bmp", prompt, text));
-    ASSERT_TRUE(HeadlessPicture(s.dir, {"--type", "Hello\xC3\xAA\xC3\xAA", "--settle", "50"}, "typed.bmp", typed, text));
+    // RET after the line: its answer shows only once the machine has taken
+    // every key before it, the accents included (the window's comparison
+    // cannot see a missing accent, and a key still waiting would be missing
+    // from the screenshot).
+    ASSERT_TRUE(
+        HeadlessPicture(s.dir, {"--type", "Hello\xC3\xAA\xC3\xAA\\r", "--settle", "50"}, "typed.bmp", typed, text));
     ASSERT_NE(text.find("Hello\xC3\xAA\xC3\xAA"), std::string::npos) << text;
+    ASSERT_NE(text.find("?SN ERROR"), std::string::npos) << text;
     Session settingsSession;
     SettingsDefaults(settingsSession);
     settingsSession.settings.typeByCharacter = true;
@@ -333,11 +340,9 @@ TEST(DesktopWindow, TypedByCharacterWithADeadKeyShowsAsTyped) {
     s.Tool({s.xdotool, "windowfocus", "--sync", window});
     s.Tool({s.xdotool, "type", "--delay", "80", "Hello"}, 20000);
     // Twice: one cell may differ for the blinking cursor.
-    s.Tool({s.xdotool, "key", "--delay", "80", "dead_circumflex", "e", "dead_circumflex", "e"}, 20000);
-    // Every cell, the cursor's blink too: one cell of slack would let the
-    // picture before the last letter pass, and the screenshot below race it.
-    EXPECT_TRUE(s.WaitForPicture(window, typed, 15000, match, 0))
-        << "Hello and two e circumflex did not show as typed: " << match.differingCells << " cells differ";
+    s.Tool({s.xdotool, "key", "--delay", "80", "dead_circumflex", "e", "dead_circumflex", "e", "Return"}, 20000);
+    ASSERT_TRUE(s.WaitForPicture(window, typed, 30000, match))
+        << "Hello, two e circumflex and the answer did not show: " << match.differingCells << " cells differ";
     // The window's comparison forgives a dot here and there (scaling); the
     // emulator's own screenshot is exact: an accent missing shows there.
     s.Tool({s.xdotool, "key", "F12"});
