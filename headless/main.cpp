@@ -363,17 +363,21 @@ int main(int argc, char** argv) {
     WriteBackKind media = WriteBackKind::Nothing;
     // Status 4 replaces only a plain end; another status is not said to be 4.
     const std::string besideStatus = ok && status == kExitOk ? " (exit status 4)" : "";
+    auto reportWriteBack = [&](const char* option, const std::string& path, const char* what,
+                               const WriteBackResult& result, bool failed) {
+        if (failed) {
+            ReportFileError(option, path, std::string("the changed ") + what + " could not be written back");
+            ok = false;
+        } else if (result.kind == WriteBackKind::Beside) {
+            ReportFileError(option, path,
+                            std::string("changed on disk during the run, so the changed ") + what + " went to " +
+                                result.target.string() + besideStatus);
+        }
+    };
     if (o.tapeWritable && TapeHasFile(session.media)) {
         WriteBackResult tape = TapeFlush(m, session.media, session.host, WriteBackAnswer{WriteBackChoice::Beside, {}});
         media = tape.kind;
-        if (tape.kind == WriteBackKind::Failed) {
-            ReportFileError("--tape", o.tapePath, "the changed tape could not be written back");
-            ok = false;
-        } else if (tape.kind == WriteBackKind::Beside) {
-            ReportFileError("--tape", o.tapePath,
-                            "changed on disk during the run, so the changed tape went to " + tape.target.string() +
-                                besideStatus);
-        }
+        reportWriteBack("--tape", o.tapePath, "tape", tape, tape.kind == WriteBackKind::Failed);
     }
     if (m.tapeDeck.loaded && m.tapeDeck.modified && !TapeHasFile(session.media)) {
         if (!o.loadSnapshot.empty()) {
@@ -386,14 +390,7 @@ int main(int argc, char** argv) {
     if (o.sdWritable) {
         WriteBackResult sd = SdWriteBack(m, session.media, session.host, WriteBackAnswer{WriteBackChoice::Beside, {}});
         media = WorseWriteBack(media, sd.kind);
-        if (sd.kind == WriteBackKind::Failed || m.sdCard.sdModified) {
-            ReportFileError("--sd", o.sdPath, "the changed image could not be written back");
-            ok = false;
-        } else if (sd.kind == WriteBackKind::Beside) {
-            ReportFileError("--sd", o.sdPath,
-                            "changed on disk during the run, so the changed image went to " + sd.target.string() +
-                                besideStatus);
-        }
+        reportWriteBack("--sd", o.sdPath, "image", sd, sd.kind == WriteBackKind::Failed || m.sdCard.sdModified);
     } else if (m.sdCard.sdImage && m.sdCard.sdModified) {
         // The image was given read-only: its file stays, the loss is said.
         ReportFileError("--sd", o.sdPath, "the machine's changes are lost at exit (the image is not --sd-writable)");

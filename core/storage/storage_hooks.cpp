@@ -1,15 +1,8 @@
 #include "core/storage/storage_hooks.h"
 
-#include <sys/stat.h>
-
 #include "core/storage/sd_card.h"
 #include "core/storage/tape_deck.h"
 
-
-bool PathIsRegularFile(const char* path) {
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
 
 const char* PathFileName(const char* path) {
     const char* name = path;

@@ -58,11 +58,6 @@ struct WriteBackPlan {
 };
 WriteBackPlan PlanWriteBack(const std::filesystem::path& file, const FileStamp& stamp, const WriteBackAnswer& answer);
 
-// True for a path naming a regular file (symbolic links followed). Image
-// loaders refuse anything else: a directory opens but reads nothing, and a
-// FIFO would block the emulation.
-bool PathIsRegularFile(const char* path);
-
 // The part of a path after its last separator ('/' or '\\').
 const char* PathFileName(const char* path);
 

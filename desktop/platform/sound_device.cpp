@@ -69,7 +69,6 @@ void SoundDeviceClose() {
     played = nullptr;
 }
 
-bool SoundDeviceAvailable() { return device != 0; }
 
 void SoundClockTick() {
     if (device) return;

@@ -14,7 +14,6 @@ struct SoundRing;
 bool SoundDeviceOpen(SoundRing& ring);
 // Stops and closes the device (the ring may then go).
 void SoundDeviceClose();
-bool SoundDeviceAvailable();
 // Without a device: reports the buffers the wall clock says have played.
 void SoundClockTick();
 // Real time starts again from now (after a pause in filling, e.g. warp).
